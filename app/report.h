@@ -1,0 +1,43 @@
+#pragma once
+// The report facility: the program-wide way to emit a diagnostic line or stop on a fatal error,
+// and the 80 x 25 text screen it keeps.
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#define VH_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
+
+void ReportInit();
+void ReportShutdown();
+uint32_t GetOtherInstanceCount();
+
+// Shows a "fatal: " box, then ends the process with a non-zero code after the teardowns run.
+[[noreturn]] void ReportFatal(const char* format, ...) VH_PRINTF(1, 2);
+void ReportError(const char* format, ...) VH_PRINTF(1, 2);
+void ReportMessage(const char* format, ...) VH_PRINTF(1, 2);
+void ReportPlain(const char* format, ...) VH_PRINTF(1, 2);
+// The core: formats into the 2048-byte report buffer; nothing happens when both are null.
+void ReportFormat(const char* caption, const char* format, va_list args);
+
+// The exit code of a fatal report. (A failure must never look like success to a launcher.)
+constexpr int kFatalExitCode = 1;
+
+// The text of the last formatted report (at most 2047 characters).
+std::string GetLastReportText();
+// Sends error and fatal lines to standard error as well (on by default; tests may turn it off).
+void SetReportEcho(bool on);
+
+// The text screen: 80 columns x 25 rows of {character, attribute} cells.
+constexpr int kTextScreenColumns = 80;
+constexpr int kTextScreenRows = 25;
+void InitTextScreen();
+void TextScreenPutChar(char c);
+void SetTextScreenMode(int mode);
+// Read access for tests: the cell array (4000 bytes) and the cursor.
+const uint8_t* TextScreenCells();
+int TextScreenColumn();
+int TextScreenRow();
+
+// Test support: forget all facility state as if the process had just started.
+void ResetReportFacilityForTest();

@@ -1,0 +1,71 @@
+#pragma once
+// Small helpers every subsystem uses: liveness tests, memory wrappers, the object registry,
+// the tick difference, the frame clocks, the version text and the message-box exits.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+// The word every gump and world object stores right after its table of virtual operations.
+constexpr uint32_t kLivenessGuard = 0xFEEDBEEF;
+// The debug heap's fill of freed memory; kept so the pointer tests answer as callers expect.
+inline const void* const kFreedMemoryFill = reinterpret_cast<const void*>(static_cast<uintptr_t>(0xDDDDDDDDu));
+
+// Knows every live gump and world object: constructors register, destructors unregister. The
+// liveness tests consult it so that a stale pointer is refused without reading freed memory.
+class CObjectRegistry {
+public:
+    void OnObjectCreated(const void* object);
+    void OnObjectDestroyed(const void* object);
+    bool IsLive(const void* object) const;
+    size_t LiveCount() const { return live_.size(); }
+
+private:
+    std::unordered_set<const void*> live_;
+};
+
+// Created by start-up before any gump or world object exists; null before and after.
+CObjectRegistry* GetObjectRegistry();
+void CreateObjectRegistry();
+void DestroyObjectRegistry();
+// Constructors and destructors call these; they do nothing while there is no registry.
+void RegisterLiveObject(const void* object);
+void UnregisterLiveObject(const void* object);
+
+bool IsValidPointer(const void* pointer);
+// True when the pointer is not null, not the freed fill, the guard word is right and (when the
+// registry exists) the object is still registered.
+bool IsValidObject(const void* pointer, uint32_t guardWord, const char* sourceFile, int sourceLine);
+
+// Checks an object that carries `m_guard`: the registry is asked before the guard word is read,
+// so a destroyed object's memory is never touched.
+template <typename T>
+bool IsLiveObject(const T* object)
+{
+    if (!IsValidPointer(object))
+        return false;
+    if (const CObjectRegistry* registry = GetObjectRegistry(); registry && !registry->IsLive(object))
+        return false;
+    return IsValidObject(object, object->m_guard, __FILE__, __LINE__);
+}
+
+void* MemAlloc(size_t size);
+void MemFree(void* pointer);
+
+// now - before modulo 2^32, so a wrap of the tick counter still gives the elapsed time.
+constexpr uint32_t TickDelta(uint32_t now, uint32_t before) { return now - before; }
+
+// The clocks sampled at the start of the current frame tick.
+uint32_t GetFrameMilliseconds();
+uint32_t GetFrameSeconds();
+// Called by the frame tick when it samples its clocks.
+void SetFrameClocks(uint32_t milliseconds, uint32_t seconds);
+
+// "5.0.2d", formatted once into a static buffer; the same pointer on every call.
+const char* GetClientVersionString();
+
+// Shows a plain OK box; a non-zero exit flag then ends the process with code 1.
+void ShowMessageBoxAndExit(const char* text, const char* caption, int exitFlag);
+void ShowWideMessageBoxAndExit(std::u16string_view text, std::u16string_view caption, int exitFlag);

@@ -1,0 +1,45 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+    std::atomic<ClockSource*> g_source { nullptr };
+
+    // Seconds between 1601-01-01 and 1970-01-01, so the frame clock's arithmetic matches the
+    // system time format it was designed around.
+    constexpr uint64_t kEpochOffsetMs = 11644473600000ULL;
+}
+
+uint32_t GetTickCount32()
+{
+    if (ClockSource* s = g_source.load(std::memory_order_acquire))
+        return s->TickCount();
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+uint32_t GetSystemMilliseconds32()
+{
+    if (ClockSource* s = g_source.load(std::memory_order_acquire))
+        return s->SystemMilliseconds();
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms + kEpochOffsetMs);
+}
+
+int64_t GetCalendarSeconds()
+{
+    if (ClockSource* s = g_source.load(std::memory_order_acquire))
+        return s->CalendarSeconds();
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetClockSource(ClockSource* source) { g_source.store(source, std::memory_order_release); }
+
+} // namespace platform

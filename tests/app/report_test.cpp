@@ -1,0 +1,138 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/report.h"
+#include "app/utilities.h"
+#include "platform/exit_handlers.h"
+#include "platform/message_box.h"
+#include "platform/named_marker.h"
+
+namespace {
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetMarkerNamespace(std::string("test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
+        ResetReportFacilityForTest();
+        SetReportEcho(false);
+    }
+    void TearDown() override
+    {
+        ResetReportFacilityForTest();
+        platform::SetMarkerNamespace("");
+    }
+};
+
+TEST_F(ReportTest, LongReportIsCutTo2047Characters)
+{
+    std::string longText(5000, 'x');
+    ReportPlain("%s", longText.c_str());
+    EXPECT_EQ(GetLastReportText().size(), 2047u);
+}
+
+TEST_F(ReportTest, NothingHappensWithoutCaptionAndFormat)
+{
+    platform::MessageBoxRecorder boxes;
+    ReportPlain("before");
+    va_list none {};
+    ReportFormat(nullptr, nullptr, none);
+    EXPECT_EQ(GetLastReportText(), "before");
+    ReportPlain("%s", "");
+    EXPECT_EQ(GetLastReportText(), "");
+    ReportError("error %d", 5);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ReportTest, SecondHolderOfTheReportMarkerCountsOneOtherCopy)
+{
+    ReportInit();
+    EXPECT_EQ(GetOtherInstanceCount(), 0u);
+    platform::NamedMarker other;
+    EXPECT_EQ(other.Create("report"), platform::MarkerResult::AlreadyExisted);
+}
+
+TEST_F(ReportTest, FatalShowsBoxRunsTeardownsInReverseAndExitsNonZero)
+{
+    EXPECT_EXIT(
+        {
+            platform::MessageBoxRecorder boxes;
+            std::string order;
+            platform::RegisterExitHandler([&] { order += "a"; });
+            platform::RegisterExitHandler([&] { order += "b"; });
+            platform::RegisterExitHandler([&] {
+                // The last line on stderr proves what happened before the process ended.
+                bool box = boxes.Boxes().size() == 1 && boxes.Boxes()[0].caption == "fatal: "
+                    && boxes.Boxes()[0].text == "broken 7";
+                std::fprintf(stderr, "box=%d order=%s\n", box ? 1 : 0, order.c_str());
+            });
+            platform::RegisterExitHandler([&] { order += "c"; });
+            ReportFatal("broken %d", 7);
+        },
+        ::testing::ExitedWithCode(kFatalExitCode), "box=1 order=c");
+}
+
+TEST_F(ReportTest, TextScreenScrollsOrWraps)
+{
+    ReportInit();
+    SetTextScreenMode(2);
+    for (int i = 0; i < kTextScreenRows; ++i)
+        TextScreenPutChar('\n');
+    EXPECT_EQ(TextScreenRow(), kTextScreenRows - 1);
+    TextScreenPutChar('Q');
+    EXPECT_EQ(TextScreenCells()[(24 * 80) * 2], 'Q');
+    EXPECT_EQ(TextScreenCells()[(24 * 80) * 2 + 1], 7);
+    SetTextScreenMode(1);
+    TextScreenPutChar('\n');
+    EXPECT_EQ(TextScreenRow(), 0);
+}
+
+TEST(Utilities, TickDeltaWrapsModulo2To32)
+{
+    EXPECT_EQ(TickDelta(5, 10), 4294967291u);
+    EXPECT_EQ(TickDelta(10, 5), 5u);
+    EXPECT_EQ(TickDelta(3, 0xFFFFFFFEu), 5u);
+}
+
+TEST(Utilities, VersionTextIsCachedInOneBuffer)
+{
+    const char* a = GetClientVersionString();
+    EXPECT_STREQ(a, "5.0.2d");
+    EXPECT_EQ(a, GetClientVersionString());
+}
+
+struct Guarded {
+    virtual ~Guarded() = default;
+    uint32_t m_guard = kLivenessGuard;
+};
+
+TEST(Utilities, LivenessTestsRefuseNullFreedFillWrongGuardAndDestroyedObjects)
+{
+    EXPECT_FALSE(IsValidObject(nullptr, kLivenessGuard, __FILE__, __LINE__));
+    EXPECT_FALSE(IsValidObject(kFreedMemoryFill, kLivenessGuard, __FILE__, __LINE__));
+    int x = 0;
+    EXPECT_TRUE(IsValidObject(&x, kLivenessGuard, __FILE__, __LINE__));
+    EXPECT_FALSE(IsValidObject(&x, 0xFEEDBEEE, __FILE__, __LINE__));
+
+    CreateObjectRegistry();
+    auto* object = new Guarded;
+    RegisterLiveObject(object);
+    EXPECT_TRUE(IsLiveObject(object));
+    UnregisterLiveObject(object);
+    delete object;
+    // Under AddressSanitizer this would fail if the guard word were read.
+    EXPECT_FALSE(IsLiveObject(object));
+    DestroyObjectRegistry();
+}
+
+TEST(Utilities, MemFreeIgnoresNullAndFreedFill)
+{
+    MemFree(nullptr);
+    MemFree(const_cast<void*>(kFreedMemoryFill));
+    void* p = MemAlloc(16);
+    ASSERT_NE(p, nullptr);
+    MemFree(p);
+}
+
+} // namespace
