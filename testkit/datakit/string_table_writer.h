@@ -10,12 +10,12 @@ namespace datakit {
 
 struct StringTableSpec {
     std::string code = "enu";
-    std::string name; // the INFO table name
+    std::string name {}; // the INFO table name
     int32_t charSize = 1; // 1: 8-bit texts, 2: UTF-16LE texts
-    std::vector<std::u16string> texts; // 8-bit tables keep the low byte of each unit
-    std::optional<int32_t> count; // the INFO count; the number of texts when unset
-    std::vector<std::pair<int32_t, int32_t>> times; // TIME, when not empty
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> keys; // TKEY {index, keys}, when not empty
+    std::vector<std::u16string> texts {}; // 8-bit tables keep the low byte of each unit
+    std::optional<int32_t> count {}; // the INFO count; the number of texts when unset
+    std::vector<std::pair<int32_t, int32_t>> times {}; // TIME, when not empty
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> keys {}; // TKEY {index, keys}, when not empty
 };
 std::vector<uint8_t> BuildStringTableFile(const StringTableSpec& spec);
 
