@@ -2,7 +2,8 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 DEMO_DIR ?= build/demo-install
-JOBS ?= $(shell nproc)
+# The build machine is shared: four jobs at most unless asked otherwise.
+JOBS ?= 4
 
 .PHONY: all setup configure build test test-asan fuzz run clean
 
