@@ -2,8 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 DEMO_DIR ?= build/demo-install
-# The build machine is shared: four jobs at most unless asked otherwise.
-JOBS ?= 4
+JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test test-asan fuzz run clean
 
