@@ -4,21 +4,21 @@
 
 namespace datakit {
 
-std::vector<uint8_t> BuildStringTableFile(const StringTableSpec& spec)
+std::vector<uint8_t> BuildStringTableFile(const StringTableContent& table)
 {
     IffWriter w;
     w.BeginForm("DATA").BeginForm("LANG");
     w.BeginChunk("INFO")
-        .PutText(spec.code)
-        .PutInt32(spec.charSize)
+        .PutText(table.code)
+        .PutInt32(table.charSize)
         .PutInt32(0)
-        .PutText(spec.name)
+        .PutText(table.name)
         .PutInt32(0)
-        .PutInt32(spec.count.value_or(int32_t(spec.texts.size())))
+        .PutInt32(table.count.value_or(int32_t(table.texts.size())))
         .EndChunk();
     w.BeginChunk("TEXT");
-    for (const std::u16string& t : spec.texts) {
-        if (spec.charSize == 2) {
+    for (const std::u16string& t : table.texts) {
+        if (table.charSize == 2) {
             w.PutWideText(t);
         } else {
             std::string narrow;
@@ -28,15 +28,15 @@ std::vector<uint8_t> BuildStringTableFile(const StringTableSpec& spec)
         }
     }
     w.EndChunk();
-    if (!spec.times.empty()) {
+    if (!table.times.empty()) {
         w.BeginChunk("TIME");
-        for (auto& [start, end] : spec.times)
+        for (auto& [start, end] : table.times)
             w.PutInt32(start).PutInt32(end);
         w.EndChunk();
     }
-    if (!spec.keys.empty()) {
+    if (!table.keys.empty()) {
         w.BeginChunk("TKEY");
-        for (auto& [index, keys] : spec.keys) {
+        for (auto& [index, keys] : table.keys) {
             w.PutInt32(index).PutInt32(int32_t(keys.size()));
             for (int32_t k : keys)
                 w.PutInt32(k);
@@ -47,11 +47,11 @@ std::vector<uint8_t> BuildStringTableFile(const StringTableSpec& spec)
     return w.Bytes();
 }
 
-std::vector<uint8_t> BuildLanguageCodeFile(const std::vector<LanguageCodeSpec>& languages)
+std::vector<uint8_t> BuildLanguageCodeFile(const std::vector<LanguageEntry>& languages)
 {
     IffWriter w;
     w.BeginForm("DATA").BeginForm("LANG").BeginForm("WIN3");
-    for (const LanguageCodeSpec& l : languages)
+    for (const LanguageEntry& l : languages)
         w.BeginChunk("CODE").PutText(l.code).PutInt32(int32_t(l.charset)).PutText(l.name).PutText(l.region).EndChunk();
     w.EndForm().EndForm().EndForm();
     return w.Bytes();

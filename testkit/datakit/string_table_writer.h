@@ -8,7 +8,7 @@
 
 namespace datakit {
 
-struct StringTableSpec {
+struct StringTableContent {
     std::string code = "enu";
     std::string name {}; // the INFO table name
     int32_t charSize = 1; // 1: 8-bit texts, 2: UTF-16LE texts
@@ -17,14 +17,14 @@ struct StringTableSpec {
     std::vector<std::pair<int32_t, int32_t>> times {}; // TIME, when not empty
     std::vector<std::pair<int32_t, std::vector<int32_t>>> keys {}; // TKEY {index, keys}, when not empty
 };
-std::vector<uint8_t> BuildStringTableFile(const StringTableSpec& spec);
+std::vector<uint8_t> BuildStringTableFile(const StringTableContent& table);
 
-struct LanguageCodeSpec {
+struct LanguageEntry {
     std::string code;
     uint32_t charset;
     std::string name;
     std::string region;
 };
-std::vector<uint8_t> BuildLanguageCodeFile(const std::vector<LanguageCodeSpec>& languages);
+std::vector<uint8_t> BuildLanguageCodeFile(const std::vector<LanguageEntry>& languages);
 
 } // namespace datakit

@@ -199,12 +199,12 @@ TEST_F(LanguageTest, StartUpLoadsTheLanguageStringTables)
 {
     AddLanguages();
     SetUserLanguage("deu");
-    datakit::StringTableSpec chat;
+    datakit::StringTableContent chat;
     chat.name = "chat";
     chat.texts = { u"Kanal" };
     chat.code = "deu";
     AddFile("language\\chat.deu", datakit::BuildStringTableFile(chat));
-    datakit::StringTableSpec intro;
+    datakit::StringTableContent intro;
     intro.name = "intro";
     intro.texts = { u"Welcome" };
     AddFile("intro.enu", datakit::BuildStringTableFile(intro));

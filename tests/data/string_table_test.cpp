@@ -19,10 +19,10 @@ protected:
 
 TEST_F(StringTableTest, FallsBackToEnglishAndFindsTheLoadedTableAgain)
 {
-    datakit::StringTableSpec spec;
-    spec.name = "chat";
-    spec.texts = { u"hello" };
-    AddFile("language\\chat.enu", datakit::BuildStringTableFile(spec));
+    datakit::StringTableContent table;
+    table.name = "chat";
+    table.texts = { u"hello" };
+    AddFile("language\\chat.enu", datakit::BuildStringTableFile(table));
 
     CStringTable* t = LoadStringTable("chat", "deu", "chat", false, false, false);
     ASSERT_NE(t, nullptr);
@@ -51,10 +51,10 @@ TEST_F(StringTableTest, MissingTableIsNullOrFatalWhenAsked)
 
 TEST_F(StringTableTest, KeysMapIdsToStrings)
 {
-    datakit::StringTableSpec spec;
-    spec.texts = { u"zero", u"one" };
-    spec.keys = { { 0, { 2, 100, 101 } }, { 1, { 200 } } };
-    CStringTable t = Parse(datakit::BuildStringTableFile(spec));
+    datakit::StringTableContent table;
+    table.texts = { u"zero", u"one" };
+    table.keys = { { 0, { 2, 100, 101 } }, { 1, { 200 } } };
+    CStringTable t = Parse(datakit::BuildStringTableFile(table));
     ASSERT_NE(t.GetString(101), nullptr);
     EXPECT_EQ(*t.GetString(101), u"zero");
     ASSERT_NE(t.GetString(200), nullptr);
@@ -64,10 +64,10 @@ TEST_F(StringTableTest, KeysMapIdsToStrings)
 
 TEST_F(StringTableTest, TimeRangesFindTheirString)
 {
-    datakit::StringTableSpec spec;
-    spec.texts = { u"first", u"second" };
-    spec.times = { { 0, 99 }, { 100, 199 } };
-    CStringTable t = Parse(datakit::BuildStringTableFile(spec));
+    datakit::StringTableContent table;
+    table.texts = { u"first", u"second" };
+    table.times = { { 0, 99 }, { 100, 199 } };
+    CStringTable t = Parse(datakit::BuildStringTableFile(table));
     int32_t index = 7;
     const LocString* s = t.FindByTime(150, index);
     ASSERT_NE(s, nullptr);
@@ -83,7 +83,7 @@ TEST_F(StringTableTest, TimeRangesFindTheirString)
 
 TEST_F(StringTableTest, CharacterSizesSelectTheTextForm)
 {
-    datakit::StringTableSpec wide;
+    datakit::StringTableContent wide;
     wide.charSize = 2;
     wide.texts = { u"\u20ac5", u"" , u"\u00e9t\u00e9" };
     CStringTable w = Parse(datakit::BuildStringTableFile(wide));
@@ -98,7 +98,7 @@ TEST_F(StringTableTest, CharacterSizesSelectTheTextForm)
     CStringTable narrow = Parse(datakit::BuildStringTableFile({ .texts = { u"\u00e9a" } }));
     EXPECT_EQ(*narrow.GetString(0), u"\u00e9a");
 
-    datakit::StringTableSpec three;
+    datakit::StringTableContent three;
     three.charSize = 3;
     three.texts = { u"a", u"b" };
     CStringTable t = Parse(datakit::BuildStringTableFile(three));
