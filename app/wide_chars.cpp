@@ -98,6 +98,41 @@ inline char* PutUtf8(char* out, uint32_t u)
     return out;
 }
 
+// Encodes count units into out, which has room for three bytes a unit; returns the end of what was written.
+char* EncodeUnchecked(char* out, const char16_t* src, size_t count)
+{
+    size_t i = 0;
+    while (i < count) {
+        // ASCII runs (most speech and string files) go four units at a time.
+        while (count - i >= 4) {
+            uint64_t word;
+            std::memcpy(&word, src + i, 8);
+            if (word & 0xFF80FF80FF80FF80ull)
+                break;
+            for (int k = 0; k < 4; ++k)
+                out[k] = static_cast<char>(src[i + k]);
+            out += 4;
+            i += 4;
+        }
+        if (i == count)
+            break;
+        uint32_t u = src[i++];
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (u >> 6));
+            out[1] = static_cast<char>(0x80 | (u & 0x3F));
+            out += 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (u >> 12));
+            out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (u & 0x3F));
+            out += 3;
+        }
+    }
+    return out;
+}
+
 // The decoder behind both Utf8ToWide forms. [p, end) holds no zero byte; reaching end is reaching the terminator.
 size_t DecodeUtf8(char16_t* dst, size_t n, const uint8_t* p, const uint8_t* end)
 {
@@ -444,19 +479,11 @@ size_t WideToUtf8(char* dst, const char16_t* src, size_t n)
     size_t w = 0;
     size_t i = 0;
     while (i < length) {
-        // ASCII fast path: four units at once while there is room for them and the two spare bytes.
-        while (length - i >= 4 && n - w >= 6) {
-            uint64_t word;
-            std::memcpy(&word, src + i, 8);
-            if (word & 0xFF80FF80FF80FF80ull)
-                break;
-            for (int k = 0; k < 4; ++k)
-                dst[w + k] = static_cast<char>(src[i + k]);
-            w += 4;
-            i += 4;
-        }
-        if (i == length)
+        // Once the rest fits even at three bytes a unit (plus the spare bytes), no unit needs its own room check.
+        if (n - w >= 3 * (length - i) + 2) {
+            w = static_cast<size_t>(EncodeUnchecked(dst + w, src + i, length - i) - dst);
             break;
+        }
         uint32_t u = src[i];
         if (n - w < Utf8Size(u) + 2) {
             dst[w] = 0;
@@ -589,10 +616,13 @@ void IntToWide(int32_t value, char16_t* dst, int base)
         place *= base;
         ++count;
     }
+    // place never exceeds the magnitude, itself at most 2^31, so the digits need only 32-bit division.
+    uint32_t rest = static_cast<uint32_t>(magnitude);
+    uint32_t divisor = static_cast<uint32_t>(place);
     for (int i = 0; i < count; ++i) {
-        *dst++ = static_cast<char16_t>(kDigits[magnitude / place]);
-        magnitude %= place;
-        place /= base;
+        *dst++ = static_cast<char16_t>(kDigits[rest / divisor]);
+        rest %= divisor;
+        divisor /= static_cast<uint32_t>(base);
     }
     *dst = 0;
 }
