@@ -8,8 +8,7 @@ namespace {
 
 constexpr char16_t kReplacementUnit = 0xFFFD;
 
-template <typename Unit>
-size_t TextLength(const Unit* text)
+template <typename Unit> size_t TextLength(const Unit* text)
 {
     if (!text)
         return 0;
@@ -43,8 +42,7 @@ bool BoundedCopyAt(std::span<Out> dst, size_t at, const In* src, Conv conv)
 }
 
 // Position of the terminator inside dst, or dst.size() - 1 (cutting the text there) when it has none.
-template <typename Out>
-size_t BoundedEnd(std::span<Out> dst)
+template <typename Out> size_t BoundedEnd(std::span<Out> dst)
 {
     size_t i = 0;
     while (i + 1 < dst.size() && dst[i])
@@ -264,11 +262,11 @@ bool IsCjkUnit(char16_t u)
 constexpr std::array<char16_t, 22> kNoLineEnd = { 0x0022, 0x0024, 0x0027, 0x0028, 0x005B, 0x005C, 0x007B, 0x00A3,
     0x00A5, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014, 0xFF04, 0xFF08, 0xFF3B, 0xFF5B, 0xFF62, 0xFFE1, 0xFFE5 };
 
-constexpr std::array<char16_t, 51> kNoLineStart = { 0x0021, 0x0022, 0x0025, 0x0027, 0x0029, 0x002C, 0x002E, 0x003A,
-    0x003B, 0x003F, 0x005D, 0x007D, 0x00A2, 0x00B0, 0x2030, 0x2032, 0x2033, 0x2103, 0x3001, 0x3002, 0x3005, 0x3009,
-    0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x309B, 0x309C, 0x309D, 0x309E, 0x30FB, 0x30FD, 0x30FE, 0xFF01, 0xFF05,
-    0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61, 0xFF63, 0xFF64, 0xFF65, 0xFF9E, 0xFF9F,
-    0xFFE0 };
+constexpr std::array<char16_t, 51> kNoLineStart
+    = { 0x0021, 0x0022, 0x0025, 0x0027, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D, 0x00A2, 0x00B0,
+          0x2030, 0x2032, 0x2033, 0x2103, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015,
+          0x309B, 0x309C, 0x309D, 0x309E, 0x30FB, 0x30FD, 0x30FE, 0xFF01, 0xFF05, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A,
+          0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61, 0xFF63, 0xFF64, 0xFF65, 0xFF9E, 0xFF9F, 0xFFE0 };
 
 static_assert(std::is_sorted(kNoLineEnd.begin(), kNoLineEnd.end()));
 static_assert(std::is_sorted(kNoLineStart.begin(), kNoLineStart.end()));
@@ -665,7 +663,6 @@ int WideFindNoCase(const char16_t* pattern, const char16_t* text)
 int NarrowFindNoCase(const char* pattern, const char* text)
 {
     thread_local std::array<uint8_t, 256> lastPos {};
-    return FindNoCase(pattern, text, lastPos.data(), [](char c) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c));
-    });
+    return FindNoCase(pattern, text, lastPos.data(),
+        [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c)); });
 }

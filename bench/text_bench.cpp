@@ -1,12 +1,12 @@
 // UTF-8 conversion against glibc's iconv on the same text, the case-insensitive searches over growing texts (a
 // linear search shows flat bytes per second), and the cost of building texts and numbers.
 #include <charconv>
-#include <iconv.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include "app/wide_chars.h"
 #include "app/wide_string.h"

@@ -70,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.resize(std::char_traits<char>::length(text.c_str()));
     int narrowFound = NarrowFindNoCase(pattern.c_str(), text.c_str());
     if (pattern.size() <= kMaxSearchPattern) {
-        Check(narrowFound == NaiveFind(pattern, text, [](char c) {
-            return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        }));
+        Check(narrowFound
+            == NaiveFind(pattern, text, [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }));
     } else {
         Check(narrowFound == -1);
     }

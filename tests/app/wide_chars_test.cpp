@@ -1,11 +1,11 @@
 #include <climits>
 #include <cstring>
-#include <iconv.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "app/text_utf.h"
 #include "app/wide_chars.h"
@@ -81,7 +81,9 @@ TEST(WideCharsTest, CopiesAndAppends)
 
     char narrow[8];
     NarrowCopy(narrow, u"a\u01E9b");
-    EXPECT_STREQ(narrow, "a\xE9" "b");
+    EXPECT_STREQ(narrow,
+        "a\xE9"
+        "b");
     NarrowCopyAscii(narrow, u"a\u00E9b");
     EXPECT_STREQ(narrow, "ab");
     EXPECT_EQ(LowByte(0x1234), 0x34);
@@ -151,10 +153,18 @@ TEST(WideCharsTest, Utf8Decoding)
         { "a\xE2\x82", 8, u"a" },
         { "a\xC3", 8, u"a" },
         // Malformed forms give U+FFFD and consume as many bytes as their lead byte says.
-        { "\xC0\xAFx", 8, u"\uFFFDx" },         // overlong '/'
-        { "\xE0\x80\xAFx", 8, u"\uFFFDx" },     // overlong '/' in three bytes
-        { "\x80" "ab", 8, u"\uFFFD" "b" },      // stray continuation takes one more byte
-        { "\xC3" "ab", 8, u"\uFFFD" "b" },      // lead without continuation still takes the next byte
+        { "\xC0\xAFx", 8, u"\uFFFDx" }, // overlong '/'
+        { "\xE0\x80\xAFx", 8, u"\uFFFDx" }, // overlong '/' in three bytes
+        { "\x80"
+          "ab",
+            8,
+            u"\uFFFD"
+            "b" }, // stray continuation takes one more byte
+        { "\xC3"
+          "ab",
+            8,
+            u"\uFFFD"
+            "b" }, // lead without continuation still takes the next byte
         { "\xF0\x9F\x98\x80zz", 8, u"\uFFFD\uFFFDz" }, // four-byte form read as three bytes, then a stray byte
         { "\xFF\xFF\xFFz", 8, u"\uFFFDz" },
         // Three-byte surrogates are what WideToUtf8 writes for a pair, so they come back as units.
@@ -236,7 +246,10 @@ TEST(WideCharsTest, StandardUtf8AtThePlatformBoundary)
     EXPECT_EQ(Utf16ToUtf8(u"a\xD83D\xDE00"), "a\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf16ToUtf8(u"\xD83D"), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8ToUtf16("a\xF0\x9F\x98\x80"), u"a\xD83D\xDE00");
-    EXPECT_EQ(Utf8ToUtf16("\xC3" "ab"), u"\uFFFD" "ab");
+    EXPECT_EQ(Utf8ToUtf16("\xC3"
+                          "ab"),
+        u"\uFFFD"
+        "ab");
     EXPECT_EQ(Utf8ToUtf16("\xED\xA0\xBD"), u"\uFFFD");
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");
 }
@@ -249,8 +262,12 @@ TEST(WideCharsTest, Utf8MatchesIconv)
     for (int i = 0; i < 4000; ++i) {
         char16_t u;
         switch (rng() % 3) {
-        case 0: u = static_cast<char16_t>(1 + rng() % 0x7F); break;
-        case 1: u = static_cast<char16_t>(0x80 + rng() % (0x800 - 0x80)); break;
+        case 0:
+            u = static_cast<char16_t>(1 + rng() % 0x7F);
+            break;
+        case 1:
+            u = static_cast<char16_t>(0x80 + rng() % (0x800 - 0x80));
+            break;
         default:
             do
                 u = static_cast<char16_t>(0x800 + rng() % (0x10000 - 0x800));
@@ -322,17 +339,9 @@ TEST(WideCharsTest, Integers)
         const char16_t* text;
     };
     const Format formats[] = {
-        { 0, 10, u"0" },
-        { 9, 10, u"9" },
-        { 10, 10, u"10" },
-        { -1, 10, u"-1" },
-        { 1000000000, 10, u"1000000000" },
-        { INT_MIN, 10, u"-2147483648" },
-        { INT_MAX, 10, u"2147483647" },
-        { 255, 16, u"ff" },
-        { INT_MIN, 16, u"-80000000" },
-        { 35, 36, u"z" },
-        { INT_MAX, 36, u"zik0zj" },
+        { 0, 10, u"0" }, { 9, 10, u"9" }, { 10, 10, u"10" }, { -1, 10, u"-1" }, { 1000000000, 10, u"1000000000" },
+        { INT_MIN, 10, u"-2147483648" }, { INT_MAX, 10, u"2147483647" }, { 255, 16, u"ff" },
+        { INT_MIN, 16, u"-80000000" }, { 35, 36, u"z" }, { INT_MAX, 36, u"zik0zj" },
         { 42, 2, u"42" }, // a base below 10 is taken as 10
     };
     for (const Format& f : formats) {

@@ -99,8 +99,8 @@ TEST(WideStringTest, AssignAndAppendNumbers)
         int32_t value;
         const char16_t* text;
     };
-    for (const Case& c : { Case { 0, u"0" }, Case { -7, u"-7" }, Case { INT_MIN, u"-2147483648" },
-             Case { INT_MAX, u"2147483647" } }) {
+    for (const Case& c :
+        { Case { 0, u"0" }, Case { -7, u"-7" }, Case { INT_MIN, u"-2147483648" }, Case { INT_MAX, u"2147483647" } }) {
         CWideString s;
         EXPECT_EQ(Text(s.AssignInt(c.value)), c.text);
         CWideString t = CWideString::FromWide(u"n=");
@@ -119,7 +119,7 @@ TEST(WideStringTest, PrependMakesRoomForBoth)
 
     CWideString roomy = CWideString::FromWide(u"ab");
     roomy.Append(u"cdefgh"); // capacity 9
-    roomy.Assign(u"z");      // length 1, capacity 9
+    roomy.Assign(u"z"); // length 1, capacity 9
     roomy.Prepend(CWideString::FromWide(u"xy"));
     EXPECT_EQ(Text(roomy), u"xyz");
     EXPECT_EQ(roomy.Capacity(), 9) << "1 + 2 < 9 keeps the capacity";
