@@ -270,7 +270,7 @@ TEST(WideStringTest, MovesLeaveTheEmptyText)
     CWideString a = CWideString::FromWide(u"abc");
     CWideString b(std::move(a));
     EXPECT_EQ(Text(b), u"abc");
-    EXPECT_TRUE(a.IsEmpty()); // NOLINT(bugprone-use-after-move): the moved-from state is specified
+    EXPECT_TRUE(a.IsEmpty()); // NOLINT(bugprone-use-after-move): a moved-from string is the empty text
     a = std::move(b);
     EXPECT_EQ(Text(a), u"abc");
     CWideString c;
