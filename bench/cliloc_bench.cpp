@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/wide_string.h"
 #include "data/cliloc.h"
 #include "testkit/datakit/cliloc_writer.h"
 
@@ -34,11 +35,11 @@ void BM_ClilocLookup(benchmark::State& state)
 {
     int entries = int(state.range(0));
     FillTable(entries);
-    LocString out;
+    CWideString out;
     uint32_t i = 0;
     for (auto _ : state) {
         GetClilocString(out, kFirst + (i * 7919u) % uint32_t(entries));
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.GetBuffer());
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -49,14 +50,14 @@ void BM_ClilocLookupWithSubstitution(benchmark::State& state)
 {
     int entries = int(state.range(0));
     FillTable(entries);
-    LocString out;
-    const LocString args = u"12\t#1000001";
+    CWideString out;
+    const char16_t* args = u"12\t#1000001";
     uint32_t i = 0;
     for (auto _ : state) {
         uint32_t number = kFirst + 2 + (i * 7919u) % uint32_t(entries - 2);
         GetClilocString(out, number);
         FormatClilocWithArgs(out, args, number, false, false);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.GetBuffer());
         ++i;
     }
     state.SetItemsProcessed(state.iterations());

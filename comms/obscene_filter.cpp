@@ -1,36 +1,25 @@
 #include "comms/obscene_filter.h"
 
+#include "app/wide_chars.h"
+
 namespace {
-
 std::vector<std::u16string> g_words;
-
-char16_t FoldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
 }
 
-bool MatchesAt(const std::u16string& text, size_t at, const std::u16string& word)
-{
-    for (size_t k = 0; k < word.size(); ++k)
-        if (FoldAscii(text[at + k]) != FoldAscii(word[k]))
-            return false;
-    return true;
-}
-
-}
-
-void ReplaceObsceneWords(std::u16string& text)
+void ReplaceObsceneWords(char16_t* text)
 {
     static constexpr char16_t kSymbols[] = u"!@#$%&*";
+    if (!text)
+        return;
     for (const std::u16string& word : g_words) {
-        if (word.empty() || word.size() > text.size())
+        if (word.empty())
             continue;
-        for (size_t i = 0; i + word.size() <= text.size(); ++i) {
-            if (!MatchesAt(text, i, word))
-                continue;
+        char16_t* from = text;
+        for (int at; (at = WideFindNoCase(word.c_str(), from)) >= 0;) {
+            char16_t* hit = from + at;
             for (size_t k = 0; k < word.size(); ++k)
-                text[i + k] = kSymbols[text[i + k] % 7];
-            i += word.size() - 1;
+                hit[k] = kSymbols[hit[k] % 7];
+            from = hit + word.size();
         }
     }
 }

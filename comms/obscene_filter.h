@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Overwrites every listed word found in text (without regard to ASCII case) with punctuation, one character per
-// character, chosen by the character's value modulo 7 from "!@#$%&*".
-void ReplaceObsceneWords(std::u16string& text);
+// Overwrites, in the terminated text, every listed word found without regard to case with punctuation, one
+// character per character, chosen by the character's value modulo 7 from "!@#$%&*". Null does nothing.
+void ReplaceObsceneWords(char16_t* text);
 // The word list; empty until one is loaded.
 void SetObsceneWords(std::vector<std::u16string> words);

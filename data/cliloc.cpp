@@ -5,8 +5,9 @@
 #include <string>
 
 #include "app/report.h"
-#include "app/text_utf.h"
+#include "app/wide_chars.h"
 #include "comms/obscene_filter.h"
+#include "data/localisation_io.h"
 
 namespace {
 
@@ -23,31 +24,19 @@ constexpr uint32_t kLiteralClilocs[] = { 1041473, 1041509, 1041601, 1043305, 104
     1060806, 1061112, 1061639, 1062449, 1062452, 1062453, 1062454, 1062481, 1062498, 1070722, 1072305 };
 constexpr uint32_t kFilteredLiteralCliloc = 1072305;
 
-LocString Widen(std::string_view ascii)
+std::u16string Widen(std::string_view ascii)
 {
-    return LocString(ascii.begin(), ascii.end());
+    return std::u16string(ascii.begin(), ascii.end());
 }
 
-// The decimal reading of the text tokens use: '-' flips the sign wherever it stands, '+' is skipped, and the
-// first other unit stops; wraps modulo 2^32.
+// The number a token or '#' argument names, read as the text helpers read numbers.
 int32_t TokenNumber(std::u16string_view text)
 {
-    uint32_t value = 0;
-    bool negative = false;
-    for (char16_t c : text) {
-        if (c == u'-')
-            negative = !negative;
-        else if (c == u'+')
-            continue;
-        else if (c >= u'0' && c <= u'9')
-            value = value * 10 + uint32_t(c - u'0');
-        else
-            break;
-    }
-    return int32_t(negative ? 0u - value : value);
+    std::u16string terminated(text);
+    return WideToInt(terminated.c_str());
 }
 
-void SetTokenError(LocString& out, const char* prefix, int32_t token, uint32_t number)
+void SetTokenError(std::u16string& out, const char* prefix, int32_t token, uint32_t number)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d : %d", token, int32_t(number));
@@ -90,23 +79,24 @@ size_t CClilocTable::LoadFromBytes(const uint8_t* data, size_t size)
     return stored;
 }
 
-void CClilocTable::Lookup(LocString& out, uint32_t number, bool emptyWhenMissing) const
+void CClilocTable::Lookup(std::u16string& out, uint32_t number, bool emptyWhenMissing) const
 {
     auto it = m_texts.find(number);
     if (it == m_texts.end()) {
-        out = emptyWhenMissing ? LocString() : Widen(kNotFound) + Widen(std::to_string(number));
+        out = emptyWhenMissing ? std::u16string() : Widen(kNotFound) + Widen(std::to_string(number));
         return;
     }
-    // A zero byte ends a text, as it would end a C string.
-    std::string_view utf8 = it->second;
-    utf8 = utf8.substr(0, utf8.find('\0'));
-    out = Utf8ToUtf16(utf8);
-    if (out.size() > kMaxClilocUnits) {
-        size_t keep = kMaxClilocUnits;
-        if (out[keep - 1] >= 0xD800 && out[keep - 1] <= 0xDBFF)
-            --keep; // never leave half a surrogate pair
-        out.resize(keep);
-    }
+    // The decoding buffer is shared: lookups happen on the main thread only, and each result is copied out.
+    static char16_t buffer[kMaxClilocUnits + 1];
+    Utf8ToWideBounded(buffer, it->second);
+    out.assign(buffer);
+}
+
+void CClilocTable::Lookup(CWideString& out, uint32_t number, bool emptyWhenMissing) const
+{
+    std::u16string text;
+    Lookup(text, number, emptyWhenMissing);
+    out.Assign(text.c_str());
 }
 
 CClilocTable& GetClilocTable()
@@ -114,16 +104,17 @@ CClilocTable& GetClilocTable()
     return g_table;
 }
 
-void GetClilocString(LocString& out, uint32_t number, int, int flag)
+void GetClilocString(CWideString& out, uint32_t number, int, int flag)
 {
     g_table.Lookup(out, number, flag == 1);
 }
 
-void FormatClilocWithArgs(LocString& text, std::u16string_view arguments, uint32_t number, bool literal, bool filter)
+void FormatClilocWithArgs(CWideString& text, const char16_t* argumentText, uint32_t number, bool literal, bool filter)
 {
-    if (arguments.empty())
+    if (!argumentText || !argumentText[0])
         return;
-    std::vector<LocString> args;
+    std::u16string_view arguments(argumentText);
+    std::vector<std::u16string> args;
     size_t start = 0;
     while (args.size() < kMaxClilocArguments) {
         size_t tab = arguments.find(u'\t', start);
@@ -140,15 +131,17 @@ void FormatClilocWithArgs(LocString& text, std::u16string_view arguments, uint32
     FormatCliloc(text, args, number, literal, filter);
 }
 
-void FormatCliloc(LocString& text, const std::vector<LocString>& arguments, uint32_t number, bool literal, bool filter)
+void FormatCliloc(CWideString& textString, const std::vector<std::u16string>& arguments, uint32_t number, bool literal,
+    bool filter)
 {
+    std::u16string_view text(textString.GetBuffer() ? textString.GetBuffer() : u"");
     if (std::find(std::begin(kLiteralClilocs), std::end(kLiteralClilocs), number) != std::end(kLiteralClilocs)) {
         literal = true;
         if (number == kFilteredLiteralCliloc)
             filter = true;
     }
     size_t count = std::min(arguments.size(), kMaxClilocArguments);
-    LocString result;
+    std::u16string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char16_t c = text[i];
@@ -158,9 +151,9 @@ void FormatCliloc(LocString& text, const std::vector<LocString>& arguments, uint
             continue;
         }
         size_t close = text.find(u'~', i + 1);
-        std::u16string_view token = std::u16string_view(text).substr(i + 1,
-            close == LocString::npos ? LocString::npos : close - i - 1);
-        LocString tokenText;
+        std::u16string_view token = text.substr(i + 1,
+            close == std::u16string_view::npos ? std::u16string_view::npos : close - i - 1);
+        std::u16string tokenText;
         if (!token.empty() && token[0] == u'#') {
             int32_t id = TokenNumber(token.substr(1));
             if (id < kMinClilocToken || id > kMaxClilocToken) {
@@ -174,7 +167,7 @@ void FormatCliloc(LocString& text, const std::vector<LocString>& arguments, uint
                 SetTokenError(result, kTokenOutOfRange, n, number);
                 break;
             }
-            const LocString& arg = arguments[size_t(n - 1)];
+            const std::u16string& arg = arguments[size_t(n - 1)];
             if (!literal && !arg.empty() && arg[0] == u'#') {
                 int32_t id = TokenNumber(std::u16string_view(arg).substr(1));
                 if (id < kMinClilocToken || id > kMaxClilocToken) {
@@ -187,11 +180,11 @@ void FormatCliloc(LocString& text, const std::vector<LocString>& arguments, uint
             }
         }
         if (filter)
-            ReplaceObsceneWords(tokenText);
+            ReplaceObsceneWords(tokenText.data());
         result += tokenText;
-        if (close == LocString::npos)
+        if (close == std::u16string_view::npos)
             break;
         i = close + 1;
     }
-    text = std::move(result);
+    textString.Assign(result.c_str());
 }

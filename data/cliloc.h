@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/localisation_io.h"
+#include "app/wide_string.h"
 
 class CClilocTable {
 public:
@@ -20,7 +20,8 @@ public:
     size_t LoadFromBytes(const uint8_t* data, size_t size);
 
     // The text of a number; a missing number gives "" when emptyWhenMissing, else the error text.
-    void Lookup(LocString& out, uint32_t number, bool emptyWhenMissing) const;
+    void Lookup(CWideString& out, uint32_t number, bool emptyWhenMissing) const;
+    void Lookup(std::u16string& out, uint32_t number, bool emptyWhenMissing) const;
     bool Contains(uint32_t number) const { return m_texts.count(number) != 0; }
     size_t GetSize() const { return m_texts.size(); }
     void Clear() { m_texts.clear(); }
@@ -34,14 +35,15 @@ private:
 CClilocTable& GetClilocTable();
 
 // Fills out with the text of number; with flag 1 a missing number gives an empty string instead of the error text.
-void GetClilocString(LocString& out, uint32_t number, int reserved = 0, int flag = 0);
+void GetClilocString(CWideString& out, uint32_t number, int reserved = 0, int flag = 0);
 
 // Splits the TAB-separated argument text (at most 32 arguments) and substitutes them into text.
-// An empty argument text leaves the text as it is.
-void FormatClilocWithArgs(LocString& text, std::u16string_view arguments, uint32_t number, bool literal, bool filter);
+// A null or empty argument text leaves the text as it is.
+void FormatClilocWithArgs(CWideString& text, const char16_t* arguments, uint32_t number, bool literal, bool filter);
 // Replaces every ~N~ token of text with argument N (or a '#number' cliloc); on a bad token the whole text becomes
 // the error text.
-void FormatCliloc(LocString& text, const std::vector<LocString>& arguments, uint32_t number, bool literal, bool filter);
+void FormatCliloc(CWideString& text, const std::vector<std::u16string>& arguments, uint32_t number, bool literal,
+    bool filter);
 
 constexpr size_t kMaxClilocArguments = 32;
 constexpr size_t kMaxClilocTextBytes = 4080;

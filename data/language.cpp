@@ -9,6 +9,7 @@
 #include "comms/translation_link.h"
 #include "data/cliloc.h"
 #include "data/iff_reader.h"
+#include "data/localisation_io.h"
 #include "data/string_table.h"
 #include "platform/exit_handlers.h"
 
@@ -31,7 +32,7 @@ char g_code[4] = {};
 int g_index = 0;
 bool g_initialised = false;
 bool g_teardownRegistered = false;
-std::array<LocString, kWideSkillNameCount> g_skillNames;
+std::array<CWideString, kWideSkillNameCount> g_skillNames;
 
 char Lower(char c)
 {
@@ -105,10 +106,11 @@ void LoadLocalisedTexts()
     for (const char* name : kPreloadedTables)
         LoadStringTable(name, g_code, name, false, false, false);
     for (int i = 0; i < kWideSkillNameCount; ++i) {
-        LocString& name = g_skillNames[size_t(i)];
+        std::u16string name;
         table.Lookup(name, kFirstSkillNameCliloc + uint32_t(i), false);
         if (name.size() > kMaxSkillNameUnits)
             name.resize(kMaxSkillNameUnits);
+        g_skillNames[size_t(i)].Assign(name.c_str());
     }
 }
 
@@ -252,8 +254,8 @@ void ShutdownLanguage()
     StopTranslationLink();
     GetClilocTable().Clear();
     DestroyStringTables();
-    for (LocString& s : g_skillNames)
-        s.clear();
+    for (CWideString& s : g_skillNames)
+        s.Assign(nullptr);
     g_languages.clear();
     g_builtIn = nullptr;
     g_current = nullptr;
@@ -318,9 +320,9 @@ void UpdateLanguageIndex()
             g_index = i;
 }
 
-const LocString& GetWideSkillName(int index)
+const CWideString& GetWideSkillName(int index)
 {
-    static const LocString kEmpty;
+    static const CWideString kEmpty;
     if (index < 0 || index >= kWideSkillNameCount)
         return kEmpty;
     return g_skillNames[size_t(index)];

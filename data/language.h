@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/localisation_io.h"
+#include "app/wide_string.h"
 
 struct LanguageInfo {
     char code[4] = {}; // three lower-case letters and a NUL
@@ -44,4 +44,4 @@ void UpdateLanguageIndex();
 
 // Wide skill names from cliloc 1044060 + i, cut to 79 units; empty for an index outside 0..54.
 constexpr int kWideSkillNameCount = 55;
-const LocString& GetWideSkillName(int index);
+const CWideString& GetWideSkillName(int index);

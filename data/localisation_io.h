@@ -8,9 +8,6 @@
 #include <string_view>
 #include <vector>
 
-// 16-bit text of the localisation layer.
-using LocString = std::u16string;
-
 // Reads an install-folder file whole ('\' in the name is a folder separator, names match without regard to case).
 // False when the file is missing, unreadable or empty.
 bool ReadLocalisationFile(std::string_view name, std::vector<uint8_t>& out);

@@ -7,6 +7,7 @@
 #include "app/report.h"
 #include "data/iff_reader.h"
 #include "data/language.h"
+#include "data/localisation_io.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ bool CStringTable::LoadFromBytes(const uint8_t* data, size_t size)
     // No table holds more strings than its file has bytes; a larger count is hostile and gives no strings.
     if (m_count < 0 || size_t(m_count) > size)
         m_count = 0;
-    m_strings.assign(size_t(m_count), std::nullopt);
+    m_strings.clear();
+    m_strings.resize(size_t(m_count));
 
     while (!iff.IsAtEnd()) {
         uint32_t tag = iff.PeekTag();
@@ -126,7 +128,7 @@ bool CStringTable::LoadFromBytes(const uint8_t* data, size_t size)
             size_t left = iff.GetRemaining();
             size_t pos = 0;
             for (int32_t i = 0; i < m_count && pos < left; ++i) {
-                LocString text;
+                std::u16string text;
                 if (m_charSize == 1) {
                     while (pos < left && p[pos] != 0)
                         text.push_back(char16_t(p[pos++]));
@@ -142,7 +144,7 @@ bool CStringTable::LoadFromBytes(const uint8_t* data, size_t size)
                     if (pos + 2 > left && pos < left)
                         pos = left; // a lone last byte cannot start a unit
                 }
-                m_strings[size_t(i)] = std::move(text);
+                m_strings[size_t(i)] = std::make_unique<CWideString>(text.c_str());
             }
         } else if (tag == IffTag("TIME")) {
             m_hasTime = true;
@@ -190,7 +192,7 @@ bool CStringTable::LoadFromBytes(const uint8_t* data, size_t size)
     return true;
 }
 
-const LocString* CStringTable::GetString(int32_t id) const
+const CWideString* CStringTable::GetString(int32_t id) const
 {
     int32_t index = id;
     if (m_hasKeys) {
@@ -208,10 +210,10 @@ const LocString* CStringTable::GetString(int32_t id) const
     }
     if (index < 0 || index >= m_count || !m_strings[size_t(index)])
         return nullptr;
-    return &*m_strings[size_t(index)];
+    return m_strings[size_t(index)].get();
 }
 
-const LocString* CStringTable::FindByTime(int32_t value, int32_t& index) const
+const CWideString* CStringTable::FindByTime(int32_t value, int32_t& index) const
 {
     index = -1;
     if (!m_hasTime)
@@ -219,7 +221,7 @@ const LocString* CStringTable::FindByTime(int32_t value, int32_t& index) const
     for (size_t i = 0; i < m_times.size(); ++i) {
         if (m_times[i].start <= value && value <= m_times[i].end) {
             index = int32_t(i);
-            return m_strings[i] ? &*m_strings[i] : nullptr;
+            return i < m_strings.size() ? m_strings[i].get() : nullptr;
         }
     }
     return nullptr;

@@ -2,12 +2,12 @@
 // Language string tables: IFF files <table>.<code> holding texts looked up by index, by key or by time.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/localisation_io.h"
+#include "app/wide_string.h"
 
 class CStringTable {
 public:
@@ -16,10 +16,10 @@ public:
     bool LoadFromBytes(const uint8_t* data, size_t size);
 
     // The string for id (by index, or through the TKEY keys when the table has them); null when there is none.
-    const LocString* GetString(int32_t id) const;
+    const CWideString* GetString(int32_t id) const;
     int32_t GetCount() const { return m_count; }
     // The first string whose time range holds value, with its index; null and -1 when none does.
-    const LocString* FindByTime(int32_t value, int32_t& index) const;
+    const CWideString* FindByTime(int32_t value, int32_t& index) const;
 
     bool IsLoaded() const { return m_loaded; }
     const std::string& GetFileName() const { return m_fileName; }
@@ -45,7 +45,7 @@ private:
     std::string m_infoName;
     int32_t m_charSize = 0;
     int32_t m_count = 0;
-    std::vector<std::optional<LocString>> m_strings;
+    std::vector<std::unique_ptr<CWideString>> m_strings;
     bool m_hasTime = false;
     std::vector<TimeRange> m_times;
     bool m_hasKeys = false;

@@ -29,24 +29,24 @@ protected:
         LocalisationTest::TearDown();
     }
 
-    static LocString Format(uint32_t number, std::u16string_view args)
+    static std::u16string Format(uint32_t number, const std::u16string& args)
     {
-        LocString text;
+        CWideString text;
         GetClilocString(text, number);
-        FormatClilocWithArgs(text, args, number, false, false);
-        return text;
+        FormatClilocWithArgs(text, args.c_str(), number, false, false);
+        return Text(text);
     }
 };
 
 TEST_F(ClilocTest, MissingNumbersGiveTheErrorTextOrEmptyWhenAsked)
 {
-    LocString s = u"old";
+    CWideString s(u"old");
     GetClilocString(s, 1999998, 0, 1);
-    EXPECT_EQ(s, u"");
+    EXPECT_EQ(Text(s), u"");
     GetClilocString(s, 1999998, 0, 0);
-    EXPECT_EQ(s, u"Error (MegaCliloc) : StringId Not Found : 1999998");
+    EXPECT_EQ(Text(s), u"Error (MegaCliloc) : StringId Not Found : 1999998");
     GetClilocString(s, 1044060);
-    EXPECT_EQ(s, u"Alchemy");
+    EXPECT_EQ(Text(s), u"Alchemy");
 }
 
 TEST_F(ClilocTest, SubstitutesTokens)
@@ -101,9 +101,9 @@ TEST_F(ClilocTest, BadTokensInTheTextReplaceTheWholeResult)
         { u"~1~~2~", u"xy" },
     };
     for (const Case& c : cases) {
-        LocString text = c.text;
+        CWideString text(c.text.c_str());
         FormatCliloc(text, { u"x", u"y" }, 1000001, false, false);
-        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(Text(text), c.expected);
     }
 }
 
@@ -111,10 +111,10 @@ TEST_F(ClilocTest, AtMostThirtyTwoArgumentsAreUsed)
 {
     std::u16string args;
     for (int i = 1; i <= 40; ++i)
-        args += (i > 1 ? u"\t" : u"") + LocString(1, char16_t(u'A' + (i % 26)));
-    LocString text = u"~32~~33~";
-    FormatClilocWithArgs(text, args, 1000001, false, false);
-    EXPECT_EQ(text, u"Error (TID): Token Out of Range : 33 : 1000001");
+        args += (i > 1 ? u"\t" : u"") + std::u16string(1, char16_t(u'A' + (i % 26)));
+    CWideString text(u"~32~~33~");
+    FormatClilocWithArgs(text, args.c_str(), 1000001, false, false);
+    EXPECT_EQ(Text(text), u"Error (TID): Token Out of Range : 33 : 1000001");
 }
 
 TEST_F(ClilocTest, FilteredClilocReplacesObsceneWordsInArguments)
@@ -142,13 +142,14 @@ TEST_F(ClilocTest, LoaderBoundsEveryRecordByTheFile)
     });
     bytes.resize(bytes.size() - 3);
     EXPECT_EQ(table.LoadFromBytes(bytes.data(), bytes.size()), 5u);
-    LocString s;
+    std::u16string s;
     table.Lookup(s, 1, false);
     EXPECT_EQ(s, u"uno");
     table.Lookup(s, 2, false);
     EXPECT_EQ(s.size(), kMaxClilocTextBytes);
     table.Lookup(s, 3, false);
-    EXPECT_EQ(s, u"A\u00e9\u20ac\U0001F600");
+    // Texts are decoded in forms of one to three bytes; a four-byte form becomes a replacement character.
+    EXPECT_EQ(s, u"A\u00e9\u20ac\uFFFD");
     table.Lookup(s, 4, false);
     EXPECT_EQ(s, u"");
     EXPECT_FALSE(table.Contains(5));
@@ -168,7 +169,7 @@ TEST_F(ClilocTest, LaterFileOverridesAndMissingFileIsReported)
     AddFile("cliloc.deu", datakit::BuildClilocFile({ { 7, "sieben" } }));
     EXPECT_TRUE(table.LoadFile("cliloc.enu"));
     EXPECT_TRUE(table.LoadFile("cliloc.deu"));
-    LocString s;
+    std::u16string s;
     table.Lookup(s, 7, false);
     EXPECT_EQ(s, u"sieben");
     table.Lookup(s, 8, false);

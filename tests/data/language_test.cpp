@@ -78,14 +78,14 @@ TEST_F(LanguageTest, SettingSelectsALanguageAndItsClilocOverridesEnglish)
     EXPECT_EQ(GetLanguageCharset(nullptr), 0);
     EXPECT_EQ(Reads("cliloc.enu"), 1);
     EXPECT_EQ(Reads("cliloc.deu"), 1);
-    LocString s;
+    CWideString s;
     GetClilocString(s, 500000);
-    EXPECT_EQ(s, u"Ja");
+    EXPECT_EQ(Text(s), u"Ja");
     GetClilocString(s, 500001);
-    EXPECT_EQ(s, u"No");
-    EXPECT_EQ(GetWideSkillName(0), u"Alchemy");
-    EXPECT_EQ(GetWideSkillName(1), u"Error (MegaCliloc) : StringId Not Found : 1044061");
-    EXPECT_EQ(GetWideSkillName(55), u"");
+    EXPECT_EQ(Text(s), u"No");
+    EXPECT_EQ(Text(GetWideSkillName(0)), u"Alchemy");
+    EXPECT_EQ(Text(GetWideSkillName(1)), u"Error (MegaCliloc) : StringId Not Found : 1044061");
+    EXPECT_EQ(Text(GetWideSkillName(55)), u"");
 
     // A second call does nothing.
     InitLanguage();
@@ -212,10 +212,10 @@ TEST_F(LanguageTest, StartUpLoadsTheLanguageStringTables)
     InitLanguage();
     CStringTable* t = FindStringTable("chat", GetLanguageCode(), "chat", true);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(*t->GetString(0), u"Kanal");
+    EXPECT_EQ(Text(t->GetString(0)), u"Kanal");
     t = FindStringTable("intro", GetLanguageCode(), "intro", false);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(*t->GetString(0), u"Welcome");
+    EXPECT_EQ(Text(t->GetString(0)), u"Welcome");
     EXPECT_EQ(FindStringTable("gt_0000", GetLanguageCode(), "gt_0000", false), nullptr);
 }
 

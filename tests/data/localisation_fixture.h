@@ -8,8 +8,21 @@
 #include <gtest/gtest.h>
 
 #include "app/report.h"
+#include "app/wide_string.h"
 #include "data/language.h"
 #include "data/localisation_io.h"
+
+// The text of a string for comparisons; a missing string reads as "<null>".
+inline std::u16string Text(const CWideString* s)
+{
+    if (!s)
+        return u"<null>";
+    return s->GetBuffer() ? std::u16string(s->GetBuffer()) : std::u16string();
+}
+inline std::u16string Text(const CWideString& s)
+{
+    return Text(&s);
+}
 
 class LocalisationTest : public ::testing::Test {
 protected:

@@ -28,7 +28,7 @@ TEST_F(StringTableTest, FallsBackToEnglishAndFindsTheLoadedTableAgain)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetInfoCode(), "enu");
     ASSERT_NE(t->GetString(0), nullptr);
-    EXPECT_EQ(*t->GetString(0), u"hello");
+    EXPECT_EQ(Text(t->GetString(0)), u"hello");
     EXPECT_EQ(Reads("language/chat.enu"), 1);
 
     EXPECT_EQ(LoadStringTable("CHAT", "deu", "Chat", false, false, false), t);
@@ -56,9 +56,9 @@ TEST_F(StringTableTest, KeysMapIdsToStrings)
     table.keys = { { 0, { 2, 100, 101 } }, { 1, { 200 } } };
     CStringTable t = Parse(datakit::BuildStringTableFile(table));
     ASSERT_NE(t.GetString(101), nullptr);
-    EXPECT_EQ(*t.GetString(101), u"zero");
+    EXPECT_EQ(Text(t.GetString(101)), u"zero");
     ASSERT_NE(t.GetString(200), nullptr);
-    EXPECT_EQ(*t.GetString(200), u"one");
+    EXPECT_EQ(Text(t.GetString(200)), u"one");
     EXPECT_EQ(t.GetString(0), nullptr);
 }
 
@@ -69,9 +69,9 @@ TEST_F(StringTableTest, TimeRangesFindTheirString)
     table.times = { { 0, 99 }, { 100, 199 } };
     CStringTable t = Parse(datakit::BuildStringTableFile(table));
     int32_t index = 7;
-    const LocString* s = t.FindByTime(150, index);
+    const CWideString* s = t.FindByTime(150, index);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(*s, u"second");
+    EXPECT_EQ(Text(s), u"second");
     EXPECT_EQ(index, 1);
     EXPECT_EQ(t.FindByTime(500, index), nullptr);
     EXPECT_EQ(index, -1);
@@ -88,15 +88,15 @@ TEST_F(StringTableTest, CharacterSizesSelectTheTextForm)
     wide.texts = { u"\u20ac5", u"" , u"\u00e9t\u00e9" };
     CStringTable w = Parse(datakit::BuildStringTableFile(wide));
     EXPECT_EQ(w.GetCount(), 3);
-    EXPECT_EQ(*w.GetString(0), u"\u20ac5");
-    EXPECT_EQ(*w.GetString(1), u"");
-    EXPECT_EQ(*w.GetString(2), u"\u00e9t\u00e9");
+    EXPECT_EQ(Text(w.GetString(0)), u"\u20ac5");
+    EXPECT_EQ(Text(w.GetString(1)), u"");
+    EXPECT_EQ(Text(w.GetString(2)), u"\u00e9t\u00e9");
     EXPECT_EQ(w.GetString(3), nullptr);
     EXPECT_EQ(w.GetString(-1), nullptr);
 
     // 8-bit texts are widened byte by byte.
     CStringTable narrow = Parse(datakit::BuildStringTableFile({ .texts = { u"\u00e9a" } }));
-    EXPECT_EQ(*narrow.GetString(0), u"\u00e9a");
+    EXPECT_EQ(Text(narrow.GetString(0)), u"\u00e9a");
 
     datakit::StringTableContent three;
     three.charSize = 3;
@@ -117,8 +117,8 @@ TEST_F(StringTableTest, OddChunksAndUnknownItemsAreSkipped)
     w.BeginChunk("TIME").PutInt32(0).PutInt32(9).PutInt32(10).PutInt32(19).EndChunk();
     w.EndForm().EndForm();
     CStringTable t = Parse(w.Bytes());
-    EXPECT_EQ(*t.GetString(0), u"ab");
-    EXPECT_EQ(*t.GetString(1), u"c");
+    EXPECT_EQ(Text(t.GetString(0)), u"ab");
+    EXPECT_EQ(Text(t.GetString(1)), u"c");
     int32_t index;
     ASSERT_NE(t.FindByTime(12, index), nullptr);
     EXPECT_EQ(index, 1);
@@ -135,11 +135,11 @@ TEST_F(StringTableTest, BrokenContentGivesFewerStringsNeverMore)
     w.BeginChunk("TKEY").PutInt32(0).PutInt32(1).PutInt32(55).PutInt32(1).PutInt32(1001).EndChunk();
     w.EndForm().EndForm();
     CStringTable t = Parse(w.Bytes());
-    EXPECT_EQ(*t.GetString(55), u"ok");
+    EXPECT_EQ(Text(t.GetString(55)), u"ok");
     EXPECT_EQ(t.GetString(1), nullptr);
 
     CStringTable direct = Parse(datakit::BuildStringTableFile({ .texts = { u"ok" }, .count = 3 }));
-    EXPECT_EQ(*direct.GetString(0), u"ok");
+    EXPECT_EQ(Text(direct.GetString(0)), u"ok");
     EXPECT_EQ(direct.GetString(1), nullptr);
 
     // A count far beyond the file gives a table without strings.
