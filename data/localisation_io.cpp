@@ -42,22 +42,10 @@ bool ReadLocalisationFile(std::string_view name, std::vector<uint8_t>& out)
     return g_reader ? g_reader(name, out) : DefaultRead(name, out);
 }
 
-void SetLocalisationRoot(const std::string& folder)
-{
-    g_root = folder.empty() ? "." : folder;
-}
+void SetLocalisationRoot(const std::string& folder) { g_root = folder.empty() ? "." : folder; }
 
-void SetLocalisationFileReader(LocalisationFileReader reader)
-{
-    g_reader = std::move(reader);
-}
+void SetLocalisationFileReader(LocalisationFileReader reader) { g_reader = std::move(reader); }
 
-bool ReadUserLanguageSetting(std::string& out)
-{
-    return g_settingReader && g_settingReader(out) && !out.empty();
-}
+bool ReadUserLanguageSetting(std::string& out) { return g_settingReader && g_settingReader(out) && !out.empty(); }
 
-void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader)
-{
-    g_settingReader = std::move(reader);
-}
+void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader) { g_settingReader = std::move(reader); }

@@ -19,10 +19,7 @@ inline std::u16string Text(const CWideString* s)
         return u"<null>";
     return s->GetBuffer() ? std::u16string(s->GetBuffer()) : std::u16string();
 }
-inline std::u16string Text(const CWideString& s)
-{
-    return Text(&s);
-}
+inline std::u16string Text(const CWideString& s) { return Text(&s); }
 
 class LocalisationTest : public ::testing::Test {
 protected:

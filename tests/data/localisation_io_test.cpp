@@ -1,7 +1,7 @@
 #include <filesystem>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "data/localisation_io.h"
 #include "testkit/datakit/iff_writer.h"
