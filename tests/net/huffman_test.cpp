@@ -170,8 +170,8 @@ TEST(Huffman, AgreesWithTheBitByBitReferenceOnArbitraryStreams)
 {
     std::mt19937 rng(3);
     for (int round = 0; round < 3000; ++round) {
-        const Bytes input = RandomBytes(rng, rng() % 24);
-        const size_t room = rng() % 40;
+        const Bytes input = RandomBytes(rng, rng() % 64);
+        const size_t room = rng() % 80;
         size_t fastOffset = input.empty() ? 0 : rng() % (input.size() * 8);
         size_t refOffset = fastOffset;
         size_t fastLength = 0, refLength = 0;
