@@ -329,6 +329,8 @@ TEST(MessageReader, LengthWordIsBoundedByTheBufferAndTheHeader)
     EXPECT_FALSE(empty.ReadByte(b));
     std::string_view text;
     EXPECT_FALSE(empty.ReadBoundedCString(text));
+    empty.SetPosition(5);
+    EXPECT_TRUE(empty.ReadBytes(0).empty());
 
     CMessageReader far(std::span<const uint8_t>(cases[0].wire));
     far.SetPosition(1000);
