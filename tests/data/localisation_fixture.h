@@ -37,7 +37,8 @@ protected:
             out = it->second;
             return true;
         });
-        SetUserLanguageSettingReader({});
+        // No setting unless a test gives one.
+        SetUserLanguageSettingReader([](std::string&) { return false; });
     }
     void TearDown() override
     {
