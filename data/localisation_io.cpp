@@ -29,10 +29,7 @@ bool ReadLocalisationFile(std::string_view name, std::vector<uint8_t>& out)
     return g_reader ? g_reader(name, out) : ReadThroughFileManager(name, out);
 }
 
-void SetLocalisationFileReader(LocalisationFileReader reader)
-{
-    g_reader = std::move(reader);
-}
+void SetLocalisationFileReader(LocalisationFileReader reader) { g_reader = std::move(reader); }
 
 bool ReadUserLanguageSetting(std::string& out)
 {
@@ -40,7 +37,4 @@ bool ReadUserLanguageSetting(std::string& out)
     return found && !out.empty();
 }
 
-void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader)
-{
-    g_settingReader = std::move(reader);
-}
+void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader) { g_settingReader = std::move(reader); }
