@@ -87,3 +87,26 @@ std::string MakeDataFilePath(std::string_view name)
 }
 
 } // namespace data
+
+namespace data {
+
+FILE* OpenInstallFile(std::string_view name, const char* mode)
+{
+    return std::fopen(MakeDataFilePath(name).c_str(), mode);
+}
+
+std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name)
+{
+    FILE* file = OpenInstallFile(name, "rb");
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
+}
+
+} // namespace data
