@@ -17,7 +17,8 @@ const std::string& GetDataInstallDir();
 
 // The full path of an installed file. Names may use '\' as the separator; each component is matched
 // without regard to case, as the files were named on a case-blind system. When no such file exists the
-// plain join is returned, so that opening it fails as for any missing file.
+// plain join is returned, so that opening it fails as for any missing file; a name that would leave the
+// folder gives "".
 std::string MakeDataFilePath(std::string_view name);
 
 } // namespace data
