@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "app/file_manager.h"
 #include "app/report.h"
 #include "data/anim_data.h"
 #include "data/hues.h"
-#include "data/install_dir.h"
 #include "data/tile_data.h"
 
 namespace {
@@ -27,12 +27,13 @@ struct Tile : IAnimatedTile {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     SetReportEcho(false);
-    // No install folder: the writers update memory and leave files alone.
-    data::SetDataInstallDir("/nonexistent-vh-install");
     std::span<const uint8_t> input(bytes, size);
     // The tables are allocated once; each input is loaded over what the last one left.
     static bool allocated = false;
     if (!allocated) {
+        // No install folder: the writers update memory and leave files alone.
+        FileManager::SetCommandLine({ "tiledata_fuzz", "-r", "/nonexistent-vh-install" });
+        InitFileManager();
         InitTileData();
         allocated = true;
     }
