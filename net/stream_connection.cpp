@@ -143,6 +143,16 @@ int CStreamConnection::Connect(uint32_t address, uint16_t port)
     return 1;
 }
 
+void CStreamConnection::AdoptSocket(int fd)
+{
+    if (IsOpen())
+        Close();
+    ClearStreamState();
+    m_seeded = false;
+    m_socket = fd;
+    SetNonBlocking();
+}
+
 bool CStreamConnection::RunSeedStep()
 {
     m_seeded = true;

@@ -56,6 +56,9 @@ public:
     // flags are kept, so callers set them first.
     int Connect(uint32_t address, uint16_t port);
     void SetConnectTimeout(uint32_t milliseconds) { m_connectTimeoutMs = milliseconds; }
+    // Takes a socket that is already connected (a harness or tool made it, for instance with
+    // socketpair) in place of Connect: fresh stream state, no seed, no cipher.
+    void AdoptSocket(int fd);
 
     // Counts the message and appends it to the send buffer (login-ciphered in the login phase).
     // The caller's buffer gets its length field in network order, so a buffer is queued once.
