@@ -112,10 +112,17 @@ void ReportFormat(const char* caption, const char* format, va_list args)
     } else if (!s.initialised) {
         InitialiseFacility();
     }
-    if (s.echo && (s.levelFlags == kFlagsError || s.levelFlags == kFlagsFatal))
+    bool showBox = (s.levelFlags & kShowBoxBits) == kShowBoxBits;
+    // Without a display the box itself goes to standard error, so only box-less errors are echoed.
+    if (s.echo && !showBox && s.levelFlags == kFlagsError)
         std::fprintf(stderr, "%s%s\n", caption ? caption : "", s.buffer);
-    if ((s.levelFlags & kShowBoxBits) == kShowBoxBits)
-        platform::ShowPlainMessageBox(s.buffer, caption ? caption : "");
+    if (showBox) {
+        // A report must never raise: the caller may be reporting that memory ran out.
+        try {
+            platform::ShowPlainMessageBox(s.buffer, caption ? caption : "");
+        } catch (...) {
+        }
+    }
 }
 
 void ReportFatal(const char* format, ...)

@@ -25,7 +25,8 @@ constexpr int kFatalExitCode = 1;
 
 // The text of the last formatted report (at most 2047 characters).
 std::string GetLastReportText();
-// Sends error and fatal lines to standard error as well (on by default; tests may turn it off).
+// Sends error lines to standard error as well (on by default; tests may turn it off). Fatal
+// lines need no echo: their box falls back to standard error when there is no display.
 void SetReportEcho(bool on);
 
 // The text screen: 80 columns x 25 rows of {character, attribute} cells.

@@ -45,6 +45,8 @@ function(vh_tests)
         set(exe test_${group})
         add_executable(${exe} ${srcs_${group}})
         target_link_libraries(${exe} PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest_main)
+        # Some tests run the client itself.
+        add_dependencies(${exe} vhclient)
         target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
         gtest_discover_tests(${exe}

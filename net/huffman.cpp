@@ -105,6 +105,29 @@ HuffmanStatus DecodeHuffmanMessage(
     }
 
     for (;;) {
+        // Fast path: with 8 input bytes and 5 output bytes to spare, one refill gives at least 56
+        // bits, enough for 5 codes of up to 11 bits, decoded without further checks of either end.
+        while (next + 8 <= inSize && outSize - written >= 5) {
+            uint64_t word = 0;
+            for (size_t i = 0; i < 8; ++i)
+                word = (word << 8) | in[next + i];
+            bits |= word >> count;
+            next += (63 - count) >> 3;
+            count |= 56;
+            int decoded = 0;
+            for (; decoded < 5; ++decoded) {
+                const uint16_t entry = kDecodeTable[bits >> (64 - kHuffmanMaxCodeBits)];
+                if ((entry >> 4) == kHuffmanEndOfMessage)
+                    break;
+                const unsigned length = entry & 15;
+                out[written++] = static_cast<uint8_t>(entry >> 4);
+                bits <<= length;
+                count -= length;
+            }
+            if (decoded < 5)
+                break; // an end code: the careful path below finishes the message
+        }
+
         if (count < kHuffmanMaxCodeBits) {
             if (next + 8 <= inSize) {
                 uint64_t word = 0;

@@ -28,7 +28,8 @@ const uint8_t* CMessageReader::Take(size_t count)
         m_overrun = true;
         return nullptr;
     }
-    const uint8_t* p = m_payload + m_position;
+    // Clamped so that a zero-length read at or past the end never forms an out-of-range pointer.
+    const uint8_t* p = m_payload + std::min(m_position, GetPayloadSize());
     m_position += count;
     return p;
 }

@@ -1,10 +1,30 @@
 #include "net/stream_cipher.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <nettle/md5.h>
 
 #include "net/byte_order.h"
+
+namespace {
+
+// Eight bytes at a time: the keystream XOR should cost little beside the block encryption.
+void XorBytes(uint8_t* data, const uint8_t* key, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t d, k;
+        std::memcpy(&d, data + i, 8);
+        std::memcpy(&k, key + i, 8);
+        d ^= k;
+        std::memcpy(data + i, &d, 8);
+    }
+    for (; i < n; ++i)
+        data[i] ^= key[i];
+}
+
+} // namespace
 
 CStreamCipher::CStreamCipher()
 {
@@ -44,9 +64,7 @@ void CStreamCipher::Apply(std::span<uint8_t> bytes)
         if (m_position >= kKeystreamBlockSize)
             NextBlock();
         const size_t n = std::min(left, kKeystreamBlockSize - m_position);
-        const uint8_t* k = m_block.data() + m_position;
-        for (size_t i = 0; i < n; ++i)
-            p[i] ^= k[i];
+        XorBytes(p, m_block.data() + m_position, n);
         p += n;
         left -= n;
         m_position += n;

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
     std::atomic<ClockSource*> g_source { nullptr };
 
-    // Seconds between 1601-01-01 and 1970-01-01, so the frame clock's arithmetic matches the
+    // Milliseconds between 1601-01-01 and 1970-01-01, so the frame clock's arithmetic matches the
     // system time format it was designed around.
     constexpr uint64_t kEpochOffsetMs = 11644473600000ULL;
 }

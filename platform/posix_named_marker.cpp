@@ -29,7 +29,8 @@ namespace {
         return true;
     }
 
-    // Binds the name; returns the descriptor, -2 when the name is taken, -1 on failure.
+    // Binds the name; returns the descriptor, -2 when the name is taken, -1 on failure. The
+    // holder listens so that Exists can ask by connecting instead of by binding.
     int TryBind(const std::string& name)
     {
         sockaddr_un addr;
@@ -39,7 +40,7 @@ namespace {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return -1;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(fd, 1) == 0)
             return fd;
         int err = errno;
         close(fd);
@@ -83,12 +84,18 @@ void NamedMarker::Release()
 
 bool NamedMarker::Exists(const std::string& name)
 {
-    int fd = TryBind(name);
-    if (fd >= 0) {
-        close(fd);
+    // Probing by connecting never takes the name, so it cannot make a holder's Create fail the
+    // way a probing bind could. A full backlog (EAGAIN) still means someone is listening.
+    sockaddr_un addr;
+    socklen_t len = 0;
+    if (!MakeAddress(name, addr, len))
         return false;
-    }
-    return fd == -2;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool held = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 || errno == EAGAIN;
+    close(fd);
+    return held;
 }
 
 void SetMarkerNamespace(const std::string& prefix) { g_namespace = prefix; }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/report.h"
 #include "app/utilities.h"
 #include "platform/exit_handlers.h"
@@ -14,7 +18,8 @@ class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetMarkerNamespace(std::string("test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
+        // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
+        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         ResetReportFacilityForTest();
         SetReportEcho(false);
     }
@@ -51,6 +56,32 @@ TEST_F(ReportTest, SecondHolderOfTheReportMarkerCountsOneOtherCopy)
     EXPECT_EQ(GetOtherInstanceCount(), 0u);
     platform::NamedMarker other;
     EXPECT_EQ(other.Create("report"), platform::MarkerResult::AlreadyExisted);
+}
+
+TEST_F(ReportTest, ASecondRunningCopyCountsTheFirst)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(ready[0]);
+        ReportInit();
+        char count = static_cast<char>('0' + GetOtherInstanceCount());
+        if (write(ready[1], &count, 1) != 1)
+            _exit(2);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char firstCount = 0;
+    ASSERT_EQ(read(ready[0], &firstCount, 1), 1);
+    close(ready[0]);
+    ReportInit();
+    EXPECT_EQ(firstCount, '0');
+    EXPECT_EQ(GetOtherInstanceCount(), 1u);
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
 }
 
 TEST_F(ReportTest, FatalShowsBoxRunsTeardownsInReverseAndExitsNonZero)

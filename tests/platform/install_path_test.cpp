@@ -1,0 +1,70 @@
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/install_path.h"
+
+namespace {
+
+class InstallPathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vh-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "Desktop" / "Common");
+        Touch("vh.cfg");
+        Touch("Desktop/Common/macros.txt");
+        Touch("Hues.mul");
+        Touch("hues.MUL");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    void Touch(const std::string& name) { std::ofstream(root_ / name) << "x"; }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(InstallPathTest, ComponentsMatchIgnoringCaseAndBackslashSeparates)
+{
+    struct Case {
+        const char* asked;
+        std::optional<std::string> expected; // relative to the root
+    };
+    const Case cases[] = {
+        { "VH.CFG", "vh.cfg" },
+        { "vh.cfg", "vh.cfg" },
+        { "desktop\\COMMON\\Macros.TXT", "Desktop/Common/macros.txt" },
+        { "Desktop/common\\\\macros.txt", "Desktop/Common/macros.txt" },
+        { ".\\Desktop\\.\\Common", "Desktop/Common" },
+        // Missing names keep the case they were asked with, so new files get that name.
+        { "Desktop\\Common\\NewFile.txt", "Desktop/Common/NewFile.txt" },
+        { "desktop\\NewChar\\Shard One\\macros.txt", "Desktop/NewChar/Shard One/macros.txt" },
+        // The exact name wins; otherwise the smallest of the names that differ only in case.
+        { "hues.MUL", "hues.MUL" },
+        { "HUES.MUL", "Hues.mul" },
+        // Nothing outside the root.
+        { "..\\vh.cfg", std::nullopt },
+        { "Desktop\\..\\..\\etc\\passwd", std::nullopt },
+        { "\\etc\\passwd", std::nullopt },
+        { "/etc/passwd", std::nullopt },
+        { "C:\\vh.cfg", std::nullopt },
+        { "", "" },
+    };
+    for (const Case& c : cases) {
+        std::optional<std::filesystem::path> got = platform::ResolveInstallPath(root_, c.asked);
+        if (!c.expected) {
+            EXPECT_FALSE(got) << c.asked << " gave " << got->string();
+            continue;
+        }
+        ASSERT_TRUE(got) << c.asked;
+        std::filesystem::path want = c.expected->empty() ? root_ : root_ / *c.expected;
+        EXPECT_EQ(got->lexically_normal(), want.lexically_normal()) << c.asked;
+    }
+    EXPECT_FALSE(platform::ResolveInstallPath(root_, std::string("vh.cfg\0x", 8)));
+}
+
+} // namespace
