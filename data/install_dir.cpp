@@ -4,7 +4,7 @@
 
 #include "app/file_manager.h"
 #include "app/utilities.h"
-#include "platform/install_path.h"
+#include "platform/path_resolve.h"
 
 namespace data {
 
