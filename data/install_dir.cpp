@@ -1,47 +1,13 @@
 #include "data/install_dir.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
+#include <filesystem>
 
-#include <vector>
+#include "platform/install_path.h"
 
 namespace data {
 
 namespace {
     std::string g_installDir;
-
-    bool Exists(const std::string& path)
-    {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0;
-    }
-
-    // The entry of `folder` whose name equals `component` ignoring case, or "" when there is none.
-    std::string FindEntryIgnoringCase(const std::string& folder, const std::string& component)
-    {
-        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-        if (!dir)
-            return {};
-        std::string found;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-                found = entry->d_name;
-                break;
-            }
-        }
-        ::closedir(dir);
-        return found;
-    }
-
-    std::string JoinFolder(const std::string& folder, const std::string& name)
-    {
-        if (folder.empty())
-            return name;
-        if (folder.back() == '/')
-            return folder + name;
-        return folder + "/" + name;
-    }
 }
 
 void SetDataInstallDir(std::string folder)
@@ -56,34 +22,34 @@ const std::string& GetDataInstallDir() { return g_installDir; }
 
 std::string MakeDataFilePath(std::string_view name)
 {
-    std::vector<std::string> components;
-    std::string current;
-    for (char c : name) {
-        if (c == '\\' || c == '/') {
-            if (!current.empty())
-                components.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
-    }
-    if (!current.empty())
-        components.push_back(std::move(current));
+    std::filesystem::path root = g_installDir.empty() ? std::filesystem::path(".") : std::filesystem::path(g_installDir);
+    // Names come from the data-file table and the loaders, never from outside; a name that would leave the
+    // folder still resolves to nothing that can be opened.
+    std::optional<std::filesystem::path> path = platform::ResolveInstallPath(root, name);
+    return path ? path->string() : std::string();
+}
 
-    std::string plain = g_installDir;
-    for (const std::string& part : components)
-        plain = JoinFolder(plain, part);
-    if (Exists(plain))
-        return plain;
+} // namespace data
 
-    std::string resolved = g_installDir;
-    for (const std::string& part : components) {
-        std::string entry = FindEntryIgnoringCase(resolved, part);
-        if (entry.empty())
-            return plain;
-        resolved = JoinFolder(resolved, entry);
-    }
-    return resolved;
+namespace data {
+
+FILE* OpenInstallFile(std::string_view name, const char* mode)
+{
+    return std::fopen(MakeDataFilePath(name).c_str(), mode);
+}
+
+std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name)
+{
+    FILE* file = OpenInstallFile(name, "rb");
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
 }
 
 } // namespace data
