@@ -197,11 +197,11 @@ const DefEntry* CDefTable::Find(int id) const
 
 bool CDefTableSet::Load(const StaticTileFlagsAccess& staticTileFlags)
 {
-    struct Spec {
+    struct TableFile {
         const char* name;
         DefTableForm form;
     };
-    static constexpr Spec kSpecs[kTableCount] = {
+    static constexpr TableFile kFiles[kTableCount] = {
         { "sound.def", DefTableForm::Sound },
         { "gump.def", DefTableForm::Plain },
         { "anim1.def", DefTableForm::Plain },
@@ -214,7 +214,7 @@ bool CDefTableSet::Load(const StaticTileFlagsAccess& staticTileFlags)
         { "corpse.def", DefTableForm::Body },
     };
     for (int i = 0; i < kTableCount; ++i) {
-        const Spec& spec = kSpecs[i];
+        const TableFile& spec = kFiles[i];
         // The body form's test would consult the conversion table while loading; the file's own first line
         // for a body must win regardless, so body tables load plain and switch afterwards.
         auto table = std::make_unique<CDefTable>(spec.form == DefTableForm::Body ? DefTableForm::Plain : spec.form);
