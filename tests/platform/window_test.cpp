@@ -16,6 +16,11 @@
 #include "platform/named_marker.h"
 #include "platform/window.h"
 
+// With a display present, the session bus library SDL loads allocates once at start-up and never
+// frees it (it has no shut-down in this SDL version). It is not ours and does not grow, so the leak
+// checker is told to ignore it rather than fail every window test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using namespace platform;
@@ -184,6 +189,9 @@ TEST(RealWindowTest, OpensTakesInputAndPresents)
         GTEST_SKIP() << "no display";
     QuitVideo();
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // A bare virtual display has no session bus; without an address the bus library would try to
+    // start one through the display, which leaks and slows the test. Point it nowhere instead.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
     if (!InitVideo())
         GTEST_SKIP() << "cannot open the display: " << SDL_GetError();
     SetMarkerNamespace("test-real-window-");
@@ -238,7 +246,8 @@ TEST(RealWindowTest, OpensTakesInputAndPresents)
     EXPECT_TRUE(text);
     EXPECT_TRUE(click);
     window.Destroy();
-    QuitVideo();
+    // Video stays up until the process ends: stopping it unloads the GL driver, whose few
+    // start-up allocations the leak checker would then report with no module to name.
     SetMarkerNamespace("");
 }
 
