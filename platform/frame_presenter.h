@@ -42,8 +42,13 @@ public:
     // One frame: sizes the texture to the buffer, uploads all of it once and shows it.
     bool Present(const BackBuffer& buffer);
 
-    // The renderer lost its textures (a device reset); the next Present uploads everything anew.
-    void MarkLost() { lost_ = true; }
+    // The renderer lost its textures, or with `device` the whole renderer (a device reset); the
+    // next SetSourceSize makes them again, so the next Present uploads everything anew.
+    void MarkLost(bool device = false)
+    {
+        lost_ = true;
+        deviceLost_ = deviceLost_ || device;
+    }
     bool Lost() const { return lost_; }
 
 private:
@@ -59,6 +64,7 @@ private:
     PixelFormat16 format_ = PixelFormat16::Rgb555;
     bool locked_ = false;
     bool lost_ = false;
+    bool deviceLost_ = false;
 };
 
 } // namespace platform

@@ -40,6 +40,11 @@ void FramePresenter::Detach()
 
 bool FramePresenter::SetSourceSize(int width, int height, PixelFormat16 format)
 {
+    if (deviceLost_ && window_) {
+        deviceLost_ = false;
+        if (!Attach(window_))
+            return false;
+    }
     if (!renderer_ || width < 1 || height < 1)
         return false;
     if (texture_ && !lost_ && width == width_ && height == height_ && format == format_)

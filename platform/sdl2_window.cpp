@@ -22,7 +22,7 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
-                presenter_.MarkLost();
+                presenter_.MarkLost(event.type == SDL_RENDER_DEVICE_RESET);
             translator_.Translate(event, out);
         }
     }
@@ -71,8 +71,12 @@ bool MainWindow::Create(std::string_view titleUtf8, int clientWidth, int clientH
     // Another client's window may hold it already; whether two may run is start-up's decision.
     marker_.Create(kMainWindowMarker);
     SDL_StartTextInput();
+    // As a new window gets them, and so that the first size message arrives even on a display
+    // that reports no size change for a window created at its requested size.
     Send(WM_CREATE);
-    return true;
+    if (window_)
+        Send(WM_SIZE, SIZE_RESTORED, MakeLParam(clientWidth, clientHeight));
+    return window_ != nullptr;
 }
 
 void MainWindow::Destroy()

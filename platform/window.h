@@ -53,7 +53,8 @@ public:
     void SetProcedure(WindowProcedure procedure) { procedure_ = std::move(procedure); }
 
     // Creates the hidden, resizable window with a client area of the given size, its renderer and
-    // its input source on `queue`; sends WM_CREATE. False when video or the window cannot start.
+    // its input source on `queue`; sends WM_CREATE, then WM_SIZE with the client size. False when
+    // video or the window cannot start.
     bool Create(std::string_view titleUtf8, int clientWidth, int clientHeight, MessageQueue& queue = MainMessageQueue());
     // Sends WM_DESTROY, then closes the window and releases the marker. Safe when not created.
     void Destroy();

@@ -52,8 +52,9 @@ TEST_F(WindowTest, CreateSendsCreateAndHoldsTheMarkerUntilDestroyed)
     });
     ASSERT_TRUE(window.Create("Varnhold Online", 640, 480, queue));
     EXPECT_TRUE(NamedMarker::Exists(kMainWindowMarker));
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), WM_CREATE);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], WM_CREATE);
+    EXPECT_EQ(seen[1], WM_SIZE);
     window.SetTitle(std::u16string(u"Varnhold Online - J\u00F6rg"));
     EXPECT_EQ(window.Title(), "Varnhold Online - J\xC3\xB6rg");
     int w, h;
@@ -138,6 +139,11 @@ TEST_F(WindowTest, BackBufferIsPresentedInBothFormats)
     EXPECT_FALSE(window.Presenter().Show()); // not while locked
     window.Presenter().Unlock();
     EXPECT_TRUE(window.Presenter().Show());
+
+    // After a device reset the renderer and texture are made again on the next present.
+    window.Presenter().MarkLost(true);
+    EXPECT_TRUE(window.Presenter().Present(buffer));
+    EXPECT_FALSE(window.Presenter().Lost());
 }
 
 TEST_F(WindowTest, ClipboardTextRoundTripsWithCrLfLineBreaks)
