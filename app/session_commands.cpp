@@ -117,7 +117,11 @@ std::string MakeInstallPath(std::string_view fileName)
 
 std::string MakeClientDataPath(std::string_view fileName)
 {
-    const std::string_view folder = FileManager::GetClientDataDir();
+    return MakeClientDataPathIn(FileManager::GetClientDataDir(), fileName);
+}
+
+std::string MakeClientDataPathIn(std::string_view folder, std::string_view fileName)
+{
     if (folder.empty()) {
         // Not fatal: a missing music file or data folder must not end the game.
         ReportError("No client data folder: %.*s is not found", static_cast<int>(fileName.size()), fileName.data());

@@ -19,6 +19,7 @@ void FullScreenOn();
 std::string MakeInstallPath(std::string_view fileName);
 // The client data folder and the name; "" (not found) when there is no client data folder.
 std::string MakeClientDataPath(std::string_view fileName);
+std::string MakeClientDataPathIn(std::string_view folder, std::string_view fileName);
 // The joining rule of both: folder + separator when needed + name; whenEmpty + name for "".
 std::string JoinFolderAndName(std::string_view folder, std::string_view fileName, std::string_view whenEmpty);
 

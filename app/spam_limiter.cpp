@@ -63,10 +63,19 @@ void QueueSpeechForSpamW(const char16_t* text, int length, int mode)
 void DecaySpamCounter()
 {
     const uint32_t now = platform::GetTickCount32();
+    const uint64_t limit = static_cast<uint64_t>(GetEffectiveSpamLimit());
     // 64-bit so that a long pause (a suspended machine) cannot wrap the product.
-    const uint64_t drop = static_cast<uint64_t>(TickDelta(now, g_lastDecay)) * GetEffectiveSpamLimit() / 1000;
-    g_counter = drop >= static_cast<uint64_t>(std::max(g_counter, 0)) ? 0 : g_counter - static_cast<int>(drop);
-    g_lastDecay = now;
+    const uint64_t drop = static_cast<uint64_t>(TickDelta(now, g_lastDecay)) * limit / 1000;
+    if (drop >= static_cast<uint64_t>(std::max(g_counter, 0))) {
+        g_counter = 0;
+        g_lastDecay = now;
+        return;
+    }
+    g_counter -= static_cast<int>(drop);
+    // Only the time that bought whole units is used up. Taking all of it would lose the
+    // remainder at every tick, and with a small limit (below about 13 at one tick per 76 ms)
+    // the counter would never fall and every later line would wait for ever.
+    g_lastDecay += static_cast<uint32_t>(drop * 1000 / limit);
 }
 
 void DrainSpamQueue()

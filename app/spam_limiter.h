@@ -14,7 +14,7 @@ void QueueSpeechForSpam(const char* text, int length, int mode);
 // Appends a 16-bit line; the 16-bit speech sender queues through it.
 void QueueSpeechForSpamW(const char16_t* text, int length, int mode);
 // The world tick's decay step: the counter drops by the elapsed ticks x SpamLimit / 1000 (never
-// below 0) and the decay time becomes now.
+// below 0); the decay time moves on by the time those whole units took (to now at 0).
 void DecaySpamCounter();
 // Sends queued lines, oldest first, while the counter is below SpamLimit.
 void DrainSpamQueue();

@@ -70,6 +70,7 @@ void ParseObsceneWordList(std::string_view bytes)
 {
     ClearObscene();
     std::u16string line;
+    bool lineEnded = false; // a zero unit ends the word; the rest of its line is not kept
     const size_t units = bytes.size() / 2; // an odd last byte is no unit
     auto unitAt = [&](size_t i) {
         const uint16_t raw = static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
@@ -78,11 +79,13 @@ void ParseObsceneWordList(std::string_view bytes)
     for (size_t i = 0; i < units && g_lists.obsceneCount < kMaxObsceneWords; ++i) {
         const char16_t unit = unitAt(i);
         if (!IsLineEnd(unit)) {
+            lineEnded = lineEnded || unit == 0;
             // Over-long words are cut to their slot; the rest of the line is not kept.
-            if (line.size() < kObsceneWordUnits - 1)
+            if (!lineEnded && line.size() < kObsceneWordUnits - 1)
                 line.push_back(unit);
             continue;
         }
+        lineEnded = false;
         // CR LF and LF CR are one line end.
         if (i + 1 < units && IsLineEnd(unitAt(i + 1)) && unitAt(i + 1) != unit)
             ++i;
