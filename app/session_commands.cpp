@@ -10,6 +10,8 @@
 #include "app/session.h"
 #include "comms/speech_stand_in.h"
 #include "data/data_stand_in.h"
+#include "data/map.h"
+#include "data/season.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"

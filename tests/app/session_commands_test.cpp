@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_stand_in.h"
+#include "data/map.h"
+#include "data/season.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
@@ -286,8 +287,8 @@ TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)
     EXPECT_EQ(view.scrollStartX, 0);
     EXPECT_EQ(view.dirtyRectState, 0u);
     EXPECT_EQ(GetSession().facet, 0);
-    EXPECT_EQ(GetCurrentFacetForTest(), 0);
-    EXPECT_EQ(GetCurrentSeasonForTest(), 0);
+    EXPECT_EQ(GetCurrentFacet(), 0);
+    EXPECT_EQ(GetSeason(), 0);
     EXPECT_EQ(GetPlayerMobile(), player_);
     EXPECT_EQ(player_->personalLight, 0);
     EXPECT_EQ(player_->updateRange, 18);
