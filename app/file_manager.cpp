@@ -1,9 +1,5 @@
 #include "app/file_manager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,10 +7,14 @@
 #include <iterator>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/report.h"
 #include "app/utilities.h"
 #include "platform/path_resolve.h"
-#include "platform/registry.h"
+#include "platform/registry_store.h"
 
 namespace {
 
@@ -130,6 +130,16 @@ TrackedFile& AddTrackedRow(const std::string& name, const std::string& path)
     return g_state.tracked.back();
 }
 
+// Records a fresh handle in its row.
+FILE* MarkOpen(TrackedFile& row, FILE* handle, const char* mode)
+{
+    row.handle = handle;
+    row.open = true;
+    row.mode = mode;
+    row.size = SizeOfOpenFile(handle);
+    return handle;
+}
+
 // Reopens a tracked row at its recorded path.
 FILE* ReopenRow(TrackedFile& row, const char* mode)
 {
@@ -144,11 +154,7 @@ FILE* ReopenRow(TrackedFile& row, const char* mode)
         ReportError("FileManager: cannot open %s (%s)\n", row.path.c_str(), std::strerror(errno));
         return nullptr;
     }
-    row.handle = handle;
-    row.open = true;
-    row.mode = mode;
-    row.size = SizeOfOpenFile(handle);
-    return handle;
+    return MarkOpen(row, handle, mode);
 }
 
 std::string JoinDir(const std::string& dir, const char* name) { return dir + name; }
@@ -162,7 +168,8 @@ char* ReadRegistryString(const char* valueName, char* buffer, size_t bufferSize)
     buffer[0] = '\0';
     if (!valueName)
         return nullptr;
-    std::optional<std::string> value = platform::QueryRegistryString(platform::RegistryRoot::LocalMachine, kProductRegistryKey, valueName);
+    std::optional<std::string> value
+        = platform::QueryRegistryString(platform::RegistryRoot::LocalMachine, kProductRegistryKey, valueName);
     if (!value)
         return nullptr;
     size_t n = std::min(value->size(), bufferSize - 1);
@@ -208,10 +215,7 @@ void InitFileManager()
     FileManager::AddSearchDir(cdTutorial.c_str());
 }
 
-void ShutdownFileManager()
-{
-    g_state = FileManagerState {};
-}
+void ShutdownFileManager() { g_state = FileManagerState {}; }
 
 namespace FileManager {
 
@@ -406,12 +410,7 @@ FILE* Open(const char* name, const char* mode)
         FILE* handle = std::fopen(path.c_str(), mode);
         if (!handle)
             continue;
-        TrackedFile& row = AddTrackedRow(name, path);
-        row.handle = handle;
-        row.open = true;
-        row.mode = mode;
-        row.size = SizeOfOpenFile(handle);
-        return handle;
+        return MarkOpen(AddTrackedRow(name, path), handle, mode);
     }
     return nullptr;
 }
@@ -428,12 +427,7 @@ FILE* OpenPath(const char* path, const char* mode)
     FILE* handle = std::fopen(resolved.c_str(), mode);
     if (!handle)
         return nullptr;
-    TrackedFile& row = AddTrackedRow(path, resolved);
-    row.handle = handle;
-    row.open = true;
-    row.mode = mode;
-    row.size = SizeOfOpenFile(handle);
-    return handle;
+    return MarkOpen(AddTrackedRow(path, resolved), handle, mode);
 }
 
 void Seek(FILE* handle, long offset, int origin)

@@ -555,7 +555,21 @@ std::u16string Utf8ToWideStandard(std::string_view text)
     return out;
 }
 
-int32_t WideToInt(const char16_t* text)
+namespace {
+
+// The value of one digit in base 10 or 16; -1 for anything else.
+int WideDigitValue(char16_t u, uint32_t base)
+{
+    if (IsWideDigit(u))
+        return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+int32_t ParseWideInt(const char16_t* text, uint32_t base)
 {
     if (!text)
         return 0;
@@ -567,37 +581,19 @@ int32_t WideToInt(const char16_t* text)
             negative = !negative;
         else if (u == u'+')
             continue;
-        else if (IsWideDigit(u))
-            value = value * 10 + (u - u'0');
+        else if (int digit = WideDigitValue(u, base); digit >= 0)
+            value = value * base + static_cast<uint32_t>(digit);
         else
             break;
     }
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-int32_t WideHexToInt(const char16_t* text)
-{
-    if (!text)
-        return 0;
-    uint32_t value = 0;
-    bool negative = false;
-    for (; *text; ++text) {
-        char16_t u = *text;
-        if (u == u'-')
-            negative = !negative;
-        else if (u == u'+')
-            continue;
-        else if (IsWideDigit(u))
-            value = value * 16 + (u - u'0');
-        else if (u >= u'a' && u <= u'f')
-            value = value * 16 + (u - u'a' + 10);
-        else if (u >= u'A' && u <= u'F')
-            value = value * 16 + (u - u'A' + 10);
-        else
-            break;
-    }
-    return static_cast<int32_t>(negative ? 0u - value : value);
-}
+} // namespace
+
+int32_t WideToInt(const char16_t* text) { return ParseWideInt(text, 10); }
+
+int32_t WideHexToInt(const char16_t* text) { return ParseWideInt(text, 16); }
 
 void IntToWide(int32_t value, char16_t* dst, int base)
 {

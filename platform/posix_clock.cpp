@@ -1,7 +1,7 @@
-#include "platform/clock.h"
-
 #include <atomic>
 #include <ctime>
+
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -11,26 +11,27 @@ namespace {
     // Milliseconds between 1601-01-01 and 1970-01-01, so the frame clock's arithmetic matches the
     // system time format it was designed around.
     constexpr uint64_t kEpochOffsetMs = 11644473600000ULL;
+
+    uint64_t Milliseconds(clockid_t clock)
+    {
+        timespec ts {};
+        clock_gettime(clock, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    }
 }
 
 uint32_t GetTickCount32()
 {
     if (ClockSource* s = g_source.load(std::memory_order_acquire))
         return s->TickCount();
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    return static_cast<uint32_t>(Milliseconds(CLOCK_MONOTONIC));
 }
 
 uint32_t GetSystemMilliseconds32()
 {
     if (ClockSource* s = g_source.load(std::memory_order_acquire))
         return s->SystemMilliseconds();
-    timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms + kEpochOffsetMs);
+    return static_cast<uint32_t>(Milliseconds(CLOCK_REALTIME) + kEpochOffsetMs);
 }
 
 int64_t GetCalendarSeconds()

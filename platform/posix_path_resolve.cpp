@@ -1,9 +1,8 @@
-#include "platform/path_resolve.h"
+#include <system_error>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstring>
+#include "platform/path_resolve.h"
 
 namespace platform {
 
@@ -17,21 +16,36 @@ namespace {
         return ::lstat(path.c_str(), &st) == 0;
     }
 
-    // Looks in `dir` for an entry equal to `name` ignoring case; empty when there is none.
-    std::string FindNoCase(const std::string& dir, std::string_view name)
+    // Appends the '/'-separated `rest` to `out`, matching each component in the folder built so
+    // far. `out` is taken as it stands (empty: the current folder).
+    std::string ResolveBelow(std::string out, std::string_view rest)
     {
-        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-        if (!d)
-            return {};
-        std::string found;
-        while (dirent* entry = ::readdir(d)) {
-            if (EqualsNoCase(entry->d_name, name)) {
-                found = entry->d_name;
-                break;
+        bool matching = true;
+        size_t pos = 0;
+        while (pos <= rest.size()) {
+            size_t end = rest.find('/', pos);
+            if (end == std::string_view::npos)
+                end = rest.size();
+            std::string_view component = rest.substr(pos, end - pos);
+            pos = end + 1;
+            if (component.empty())
+                continue;
+            std::string name(component);
+            if (matching && component != "." && component != "..") {
+                std::string match = FindEntryNoCase(out, component);
+                // Nothing below a missing entry can exist; the rest keeps the names as asked.
+                if (match.empty())
+                    matching = false;
+                else
+                    name = std::move(match);
             }
+            if (!out.empty() && out.back() != '/')
+                out += '/';
+            out += name;
         }
-        ::closedir(d);
-        return found;
+        if (!rest.empty() && rest.back() == '/' && !out.empty() && out.back() != '/')
+            out += '/';
+        return out;
     }
 
 } // namespace
@@ -57,42 +71,61 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string FindEntryNoCase(const std::string& folder, std::string_view name)
+{
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    if (Exists((dir / name).string()))
+        return std::string(name);
+    std::string best;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
+            best = std::move(entry);
+    }
+    return best;
+}
+
 std::string ResolvePathNoCase(std::string_view path)
 {
     std::string wanted = ToForwardSlashes(path);
     // The common case: the path exists as spelled, and one status query settles it.
     if (wanted.empty() || Exists(wanted))
         return wanted;
+    if (wanted[0] == '/')
+        return ResolveBelow("/", std::string_view(wanted).substr(1));
+    return ResolveBelow({}, wanted);
+}
 
-    std::string out;
+std::optional<std::filesystem::path> ResolveInstallPath(const std::filesystem::path& root, std::string_view relative)
+{
+    if (relative.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::string text = ToForwardSlashes(relative);
+    // A drive or rooted path would name something outside the install folder.
+    if (!text.empty() && text[0] == '/')
+        return std::nullopt;
+    if (text.size() >= 2 && text[1] == ':')
+        return std::nullopt;
+
+    std::string clean;
     size_t pos = 0;
-    if (wanted[0] == '/') {
-        out = "/";
-        pos = 1;
-    }
-    bool matching = true;
-    while (pos <= wanted.size()) {
-        size_t end = wanted.find('/', pos);
+    while (pos <= text.size()) {
+        size_t end = text.find('/', pos);
         if (end == std::string::npos)
-            end = wanted.size();
-        std::string_view component(wanted.data() + pos, end - pos);
-        const bool last = end == wanted.size();
-        if (!component.empty()) {
-            std::string candidate = out + std::string(component);
-            if (matching && component != "." && component != ".." && !Exists(candidate)) {
-                std::string match = FindNoCase(out, component);
-                if (match.empty())
-                    matching = false;
-                else
-                    candidate = out + match;
-            }
-            out = std::move(candidate);
-        }
-        if (!last && (out.empty() || out.back() != '/'))
-            out += '/';
+            end = text.size();
+        std::string_view part = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return std::nullopt;
+        if (!clean.empty())
+            clean += '/';
+        clean += part;
     }
-    return out;
+    return std::filesystem::path(ResolveBelow(root.string(), clean));
 }
 
 } // namespace platform

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/path_resolve.h"
+
 namespace platform {
 
 namespace {
@@ -39,19 +41,7 @@ namespace {
 
     std::mutex g_mutex;
     RegistryOpenRefusal g_refusal;
-
-    char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-    bool SameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (Fold(a[i]) != Fold(b[i]))
-                return false;
-        }
-        return true;
-    }
+    RegistryStringSource g_testSource = nullptr;
 
     // "SOFTWARE\\A\\" and "\SOFTWARE\A" name the same key as "SOFTWARE\A".
     std::string FullKeyPath(RegistryRoot root, std::string_view path)
@@ -97,9 +87,10 @@ namespace {
     {
         if (c >= '0' && c <= '9')
             return c - '0';
-        c = Fold(c);
         if (c >= 'a' && c <= 'f')
             return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     }
 
@@ -137,7 +128,7 @@ namespace {
     StoredKey* FindKey(Store& store, std::string_view fullPath)
     {
         for (StoredKey& k : store) {
-            if (SameName(k.path, fullPath))
+            if (EqualsNoCase(k.path, fullPath))
                 return &k;
         }
         return nullptr;
@@ -146,7 +137,7 @@ namespace {
     StoredValue* FindValue(StoredKey& key, std::string_view name)
     {
         for (StoredValue& v : key.values) {
-            if (SameName(v.name, name))
+            if (EqualsNoCase(v.name, name))
                 return &v;
         }
         return nullptr;
@@ -422,6 +413,24 @@ std::optional<RegistryKey> CreateRegistryKey(RegistryRoot root, std::string_view
     return RegistryKey(root, std::string(path), RegistryAccess::Write);
 }
 
+std::optional<std::string> QueryRegistryString(RegistryRoot root, const std::string& key, const std::string& value)
+{
+    RegistryStringSource source;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        source = g_testSource;
+    }
+    if (source)
+        return source(root, key, value);
+    std::optional<RegistryKey> opened = OpenRegistryKey(root, key, RegistryAccess::Read);
+    if (!opened)
+        return std::nullopt;
+    std::string text;
+    if (opened->QueryString(value, text, SIZE_MAX) != RegistryResult::Ok)
+        return std::nullopt;
+    return text;
+}
+
 std::filesystem::path RegistryFilePath()
 {
     if (const char* file = std::getenv("VH_REGISTRY_FILE"); file && *file)
@@ -440,6 +449,12 @@ void SetRegistryOpenRefusal(RegistryOpenRefusal refusal)
 {
     std::lock_guard<std::mutex> guard(g_mutex);
     g_refusal = std::move(refusal);
+}
+
+void SetRegistryStringSourceForTest(RegistryStringSource source)
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_testSource = source;
 }
 
 } // namespace platform

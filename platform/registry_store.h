@@ -59,6 +59,9 @@ std::optional<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view p
 std::optional<RegistryKey> CreateRegistryKey(RegistryRoot root, std::string_view path);
 bool RegistryKeyExists(RegistryRoot root, std::string_view path);
 
+// The text of one value, or nothing when the key or the value is missing (or holds a number).
+std::optional<std::string> QueryRegistryString(RegistryRoot root, const std::string& key, const std::string& value);
+
 // The store's file: $VH_REGISTRY_FILE when set, else $XDG_CONFIG_HOME/varnhold/registry.ini,
 // else ~/.config/varnhold/registry.ini.
 std::filesystem::path RegistryFilePath();
@@ -66,5 +69,11 @@ std::filesystem::path RegistryFilePath();
 // Test support: a hook that may refuse an open (return true to make it fail); empty clears it.
 using RegistryOpenRefusal = std::function<bool(RegistryRoot, std::string_view path, RegistryAccess)>;
 void SetRegistryOpenRefusal(RegistryOpenRefusal refusal);
+
+// Test support: while set, answers every QueryRegistryString (nothing = missing) in place of the
+// store; an empty source restores the store.
+using RegistryStringSource
+    = std::optional<std::string> (*)(RegistryRoot root, const std::string& key, const std::string& value);
+void SetRegistryStringSourceForTest(RegistryStringSource source);
 
 } // namespace platform

@@ -288,8 +288,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
             uint8_t id = 0;
             if (!(words >> word) || !parseHexByte(word, id))
                 return fail("expect needs a hex id");
+            // A cipher change just before an expect belongs to the step that waits.
             if (step->expectId || !step->replies.empty() || step->closeAfter || step->serverGamePhase
-                || step->clientCiphers || step->splitEvery)
+                || step->splitEvery)
                 steps.emplace_back();
             steps.back().expectId = id;
         } else if (command == "ciphers") {

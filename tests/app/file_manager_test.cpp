@@ -1,7 +1,3 @@
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "app/utilities.h"
-#include "platform/path_resolve.h"
-#include "platform/registry.h"
+#include "platform/registry_store.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +68,7 @@ protected:
     {
         ShutdownFileManager();
         platform::SetRegistryStringSourceForTest(nullptr);
+        unsetenv("VH_REGISTRY_FILE");
         g_cdRoot.clear();
         std::error_code ec;
         fs::permissions(install_, fs::perms::owner_all, ec);
@@ -118,6 +117,8 @@ TEST(FileManagerArguments, OnlyTheArgumentAfterDashRIsTheFolder)
 
 TEST(FileManagerNoArgument, InstallFolderIsTheCurrentFolder)
 {
+    // An empty store: the user's own must not decide the CD path here.
+    setenv("VH_REGISTRY_FILE", "/nonexistent/vh-registry.ini", 1);
     ShutdownFileManager();
     FileManager::SetCommandLine({ "vhclient", "-r", " " });
     char* cwd = FileManager::getCurrentDirAlloc();
@@ -129,6 +130,24 @@ TEST(FileManagerNoArgument, InstallFolderIsTheCurrentFolder)
     EXPECT_EQ(FileManager::GetSearchCount(), 4);
     MemFree(cwd);
     ShutdownFileManager();
+    unsetenv("VH_REGISTRY_FILE");
+}
+
+TEST_F(FileManagerTest, CdFolderIsReadFromTheRegistryStore)
+{
+    setenv("VH_REGISTRY_FILE", (root_ / "registry.ini").c_str(), 1);
+    platform::SetRegistryStringSourceForTest(nullptr);
+    auto key = platform::CreateRegistryKey(
+        platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tessaly Worlds Online\\Varnhold Online\\1.0");
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->SetString("InstCDPath", root_.string() + "\\disc"), platform::RegistryResult::Ok);
+
+    char small[8];
+    EXPECT_EQ(ReadRegistryString("InstCDPath", small, sizeof small), small);
+    EXPECT_EQ(std::string(small), (root_.string() + "\\disc").substr(0, 7));
+    ShutdownFileManager();
+    InitFileManager();
+    EXPECT_EQ(std::string(FileManager::GetCdPath()), root_.string() + "/disc/client/");
 }
 
 TEST_F(FileManagerTest, ATrackedNameIsWrittenWhereItWasFirstRead)
@@ -268,19 +287,6 @@ TEST_F(FileManagerTest, SizeOfAnUntrackedHandleIsFatal)
     ASSERT_NE(foreign, nullptr);
     EXPECT_EXIT(FileManager::GetFileSize(foreign), ::testing::ExitedWithCode(kFatalExitCode), "");
     std::fclose(foreign);
-}
-
-TEST(PathResolve, ResolvesEachComponentIgnoringCaseAndKeepsNewNames)
-{
-    char tmpl[] = "/tmp/vh-pr-XXXXXX";
-    fs::path root = mkdtemp(tmpl);
-    WriteFile(root / "Desktop" / "Acct" / "vh.cfg", "x");
-    const std::string r = root.string();
-    EXPECT_EQ(platform::ResolvePathNoCase(r + "\\desktop\\ACCT\\VH.cfg"), r + "/Desktop/Acct/vh.cfg");
-    EXPECT_EQ(platform::ResolvePathNoCase(r + "/DESKTOP/acct/New.cfg"), r + "/Desktop/Acct/New.cfg");
-    EXPECT_EQ(platform::ResolvePathNoCase(r + "/desktop/Other/x/"), r + "/Desktop/Other/x/");
-    EXPECT_EQ(platform::ResolvePathNoCase(r + "/desktop/../DESKTOP/acct"), r + "/Desktop/../Desktop/Acct");
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -2,14 +2,14 @@
 // A scratch install folder with the file manager, the options, the settings session and the
 // password key all pointed at it, for the settings and option tests.
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/file_manager.h"
 #include "app/options.h"
@@ -43,6 +43,8 @@ protected:
         root_ = mkdtemp(tmpl);
         install_ = root_ / "install";
         fs::create_directories(install_);
+        // An empty store: the user's own must not decide the CD path here.
+        setenv("VH_REGISTRY_FILE", (root_ / "registry.ini").c_str(), 1);
         ShutdownFileManager();
         FileManager::SetCommandLine({ "vhclient", "-r", install_.string() });
         InitFileManager();
@@ -58,6 +60,7 @@ protected:
         GetOptionHooks() = OptionHooks {};
         InitOptionsAtStartup();
         ShutdownFileManager();
+        unsetenv("VH_REGISTRY_FILE");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

@@ -6,7 +6,7 @@
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "data/localisation_io.h"
-#include "platform/registry.h"
+#include "platform/registry_store.h"
 #include "testkit/datakit/iff_writer.h"
 
 namespace {

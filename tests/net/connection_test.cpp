@@ -577,3 +577,47 @@ TEST_F(ConnectionTest, ConnectOnAnOpenConnectionStartsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionTest, AScriptedExchangeRunsThroughLoginAndGamePhases)
+{
+    // 0x1B: id, four serial bytes, then 32 zero bytes (37 in all).
+    std::string confirm = "send 1b 01 02 03 04";
+    for (int i = 0; i < 32; ++i)
+        confirm += " 00";
+    std::string error;
+    auto script = fakeshard::ParseScript("expect 80        # account login\n"
+                                         "send 82 01\n"
+                                         "ciphers login+stream\n"
+                                         "expect 91\n"
+                                         "phase game\n"
+                                         "split 1\n"
+                                         "send 22 05 01\n"
+            + confirm + "\n",
+        &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 2u);
+    EXPECT_FALSE(fakeshard::ParseScript("send zz\n"));
+
+    auto c = Open();
+    bool played = false;
+    std::thread server([&] { played = shard.Play(*script, &error); });
+    Bytes login = Fixed(0x80, 1);
+    ASSERT_TRUE(c->QueueMessage(login));
+    Flush(*c);
+    ReceiveUntilCount(*c, 1);
+    Bytes gameLogin = Fixed(0x91, 2);
+    ASSERT_TRUE(c->QueueMessage(gameLogin));
+    c->SetGamePhase(true);
+    Flush(*c);
+    ReceiveUntilCount(*c, 3);
+    server.join();
+    EXPECT_TRUE(played) << error;
+    ASSERT_EQ(c->delivered.size(), 3u);
+    EXPECT_EQ(c->delivered[0], (Bytes { 0x82, 0x01 }));
+    EXPECT_EQ(c->delivered[1], (Bytes { 0x22, 0x05, 0x01 }));
+    EXPECT_EQ(c->delivered[2].size(), 37u);
+}
+
+} // namespace

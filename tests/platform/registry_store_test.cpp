@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,31 @@ TEST_F(RegistryStoreTest, QueriesReportMissingWrongTypeTooLargeAndDeniedWrites)
     EXPECT_FALSE(platform::OpenRegistryKey(RegistryRoot::LocalMachine, kClientKey, RegistryAccess::Write));
     EXPECT_FALSE(platform::CreateRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Other"));
     EXPECT_TRUE(platform::OpenRegistryKey(RegistryRoot::LocalMachine, kClientKey, RegistryAccess::Read));
+}
+
+std::optional<std::string> AnswerEverything(RegistryRoot, const std::string&, const std::string& value)
+{
+    return "override:" + value;
+}
+
+TEST_F(RegistryStoreTest, StringQueriesReadTheStoreUnlessATestSourceAnswers)
+{
+    EXPECT_FALSE(platform::QueryRegistryString(RegistryRoot::LocalMachine, kClientKey, "InstCDPath"));
+    auto writer = platform::CreateRegistryKey(RegistryRoot::LocalMachine, kClientKey);
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->SetString("InstCDPath", std::string(2000, 'd')), RegistryResult::Ok);
+    ASSERT_EQ(writer->SetDword("HarvestStage", 1), RegistryResult::Ok);
+
+    EXPECT_EQ(
+        platform::QueryRegistryString(RegistryRoot::LocalMachine, kClientKey, "instcdpath"), std::string(2000, 'd'));
+    // A number is not a text, and the roots are separate.
+    EXPECT_FALSE(platform::QueryRegistryString(RegistryRoot::LocalMachine, kClientKey, "HarvestStage"));
+    EXPECT_FALSE(platform::QueryRegistryString(RegistryRoot::CurrentUser, kClientKey, "InstCDPath"));
+
+    platform::SetRegistryStringSourceForTest(&AnswerEverything);
+    EXPECT_EQ(platform::QueryRegistryString(RegistryRoot::CurrentUser, "x", "noid"), "override:noid");
+    platform::SetRegistryStringSourceForTest(nullptr);
+    EXPECT_FALSE(platform::QueryRegistryString(RegistryRoot::CurrentUser, "x", "noid"));
 }
 
 TEST_F(RegistryStoreTest, DamagedLinesAreSkippedAndGoodValuesKept)

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -5,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/install_path.h"
+#include "platform/path_resolve.h"
 
 namespace {
 
-class InstallPathTest : public ::testing::Test {
+class PathResolveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -21,6 +22,8 @@ protected:
         Touch("Desktop/Common/macros.txt");
         Touch("Hues.mul");
         Touch("hues.MUL");
+        std::filesystem::create_directories(root_ / "Desktop" / "Acct");
+        Touch("Desktop/Acct/vh.cfg");
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
     void Touch(const std::string& name) { std::ofstream(root_ / name) << "x"; }
@@ -28,7 +31,7 @@ protected:
     std::filesystem::path root_;
 };
 
-TEST_F(InstallPathTest, ComponentsMatchIgnoringCaseAndBackslashSeparates)
+TEST_F(PathResolveTest, ComponentsMatchIgnoringCaseAndBackslashSeparates)
 {
     struct Case {
         const char* asked;
@@ -65,6 +68,17 @@ TEST_F(InstallPathTest, ComponentsMatchIgnoringCaseAndBackslashSeparates)
         EXPECT_EQ(got->lexically_normal(), want.lexically_normal()) << c.asked;
     }
     EXPECT_FALSE(platform::ResolveInstallPath(root_, std::string("vh.cfg\0x", 8)));
+}
+
+TEST_F(PathResolveTest, WholePathsResolveEachComponentIgnoringCaseAndKeepNewNames)
+{
+    const std::string r = root_.string();
+    EXPECT_EQ(platform::ResolvePathNoCase(r + "\\desktop\\ACCT\\VH.cfg"), r + "/Desktop/Acct/vh.cfg");
+    EXPECT_EQ(platform::ResolvePathNoCase(r + "/DESKTOP/acct/New.cfg"), r + "/Desktop/Acct/New.cfg");
+    EXPECT_EQ(platform::ResolvePathNoCase(r + "/desktop/Other/x/"), r + "/Desktop/Other/x/");
+    EXPECT_EQ(platform::ResolvePathNoCase(r + "/desktop/../DESKTOP/acct"), r + "/Desktop/../Desktop/Acct");
+    // Whole paths pick among names that differ only in case the same way as paths inside the root.
+    EXPECT_EQ(platform::ResolvePathNoCase(r + "/HUES.MUL"), r + "/Hues.mul");
 }
 
 } // namespace

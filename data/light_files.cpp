@@ -1,0 +1,59 @@
+#include "data/light_files.h"
+
+#include <memory>
+
+#include "data/data_files.h"
+#include "data/install_dir.h"
+#include "data/mapped_file.h"
+
+namespace {
+
+struct LightState {
+    std::unique_ptr<CMappedFile> index;
+    std::unique_ptr<CMappedFile> data;
+};
+
+LightState& State()
+{
+    static LightState state;
+    return state;
+}
+
+}
+
+void LoadLightFiles()
+{
+    LightState& state = State();
+    state.index = std::make_unique<CMappedFile>(data::MakeDataFilePath("lightidx.mul").c_str());
+    state.data = std::make_unique<CMappedFile>(data::MakeDataFilePath("light.mul").c_str());
+    state.index->Map(true);
+    state.data->Map(true);
+}
+
+void CloseLightFiles()
+{
+    State().index.reset();
+    State().data.reset();
+}
+
+const uint8_t* GetLightIndexBase() { return State().index ? State().index->Base() : nullptr; }
+const uint8_t* GetLightDataBase() { return State().data ? State().data->Base() : nullptr; }
+
+bool LookupLightImage(int id, LightImage& out)
+{
+    out = {};
+    LightState& state = State();
+    if (id < 0 || id >= kLightCount || !state.index || !state.data)
+        return false;
+    IdxEntry entry {};
+    if (!ReadIdxEntry(state.index->Bytes(), id, entry))
+        return false;
+    std::span<const uint8_t> file = state.data->Bytes();
+    if (entry.offset < 0 || entry.length <= 0
+        || static_cast<uint64_t>(entry.offset) + static_cast<uint64_t>(entry.length) > file.size())
+        return false;
+    out.bytes = file.subspan(static_cast<size_t>(entry.offset), static_cast<size_t>(entry.length));
+    out.width = static_cast<int>(static_cast<uint32_t>(entry.extra) & 0xFFFF);
+    out.height = static_cast<int>(static_cast<uint32_t>(entry.extra) >> 16);
+    return true;
+}

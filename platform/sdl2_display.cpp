@@ -1,0 +1,54 @@
+#include "platform/display.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+    std::optional<DisplayFacts> g_override;
+    bool g_started = false;
+}
+
+bool InitVideo()
+{
+    if (g_started)
+        return true;
+    // Closing the window is the window procedure's decision, not a reason for SDL to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click on an inactive window is delivered as well as activating it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    g_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return g_started;
+}
+
+void QuitVideo()
+{
+    if (!g_started)
+        return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_started = false;
+}
+
+bool VideoStarted() { return g_started; }
+
+std::optional<DisplayFacts> GetDisplayFacts()
+{
+    if (g_override)
+        return g_override;
+    if (!InitVideo())
+        return std::nullopt;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return std::nullopt;
+    return DisplayFacts { static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.w, mode.h };
+}
+
+ScopedDisplayFacts::ScopedDisplayFacts(const DisplayFacts& facts)
+    : previous_(g_override)
+{
+    g_override = facts;
+}
+
+ScopedDisplayFacts::~ScopedDisplayFacts() { g_override = previous_; }
+
+} // namespace platform

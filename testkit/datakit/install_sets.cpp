@@ -1,0 +1,321 @@
+// Whole install folders made with the data kit: the required minimum for tests and the complete demo.
+#include <array>
+#include <cstdio>
+
+#include "testkit/datakit/datakit.h"
+
+namespace datakit {
+
+namespace {
+
+    constexpr uint16_t kGrass = 3;
+    constexpr uint16_t kWater = 168;
+    constexpr uint16_t kTree = 3274;
+    constexpr uint16_t kRock = 4963;
+    constexpr uint16_t kLamp = 2853;
+    constexpr uint16_t kFountain = 6610;
+
+    std::vector<uint16_t> Solid(int width, int height, uint16_t colour)
+    {
+        return std::vector<uint16_t>(static_cast<size_t>(width * height), colour);
+    }
+
+    // A picture with a one-pixel transparent border, so that the run encodings have skips.
+    std::vector<uint16_t> Framed(int width, int height, uint16_t colour)
+    {
+        std::vector<uint16_t> pixels = Solid(width, height, colour);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                    pixels[static_cast<size_t>(y * width + x)] = 0;
+        return pixels;
+    }
+
+    uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
+
+    Bytes TwoFrameAnimation(uint8_t shade)
+    {
+        std::vector<uint16_t> palette = GreyPalette();
+        std::array<AnimFrameSpec, 2> frames = { SolidAnimFrame(10, 20, 20, 40, shade),
+            SolidAnimFrame(10, 20, 20, 40, static_cast<uint8_t>(shade + 8)) };
+        return AnimRecord(palette, frames);
+    }
+
+    void WriteSkills(const InstallFolder& folder, int count)
+    {
+        static const char* const kNames[] = { "Alchemy", "Anatomy", "Animal Lore", "Item Identification",
+            "Arms Lore", "Parrying", "Begging", "Blacksmithy", "Bowcraft", "Peacemaking", "Camping", "Carpentry",
+            "Cartography", "Cooking", "Detecting Hidden", "Discordance", "Evaluating Intelligence", "Healing",
+            "Fishing", "Forensic Evaluation", "Herding", "Hiding", "Provocation", "Inscription", "Lockpicking",
+            "Magery", "Resisting Spells", "Tactics", "Snooping", "Musicianship", "Poisoning", "Archery",
+            "Spirit Speak", "Stealing", "Tailoring", "Animal Taming", "Taste Identification", "Tinkering",
+            "Tracking", "Veterinary", "Swordsmanship", "Mace Fighting", "Fencing", "Wrestling", "Lumberjacking",
+            "Mining", "Meditation", "Stealth", "Remove Trap", "Necromancy", "Focus", "Chivalry", "Bushido",
+            "Ninjitsu", "Spellweaving" };
+        IdxMulPair skills;
+        for (int i = 0; i < count && i < 55; ++i) {
+            // Skills a player starts by hand (hiding, stealing ...) are the usable ones.
+            bool usable = i == 1 || i == 2 || i == 3 || i == 4 || i == 9 || i == 14 || i == 21 || i == 33;
+            skills.Set(i, SkillRecord(usable, kNames[i]));
+        }
+        folder.WritePair("skills.idx", "skills.mul", skills);
+    }
+
+    void WriteFacetMap(const InstallFolder& folder, const char* mapName, const char* indexName, const char* staticsName,
+        int widthCells, int heightCells, bool island)
+    {
+        const uint64_t blocksHigh = static_cast<uint64_t>(heightCells) / 8;
+        const uint64_t blockCount = static_cast<uint64_t>(widthCells) / 8 * blocksHigh;
+        folder.WriteSparse(mapName, blockCount * 196);
+        folder.WriteSparse(indexName, blockCount * 12);
+        if (!island) {
+            // One static so that the data file can be mapped at all.
+            std::array<StaticSpec, 1> one = { StaticSpec { kRock, 0, 0, 0, 0 } };
+            folder.Write(staticsName, StaticsRecord(one));
+            return;
+        }
+        // Grass 33 x 33 blocks around the demo start, ringed by water; a few statics on it.
+        const int cx = kDemoStartX / 8, cy = kDemoStartY / 8;
+        ByteWriter statics;
+        for (int bx = cx - 16; bx <= cx + 16; ++bx) {
+            ByteWriter column;
+            for (int by = cy - 16; by <= cy + 16; ++by) {
+                bool shore = bx == cx - 16 || bx == cx + 16 || by == cy - 16 || by == cy + 16;
+                column.Raw(MapBlock(shore ? kWater : kGrass, static_cast<int8_t>(shore ? -5 : kDemoStartZ)));
+            }
+            folder.Patch(mapName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(cy - 16)) * 196, column.Get());
+        }
+        for (int bx = cx - 4; bx <= cx + 4; bx += 2) {
+            for (int by = cy - 4; by <= cy + 4; by += 2) {
+                if (bx == cx && by == cy)
+                    continue;
+                std::array<StaticSpec, 2> here = { StaticSpec { kTree, 2, 3, kDemoStartZ, 0 },
+                    StaticSpec { kRock, 6, 6, kDemoStartZ, 0 } };
+                Bytes record = StaticsRecord(here);
+                ByteWriter entry;
+                entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
+                folder.Patch(indexName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(by)) * 12, entry.Get());
+                statics.Raw(record);
+            }
+        }
+        std::array<StaticSpec, 2> centre = { StaticSpec { kLamp, 1, 1, kDemoStartZ, 0 },
+            StaticSpec { kFountain, 5, 2, kDemoStartZ, 0 } };
+        Bytes record = StaticsRecord(centre);
+        ByteWriter entry;
+        entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
+        folder.Patch(indexName, (static_cast<uint64_t>(cx) * blocksHigh + static_cast<uint64_t>(cy)) * 12, entry.Get());
+        statics.Raw(record);
+        folder.Write(staticsName, statics.Get());
+    }
+
+} // namespace
+
+void WriteMapPatches(const InstallFolder& folder, int facet, std::span<const MapPatch> patches)
+{
+    ByteWriter list, blocks;
+    for (const MapPatch& p : patches) {
+        list.U32(p.block);
+        blocks.Raw(p.mapBlock);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "mapdifl%d.mul", facet);
+    folder.Write(name, list.Get());
+    std::snprintf(name, sizeof name, "mapdif%d.mul", facet);
+    folder.Write(name, blocks.Get());
+}
+
+void WriteStaticsPatches(const InstallFolder& folder, int facet, std::span<const StaticsPatch> patches)
+{
+    ByteWriter list;
+    IdxMulPair pair;
+    for (size_t i = 0; i < patches.size(); ++i) {
+        list.U32(patches[i].block);
+        if (patches[i].statics.empty())
+            pair.SetRaw(static_cast<int>(i), -1, 0, 0);
+        else
+            pair.Set(static_cast<int>(i), StaticsRecord(patches[i].statics));
+    }
+    char list_name[32], index_name[32], data_name[32];
+    std::snprintf(list_name, sizeof list_name, "stadifl%d.mul", facet);
+    std::snprintf(index_name, sizeof index_name, "stadifi%d.mul", facet);
+    std::snprintf(data_name, sizeof data_name, "stadif%d.mul", facet);
+    folder.Write(list_name, list.Get());
+    folder.WritePair(index_name, data_name, pair);
+}
+
+void WriteRequiredFiles(const InstallFolder& folder)
+{
+    ByteWriter map;
+    map.Raw(MapBlock(kGrass, 0)).Raw(MapBlock(kWater, -5));
+    folder.Write("map0.mul", map.Get());
+
+    IdxMulPair statics;
+    std::array<StaticSpec, 1> tree = { StaticSpec { kTree, 1, 2, 0, 0 } };
+    statics.Set(0, StaticsRecord(tree));
+    statics.Reserve(2);
+    folder.WritePair("staidx0.mul", "statics0.mul", statics);
+
+    IdxMulPair art;
+    art.Set(kGrass, LandArt(Rgb555(4, 20, 4)));
+    std::vector<uint16_t> treePixels = Framed(6, 8, Rgb555(2, 14, 2));
+    art.Set(0x4000 + kTree, StaticArt(6, 8, treePixels));
+    folder.WritePair("artidx.mul", "art.mul", art);
+
+    IdxMulPair anim;
+    anim.Set(0, TwoFrameAnimation(40));
+    folder.WritePair("anim.idx", "anim.mul", anim);
+
+    IdxMulPair sound;
+    std::array<int16_t, 4> samples = { 0, 1000, 0, -1000 };
+    sound.Set(0, SoundRecord("click.wav", samples));
+    folder.WritePair("soundidx.mul", "sound.mul", sound);
+
+    IdxMulPair textures;
+    textures.Set(1, Texture64(Rgb555(4, 20, 4)));
+    folder.WritePair("texidx.mul", "texmaps.mul", textures);
+
+    IdxMulPair gumps;
+    std::vector<uint16_t> gumpPixels = Solid(4, 2, Rgb555(20, 20, 20));
+    gumps.Set(1, GumpArt(4, 2, gumpPixels), GumpExtra(4, 2));
+    folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+
+    IdxMulPair multis;
+    std::array<MultiComponent, 2> parts = { MultiComponent { 1, 0, 0, 0, 0 }, MultiComponent { 6, 1, 0, 0, 1 } };
+    multis.Set(0, MultiRecord(parts));
+    folder.WritePair("multi.idx", "multi.mul", multis);
+
+    WriteSkills(folder, 2);
+}
+
+void WriteDemoInstall(const InstallFolder& folder)
+{
+    WriteRequiredFiles(folder);
+
+    // Facets 0 and 1 share map0/statics0 at full size; facets 2 to 4 have their own, left empty.
+    WriteFacetMap(folder, "map0.mul", "staidx0.mul", "statics0.mul", 7168, 4096, true);
+    WriteFacetMap(folder, "map2.mul", "staidx2.mul", "statics2.mul", 2304, 1600, false);
+    WriteFacetMap(folder, "map3.mul", "staidx3.mul", "statics3.mul", 2560, 2048, false);
+    WriteFacetMap(folder, "map4.mul", "staidx4.mul", "statics4.mul", 1448, 1448, false);
+
+    // One patch per facet: a pond block next to the start on facet 0, a rock on every facet.
+    const uint32_t startBlock = static_cast<uint32_t>(kDemoStartX / 8 + 2) * 512 + kDemoStartY / 8;
+    for (int facet = 0; facet < 5; ++facet) {
+        std::array<MapPatch, 1> map = { MapPatch { facet == 0 ? startBlock : 0, MapBlock(kWater, -5) } };
+        WriteMapPatches(folder, facet, map);
+        std::array<StaticsPatch, 1> statics = { StaticsPatch { facet == 0 ? startBlock - 1 : 0,
+            { StaticSpec { kRock, 4, 4, 0, 0 } } } };
+        WriteStaticsPatches(folder, facet, statics);
+    }
+
+    // Art: grass, water and a few land tiles; the statics the demo places.
+    IdxMulPair art;
+    art.Reserve(0x10000);
+    art.Set(0, LandArt(0));
+    art.Set(2, LandArt(Rgb555(12, 10, 6)));
+    art.Set(kGrass, LandArt(Rgb555(4, 20, 4)));
+    art.Set(kWater, LandArt(Rgb555(2, 6, 24)));
+    struct StaticArtSpec {
+        uint16_t graphic;
+        int width, height;
+        uint16_t colour;
+    };
+    const StaticArtSpec statics[] = { { 1, 1, 1, 0 }, { kTree, 44, 90, Rgb555(2, 14, 2) },
+        { kRock, 30, 20, Rgb555(14, 14, 14) }, { kLamp, 10, 60, Rgb555(28, 26, 8) },
+        { kFountain, 44, 50, Rgb555(10, 16, 28) } };
+    for (const StaticArtSpec& s : statics) {
+        std::vector<uint16_t> pixels = s.colour ? Framed(s.width, s.height, s.colour) : Solid(s.width, s.height, 0);
+        art.Set(0x4000 + s.graphic, StaticArt(s.width, s.height, pixels));
+    }
+    folder.WritePair("artidx.mul", "art.mul", art);
+
+    // Gump art: a plain frame piece set and a button in three states.
+    IdxMulPair gumps;
+    gumps.Reserve(0x10000);
+    for (int id = 0; id < 9; ++id) {
+        std::vector<uint16_t> pixels = Solid(16, 16, Rgb555(6 + id, 5, 3));
+        gumps.Set(id, GumpArt(16, 16, pixels), GumpExtra(16, 16));
+    }
+    for (int id = 1000; id < 1003; ++id) {
+        std::vector<uint16_t> pixels = Framed(60, 22, Rgb555(10 + 4 * (id - 1000), 10, 6));
+        gumps.Set(id, GumpArt(60, 22, pixels), GumpExtra(60, 22));
+    }
+    folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+
+    // Animations: the first frame group of every body of the first set; one group in each further set.
+    IdxMulPair anim;
+    for (int i = 0; i < 110 * 5; ++i)
+        anim.Set(i, TwoFrameAnimation(static_cast<uint8_t>(40 + i % 100)));
+    folder.WritePair("anim.idx", "anim.mul", anim);
+    const char* const setNames[4][2] = { { "anim2.idx", "anim2.mul" }, { "anim3.idx", "anim3.mul" },
+        { "anim4.idx", "anim4.mul" }, { "anim5.idx", "anim5.mul" } };
+    for (const auto& names : setNames) {
+        IdxMulPair set;
+        set.Set(0, TwoFrameAnimation(120));
+        folder.WritePair(names[0], names[1], set);
+    }
+
+    IdxMulPair sounds;
+    for (int i = 0; i < 16; ++i) {
+        std::vector<int16_t> tone(2205);
+        for (size_t s = 0; s < tone.size(); ++s)
+            tone[s] = static_cast<int16_t>(((s / static_cast<size_t>(10 + i)) % 2) ? 3000 : -3000);
+        char name[40];
+        std::snprintf(name, sizeof name, "tone%02d.wav", i);
+        sounds.Set(i, SoundRecord(name, tone));
+    }
+    folder.WritePair("soundidx.mul", "sound.mul", sounds);
+
+    IdxMulPair textures;
+    textures.Set(1, Texture64(Rgb555(4, 20, 4)));
+    textures.Set(2, Texture64(Rgb555(2, 6, 24)));
+    folder.WritePair("texidx.mul", "texmaps.mul", textures);
+
+    IdxMulPair multis;
+    std::vector<MultiComponent> house;
+    for (int x = -3; x <= 3; ++x)
+        for (int y = -3; y <= 3; ++y)
+            if (x == -3 || x == 3 || y == -3 || y == 3)
+                house.push_back(MultiComponent { 6, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 1 });
+    multis.Set(0, MultiRecord(house));
+    folder.WritePair("multi.idx", "multi.mul", multis);
+
+    WriteSkills(folder, 55);
+
+    TileDataBuilder tiles;
+    tiles.Land(kGrass) = { 0, 1, "grass" };
+    tiles.Land(kWater) = { 0x80 | 0x40, 2, "water" };
+    tiles.Static(kTree) = { 0x40 | 0x1000, 255, 0, 0, 0, 0, 0, 20, "tree" };
+    tiles.Static(kRock) = { 0x40, 255, 0, 0, 0, 0, 0, 4, "rock" };
+    tiles.Static(kLamp) = { 0x800000 | 0x40, 255, 1, 0, 0, 0, 0, 15, "lamp post" };
+    tiles.Static(kFountain) = { 0x1000000 | 0x40, 255, 0, 0, 0, 0, 0, 5, "fountain" };
+    folder.Write("tiledata.mul", tiles.Build());
+
+    HuesBuilder hues;
+    for (int i = 0; i < 3000; ++i) {
+        HueSpec& h = hues.Hue(i);
+        for (int c = 0; c < 32; ++c)
+            h.colours[c] = Rgb555(c * ((i % 3) == 0) + (i % 7), c * ((i % 3) == 1) + (i % 5), c * ((i % 3) == 2) + (i % 4));
+        h.start = h.colours[0];
+        h.end = h.colours[31];
+        h.name = "hue " + std::to_string(i);
+    }
+    folder.Write("hues.mul", hues.Build());
+
+    AnimDataBuilder animData;
+    AnimDataSpec& fountain = animData.Entry(kFountain);
+    fountain = AnimDataSpec {};
+    for (int i = 0; i < 4; ++i)
+        fountain.offsets[i] = static_cast<int8_t>(i);
+    fountain.count = 4;
+    fountain.interval = 2;
+    folder.Write("animdata.mul", animData.Build());
+
+    IdxMulPair lights;
+    for (int id = 0; id < 100; ++id) {
+        int size = 16 + (id % 8) * 8;
+        lights.Set(id, LightImage(size, size, 31), LightExtra(size, size));
+    }
+    folder.WritePair("lightidx.mul", "light.mul", lights);
+}
+
+} // namespace datakit
