@@ -1,9 +1,10 @@
 #include "net/connection_registry.h"
 
 #include <algorithm>
+#include <utility>
+
 #include <poll.h>
 #include <time.h>
-#include <utility>
 
 #include "app/utilities.h"
 #include "net/game_connection.h"
@@ -86,7 +87,10 @@ void RunDeletions()
 
 } // namespace
 
-CNetworkServices SetNetworkServices(CNetworkServices services) { return std::exchange(Registry().services, std::move(services)); }
+CNetworkServices SetNetworkServices(CNetworkServices services)
+{
+    return std::exchange(Registry().services, std::move(services));
+}
 
 CGameConnection* CurrentGameConnection() { return Registry().primary; }
 

@@ -111,7 +111,10 @@ bool BuildWalkRequestMessage(std::span<uint8_t> buffer, uint8_t direction, uint8
         && AppendUInt32(buffer, walkKey);
 }
 
-bool BuildAttackRequestMessage(std::span<uint8_t> buffer, uint32_t serial) { return BuildSerialOnly(buffer, 0x05, serial); }
+bool BuildAttackRequestMessage(std::span<uint8_t> buffer, uint32_t serial)
+{
+    return BuildSerialOnly(buffer, 0x05, serial);
+}
 
 bool BuildUseObjectMessage(std::span<uint8_t> buffer, uint32_t serial) { return BuildSerialOnly(buffer, 0x06, serial); }
 
@@ -127,7 +130,10 @@ bool BuildDropItemMessage(
         && AppendByte(buffer, z) && AppendUInt32(buffer, container);
 }
 
-bool BuildLookAtObjectMessage(std::span<uint8_t> buffer, uint32_t serial) { return BuildSerialOnly(buffer, 0x09, serial); }
+bool BuildLookAtObjectMessage(std::span<uint8_t> buffer, uint32_t serial)
+{
+    return BuildSerialOnly(buffer, 0x09, serial);
+}
 
 bool BuildTextCommandMessage(std::span<uint8_t> buffer, uint8_t type, std::string_view text)
 {
@@ -319,8 +325,8 @@ bool BuildAccountLoginMessage(
 bool BuildDeleteCharacterMessage(
     std::span<uint8_t> buffer, std::string_view password, uint32_t slot, uint32_t localAddress)
 {
-    return BeginMessage(buffer, 0x83) && AppendTextField(buffer, password, kNameFieldSize)
-        && AppendUInt32(buffer, slot) && AppendUInt32(buffer, localAddress);
+    return BeginMessage(buffer, 0x83) && AppendTextField(buffer, password, kNameFieldSize) && AppendUInt32(buffer, slot)
+        && AppendUInt32(buffer, localAddress);
 }
 
 bool BuildGameServerLoginMessage(
@@ -342,7 +348,10 @@ bool BuildDyeResponseMessage(std::span<uint8_t> buffer, uint32_t serial, uint16_
     return BuildSerialOnly(buffer, 0x95, serial) && AppendUInt16(buffer, value) && AppendUInt16(buffer, hue);
 }
 
-bool BuildNameRequestMessage(std::span<uint8_t> buffer, uint32_t serial) { return BuildSerialOnly(buffer, 0x98, serial); }
+bool BuildNameRequestMessage(std::span<uint8_t> buffer, uint32_t serial)
+{
+    return BuildSerialOnly(buffer, 0x98, serial);
+}
 
 bool BuildTextPromptResponseMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint32_t promptId, uint32_t type, std::string_view text)
@@ -448,7 +457,8 @@ bool BuildIgrAccountLoginMessage(std::span<uint8_t> buffer, std::string_view acc
     return ok;
 }
 
-bool BuildBookHeaderNewMessage(std::span<uint8_t> buffer, uint32_t book, std::string_view title, std::string_view author)
+bool BuildBookHeaderNewMessage(
+    std::span<uint8_t> buffer, uint32_t book, std::string_view title, std::string_view author)
 {
     title = UpToNul(title);
     author = UpToNul(author);

@@ -71,10 +71,10 @@ std::vector<GoldenCase> GoldenCases()
     static const CSellEntry sells[] = { { 0x4000001B, 2 } };
     static const std::u16string_view pageLines[] = { u"Hi", u"\u00E9" };
     static const std::u16string_view boardLines[] = { u"ab" };
-    static const std::array<uint8_t, 16> igr = { 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A,
-        0x1B, 0x1C, 0x1D, 0x1E, 0x1F };
-    static const CEncodedValue values[] = { { 0, 0x0A0B0C0D, {}, 0, 0, 0 }, { 2, 0, u"Hi", 0, 0, 0 },
-        { 3, 0, {}, 1, 2, 3 }, { 7, 99, {}, 0, 0, 0 } };
+    static const std::array<uint8_t, 16> igr
+        = { 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F };
+    static const CEncodedValue values[]
+        = { { 0, 0x0A0B0C0D, {}, 0, 0, 0 }, { 2, 0, u"Hi", 0, 0, 0 }, { 3, 0, {}, 1, 2, 3 }, { 7, 99, {}, 0, 0, 0 } };
     static const uint8_t report[] = { 1, 2, 3 };
 
     return {
@@ -115,18 +115,26 @@ std::vector<GoldenCase> GoldenCases()
         { "BookPage", [](auto b) { return BuildBookPageMessage(b, 0x4000000E, 3, pageLines); },
             U8(0x66) + U16(19) + U32(0x4000000E) + U16(1) + U16(3) + U16(2) + Str("Hi") + U8(0)
                 + Bytes { 0xC3, 0xA9, 0 } },
-        { "TargetResponse", [](auto b) { return BuildTargetResponseMessage(b, 1, 0x11, 2, 0x4000000F, 10, 20, 0xFFFB, 0x0EED); },
+        { "TargetResponse",
+            [](auto b) { return BuildTargetResponseMessage(b, 1, 0x11, 2, 0x4000000F, 10, 20, 0xFFFB, 0x0EED); },
             U8(0x6C) + U8(1) + U32(0x11) + U8(2) + U32(0x4000000F) + U16(10) + U16(20) + U16(0xFFFB) + U16(0x0EED) },
         { "SecureTrade", [](auto b) { return BuildSecureTradeMessage(b, 1, 0x40000010, 5, 6); },
             U8(0x6F) + U16(17) + U8(1) + U32(0x40000010) + U32(5) + U32(6) + U8(0) },
         { "BulletinBoardRequest", [](auto b) { return BuildBulletinBoardRequestMessage(b, 3, 0x40000011, 0x40000012); },
             U8(0x71) + U16(12) + U8(3) + U32(0x40000011) + U32(0x40000012) },
-        { "BulletinBoardPost", [](auto b) { return BuildBulletinBoardPostMessage(b, 5, 0x40000011, 0, u"", boardLines); },
+        { "BulletinBoardPost",
+            [](auto b) { return BuildBulletinBoardPostMessage(b, 5, 0x40000011, 0, u"", boardLines); },
             U8(0x71) + U16(18) + U8(5) + U32(0x40000011) + U32(0) + U8(0) + U8(1) + U8(3) + Str("ab") + U8(0) },
-        { "WarMode", [](auto b) { return BuildWarModeMessage(b, 1, { 0, 0x32, 0 }); }, Bytes { 0x72, 1, 0, 0x32, 0 } },
+        { "WarMode",
+            [](auto b) {
+                return BuildWarModeMessage(b, 1, { 0, 0x32, 0 });
+            },
+            Bytes { 0x72, 1, 0, 0x32, 0 } },
         { "Ping", [](auto b) { return BuildPingMessage(b, 0); }, Bytes { 0x73, 0 } },
-        { "Rename", [](auto b) { return BuildRenameMessage(b, 0x13, "Max"); }, U8(0x75) + U32(0x13) + Field("Max", 30) },
-        { "ItemListMenuResponse", [](auto b) { return BuildItemListMenuResponseMessage(b, 0x40000014, 0x0102, 3, 0x0EED, 0x21); },
+        { "Rename", [](auto b) { return BuildRenameMessage(b, 0x13, "Max"); },
+            U8(0x75) + U32(0x13) + Field("Max", 30) },
+        { "ItemListMenuResponse",
+            [](auto b) { return BuildItemListMenuResponseMessage(b, 0x40000014, 0x0102, 3, 0x0EED, 0x21); },
             U8(0x7D) + U32(0x40000014) + U16(0x0102) + U16(3) + U16(0x0EED) + U16(0x21) },
         { "AccountLogin", [](auto b) { return BuildAccountLoginMessage(b, "acct", "pw", 0xFF); },
             U8(0x80) + Field("acct", 30) + Field("pw", 30) + U8(0xFF) },
@@ -153,7 +161,8 @@ std::vector<GoldenCase> GoldenCases()
             U8(0xB6) + U32(0x1D) + U8(0) + Str("ENU") },
         { "ExtendedMessage", [](auto b) { return BeginExtendedMessage(b, 0x13) && AppendUInt32(b, 0x1E); },
             U8(0xBF) + U16(9) + U16(0x13) + U32(0x1E) },
-        { "UnicodePromptResponse", [](auto b) { return BuildUnicodePromptResponseMessage(b, 0x1F, 0x20, 1, "ENU", u"h\u00E9"); },
+        { "UnicodePromptResponse",
+            [](auto b) { return BuildUnicodePromptResponseMessage(b, 0x1F, 0x20, 1, "ENU", u"h\u00E9"); },
             U8(0xC2) + U16(23) + U32(0x1F) + U32(0x20) + U32(1) + Str("ENU") + U8(0) + Bytes { 'h', 0, 0xE9, 0 } },
         { "IgrAccountLogin", [](auto b) { return BuildIgrAccountLoginMessage(b, "acct", "pw", 0, igr); },
             U8(0xCF) + Field("acct", 30) + Field("pw", 30) + U8(0) + Bytes(igr.begin(), igr.end()) },

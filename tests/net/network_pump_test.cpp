@@ -2,11 +2,11 @@
 // settable clock: deferred deletion, lost links, redirects, the keep-alive, the several-shards
 // filter and the pause message.
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/utilities.h"
 #include "net/connection_registry.h"
@@ -103,7 +103,10 @@ protected:
         return AddShardLink(std::move(link));
     }
 
-    static void Write(int peer, const Bytes& bytes) { ASSERT_EQ(::write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    static void Write(int peer, const Bytes& bytes)
+    {
+        ASSERT_EQ(::write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
 
     static Bytes ReadAll(int peer)
     {
