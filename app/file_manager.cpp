@@ -1,0 +1,596 @@
+#include "app/file_manager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "app/report.h"
+#include "app/utilities.h"
+#include "platform/path_resolve.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr const char* kProductRegistryKey = "SOFTWARE\\Tessaly Worlds Online\\Varnhold Online\\1.0";
+
+struct TrackedFile {
+    std::string name;
+    std::string path;
+    std::string mode;
+    FILE* handle = nullptr;
+    bool open = false;
+    uint32_t size = 0;
+};
+
+struct FileManagerState {
+    bool initialised = false;
+    std::vector<std::string> searchDirs;
+    std::vector<TrackedFile> tracked;
+    std::string installDir;
+    bool hasInstallDir = false;
+    std::string cdPath;
+    bool hasCdPath = false;
+    std::string pathBuffer;
+};
+
+FileManagerState g_state;
+bool g_haveCommandLine = false;
+std::vector<std::string> g_commandLine;
+
+void EnsureInit()
+{
+    if (!g_state.initialised)
+        InitFileManager();
+}
+
+std::string WithTrailingSlash(std::string dir)
+{
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    return dir;
+}
+
+// The process's own argument list, NUL-separated in /proc.
+std::vector<std::string> ReadProcessArguments()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        args.emplace_back(all, start, end - start);
+        start = end + 1;
+    }
+    return args;
+}
+
+uint32_t SizeOfOpenFile(FILE* handle)
+{
+    struct stat st;
+    if (::fstat(::fileno(handle), &st) != 0 || st.st_size < 0)
+        return 0;
+    // Sizes are 32-bit; a larger file reads as the largest size rather than a wrapped one.
+    return st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+}
+
+TrackedFile* FindTrackedByName(const char* name)
+{
+    for (TrackedFile& row : g_state.tracked) {
+        if (platform::EqualsNoCase(row.name, name))
+            return &row;
+    }
+    return nullptr;
+}
+
+TrackedFile* FindOpenRow(FILE* handle)
+{
+    if (!handle)
+        return nullptr;
+    for (TrackedFile& row : g_state.tracked) {
+        if (row.open && row.handle == handle)
+            return &row;
+    }
+    return nullptr;
+}
+
+void CheckMode(const char* mode)
+{
+    if (!mode || std::strlen(mode) > FileManager::kMaxModeLength)
+        ReportFatal("FileManager: invalid stream mode");
+}
+
+// Names and paths come partly from settings files, so an over-long one is refused, not fatal.
+bool CheckTrackedText(const char* text, const char* what)
+{
+    if (!text || std::strlen(text) >= FileManager::kMaxTrackedText) {
+        ReportError("FileManager: %s is missing or too long\n", what);
+        return false;
+    }
+    return true;
+}
+
+TrackedFile& AddTrackedRow(const std::string& name, const std::string& path)
+{
+    if (static_cast<int>(g_state.tracked.size()) + 1 >= FileManager::kMaxTrackedFiles)
+        ReportFatal("FileManager: too many files (%d) opened", FileManager::kMaxTrackedFiles);
+    TrackedFile row;
+    row.name = name;
+    row.path = path;
+    g_state.tracked.push_back(std::move(row));
+    return g_state.tracked.back();
+}
+
+// Reopens a tracked row at its recorded path.
+FILE* ReopenRow(TrackedFile& row, const char* mode)
+{
+    if (row.open && row.handle)
+        std::fclose(row.handle);
+    row.open = false;
+    row.handle = nullptr;
+    FILE* handle = std::fopen(row.path.c_str(), mode);
+    if (!handle) {
+        // A file once found is always opened at the same place; when that place can no longer be
+        // opened (a read-only folder, a file removed) the open fails and the caller reports it.
+        ReportError("FileManager: cannot open %s (%s)\n", row.path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    row.handle = handle;
+    row.open = true;
+    row.mode = mode;
+    row.size = SizeOfOpenFile(handle);
+    return handle;
+}
+
+std::string JoinDir(const std::string& dir, const char* name) { return dir + name; }
+
+} // namespace
+
+char* ReadRegistryString(const char* valueName, char* buffer, size_t bufferSize)
+{
+    if (!buffer || bufferSize == 0)
+        return nullptr;
+    buffer[0] = '\0';
+    if (!valueName)
+        return nullptr;
+    std::optional<std::string> value = platform::QueryRegistryString(platform::RegistryRoot::LocalMachine, kProductRegistryKey, valueName);
+    if (!value)
+        return nullptr;
+    size_t n = std::min(value->size(), bufferSize - 1);
+    std::memcpy(buffer, value->data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+void InitFileManager()
+{
+    if (g_state.initialised)
+        return;
+    // Marked first: the operations used below would otherwise start the set-up again.
+    g_state.initialised = true;
+    g_state.searchDirs.clear();
+    g_state.searchDirs.reserve(FileManager::kMaxSearchDirs);
+    g_state.tracked.clear();
+    g_state.tracked.reserve(FileManager::kMaxTrackedFiles);
+
+    FileManager::InitInstallDir();
+    if (!g_state.hasInstallDir)
+        ReportFatal("FileManager: no install folder (the current folder cannot be read)");
+    FileManager::AddSearchDir(g_state.installDir.c_str());
+
+    char value[1024];
+    std::string cd;
+    if (ReadRegistryString("InstCDPath", value, sizeof value)) {
+        cd = WithTrailingSlash(platform::ToForwardSlashes(value));
+    } else if (char* current = FileManager::getCurrentDirAlloc()) {
+        cd = current;
+        MemFree(current);
+    }
+    cd += "client/";
+    g_state.cdPath = cd;
+    g_state.hasCdPath = true;
+    FileManager::AddSearchDir(cd.c_str());
+
+    std::string installTutorial = g_state.installDir + "tutorial/";
+    std::string cdTutorial = cd + "tutorial/";
+    if (installTutorial.size() > 511 || cdTutorial.size() > 511)
+        ReportFatal("FileManager: the tutorial folder path is too long");
+    FileManager::AddSearchDir(installTutorial.c_str());
+    FileManager::AddSearchDir(cdTutorial.c_str());
+}
+
+void ShutdownFileManager()
+{
+    g_state = FileManagerState {};
+}
+
+namespace FileManager {
+
+void SetCommandLine(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
+    SetCommandLine(std::move(args));
+}
+
+void SetCommandLine(std::vector<std::string> args)
+{
+    g_commandLine = std::move(args);
+    g_haveCommandLine = true;
+}
+
+std::string ParseInstallDirArgument(const std::vector<std::string>& args)
+{
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != "-r")
+            continue;
+        if (i + 1 >= args.size())
+            return {};
+        std::string dir = args[i + 1];
+        // A launcher may pass the folder still wrapped in its quotes.
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"')
+            dir = dir.substr(1, dir.size() - 2);
+        if (dir.find_first_not_of(" \t") == std::string::npos)
+            return {};
+        return dir;
+    }
+    return {};
+}
+
+void InitInstallDir()
+{
+    EnsureInit();
+    std::vector<std::string> args = g_haveCommandLine ? g_commandLine : ReadProcessArguments();
+    std::string dir = ParseInstallDirArgument(args);
+    if (!dir.empty()) {
+        dir = WithTrailingSlash(platform::ToForwardSlashes(dir));
+        if (dir.size() >= kMaxDirLength)
+            ReportFatal("FileManager: the install folder given with -r is too long (%zu characters)", dir.size());
+        g_state.installDir = dir;
+        g_state.hasInstallDir = true;
+        AddSearchDir(dir.c_str());
+        return;
+    }
+    if (char* current = getCurrentDirAlloc()) {
+        g_state.installDir = current;
+        g_state.hasInstallDir = true;
+        MemFree(current);
+    } else {
+        g_state.installDir.clear();
+        g_state.hasInstallDir = false;
+    }
+}
+
+void AddSearchDir(const char* dir)
+{
+    EnsureInit();
+    if (!dir)
+        ReportFatal("FileManager: no search folder given");
+    std::string text = WithTrailingSlash(platform::ToForwardSlashes(dir));
+    if (text.size() >= kMaxDirLength)
+        ReportFatal("FileManager: search folder too long: %.80s...", text.c_str());
+    if (static_cast<int>(g_state.searchDirs.size()) + 1 >= kMaxSearchDirs)
+        ReportFatal("FileManager: too many search folders (at most %d)", kMaxSearchDirs - 1);
+    g_state.searchDirs.push_back(std::move(text));
+}
+
+bool AddSearchDirFromSettings(const char* dir)
+{
+    EnsureInit();
+    if (!dir || !*dir)
+        return false;
+    std::string text = WithTrailingSlash(platform::ToForwardSlashes(dir));
+    if (text.size() >= kMaxDirLength) {
+        ReportError("FileManagerAddSearchPath: folder too long, ignored\n");
+        return false;
+    }
+    if (static_cast<int>(g_state.searchDirs.size()) + 1 >= kMaxSearchDirs) {
+        ReportError("FileManagerAddSearchPath: too many search folders, %s ignored\n", text.c_str());
+        return false;
+    }
+    g_state.searchDirs.push_back(std::move(text));
+    return true;
+}
+
+const char* GetSearchEntry(int n)
+{
+    EnsureInit();
+    if (n < 0 || n >= static_cast<int>(g_state.searchDirs.size()))
+        return nullptr;
+    return g_state.searchDirs[static_cast<size_t>(n)].c_str();
+}
+
+int GetSearchCount()
+{
+    EnsureInit();
+    return static_cast<int>(g_state.searchDirs.size());
+}
+
+const char* FindInDir(const char* dir, const char* name)
+{
+    EnsureInit();
+    if (!dir || !name)
+        ReportFatal("FileManager::FindInDir: no folder or name");
+    if (std::strlen(dir) + std::strlen(name) + 4 >= kMaxPathBuffer) {
+        ReportError("FileManager::FindInDir: path too long\n");
+        return nullptr;
+    }
+    g_state.pathBuffer = platform::ResolvePathNoCase(JoinDir(dir, name));
+    struct stat st;
+    if (::stat(g_state.pathBuffer.c_str(), &st) != 0)
+        return nullptr;
+    return g_state.pathBuffer.c_str();
+}
+
+const char* GetInstallDir()
+{
+    EnsureInit();
+    if (!g_state.hasInstallDir)
+        ReportFatal("FileManager: no install folder");
+    return g_state.installDir.c_str();
+}
+
+const char* GetCdPath()
+{
+    EnsureInit();
+    if (!g_state.hasCdPath)
+        ReportFatal("FileManager: no CD path");
+    return g_state.cdPath.c_str();
+}
+
+char* getCurrentDirAlloc()
+{
+    std::string dir;
+    std::vector<char> buf(256);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size())) {
+            dir = buf.data();
+            break;
+        }
+        if (errno != ERANGE || buf.size() > (1u << 20)) {
+            ReportError("FileManager::getCurrentDirAlloc(): error in GetCurrentDirectory(): %d\n", errno);
+            return nullptr;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    dir = WithTrailingSlash(dir);
+    char* out = static_cast<char*>(MemAlloc(dir.size() + 1));
+    if (!out)
+        return nullptr;
+    std::memcpy(out, dir.c_str(), dir.size() + 1);
+    return out;
+}
+
+char* GetCurrentDir(char* buffer, size_t bufferSize)
+{
+    if (!buffer || bufferSize == 0)
+        return nullptr;
+    buffer[0] = '\0';
+    char* dir = getCurrentDirAlloc();
+    if (!dir)
+        return nullptr;
+    size_t n = std::strlen(dir);
+    if (n + 1 > bufferSize) {
+        MemFree(dir);
+        return nullptr;
+    }
+    std::memcpy(buffer, dir, n + 1);
+    MemFree(dir);
+    return buffer;
+}
+
+FILE* Open(const char* name, const char* mode)
+{
+    EnsureInit();
+    CheckMode(mode);
+    if (!CheckTrackedText(name, "file name"))
+        return nullptr;
+    if (TrackedFile* row = FindTrackedByName(name))
+        return ReopenRow(*row, mode);
+
+    for (const std::string& dir : g_state.searchDirs) {
+        std::string joined = JoinDir(dir, name);
+        if (joined.size() >= kMaxTrackedText)
+            continue;
+        std::string path = platform::ResolvePathNoCase(joined);
+        FILE* handle = std::fopen(path.c_str(), mode);
+        if (!handle)
+            continue;
+        TrackedFile& row = AddTrackedRow(name, path);
+        row.handle = handle;
+        row.open = true;
+        row.mode = mode;
+        row.size = SizeOfOpenFile(handle);
+        return handle;
+    }
+    return nullptr;
+}
+
+FILE* OpenPath(const char* path, const char* mode)
+{
+    EnsureInit();
+    CheckMode(mode);
+    if (!CheckTrackedText(path, "path"))
+        return nullptr;
+    if (TrackedFile* row = FindTrackedByName(path))
+        return ReopenRow(*row, mode);
+    std::string resolved = platform::ResolvePathNoCase(path);
+    FILE* handle = std::fopen(resolved.c_str(), mode);
+    if (!handle)
+        return nullptr;
+    TrackedFile& row = AddTrackedRow(path, resolved);
+    row.handle = handle;
+    row.open = true;
+    row.mode = mode;
+    row.size = SizeOfOpenFile(handle);
+    return handle;
+}
+
+void Seek(FILE* handle, long offset, int origin)
+{
+    EnsureInit();
+    if (!FindOpenRow(handle))
+        ReportFatal("FileManager::Seek: the file is not open");
+    std::fseek(handle, offset, origin);
+}
+
+size_t Read(void* buffer, size_t itemSize, size_t count, FILE* handle)
+{
+    if (!handle || !buffer)
+        return 0;
+    return std::fread(buffer, itemSize, count, handle);
+}
+
+size_t Write(const void* buffer, size_t itemSize, size_t count, FILE* handle)
+{
+    if (!handle || !buffer)
+        return 0;
+    return std::fwrite(buffer, itemSize, count, handle);
+}
+
+void Close(FILE* handle)
+{
+    TrackedFile* row = FindOpenRow(handle);
+    if (!row)
+        return;
+    std::fclose(row->handle);
+    row->handle = nullptr;
+    row->open = false;
+}
+
+uint32_t GetFileSize(FILE* handle)
+{
+    EnsureInit();
+    TrackedFile* row = FindOpenRow(handle);
+    if (!row)
+        ReportFatal("FileManager::GetFileSize: the file is not open");
+    return row->size;
+}
+
+uint32_t ReadWholeFile(const char* name, void** buffer, size_t capacity)
+{
+    if (!buffer)
+        return 0;
+    FILE* handle = Open(name, "rb");
+    if (!handle)
+        return 0;
+    uint32_t size = GetFileSize(handle);
+    if (size == 0) {
+        Close(handle);
+        return 0;
+    }
+    const bool ours = *buffer == nullptr;
+    if (!ours && size > capacity) {
+        ReportError("FileManager::ReadWholeFile: %s (%u bytes) does not fit its buffer\n", name, size);
+        Close(handle);
+        return 0;
+    }
+    void* target = ours ? MemAlloc(size) : *buffer;
+    if (!target) {
+        ReportError("FileManager::ReadWholeFile: out of memory for %s\n", name);
+        Close(handle);
+        return 0;
+    }
+    size_t got = std::fread(target, 1, size, handle);
+    Close(handle);
+    if (got != size) {
+        // The file changed or failed under us: report it rather than hand back part of it.
+        ReportError("FileManager::ReadWholeFile: short read of %s\n", name);
+        if (ours)
+            MemFree(target);
+        return 0;
+    }
+    if (ours)
+        *buffer = target;
+    return size;
+}
+
+std::string GetWritePath(const char* name)
+{
+    EnsureInit();
+    if (!name)
+        return {};
+    if (TrackedFile* row = FindTrackedByName(name))
+        return row->path;
+    if (g_state.searchDirs.empty())
+        return {};
+    return platform::ResolvePathNoCase(JoinDir(g_state.searchDirs.front(), name));
+}
+
+bool ReplacePathContent(const std::string& path, std::string_view content)
+{
+    static unsigned counter = 0;
+    std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ReportError("cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // Keep the old file's permissions, so a rewrite never widens or narrows its access.
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    const char* data = content.data();
+    size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    int savedErrno = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ReportError("cannot write %s (%s)\n", path.c_str(), std::strerror(savedErrno));
+    }
+    return ok;
+}
+
+bool ReplaceFileContent(const char* name, std::string_view content)
+{
+    EnsureInit();
+    if (!CheckTrackedText(name, "file name"))
+        return false;
+    std::string path = GetWritePath(name);
+    if (path.empty() || path.size() >= kMaxTrackedText)
+        return false;
+    if (!ReplacePathContent(path, content))
+        return false;
+    TrackedFile* row = FindTrackedByName(name);
+    if (!row) {
+        row = &AddTrackedRow(name, path);
+        row->mode = "wb";
+    }
+    row->size = static_cast<uint32_t>(std::min<size_t>(content.size(), 0xFFFFFFFFu));
+    return true;
+}
+
+} // namespace FileManager
