@@ -243,6 +243,7 @@ TEST_F(FileManagerTest, ReplaceIsAtomicAndAFailedWriteKeepsTheOldFile)
         ++files;
     EXPECT_EQ(files, 1); // no temporary file left behind
 
+    EXPECT_FALSE(FileManager::ReplacePathContent((install_ / "no-such-folder" / "x.cfg").string(), "x"));
     if (::geteuid() != 0) {
         fs::permissions(install_, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(FileManager::ReplaceFileContent("vh.cfg", "lost?"));

@@ -1,0 +1,87 @@
+#include "net/message_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/byte_order.h"
+#include "net/message_table.h"
+
+CMessageReader::CMessageReader(std::span<const uint8_t> message)
+{
+    if (message.empty())
+        return;
+    m_id = message[0];
+    m_headerSize = std::min(GetMessageHeaderSize(m_id), message.size());
+    m_length = std::clamp<size_t>(GetMessageLength(message), m_headerSize, message.size());
+    m_payload = message.data() + m_headerSize;
+}
+
+size_t CMessageReader::GetRemaining() const
+{
+    const size_t payload = GetPayloadSize();
+    return m_position < payload ? payload - m_position : 0;
+}
+
+const uint8_t* CMessageReader::Take(size_t count)
+{
+    if (count > GetRemaining()) {
+        m_overrun = true;
+        return nullptr;
+    }
+    // Clamped so that a zero-length read at or past the end never forms an out-of-range pointer.
+    const uint8_t* p = m_payload + std::min(m_position, GetPayloadSize());
+    m_position += count;
+    return p;
+}
+
+bool CMessageReader::ReadByte(uint8_t& value)
+{
+    const uint8_t* p = Take(1);
+    value = p ? *p : 0;
+    return p != nullptr;
+}
+
+bool CMessageReader::ReadUInt16(uint16_t& value)
+{
+    const uint8_t* p = Take(2);
+    value = p ? LoadBigEndian16(p) : 0;
+    return p != nullptr;
+}
+
+bool CMessageReader::ReadUInt32(uint32_t& value)
+{
+    const uint8_t* p = Take(4);
+    value = p ? LoadBigEndian32(p) : 0;
+    return p != nullptr;
+}
+
+std::span<const uint8_t> CMessageReader::ReadBytes(size_t count)
+{
+    const uint8_t* p = Take(count);
+    if (!p)
+        return {};
+    return { p, count };
+}
+
+bool CMessageReader::ReadBoundedCString(std::string_view& text)
+{
+    text = {};
+    const size_t remaining = GetRemaining();
+    const uint8_t* start = m_payload + std::min(m_position, GetPayloadSize());
+    const void* nul = remaining ? std::memchr(start, 0, remaining) : nullptr;
+    if (!nul) {
+        m_overrun = true;
+        return false;
+    }
+    const size_t size = static_cast<size_t>(static_cast<const uint8_t*>(nul) - start);
+    text = { reinterpret_cast<const char*>(start), size };
+    m_position += size + 1;
+    return true;
+}
+
+std::string_view CMessageReader::ReadCString()
+{
+    std::string_view text;
+    ReadBoundedCString(text);
+    return text;
+}

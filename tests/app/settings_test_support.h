@@ -1,0 +1,80 @@
+#pragma once
+// A scratch install folder with the file manager, the options, the settings session and the
+// password key all pointed at it, for the settings and option tests.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/file_manager.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/settings_file.h"
+#include "platform/data_protection.h"
+#include "platform/message_box.h"
+
+namespace settings_test {
+
+namespace fs = std::filesystem;
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetReportEcho(false);
+        char tmpl[] = "/tmp/vh-settings-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        install_ = root_ / "install";
+        fs::create_directories(install_);
+        ShutdownFileManager();
+        FileManager::SetCommandLine({ "vhclient", "-r", install_.string() });
+        InitFileManager();
+        InitOptionsAtStartup();
+        GetOptionHooks() = OptionHooks {};
+        ResetSettingsFileForTest();
+        platform::SetProtectKeyFilePathForTest((root_ / "keys" / "protect.key").string());
+    }
+    void TearDown() override
+    {
+        platform::SetProtectKeyFilePathForTest("");
+        ResetSettingsFileForTest();
+        GetOptionHooks() = OptionHooks {};
+        InitOptionsAtStartup();
+        ShutdownFileManager();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path VhCfg() const { return install_ / "vh.cfg"; }
+    // Makes a character known, so the per-character copy is the active file.
+    fs::path EnterCharacter(const std::string& account, const std::string& shard, const std::string& name)
+    {
+        GetLoginSettings().acctId = account;
+        GetSettingsSession().shardName = shard;
+        GetLoginSettings().characterName = name;
+        return fs::path(GetCharacterConfigPath());
+    }
+
+    platform::MessageBoxRecorder boxes_;
+    fs::path root_;
+    fs::path install_;
+};
+
+} // namespace settings_test
