@@ -1,8 +1,8 @@
 // Cliloc lookups over a table of realistic size: plain lookups, and lookups with two-argument substitution
 // (the path every localised server message and property-list line takes).
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "app/wide_string.h"
 #include "data/cliloc.h"
@@ -20,7 +20,8 @@ void FillTable(int entries)
     std::vector<datakit::ClilocEntry> list;
     list.reserve(size_t(entries));
     for (int i = 0; i < entries; ++i) {
-        std::string text = "The item number " + std::to_string(i) + " weighs ~1_WEIGHT~ stones and costs ~2_PRICE~ gold";
+        std::string text
+            = "The item number " + std::to_string(i) + " weighs ~1_WEIGHT~ stones and costs ~2_PRICE~ gold";
         if (i % 3 == 0)
             text += " (\xC3\xA9\xE2\x82\xAC)";
         list.push_back({ kFirst + uint32_t(i), text });

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "app/file_manager.h"
 #include "data/data_files.h"
-#include "data/install_dir.h"
 #include "platform/message_box.h"
 #include "testkit/datakit/datakit.h"
 
@@ -21,11 +21,17 @@ struct MappedInstall {
             art.Set(i, record, i);
         folder.WritePair("artidx.mul", "art.mul", art);
         ResetDataFilesForTest();
-        data::SetDataInstallDir(folder.Path());
+        ShutdownFileManager();
+        FileManager::SetCommandLine({ "data_lookup_bench", "-r", folder.Path() });
+        InitFileManager();
         BuildCachePath();
         MapDataFiles();
     }
-    ~MappedInstall() { ResetDataFilesForTest(); }
+    ~MappedInstall()
+    {
+        ResetDataFilesForTest();
+        ShutdownFileManager();
+    }
     datakit::TempInstallFolder folder;
     platform::MessageBoxRecorder boxes;
 };

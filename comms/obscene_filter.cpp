@@ -24,7 +24,4 @@ void ReplaceObsceneWords(char16_t* text)
     }
 }
 
-void SetObsceneWords(std::vector<std::u16string> words)
-{
-    g_words = std::move(words);
-}
+void SetObsceneWords(std::vector<std::u16string> words) { g_words = std::move(words); }

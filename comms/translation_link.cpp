@@ -9,17 +9,8 @@ void StartTranslationLink()
     // FIXME: the link to the local translation server is not built yet; until then it stays disabled.
 }
 
-void StopTranslationLink()
-{
-    g_speechLanguage.clear();
-}
+void StopTranslationLink() { g_speechLanguage.clear(); }
 
-void SetSpeechLanguage(const char* code)
-{
-    g_speechLanguage = code ? std::string(code).substr(0, 3) : std::string();
-}
+void SetSpeechLanguage(const char* code) { g_speechLanguage = code ? std::string(code).substr(0, 3) : std::string(); }
 
-const std::string& GetSpeechLanguage()
-{
-    return g_speechLanguage;
-}
+const std::string& GetSpeechLanguage() { return g_speechLanguage; }

@@ -35,9 +35,12 @@ void LoadAnimData()
 void LoadAnimDataFromBytes(std::span<const uint8_t> file)
 {
     AnimDataState& state = State();
-    state.entries = std::make_unique<AnimDataEntry[]>(kAnimDataCount);
-    for (int i = 0; i < kAnimDataCount; ++i)
+    if (!state.entries)
+        state.entries = std::make_unique<AnimDataEntry[]>(kAnimDataCount);
+    for (int i = 0; i < kAnimDataCount; ++i) {
+        state.entries[i] = {};
         state.entries[i].frameInterval = 8;
+    }
     size_t at = 0;
     for (int i = 0; i < kAnimDataCount; ++i) {
         if (i % 8 == 0)

@@ -17,8 +17,8 @@ struct AnimDataEntry {
 
 constexpr int kAnimDataCount = 16384;
 
-// Allocates the 16,384 entries (interval 8, no frames) and reads animdata.mul over them; a missing file
-// shows no animation. Its teardown is FreeAnimData.
+// Allocates the 16,384 entries when needed, resets them (interval 8, no frames) and reads animdata.mul over
+// them; a missing file shows no animation. Its teardown is FreeAnimData.
 void LoadAnimData();
 void LoadAnimDataFromBytes(std::span<const uint8_t> file);
 void FreeAnimData();

@@ -20,14 +20,11 @@ constexpr int32_t kMinClilocToken = 500000;
 constexpr int32_t kMaxClilocToken = 1999999;
 
 // Clilocs whose arguments are shown as given even when they start with '#'.
-constexpr uint32_t kLiteralClilocs[] = { 1041473, 1041509, 1041601, 1043305, 1046414, 1050045, 1060802, 1060804, 1060805,
-    1060806, 1061112, 1061639, 1062449, 1062452, 1062453, 1062454, 1062481, 1062498, 1070722, 1072305 };
+constexpr uint32_t kLiteralClilocs[] = { 1041473, 1041509, 1041601, 1043305, 1046414, 1050045, 1060802, 1060804,
+    1060805, 1060806, 1061112, 1061639, 1062449, 1062452, 1062453, 1062454, 1062481, 1062498, 1070722, 1072305 };
 constexpr uint32_t kFilteredLiteralCliloc = 1072305;
 
-std::u16string Widen(std::string_view ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // The number a token or '#' argument names, read as the text helpers read numbers.
 int32_t TokenNumber(std::u16string_view text)
@@ -99,15 +96,9 @@ void CClilocTable::Lookup(CWideString& out, uint32_t number, bool emptyWhenMissi
     out.Assign(text.c_str());
 }
 
-CClilocTable& GetClilocTable()
-{
-    return g_table;
-}
+CClilocTable& GetClilocTable() { return g_table; }
 
-void GetClilocString(CWideString& out, uint32_t number, int, int flag)
-{
-    g_table.Lookup(out, number, flag == 1);
-}
+void GetClilocString(CWideString& out, uint32_t number, int, int flag) { g_table.Lookup(out, number, flag == 1); }
 
 void FormatClilocWithArgs(CWideString& text, const char16_t* argumentText, uint32_t number, bool literal, bool filter)
 {
@@ -131,8 +122,8 @@ void FormatClilocWithArgs(CWideString& text, const char16_t* argumentText, uint3
     FormatCliloc(text, args, number, literal, filter);
 }
 
-void FormatCliloc(CWideString& textString, const std::vector<std::u16string>& arguments, uint32_t number, bool literal,
-    bool filter)
+void FormatCliloc(
+    CWideString& textString, const std::vector<std::u16string>& arguments, uint32_t number, bool literal, bool filter)
 {
     std::u16string_view text(textString.GetBuffer() ? textString.GetBuffer() : u"");
     if (std::find(std::begin(kLiteralClilocs), std::end(kLiteralClilocs), number) != std::end(kLiteralClilocs)) {
@@ -151,8 +142,8 @@ void FormatCliloc(CWideString& textString, const std::vector<std::u16string>& ar
             continue;
         }
         size_t close = text.find(u'~', i + 1);
-        std::u16string_view token = text.substr(i + 1,
-            close == std::u16string_view::npos ? std::u16string_view::npos : close - i - 1);
+        std::u16string_view token
+            = text.substr(i + 1, close == std::u16string_view::npos ? std::u16string_view::npos : close - i - 1);
         std::u16string tokenText;
         if (!token.empty() && token[0] == u'#') {
             int32_t id = TokenNumber(token.substr(1));

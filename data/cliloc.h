@@ -42,8 +42,8 @@ void GetClilocString(CWideString& out, uint32_t number, int reserved = 0, int fl
 void FormatClilocWithArgs(CWideString& text, const char16_t* arguments, uint32_t number, bool literal, bool filter);
 // Replaces every ~N~ token of text with argument N (or a '#number' cliloc); on a bad token the whole text becomes
 // the error text.
-void FormatCliloc(CWideString& text, const std::vector<std::u16string>& arguments, uint32_t number, bool literal,
-    bool filter);
+void FormatCliloc(
+    CWideString& text, const std::vector<std::u16string>& arguments, uint32_t number, bool literal, bool filter);
 
 constexpr size_t kMaxClilocArguments = 32;
 constexpr size_t kMaxClilocTextBytes = 4080;

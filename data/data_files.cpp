@@ -149,10 +149,7 @@ void BuildCachePath()
     DataFilesState& state = State();
     for (auto& file : state.files)
         file.reset();
-    std::string folder = data::GetDataInstallDir();
-    if (!folder.empty() && folder.back() != '/')
-        folder.push_back('/');
-    state.cachePath = folder + "cache0.vh";
+    state.cachePath = data::GetDataInstallDir() + "cache0.vh";
 }
 
 const std::string& GetCachePath() { return State().cachePath; }

@@ -4,6 +4,7 @@
 #include "data/data_files.h"
 #include "data/body_conversion.h"
 #include "data/install_dir.h"
+#include "data/tile_data.h"
 #include "data/text_lines.h"
 
 namespace {
@@ -222,6 +223,14 @@ bool CDefTableSet::Load(const StaticTileFlagsAccess& staticTileFlags)
         tables_[static_cast<size_t>(i)] = std::move(table);
     }
     return true;
+}
+
+bool CDefTableSet::Load()
+{
+    return Load([](int tile) -> uint32_t* {
+        StaticTileData* data = GetStaticTileData(tile);
+        return data ? &data->flags : nullptr;
+    });
 }
 
 void CDefTableSet::Clear()

@@ -104,6 +104,8 @@ public:
     // Creates and loads the ten tables from the install folder. Needs the data files mapped (sound.def and
     // art.def consult soundidx.mul and art) and, for art.def, the static tile flags.
     bool Load(const StaticTileFlagsAccess& staticTileFlags);
+    // The same with the static tile flags of the loaded tile data.
+    bool Load();
     void Clear();
     // The table at a position, or null before Load and for a position out of range.
     CDefTable* Get(int position) const;

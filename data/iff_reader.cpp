@@ -44,10 +44,7 @@ bool CIffReader::IsFormOf(uint32_t type) const
     return type == 0 || ReadBigEndianAt(m_cursor + 8) == type;
 }
 
-bool CIffReader::IsTag(uint32_t tag) const
-{
-    return tag != 0 && PeekTag() == tag;
-}
+bool CIffReader::IsTag(uint32_t tag) const { return tag != 0 && PeekTag() == tag; }
 
 bool CIffReader::Enter(uint32_t tag, size_t headerSize)
 {
@@ -97,10 +94,7 @@ bool CIffReader::ExitForm(uint32_t)
     return true;
 }
 
-bool CIffReader::IsAtEnd() const
-{
-    return !m_frames.empty() && m_cursor >= Limit();
-}
+bool CIffReader::IsAtEnd() const { return !m_frames.empty() && m_cursor >= Limit(); }
 
 size_t CIffReader::GetRemaining() const
 {

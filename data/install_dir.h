@@ -1,5 +1,6 @@
 #pragma once
-// Where the installed data files are found: the install folder and the case-insensitive name lookup in it.
+// Where the installed data files are found: the file manager's install folder and the case-insensitive
+// name lookup in it, and the opening of the data files that are read rather than mapped.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,25 +11,19 @@
 
 namespace data {
 
-// The folder the installed data files are read from ("" means the current folder). Start-up sets it from
-// the folder the client was told to read its files from.
-void SetDataInstallDir(std::string folder);
-const std::string& GetDataInstallDir();
+// The install folder of the file manager, ending with '/' (a missing one is fatal there).
+std::string GetDataInstallDir();
 
-// The full path of an installed file. Names may use '\' as the separator; each component is matched
-// without regard to case, as the files were named on a case-blind system. When no such file exists the
-// plain join is returned, so that opening it fails as for any missing file; a name that would leave the
-// folder gives "".
+// The full path of an installed file in the install folder. Names may use '\' as the separator; each
+// component is matched without regard to case, as the files were named on a case-blind system. When no such
+// file exists the name is kept as asked, so that opening it fails as for any missing file; a name that
+// would leave the folder gives "".
 std::string MakeDataFilePath(std::string_view name);
 
-} // namespace data
-
-namespace data {
-
-// Opens an installed file as a buffered stream ("rb", "r+b" ...), or null. The one place where the data
-// files that are not mapped are opened, so that finding them can move to the file manager in one step.
+// Opens a data file through the file manager ("rb", "r+b" ...), or null; close it with CloseInstallFile.
 FILE* OpenInstallFile(std::string_view name, const char* mode);
-// The whole content of an installed file, or nothing when it cannot be opened.
+void CloseInstallFile(FILE* file);
+// The whole content of a data file read through the file manager, or nothing when it is missing or empty.
 std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name);
 
 } // namespace data

@@ -21,8 +21,8 @@ constexpr int32_t kMaxCodeChunkSize = 1024;
 // Names and regions come from the file; they are shown in lists, never longer than this.
 constexpr size_t kMaxLanguageText = 255;
 
-const char* const kPreloadedTables[] = { "intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000",
-    "gt_5400", "chat", "optnvhyf" };
+const char* const kPreloadedTables[]
+    = { "intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000", "gt_5400", "chat", "optnvhyf" };
 
 // Newest first; the built-in English entry is created first and so ends the list.
 std::forward_list<LanguageInfo> g_languages;
@@ -34,20 +34,11 @@ bool g_initialised = false;
 bool g_teardownRegistered = false;
 std::array<CWideString, kWideSkillNameCount> g_skillNames;
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool SameCode(const char* a, const char* b)
 {
@@ -120,10 +111,29 @@ struct LocaleCode {
     const char* code;
 };
 constexpr LocaleCode kLocaleCodes[] = {
-    { "en", "enu" }, { "ko", "kor" }, { "ja", "jpn" }, { "de", "deu" }, { "fr", "fra" }, { "es", "esp" },
-    { "it", "ita" }, { "pt_br", "ptb" }, { "pt", "ptg" }, { "zh_tw", "cht" }, { "zh_hk", "cht" }, { "zh", "chs" },
-    { "ru", "rus" }, { "pl", "plk" }, { "nl", "nld" }, { "sv", "sve" }, { "da", "dan" }, { "fi", "fin" },
-    { "nb", "nor" }, { "no", "nor" }, { "cs", "csy" }, { "hu", "hun" }, { "tr", "trk" },
+    { "en", "enu" },
+    { "ko", "kor" },
+    { "ja", "jpn" },
+    { "de", "deu" },
+    { "fr", "fra" },
+    { "es", "esp" },
+    { "it", "ita" },
+    { "pt_br", "ptb" },
+    { "pt", "ptg" },
+    { "zh_tw", "cht" },
+    { "zh_hk", "cht" },
+    { "zh", "chs" },
+    { "ru", "rus" },
+    { "pl", "plk" },
+    { "nl", "nld" },
+    { "sv", "sve" },
+    { "da", "dan" },
+    { "fi", "fin" },
+    { "nb", "nor" },
+    { "no", "nor" },
+    { "cs", "csy" },
+    { "hu", "hun" },
+    { "tr", "trk" },
 };
 
 }
@@ -270,10 +280,7 @@ void InitTranslationLanguage()
     SetSpeechLanguage(GetLanguageCode());
 }
 
-const LanguageInfo* GetCurrentLanguage()
-{
-    return g_current;
-}
+const LanguageInfo* GetCurrentLanguage() { return g_current; }
 
 const char* GetLanguageCode()
 {
@@ -281,10 +288,7 @@ const char* GetLanguageCode()
     return g_code[0] ? g_code : "enu";
 }
 
-const char* GetDefaultLanguageCode()
-{
-    return "enu";
-}
+const char* GetDefaultLanguageCode() { return "enu"; }
 
 const char* GetLanguageName()
 {
@@ -303,10 +307,7 @@ uint8_t GetLanguageCharset(const char* code)
     return g_builtIn ? g_builtIn->charset : 101;
 }
 
-int GetLanguageIndex()
-{
-    return g_index;
-}
+int GetLanguageIndex() { return g_index; }
 
 void UpdateLanguageIndex()
 {

@@ -1,37 +1,24 @@
 #include "data/localisation_io.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-
-#include "platform/install_path.h"
+#include "app/file_manager.h"
+#include "app/settings_file.h"
+#include "app/utilities.h"
 
 namespace {
 
-std::string g_root = ".";
 LocalisationFileReader g_reader;
 std::function<bool(std::string&)> g_settingReader;
 
-bool DefaultRead(std::string_view name, std::vector<uint8_t>& out)
+bool ReadThroughFileManager(std::string_view name, std::vector<uint8_t>& out)
 {
-    // The resolver refuses names that would leave the install folder.
-    std::optional<std::filesystem::path> resolved = platform::ResolveInstallPath(g_root, name);
-    if (!resolved)
+    std::string terminated(name);
+    void* buffer = nullptr;
+    uint32_t size = FileManager::ReadWholeFile(terminated.c_str(), &buffer);
+    if (size == 0 || !buffer)
         return false;
-    std::string path = resolved->string();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok || bytes.empty())
-        return false;
-    out = std::move(bytes);
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    out.assign(bytes, bytes + size);
+    MemFree(buffer);
     return true;
 }
 
@@ -39,25 +26,15 @@ bool DefaultRead(std::string_view name, std::vector<uint8_t>& out)
 
 bool ReadLocalisationFile(std::string_view name, std::vector<uint8_t>& out)
 {
-    return g_reader ? g_reader(name, out) : DefaultRead(name, out);
+    return g_reader ? g_reader(name, out) : ReadThroughFileManager(name, out);
 }
 
-void SetLocalisationRoot(const std::string& folder)
-{
-    g_root = folder.empty() ? "." : folder;
-}
-
-void SetLocalisationFileReader(LocalisationFileReader reader)
-{
-    g_reader = std::move(reader);
-}
+void SetLocalisationFileReader(LocalisationFileReader reader) { g_reader = std::move(reader); }
 
 bool ReadUserLanguageSetting(std::string& out)
 {
-    return g_settingReader && g_settingReader(out) && !out.empty();
+    bool found = g_settingReader ? g_settingReader(out) : ReadConfigKey(kCfgUserLanguageCodeString, out);
+    return found && !out.empty();
 }
 
-void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader)
-{
-    g_settingReader = std::move(reader);
-}
+void SetUserLanguageSettingReader(std::function<bool(std::string& out)> reader) { g_settingReader = std::move(reader); }

@@ -30,6 +30,9 @@ struct PatchMemo {
 
 struct MapState {
     int currentFacet = 0;
+    // The current facet's map and map patch files, looked up once per facet change.
+    int mapFileId = 0;
+    int mapDifFileId = 27;
     int dimensionsFacet = 0;
     MapDimensions dims;
     std::function<void()> facetChangeHandler;
@@ -66,16 +69,21 @@ MapDimensions DimensionsOf(int facet)
     return dims;
 }
 
-int Wrap(int value, int size) { return size > 0 ? ((value % size) + size) % size : 0; }
+int Wrap(int value, int size)
+{
+    if (value >= 0 && value < size)
+        return value;
+    return size > 0 ? ((value % size) + size) % size : 0;
+}
 
 // The block of the current facet holding block number `block`: patched or from the map file.
 const uint8_t* BlockOfCurrentFacet(int block)
 {
-    const int facet = State().currentFacet;
-    int patch = GetMapPatchIndex(block, facet);
+    const MapState& state = State();
+    int patch = GetMapPatchIndex(block, state.currentFacet);
     if (patch >= 0)
-        return GetDataFileRecord(GetFacetMapDifFileId(facet), patch);
-    return GetDataFileRecord(GetFacetMapFileId(facet), block);
+        return GetDataFileRecord(state.mapDifFileId, patch);
+    return GetDataFileRecord(state.mapFileId, block);
 }
 
 void CheckBlock(int block, const uint8_t* bytes)
@@ -159,6 +167,8 @@ bool SetCurrentFacet(int facet)
         return false;
     }
     state.currentFacet = facet;
+    state.mapFileId = GetFacetMapFileId(facet);
+    state.mapDifFileId = GetFacetMapDifFileId(facet);
     if (facet == state.dimensionsFacet && state.dims.width != 0)
         return true;
     state.dimensionsFacet = facet;

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <memory>
+
 #include <strings.h>
 
 #include "app/report.h"
@@ -257,7 +258,4 @@ CStringTable* LoadStringTable(std::string_view tableName, std::string_view code,
     return nullptr;
 }
 
-void DestroyStringTables()
-{
-    g_tables.clear();
-}
+void DestroyStringTables() { g_tables.clear(); }

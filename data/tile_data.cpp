@@ -135,8 +135,8 @@ bool WriteLandTileBlock(int block, std::span<const uint8_t> blockData)
         if (ok)
             ok = WriteAll(file, record);
     }
-    if (file && std::fclose(file) != 0)
-        ok = false;
+    if (file)
+        data::CloseInstallFile(file);
     if (!ok)
         ReportError("WriteLandTileBlock - could not write block %d to tiledata.mul\n", block);
     return ok;
@@ -171,8 +171,8 @@ bool WriteStaticTileBlock(int block, std::span<const uint8_t> blockData)
         if (ok)
             ok = WriteAll(file, record);
     }
-    if (file && std::fclose(file) != 0)
-        ok = false;
+    if (file)
+        data::CloseInstallFile(file);
     if (rebuild && state.hooks.rebuildLightAndAnimatedLists)
         state.hooks.rebuildLightAndAnimatedLists();
     if (!ok)

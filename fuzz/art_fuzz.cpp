@@ -7,6 +7,7 @@
 #include <span>
 #include <unistd.h>
 
+#include "app/file_manager.h"
 #include "app/report.h"
 #include "data/art_access.h"
 #include "data/data_files.h"
@@ -42,6 +43,9 @@ const datakit::TempInstallFolder& Folder()
             folder.Remove(name);
             (void)::symlink("input.mul", folder.PathOf(name).c_str());
         }
+        ShutdownFileManager();
+        FileManager::SetCommandLine({ "art_fuzz", "-r", folder.Path() });
+        InitFileManager();
         made = true;
     }
     return folder;
@@ -64,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     platform::MessageBoxRecorder boxes;
     ResetDataFilesForTest();
-    data::SetDataInstallDir(folder.Path());
     BuildCachePath();
     MapDataFiles();
     SetAnimFrameServices({ AnimationIndexFromInput, MobileTypeOf, nullptr });

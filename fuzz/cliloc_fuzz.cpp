@@ -2,7 +2,6 @@
 // with arguments taken from the same bytes.
 #include <cstddef>
 #include <cstdint>
-
 #include <string>
 
 #include "app/wide_string.h"

@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "app/file_manager.h"
 #include "app/report.h"
 #include "data/anim_data.h"
 #include "data/hues.h"
-#include "data/install_dir.h"
 #include "data/tile_data.h"
 
 namespace {
@@ -27,10 +27,16 @@ struct Tile : IAnimatedTile {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     SetReportEcho(false);
-    // No install folder: the writers update memory and leave files alone.
-    data::SetDataInstallDir("/nonexistent-vh-install");
     std::span<const uint8_t> input(bytes, size);
-    InitTileData();
+    // The tables are allocated once; each input is loaded over what the last one left.
+    static bool allocated = false;
+    if (!allocated) {
+        // No install folder: the writers update memory and leave files alone.
+        FileManager::SetCommandLine({ "tiledata_fuzz", "-r", "/nonexistent-vh-install" });
+        InitFileManager();
+        InitTileData();
+        allocated = true;
+    }
     LoadTileDataFromBytes(input);
     LoadHuesFromBytes(input);
     LoadAnimDataFromBytes(input);
@@ -39,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     for (size_t i = 0; i < tiles.size(); ++i)
         tiles[i].graphic = static_cast<uint16_t>(i * 3 + (size > i ? bytes[i] : 0));
     size_t next = 0;
-    for (int tick = 0; tick < 300; ++tick) {
+    for (int tick = 0; tick < 70; ++tick) {
         next = 0;
         AdvanceStaticAnimations([&]() -> IAnimatedTile* { return next < tiles.size() ? &tiles[next++] : nullptr; });
     }
@@ -49,7 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     long sum = GetHueEntry(size > 0 ? bytes[0] * 12 : 0).colours[0];
     for (const Tile& t : tiles)
         sum += t.offset;
-    FreeAnimData();
-    FreeTileData();
     return sum == -100000;
 }

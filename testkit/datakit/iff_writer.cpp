@@ -102,10 +102,7 @@ IffWriter& IffWriter::PutBytes(const std::vector<uint8_t>& bytes)
     return *this;
 }
 
-bool IffWriter::WriteTo(const std::string& path) const
-{
-    return WriteBytesToFile(path, m_bytes);
-}
+bool IffWriter::WriteTo(const std::string& path) const { return WriteBytesToFile(path, m_bytes); }
 
 bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {

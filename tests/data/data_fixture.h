@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/exiting_flag.h"
+#include "app/file_manager.h"
 #include "app/report.h"
 #include "data/data_files.h"
 #include "data/install_dir.h"
@@ -20,7 +21,9 @@ protected:
         SetReportEcho(false);
         ResetDataFilesForTest();
         ClearExitingFlagForTest();
-        data::SetDataInstallDir(folder.Path());
+        ShutdownFileManager();
+        FileManager::SetCommandLine({ "vhclient", "-r", folder.Path() });
+        InitFileManager();
         datakit::WriteRequiredFiles(folder);
         boxes = std::make_unique<platform::MessageBoxRecorder>();
     }
@@ -28,8 +31,14 @@ protected:
     {
         ResetDataFilesForTest();
         ClearExitingFlagForTest();
-        data::SetDataInstallDir("");
+        ShutdownFileManager();
         boxes.reset();
+    }
+    // Forgets where the file manager found its files, as a restarted client would.
+    void RestartFileManager()
+    {
+        ShutdownFileManager();
+        InitFileManager();
     }
     // Builds the cache path and maps the folder as start-up does.
     void MapFolder()

@@ -98,7 +98,12 @@ TEST(IffReaderTest, SeventyNestedFormsRestoreEveryCursorOnExit)
 TEST(IffReaderTest, SkippingAnUnwantedFormLandsOnTheNextItem)
 {
     datakit::IffWriter w;
-    w.BeginForm("DATA").BeginForm("SKIP").Chunk("JUNK", Bytes({ 9, 9, 9 })).EndForm().Chunk("KEEP", Bytes({ 1 })).EndForm();
+    w.BeginForm("DATA")
+        .BeginForm("SKIP")
+        .Chunk("JUNK", Bytes({ 9, 9, 9 }))
+        .EndForm()
+        .Chunk("KEEP", Bytes({ 1 }))
+        .EndForm();
     const auto& file = w.Bytes();
     CIffReader iff(file.data(), file.size());
     ASSERT_TRUE(iff.EnterForm(IffTag("DATA")));
@@ -137,8 +142,8 @@ TEST(IffReaderTest, SizesThatOverrunTheirParentAreNotEntered)
     EXPECT_FALSE(b.EnterForm(0));
 
     // A chunk inside a valid FORM that claims more than the FORM holds (though the buffer has it).
-    auto nested = Bytes({ 'F', 'O', 'R', 'M', 0, 0, 0, 12, 'D', 'A', 'T', 'A', 'C', 'O', 'D', 'E', 0, 0, 0, 8, 1, 2,
-        3, 4, 5, 6, 7, 8 });
+    auto nested = Bytes({ 'F', 'O', 'R', 'M', 0, 0, 0, 12, 'D', 'A', 'T', 'A', 'C', 'O', 'D', 'E', 0, 0, 0, 8, 1, 2, 3,
+        4, 5, 6, 7, 8 });
     CIffReader c(nested.data(), nested.size());
     ASSERT_TRUE(c.EnterForm(0));
     EXPECT_FALSE(c.EnterChunk(IffTag("CODE")));

@@ -19,10 +19,7 @@ inline std::u16string Text(const CWideString* s)
         return u"<null>";
     return s->GetBuffer() ? std::u16string(s->GetBuffer()) : std::u16string();
 }
-inline std::u16string Text(const CWideString& s)
-{
-    return Text(&s);
-}
+inline std::u16string Text(const CWideString& s) { return Text(&s); }
 
 class LocalisationTest : public ::testing::Test {
 protected:
@@ -40,7 +37,8 @@ protected:
             out = it->second;
             return true;
         });
-        SetUserLanguageSettingReader({});
+        // No setting unless a test gives one.
+        SetUserLanguageSettingReader([](std::string&) { return false; });
     }
     void TearDown() override
     {

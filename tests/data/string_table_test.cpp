@@ -46,7 +46,8 @@ TEST_F(StringTableTest, FallsBackToEnglishAndFindsTheLoadedTableAgain)
 TEST_F(StringTableTest, MissingTableIsNullOrFatalWhenAsked)
 {
     EXPECT_EQ(LoadStringTable("intro", "enu", "intro", false, false, false), nullptr);
-    EXPECT_EXIT(LoadStringTable("intro", "enu", "intro", false, true, false), ::testing::ExitedWithCode(kFatalExitCode), "");
+    EXPECT_EXIT(
+        LoadStringTable("intro", "enu", "intro", false, true, false), ::testing::ExitedWithCode(kFatalExitCode), "");
 }
 
 TEST_F(StringTableTest, KeysMapIdsToStrings)
@@ -85,7 +86,7 @@ TEST_F(StringTableTest, CharacterSizesSelectTheTextForm)
 {
     datakit::StringTableContent wide;
     wide.charSize = 2;
-    wide.texts = { u"\u20ac5", u"" , u"\u00e9t\u00e9" };
+    wide.texts = { u"\u20ac5", u"", u"\u00e9t\u00e9" };
     CStringTable w = Parse(datakit::BuildStringTableFile(wide));
     EXPECT_EQ(w.GetCount(), 3);
     EXPECT_EQ(Text(w.GetString(0)), u"\u20ac5");

@@ -71,6 +71,7 @@ TEST_F(TablesTest, ShortOrMissingTileDataLeavesTheRestZero)
     EXPECT_EQ(GetStaticTileData(0)->flags, 0u);
 
     folder.Remove("tiledata.mul");
+    RestartFileManager();
     InitTileData();
     EXPECT_EQ(GetLandTileData(0)->flags, 0u);
 }
