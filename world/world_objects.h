@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "app/narrow_string.h"
+#include "app/wide_string.h"
 #include "render/world_object.h"
 
 class CGump;
@@ -74,6 +76,12 @@ public:
     virtual const ArtEntry* GetArtImage() const;
     virtual bool IsStackOfSeveral() const;
     virtual bool IsPileGraphic() const;
+
+    // The tile-data name with its article, plural for a pile of more than one.
+    CNarrowString GetNameWithArticle() const;
+    // The localised name; a pile of more than one (other than the special-name graphics) gets
+    // " : " and its amount.
+    CWideString GetName() const;
 
     // The tile-data index of the object: graphic + graphic offset.
     int GetTileIndex() const { return m_graphic + m_graphicOffset; }
@@ -164,6 +172,7 @@ public:
 private:
     friend class CSerialIndex;
     friend void LinkIntoWorldList(CDynamicItem* object);
+    friend void UnlinkFromWorldList(CDynamicItem* object);
     uint32_t m_serial = 0;
     bool m_inWorldList = false;
     // Order of linking into the world list; the newest of two equal serials has the larger value.
