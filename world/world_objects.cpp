@@ -98,18 +98,23 @@ int CStaticItem::GetTileWord16() const
     return record ? record->value3 : 0;
 }
 
-const ArtEntry* CStaticItem::GetArtImage() const
+int CStaticItem::GetArtImageId() const
 {
     if (m_artGraphic > 0x4000)
-        return nullptr;
+        return -1;
     int id;
     if (IsPileGraphic())
         id = m_artGraphic + (m_amount <= 1 ? 0 : (m_amount <= 5 ? 1 : 2));
     else
         id = m_artGraphic + m_graphicOffset;
-    if (id < 0 || id >= 0x10000 - 0x4000)
-        return nullptr;
-    return GetArtCache()->GetStaticArtEntry(id);
+    // Static art is indexed id + 0x4000 in a 16-bit index space.
+    return id < 0 || id >= 0x10000 - 0x4000 ? -1 : id;
+}
+
+const ArtEntry* CStaticItem::GetArtImage() const
+{
+    const int id = GetArtImageId();
+    return id < 0 ? nullptr : GetArtCache()->GetStaticArtEntry(id);
 }
 
 bool CStaticItem::IsStackOfSeveral() const

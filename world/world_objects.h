@@ -74,6 +74,8 @@ public:
     virtual int GetTileWord16() const;
     // The art record drawn for the object, or null when it has none.
     virtual const ArtEntry* GetArtImage() const;
+    // The static art id GetArtImage looks up (pile art by amount), or -1 for none.
+    int GetArtImageId() const;
     virtual bool IsStackOfSeveral() const;
     virtual bool IsPileGraphic() const;
 
