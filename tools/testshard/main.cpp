@@ -1,0 +1,82 @@
+// The runnable test shard: listens on 127.0.0.1, takes each client in turn, plays a script and
+// then logs what the client sends until it leaves.
+//
+//   testshard [--port N] [--script FILE] [--game-server] [--once]
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testkit/fakeshard/fake_shard.h"
+
+int main(int argc, char** argv)
+{
+    uint16_t port = 2593;
+    std::string scriptPath;
+    bool gameServer = false;
+    bool once = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+            port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
+            scriptPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--game-server")) {
+            gameServer = true;
+        } else if (!std::strcmp(argv[i], "--once")) {
+            once = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::vector<fakeshard::ScriptStep> script;
+    if (!scriptPath.empty()) {
+        std::ifstream in(scriptPath);
+        if (!in) {
+            std::fprintf(stderr, "testshard: cannot read %s\n", scriptPath.c_str());
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto parsed = fakeshard::ParseScript(text.str(), &error);
+        if (!parsed) {
+            std::fprintf(stderr, "testshard: %s: %s\n", scriptPath.c_str(), error.c_str());
+            return 1;
+        }
+        script = std::move(*parsed);
+    }
+
+    fakeshard::FakeShard shard(port);
+    if (!shard.IsListening()) {
+        std::fprintf(stderr, "testshard: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("testshard: listening on 127.0.0.1:%u\n", shard.Port());
+    std::fflush(stdout);
+
+    do {
+        if (!shard.AcceptClient(-1))
+            continue;
+        shard.SetGameServer(gameServer);
+        std::printf("client connected, seed 0x%08X\n", shard.Seed());
+        std::string error;
+        if (!shard.Play(script, &error, 60000))
+            std::printf("script stopped: %s\n", error.c_str());
+        while (shard.HasClient()) {
+            auto message = shard.ReadMessage(60000);
+            if (!message)
+                break;
+            std::printf("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
+            std::fflush(stdout);
+        }
+        shard.CloseClient();
+        std::printf("client gone\n");
+        std::fflush(stdout);
+    } while (!once);
+    return 0;
+}
