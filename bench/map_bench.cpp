@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/data_files.h"
-#include "data/install_dir.h"
+#include "app/file_manager.h"
 #include "data/map.h"
 #include "data/season.h"
 #include "platform/message_box.h"
@@ -38,7 +38,9 @@ struct FacetInstall {
         datakit::WriteMapPatches(folder, kFacet, patches);
 
         ResetDataFilesForTest();
-        data::SetDataInstallDir(folder.Path());
+        ShutdownFileManager();
+        FileManager::SetCommandLine(std::vector<std::string> { "map_bench", "-r", folder.Path() });
+        InitFileManager();
         MapDataFiles();
         ResetMapStateForTest();
         SetDifPatchCounts(kFacet, 0, static_cast<uint32_t>(patches.size()));

@@ -1,5 +1,7 @@
 #include "data/def_table.h"
 
+#include <optional>
+
 #include "app/shared_random.h"
 #include "data/data_files.h"
 #include "data/body_conversion.h"
@@ -87,9 +89,10 @@ void CDefTable::LoadFile(const char* name)
 {
     fileName_ = name ? name : "";
     lineCount_ = 0;
-    std::string text;
-    if (name && data::ReadTextFile(data::MakeDataFilePath(name), text))
-        LoadText(text);
+    if (!name)
+        return;
+    if (std::optional<std::vector<uint8_t>> bytes = data::ReadInstallFile(name))
+        LoadText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 void CDefTable::LoadText(std::string_view text)

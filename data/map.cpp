@@ -124,13 +124,13 @@ void LoadPatchList(const char* format, int facet, uint32_t count, std::map<uint3
         return;
     char name[32];
     std::snprintf(name, sizeof name, format, facet);
-    FILE* file = std::fopen(data::MakeDataFilePath(name).c_str(), "rb");
+    FILE* file = data::OpenInstallFile(name, "rb");
     if (!file)
         return;
     uint8_t bytes[4];
     for (uint32_t entry = 0; entry < count && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes; ++entry)
         out[data::ReadU32(bytes, 0)] = static_cast<int>(entry);
-    std::fclose(file);
+    data::CloseInstallFile(file);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "app/report.h"
 #include "data/data_files.h"
-#include "data/install_dir.h"
+#include "app/file_manager.h"
 #include "data/le_bytes.h"
 #include "data/map.h"
 #include "platform/message_box.h"
@@ -23,6 +23,9 @@ datakit::TempInstallFolder& Folder()
     static bool written = false;
     if (!written) {
         datakit::WriteRequiredFiles(folder);
+        ShutdownFileManager();
+        FileManager::SetCommandLine(std::vector<std::string> { "map_fuzz", "-r", folder.Path() });
+        InitFileManager();
         written = true;
     }
     return folder;
@@ -52,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::span<const uint8_t> rest = input.subspan(at);
 
     ResetDataFilesForTest();
-    data::SetDataInstallDir(folder.Path());
     MapDataFiles();
     ResetMapStateForTest();
     SetDifPatchCounts(0, data::ReadU8(rest, 0), data::ReadU8(rest, 1));

@@ -9,7 +9,7 @@
 #include "app/report.h"
 #include "data/data_files.h"
 #include "data/facets.h"
-#include "data/install_dir.h"
+#include "app/file_manager.h"
 #include "data/map.h"
 #include "data/season.h"
 #include "platform/exit_handlers.h"
@@ -37,12 +37,15 @@ protected:
     {
         ResetMapStateForTest();
         ResetDataFilesForTest();
+        ShutdownFileManager();
         SetSeason(kDefaultSeason);
     }
     void Mount()
     {
         ResetDataFilesForTest();
-        data::SetDataInstallDir(folder_.Path());
+        ShutdownFileManager();
+        FileManager::SetCommandLine(std::vector<std::string> { "vhclient", "-r", folder_.Path() });
+        InitFileManager();
         MapDataFiles();
         ResetMapStateForTest();
     }

@@ -12,7 +12,6 @@
 #include "data/body_conversion.h"
 #include "data/data_files.h"
 #include "data/def_table.h"
-#include "data/install_dir.h"
 #include "data/mob_types.h"
 #include "data/season.h"
 #include "testkit/datakit/datakit.h"
@@ -45,11 +44,10 @@ protected:
     void Mount()
     {
         ResetDataFilesForTest();
-        data::SetDataInstallDir(folder_.Path());
-        MapDataFiles();
         ShutdownFileManager();
         FileManager::SetCommandLine(std::vector<std::string> { "vhclient", "-r", folder_.Path() });
         InitFileManager();
+        MapDataFiles();
     }
     void WriteLines(const char* name, std::vector<std::string> lines, LineEnding ending = LineEnding::Lf)
     {
