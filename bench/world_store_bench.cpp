@@ -1,10 +1,10 @@
 // The object store's hot paths: lookup by serial as the world grows, and filing a login burst of
 // objects into the lists and the draw grid.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "testkit/worldkit/world_env.h"
 #include "world/object_pools.h"

@@ -265,7 +265,8 @@ void LoadStaticsWindow()
                 CStaticItem* item = AllocStaticItem(graphic);
                 if (!item)
                     break;
-                if (const StaticTileData* tile = LookupStaticTileData(graphic); tile && (tile->flags & kTileFlagGivesLight))
+                if (const StaticTileData* tile = LookupStaticTileData(graphic);
+                    tile && (tile->flags & kTileFlagGivesLight))
                     item->m_direction = tile->quality;
                 const int remapId = item->m_graphic + 0x4000;
                 const DefEntry* entry = art && art->IsRemapped(remapId) ? art->Find(remapId) : nullptr;
@@ -331,8 +332,8 @@ int HasLineOfSight(MapPoint3 from, MapPoint3 to, uint32_t flagMask)
         px += stepX;
         py += stepY;
         pz += stepZ;
-        const CStaticItem* object = FindObjectAtHeight(static_cast<int>(px >> 16), static_cast<int>(py >> 16),
-            static_cast<int>(pz >> 16));
+        const CStaticItem* object
+            = FindObjectAtHeight(static_cast<int>(px >> 16), static_cast<int>(py >> 16), static_cast<int>(pz >> 16));
         if (object && (object->GetTileFlags() & flagMask))
             return 0;
     }

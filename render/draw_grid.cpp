@@ -155,9 +155,8 @@ void BuildVisibleCellOrder()
         for (int c = 0; c < kDrawGridSize; ++c)
             if (c - r >= -29 && c - r <= 29 && c + r >= 31 && c + r <= 97)
                 cells.push_back({ c, r });
-    std::sort(cells.begin(), cells.end(), [](const Rel& a, const Rel& b) {
-        return a.c + a.r != b.c + b.r ? a.c + a.r < b.c + b.r : a.c < b.c;
-    });
+    std::sort(cells.begin(), cells.end(),
+        [](const Rel& a, const Rel& b) { return a.c + a.r != b.c + b.r ? a.c + a.r < b.c + b.r : a.c < b.c; });
     g_grid.visibleCount = static_cast<int32_t>(cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
         g_grid.visibleOrder[i] = static_cast<uint16_t>(cells[i].r * 64 + cells[i].c);
@@ -244,8 +243,7 @@ void ScrollDrawGrid()
 
 namespace {
 // Calls fn(object) for every object of every visible cell.
-template <typename Fn>
-void ForEachVisibleObject(Fn&& fn)
+template <typename Fn> void ForEachVisibleObject(Fn&& fn)
 {
     for (int i = 0; i < g_grid.visibleCount; ++i) {
         const int rel = g_grid.visibleOrder[i];

@@ -69,10 +69,7 @@ bool CWorldObject::IsInUpdateRange() const
 
 int CWorldObject::GetScreenX() const { return (m_x - m_y + GetDrawFacetWidth()) * 22 - GetWorldDrawGrid().scrollX; }
 
-int CWorldObject::GetScreenY() const
-{
-    return (m_x + m_y) * 22 - 4 * m_z - GetWorldDrawGrid().scrollY + 20;
-}
+int CWorldObject::GetScreenY() const { return (m_x + m_y) * 22 - 4 * m_z - GetWorldDrawGrid().scrollY + 20; }
 
 void CWorldObject::ComputePlacementKeys()
 {

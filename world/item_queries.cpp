@@ -13,8 +13,7 @@ struct GraphicRange {
     int last;
 };
 
-template <size_t N>
-bool InRanges(const GraphicRange (&ranges)[N], int graphic)
+template <size_t N> bool InRanges(const GraphicRange (&ranges)[N], int graphic)
 {
     for (const GraphicRange& range : ranges)
         if (graphic >= range.first && graphic <= range.last)
@@ -23,9 +22,9 @@ bool InRanges(const GraphicRange (&ranges)[N], int graphic)
 }
 
 constexpr GraphicRange kArtReplaced[] = { { 6941, 6942 }, { 7389, 7408 }, { 7583, 7588 }, { 7597, 7602 } };
-constexpr GraphicRange kOptionBlit[] = { { 3616, 3616 }, { 3618, 3619 }, { 4379, 4385 }, { 4622, 4630 },
-    { 4650, 4656 }, { 4677, 4685 }, { 4702, 4705 }, { 4719, 4722 }, { 4728, 4731 }, { 5701, 5701 },
-    { 7367, 7388 }, { 7409, 7442 }, { 7570, 7582 } };
+constexpr GraphicRange kOptionBlit[]
+    = { { 3616, 3616 }, { 3618, 3619 }, { 4379, 4385 }, { 4622, 4630 }, { 4650, 4656 }, { 4677, 4685 }, { 4702, 4705 },
+          { 4719, 4722 }, { 4728, 4731 }, { 5701, 5701 }, { 7367, 7388 }, { 7409, 7442 }, { 7570, 7582 } };
 constexpr GraphicRange kUntargetable[] = { { 3616, 3616 }, { 3618, 3619 }, { 4379, 4385 }, { 4622, 4630 },
     { 4677, 4685 }, { 4702, 4705 }, { 4719, 4722 }, { 4728, 4731 }, { 7575, 7582 } };
 constexpr GraphicRange kSpecialName[] = { { 3827, 3833 }, { 7981, 8050 }, { 8800, 8828 }, { 11601, 11616 } };
@@ -141,8 +140,8 @@ bool CanPlayerReach(const CStaticItem* object)
     const CStaticItem* from = object;
     if (object->IsDynamic())
         from = GetOutermostParent(static_cast<const CDynamicItem*>(object));
-    return HasLineOfSight({ from->m_x, from->m_y, from->m_z }, { player->m_x, player->m_y, player->m_z + 12 },
-               kTileFlagImpassable)
+    return HasLineOfSight(
+               { from->m_x, from->m_y, from->m_z }, { player->m_x, player->m_y, player->m_z + 12 }, kTileFlagImpassable)
         != 0;
 }
 

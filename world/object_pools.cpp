@@ -13,8 +13,7 @@ namespace {
 // Blocks of raw storage for N objects, never released. A free slot holds no object: objects are
 // constructed when handed out and torn down when returned, so a reused slot starts clean and a
 // stale pointer to a returned object is refused by the live-object registry.
-template <typename T, size_t N>
-class CObjectPool {
+template <typename T, size_t N> class CObjectPool {
 public:
     void* Take()
     {

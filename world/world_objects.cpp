@@ -368,8 +368,8 @@ CMobile::~CMobile()
         CMobile::RemoveFromGrid();
     // FIXME: the animated-object list, the attached effects and the trade gump are released here
     // once the renderer's animation list, effects and the trade window exist.
-    if (CPlayerMobile* player = GetPlayer(); player && player != this && player->m_following
-        && player->m_followedSerial == GetSerial()) {
+    if (CPlayerMobile* player = GetPlayer();
+        player && player != this && player->m_following && player->m_followedSerial == GetSerial()) {
         player->m_following = 0;
         player->m_followedSerial = 0;
     }

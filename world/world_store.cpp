@@ -26,14 +26,12 @@ struct DeathLink {
 std::vector<DeathLink> g_deathLinks;
 
 // Head-and-tail lists threaded through two link members of the objects.
-template <typename T, T* T::*Next, T* T::*Prev>
-bool ListContains(T* head, const T* object)
+template <typename T, T* T::*Next, T* T::*Prev> bool ListContains(T* head, const T* object)
 {
     return object && (head == object || object->*Prev != nullptr);
 }
 
-template <typename T, T* T::*Next, T* T::*Prev>
-void ListPushFront(T*& head, T** tail, T* object)
+template <typename T, T* T::*Next, T* T::*Prev> void ListPushFront(T*& head, T** tail, T* object)
 {
     object->*Prev = nullptr;
     object->*Next = head;
@@ -44,8 +42,7 @@ void ListPushFront(T*& head, T** tail, T* object)
     head = object;
 }
 
-template <typename T, T* T::*Next, T* T::*Prev>
-void ListRemove(T*& head, T** tail, T* object)
+template <typename T, T* T::*Next, T* T::*Prev> void ListRemove(T*& head, T** tail, T* object)
 {
     if (!ListContains<T, Next, Prev>(head, object))
         return;
@@ -62,8 +59,7 @@ void ListRemove(T*& head, T** tail, T* object)
 }
 
 // Inserts before `before` (at the end when null) in a list that has a head only.
-template <typename T, T* T::*Next, T* T::*Prev>
-void ListInsertBefore(T*& head, T* before, T* object)
+template <typename T, T* T::*Next, T* T::*Prev> void ListInsertBefore(T*& head, T* before, T* object)
 {
     if (!before) {
         T* last = head;
@@ -248,10 +244,7 @@ void CStaticItem::JoinMultiComponents()
 
 void CStaticItem::LeaveMultiComponents() { ListRemove<MULTI_LINKS>(g_lists.multiHead, &g_lists.multiTail, this); }
 
-bool CStaticItem::IsInMultiComponentList() const
-{
-    return ListContains<MULTI_LINKS>(g_lists.multiHead, this);
-}
+bool CStaticItem::IsInMultiComponentList() const { return ListContains<MULTI_LINKS>(g_lists.multiHead, this); }
 
 void CStaticItem::PlaceAt(int x, int y, int z)
 {
@@ -340,7 +333,8 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     } else if (container->m_graphic == 4006) {
         for (before = container->m_contents; before && !(before->m_y <= y); before = before->m_placedNext) { }
     } else if (container->IsMagerySpellbookGraphic()) {
-        for (before = container->m_contents; before && !(before->m_amount >= m_amount); before = before->m_placedNext) { }
+        for (before = container->m_contents; before && !(before->m_amount >= m_amount); before = before->m_placedNext) {
+        }
     } else {
         sorted = false;
     }
@@ -584,8 +578,7 @@ bool Fail(const char** problem, const char* text)
 }
 
 // Walks a list forwards, checking the back links; false on a broken or cyclic list.
-template <typename T, T* T::*Next, T* T::*Prev>
-bool WalkList(T* head, std::unordered_set<const T*>& members)
+template <typename T, T* T::*Next, T* T::*Prev> bool WalkList(T* head, std::unordered_set<const T*>& members)
 {
     const T* previous = nullptr;
     for (T* e = head; e; e = e->*Next) {

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "testkit/datakit/datakit.h"
-
 #include "data/tile_data.h"
+#include "testkit/datakit/datakit.h"
 
 namespace worldkit {
 

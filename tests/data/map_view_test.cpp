@@ -17,10 +17,7 @@ namespace {
 
 class MapViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        player = new CPlayerMobile(1, 400, 0);
-    }
+    void SetUp() override { player = new CPlayerMobile(1, 400, 0); }
     CLandTile* LandAt(int x, int y)
     {
         for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(x, y)]; e; e = e->m_next)

@@ -1,8 +1,8 @@
 // The draw grid: filing order within a cell, proxies, recycling on scroll, the visible order.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/map.h"
 #include "data/map_view.h"

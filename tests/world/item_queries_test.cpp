@@ -1,8 +1,8 @@
 // Item names, distances, pins and contents.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "app/text_utf.h"
 #include "data/cliloc.h"
@@ -41,7 +41,7 @@ TEST_F(ItemQueriesTest, TileNamesResolveArticlesAndPluralChoices)
     Name(12, "apple", 0x8000);
     Name(13, "sword", 0xC000);
     Name(14, "abcdefghijklmnopqrst"); // fills the field without a terminator
-    Name(15, "odd%s");                // an unclosed choice ends with the name
+    Name(15, "odd%s"); // an unclosed choice ends with the name
     const struct {
         int graphic;
         bool plural;

@@ -1,9 +1,9 @@
 // A randomised soak of the object store: creation, moves, containers, layers and destruction in
 // any order, with every object checked to stand in exactly one place.
 
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "app/utilities.h"
 #include "testkit/worldkit/world_env.h"
@@ -22,9 +22,7 @@ TEST(WorldSoakTest, HundredThousandOperationsKeepEveryObjectInOnePlace)
     std::mt19937 rng(20240611);
     auto below = [&](uint32_t n) { return static_cast<int>(rng() % n); };
     // Serials are drawn from small ranges so that lookups hit, miss and meet duplicates.
-    auto randomSerial = [&]() -> uint32_t {
-        return below(4) == 0 ? 1 + below(200) : kItemSerialBit + below(2000);
-    };
+    auto randomSerial = [&]() -> uint32_t { return below(4) == 0 ? 1 + below(200) : kItemSerialBit + below(2000); };
     const int graphics[] = { 100, 3701, 3702, 3703, kCorpseGraphic, 3834 };
 
     auto* player = new CPlayerMobile(0x7FFF0000, 400, 0);

@@ -1,8 +1,8 @@
 // The object store: lookup by serial, container orders, layers, foliage, light, hues, death links.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/options.h"
 #include "data/season.h"
@@ -191,8 +191,7 @@ TEST_F(WorldStoreTest, NormalizeHue)
 {
     const struct {
         uint16_t in, out;
-    } cases[] = { { 0x8000, 0x8000 }, { 0x4000, 0 }, { 3000, 1 }, { 0xC000 + 3001, 0xC001 }, { 2999, 2999 },
-        { 0, 0 } };
+    } cases[] = { { 0x8000, 0x8000 }, { 0x4000, 0 }, { 3000, 1 }, { 0xC000 + 3001, 0xC001 }, { 2999, 2999 }, { 0, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeHue(c.in), c.out) << c.in;
 }
