@@ -7,13 +7,12 @@
 #include "data/map.h"
 #include "data/map_view.h"
 #include "render/lighting.h"
+#include "render/view_state.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
 namespace {
 WorldDrawGrid g_grid;
-int g_gameAreaWidth = 640;
-int g_gameAreaHeight = 480;
 
 // A game object that is a multi component of tile height 0 or 1 goes before the run of its key.
 bool IsFlatObject(const CWorldObject* object)
@@ -48,8 +47,8 @@ WorldDrawGrid& GetWorldDrawGrid() { return g_grid; }
 
 void SetGameAreaSize(int width, int height)
 {
-    g_gameAreaWidth = width;
-    g_gameAreaHeight = height;
+    ViewDrawState().gameWidth = width;
+    ViewDrawState().gameHeight = height;
 }
 
 void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
@@ -258,8 +257,8 @@ void InvalidateObjectsChangingRange(int x1, int y1, int range1, int x2, int y2, 
 {
     const int left = g_grid.scrollX;
     const int top = g_grid.scrollY;
-    const int right = left + g_gameAreaWidth;
-    const int bottom = top + g_gameAreaHeight;
+    const int right = left + ViewDrawState().gameWidth;
+    const int bottom = top + ViewDrawState().gameHeight;
     ForEachVisibleObject([&](CWorldObject* e) {
         const WorldRect& b = e->m_bounds;
         if (b.right < left || b.left > right || b.bottom < top || b.top > bottom)

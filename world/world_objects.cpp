@@ -483,6 +483,17 @@ CPlayerMobile::~CPlayerMobile()
         SetPlayer(nullptr);
 }
 
+void CPlayerMobile::SetPersonalLight(int32_t level)
+{
+    if (level == m_lightChange)
+        return;
+    // The light change counts in the global level only while the player is in the world (placing
+    // adds it, leaving subtracts it), so off-world only the stored change moves.
+    if (!IsOffWorld())
+        ApplyGlobalLightChange(level - m_lightChange);
+    m_lightChange = level;
+}
+
 void CPlayerMobile::GetFilingCell(int* cx, int* cy) const
 {
     *cx = m_x;

@@ -350,6 +350,11 @@ public:
     bool IsNotInnocent() const override { return true; }
     bool CanBeHelpedFreely() const override { return true; }
     int GetUpdateRange() const { return m_updateRange; }
+    void SetUpdateRange(uint8_t range) { m_updateRange = range; }
+    void ResetUpdateRange() { m_updateRange = kDefaultUpdateRange; }
+    // The player's personal light, kept as its light change: the global level moves by the
+    // difference (clamped) and, while the player is in the world, the view is redrawn.
+    void SetPersonalLight(int32_t level);
 
     int32_t m_tithingPoints = -1;
     int32_t m_lastStrength = -1;

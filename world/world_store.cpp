@@ -11,6 +11,7 @@
 #include "data/tile_data.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
+#include "render/view_state.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -541,8 +542,10 @@ void ClearWorldObjects()
 {
     GlobalLightLevel = 0;
     PersonalLightLevel = 0;
-    // FIXME: the back buffer's scroll start and dirty-rectangle state word are cleared here once
-    // the frame renderer exists.
+    ViewDrawStateValues& draw = ViewDrawState();
+    draw.scrollStartX = 0;
+    draw.scrollStartY = 0;
+    draw.dirtyRectState = 0;
     if (g_player) {
         g_player->m_lightChange = 0;
         if (!g_player->IsOffWorld())

@@ -9,6 +9,7 @@
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
 #include "render/lighting.h"
+#include "render/view_state.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
@@ -170,6 +171,23 @@ TEST_F(WorldStoreTest, ThePlayersLightChangeIsAddedWhilePlacedAndClamped)
     EXPECT_EQ(GlobalLightLevel, 26);
 }
 
+TEST_F(WorldStoreTest, PersonalLightMovesTheGlobalLevelOnlyWhileThePlayerIsInTheWorld)
+{
+    auto* player = new CPlayerMobile(1, 400, 0);
+    GlobalLightLevel = 10;
+    player->SetPersonalLight(3); // off-world: only stored, placing adds it
+    EXPECT_EQ(GlobalLightLevel, 10);
+    player->PlaceAt(10, 10, 0);
+    EXPECT_EQ(GlobalLightLevel, 13);
+    ResetDirtyRectState();
+    player->SetPersonalLight(1);
+    EXPECT_EQ(GlobalLightLevel, 11);
+    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+    player->RemoveFromWorld();
+    EXPECT_EQ(GlobalLightLevel, 10);
+    EXPECT_EQ(player->m_lightChange, 1);
+}
+
 TEST_F(WorldStoreTest, LightGivingItemsJoinTheLightListWhenPlacedOrWorn)
 {
     env.Tile(900).flags = kTileFlagGivesLight;
@@ -237,7 +255,13 @@ TEST_F(WorldStoreTest, ClearingTheWorldDestroysMapStaticsAndLandButKeepsServerOb
     CDynamicItem* item = AllocDynamicItem(0x40000001, 100, 0);
     item->PlaceAt(10, 12, 0);
     AllocLandTile(3, 10, 10, 0)->PlaceInGrid();
+    ViewDrawState().scrollStartX = 4;
+    ViewDrawState().scrollStartY = 5;
+    ViewDrawState().dirtyRectState = 6;
     ClearWorldObjects();
+    EXPECT_EQ(ViewDrawState().scrollStartX, 0);
+    EXPECT_EQ(ViewDrawState().scrollStartY, 0);
+    EXPECT_EQ(ViewDrawState().dirtyRectState, 0u);
     EXPECT_TRUE(player->IsOffWorld());
     EXPECT_EQ(GetWorldLists().placedHead, item);
     EXPECT_EQ(GetWorldLists().placedTail, item);
