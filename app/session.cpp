@@ -13,7 +13,9 @@
 #include "audio/sound_lock.h"
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
+#include "world/world_objects.h"
 #include "world/world_stand_in.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ SessionState& Session()
     return session;
 }
 bool g_sessionReady = false;
+constexpr int kDefaultPlayerBody = 400;
 std::vector<SpeechKeyword> g_keywords;
 
 const char kOutOfMemoryText[] = "There is not enough memory to continue execution.  If you do not have virtual memory "
@@ -144,15 +147,16 @@ int RandomBelow(int n) { return n < 1 ? 0 : std::rand() % n; }
 
 CPlayerMobile* CreatePlayerMobile()
 {
-    delete GetPlayerMobile();
-    SetPlayerMobile(nullptr);
-    auto* player = new CPlayerMobile(Session().playerSerial);
+    if (CPlayerMobile* old = GetPlayer())
+        old->Destroy();
+    // The constructor makes it the global player object; the server's first player update gives
+    // the real body.
+    auto* player = new CPlayerMobile(Session().playerSerial, kDefaultPlayerBody, 0);
     if (!IsLiveObject(player)) {
         ReportError("CreatePlayerMobile: the new player object failed its liveness check");
-        delete player;
+        player->Destroy();
         return nullptr;
     }
-    SetPlayerMobile(player);
     return player;
 }
 

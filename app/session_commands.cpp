@@ -8,9 +8,10 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
+#include "app/utilities.h"
 #include "comms/speech_stand_in.h"
-#include "data/data_stand_in.h"
 #include "data/map.h"
+#include "data/map_view.h"
 #include "data/season.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
@@ -18,8 +19,12 @@
 #include "housing/house_customization_stand_in.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"
+#include "render/lighting.h"
 #include "render/view_state.h"
+#include "render/world_object.h"
+#include "world/world_objects.h"
 #include "world/world_stand_in.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -170,18 +175,20 @@ void RefreshSpeechLineForFrameCounter()
 
 void SetWarMode(int mode)
 {
-    CPlayerMobile* player = GetPlayerMobile();
+    CPlayerMobile* player = GetPlayer();
     if (player && player->IsDead())
         SendDeathChoice(0);
     if (mode == -1)
-        mode = player && player->warMode ? 0 : 1;
+        mode = player && player->m_warMode ? 0 : 1;
     g_pendingWarMode = mode;
     SendWarModeRequest(static_cast<uint8_t>(mode));
     CWorldObject*& highlighted = HighlightedObject();
     if (highlighted) {
         CWorldObject* object = highlighted;
         highlighted = nullptr;
-        InvalidateWorldObject(object);
+        // The pointer is not cleared when its object is deleted.
+        if (IsLiveObject(object))
+            InvalidateWorldObject(object);
     }
 }
 
@@ -189,14 +196,14 @@ void ApplyWarMode(int mode)
 {
     if (mode == g_pendingWarMode)
         g_pendingWarMode = -1;
-    CPlayerMobile* player = GetPlayerMobile();
+    CPlayerMobile* player = GetPlayer();
     if (!player)
         return;
     // The war flag changes how the player is drawn, so it is filed again.
-    const bool placed = player->IsPlaced();
+    const bool placed = player->m_placed != 0;
     if (placed)
         player->RemoveFromGrid();
-    player->warMode = mode != 0;
+    player->m_warMode = mode != 0 ? 1 : 0;
     if (placed)
         player->PlaceInGrid();
     const uint16_t warArt[3] = { 2024, 2025, 2026 };
@@ -204,12 +211,12 @@ void ApplyWarMode(int mode)
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
         if (g->IsStatusGump()) {
             auto* status = static_cast<CStatusGump*>(g);
-            if (status->serial == player->serial)
+            if (status->serial == player->GetSerial())
                 status->Redraw(0, 0, 0, 0);
         } else if (g->IsPaperdollGump()) {
             auto* paperdoll = static_cast<CPaperdollGump*>(g);
-            if (paperdoll->serial == player->serial)
-                std::copy_n(player->warMode ? warArt : peaceArt, 3, paperdoll->warModeButtonArt);
+            if (paperdoll->serial == player->GetSerial())
+                std::copy_n(player->m_warMode ? warArt : peaceArt, 3, paperdoll->warModeButtonArt);
         }
     }
 }
@@ -272,7 +279,7 @@ void CommandTargetCallback(CWorldObject* object)
         break;
     case 1:
         if (object) {
-            const std::string where = Number(object->x) + " " + Number(object->y) + " " + Number(object->z);
+            const std::string where = Number(object->m_x) + " " + Number(object->m_y) + " " + Number(object->m_z);
             if (c.number)
                 SendTextCommand(kTextCommandNumber, Number(c.number) + " " + where);
             else
@@ -281,7 +288,8 @@ void CommandTargetCallback(CWorldObject* object)
         break;
     case 2:
         if (object && object->IsMobile()) {
-            const std::string serial = Number(static_cast<int32_t>(object->serial));
+            const auto* mobile = static_cast<const CMobile*>(object);
+            const std::string serial = Number(static_cast<int32_t>(mobile->GetSerial()));
             if (c.number)
                 SendTextCommand(kTextCommandNumber, Number(c.number) + " " + serial);
             else
@@ -299,13 +307,14 @@ void CommandTargetCallback(CWorldObject* object)
 void ResetWorldForFacetChange()
 {
     ViewDrawStateValues& view = ViewDrawState();
-    view.globalLightLevel = 0;
-    view.personalLightLevel = 0;
+    GlobalLightLevel = 0;
+    PersonalLightLevel = 0;
     GetSession().facet = 0;
     SetCurrentFacet(0);
     SetSeason(0);
-    if (CPlayerMobile* player = GetPlayerMobile())
-        player->SetPersonalLight(0);
+    // Set directly: the global level was just cleared, so nothing is taken back from it.
+    if (CPlayerMobile* player = GetPlayer())
+        player->m_lightChange = 0;
     view.scrollStartX = 0;
     view.scrollStartY = 0;
     view.dirtyRectState = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// The least of world rendering that the session uses before the renderer is built: the 16-bit
-// back buffer, the view's draw state (scroll start, dirty-rectangle word, light levels, game
-// area size), the highlighted object and the invalidation of one object. The renderer replaces
-// this file with the same names.
+// The view's draw state that the session and the world resets use before the frame renderer is
+// built: the 16-bit back buffer, the scroll start and dirty-rectangle state word, the game area
+// size and the highlighted object. The light levels are in render/lighting.h; object
+// invalidation is InvalidateWorldObject in render/world_object.h.
 
 #include <cstdint>
 #include <vector>
@@ -24,15 +24,12 @@ struct ViewDrawStateValues {
     int scrollStartX = 0;
     int scrollStartY = 0;
     uint32_t dirtyRectState = 0;
-    int globalLightLevel = 0;
-    int personalLightLevel = 0;
+    // The game area in pixels; SetGameAreaSize (render/draw_grid.h) sets it.
     int gameWidth = 640;
     int gameHeight = 480;
 };
 ViewDrawStateValues& ViewDrawState();
 
-// The object under the pointer that the world view highlights, or null.
+// The object under the pointer that the world view highlights, or null. It may outlive its
+// object, so readers check it with IsLiveObject first.
 CWorldObject*& HighlightedObject();
-// Invalidates the screen rectangle of a placed object; ignores null and freed objects.
-void InvalidateWorldObject(CWorldObject* object);
-int GetInvalidatedObjectCountForTest();

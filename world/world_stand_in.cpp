@@ -1,40 +1,21 @@
 #include "world/world_stand_in.h"
 
-#include "app/utilities.h"
+#include "render/world_object.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 
 namespace {
 
-CPlayerMobile* g_player = nullptr;
-CWorldObject* g_selectedTarget = nullptr;
+uint32_t g_selectedSerial = 0;
 bool g_previewExists = false;
 bool g_previewActive = false;
-int g_previewRemovals = 0;
 
 } // namespace
 
-CWorldObject::CWorldObject()
-    : m_guard(kLivenessGuard)
-{
-    RegisterLiveObject(this);
-}
-
-CWorldObject::~CWorldObject()
-{
-    if (g_selectedTarget == this)
-        g_selectedTarget = nullptr;
-    if (g_player == this)
-        g_player = nullptr;
-    UnregisterLiveObject(this);
-    m_guard = 0;
-}
-
-CPlayerMobile* GetPlayerMobile() { return g_player; }
-void SetPlayerMobile(CPlayerMobile* player) { g_player = player; }
-
-void SetSelectedTarget(CWorldObject* object) { g_selectedTarget = object; }
-CWorldObject* GetSelectedTarget() { return g_selectedTarget; }
-void ClearSelectedTarget() { g_selectedTarget = nullptr; }
-void ClearTargetLists() { g_selectedTarget = nullptr; }
+void SetSelectedTarget(const CDynamicItem* object) { g_selectedSerial = object ? object->GetSerial() : 0; }
+void ClearSelectedTarget() { g_selectedSerial = 0; }
+void ClearTargetLists() { g_selectedSerial = 0; }
+uint32_t GetSelectedTargetSerial() { return g_selectedSerial; }
 
 bool CMultiTargetPreview::Clear()
 {
@@ -49,18 +30,26 @@ void CMultiTargetPreview::SetForTest(bool exists, bool active)
 {
     g_previewExists = exists;
     g_previewActive = active;
-    g_previewRemovals = 0;
 }
 
 bool CMultiTargetPreview::ExistsForTest() { return g_previewExists; }
 
-void RemoveMultiPreviewItems() { ++g_previewRemovals; }
-int GetRemovedPreviewItemPassesForTest() { return g_previewRemovals; }
+void RemoveMultiPreviewItems()
+{
+    WorldLists& lists = GetWorldLists();
+    while (CMultiPreviewItem* item = lists.previewHead) {
+        // The item's neighbour in its cell is drawn over the space the item leaves.
+        InvalidateWorldObject(item->m_prev);
+        item->Destroy();
+        if (lists.previewHead == item) // never loop on an item that failed to leave the list
+            break;
+    }
+}
 
 void ResetWalkState() { }
 
 void ResetUpdateRange()
 {
-    if (g_player)
-        g_player->ResetUpdateRange();
+    if (CPlayerMobile* player = GetPlayer())
+        player->ResetUpdateRange();
 }

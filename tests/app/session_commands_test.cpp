@@ -10,9 +10,14 @@
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
 #include "net/message_table.h"
+#include "render/dirty_rects.h"
+#include "render/draw_grid.h"
+#include "render/lighting.h"
 #include "render/view_state.h"
 #include "session_test_support.h"
+#include "world/world_objects.h"
 #include "world/world_stand_in.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -40,7 +45,9 @@ protected:
     {
         while (CGump* g = TopLevelGumpList())
             delete g;
-        delete GetPlayerMobile();
+        if (CPlayerMobile* player = GetPlayer())
+            player->Destroy();
+        RemoveMultiPreviewItems();
         DestroySpeechEntryLine();
         HighlightedObject() = nullptr;
         SessionFixture::TearDown();
@@ -57,22 +64,29 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     otherStatus->AddToParent(nullptr, 0);
     auto* paperdoll = new CPaperdollGump(0x55);
     paperdoll->AddToParent(nullptr, 0);
-    CMobile highlighted(0x77);
+    CMobile highlighted(0x77, 400, 0);
+    highlighted.PlaceInGrid();
+    highlighted.m_bounds = { 100, 200, 144, 260 };
     HighlightedObject() = &highlighted;
-    const int invalidatedBefore = GetInvalidatedObjectCountForTest();
     player_->PlaceInGrid();
+    ResetDirtyRectState();
 
     SetWarMode(-1);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x72, 1, 0, 0, 4 }));
     EXPECT_EQ(GetPendingWarModeRequest(), 1);
     EXPECT_EQ(HighlightedObject(), nullptr);
-    EXPECT_EQ(GetInvalidatedObjectCountForTest(), invalidatedBefore + 1);
+    // The highlighted object's own rectangle is redrawn.
+    EXPECT_EQ(GetDirtyRectState().invalidateCount, 1u);
+    const WorldRect expected { 100 - GetWorldDrawGrid().scrollX, 200 - GetWorldDrawGrid().scrollY,
+        144 - GetWorldDrawGrid().scrollX, 260 - GetWorldDrawGrid().scrollY };
+    EXPECT_EQ(GetDirtyRectState().lastRect.left, expected.left);
+    EXPECT_EQ(GetDirtyRectState().lastRect.bottom, expected.bottom);
 
     ApplyWarMode(1);
     EXPECT_EQ(GetPendingWarModeRequest(), -1);
-    EXPECT_TRUE(player_->warMode);
-    EXPECT_TRUE(player_->IsPlaced());
+    EXPECT_EQ(player_->m_warMode, 1);
+    EXPECT_NE(player_->m_placed, 0);
     EXPECT_EQ(status->redrawCount, 1);
     EXPECT_EQ(otherStatus->redrawCount, 0);
     EXPECT_EQ(std::vector<uint16_t>(paperdoll->warModeButtonArt, paperdoll->warModeButtonArt + 3),
@@ -89,9 +103,20 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     EXPECT_EQ(paperdoll->warModeButtonArt[0], 2021);
 }
 
+TEST_F(SessionCommandsTest, AHighlightedObjectDeletedMeanwhileIsOnlyForgotten)
+{
+    auto* mobile = new CMobile(0x78, 400, 0);
+    HighlightedObject() = mobile;
+    mobile->Destroy();
+    ResetDirtyRectState();
+    SetWarMode(1); // under AddressSanitizer a read of the deleted mobile fails here
+    EXPECT_EQ(HighlightedObject(), nullptr);
+    EXPECT_EQ(GetDirtyRectState().invalidateCount, 0u);
+}
+
 TEST_F(SessionCommandsTest, ADeadPlayerSendsTheDeathChoiceFirst)
 {
-    player_->body = 402;
+    player_->SetGraphic(402);
     SetWarMode(0);
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x2C, 0 }));
@@ -100,11 +125,11 @@ TEST_F(SessionCommandsTest, ADeadPlayerSendsTheDeathChoiceFirst)
 
 TEST_F(SessionCommandsTest, CommandTargetMessages)
 {
-    CWorldObject ground;
-    ground.x = 10;
-    ground.y = 20;
-    ground.z = -5;
-    CMobile mobile(0x80000001);
+    CStaticItem ground;
+    ground.m_x = 10;
+    ground.m_y = 20;
+    ground.m_z = -5;
+    CMobile mobile(0x80000001, 400, 0);
     struct Case {
         const char* name;
         int type;
@@ -164,7 +189,7 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     focus->AddToParent(nullptr, 0);
     auto* designer = new CHouseCustomizationGump;
     designer->AddToParent(nullptr, 0);
-    CMobile target(9);
+    CMobile target(9, 400, 0);
     CSpeechEntryLine& line = *GetSpeechEntryLine();
 
     // Everything at once: only the prompt is answered.
@@ -196,13 +221,13 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     // Then the focused gump gets it.
     HandleTypedCharacter(27);
     EXPECT_EQ(focus->keys, std::vector<int> { 27 });
-    EXPECT_EQ(GetSelectedTarget(), &target);
+    EXPECT_EQ(GetSelectedTargetSerial(), 9u);
 
     // With nothing else, the selected target is cleared.
     ReleaseKeyboardFocus();
     delete designer;
     HandleTypedCharacter(27);
-    EXPECT_EQ(GetSelectedTarget(), nullptr);
+    EXPECT_EQ(GetSelectedTargetSerial(), 0u);
     EXPECT_EQ(sent_.size(), 1u);
 }
 
@@ -224,15 +249,18 @@ TEST_F(SessionCommandsTest, TabAndOtherCharactersGoToTheFocusOrTheSpeechLine)
 
 TEST_F(SessionCommandsTest, LeavingTargetModeKeepsAnInactivePreview)
 {
+    const WorldLists& lists = GetWorldLists();
+    new CMultiPreviewItem(0x20, 3, 4, 0, true);
+    new CMultiPreviewItem(0x21, 3, 5, 0, true);
     CMultiTargetPreview::SetForTest(true, false);
     EnterTargetMode();
     LeaveTargetMode();
     EXPECT_TRUE(CMultiTargetPreview::ExistsForTest());
-    EXPECT_EQ(GetRemovedPreviewItemPassesForTest(), 0);
+    EXPECT_NE(lists.previewHead, nullptr);
     CMultiTargetPreview::SetForTest(true, true);
     LeaveTargetMode();
     EXPECT_FALSE(CMultiTargetPreview::ExistsForTest());
-    EXPECT_EQ(GetRemovedPreviewItemPassesForTest(), 1);
+    EXPECT_EQ(lists.previewHead, nullptr);
 }
 
 TEST_F(SessionCommandsTest, InstallAndClientDataPaths)
@@ -272,26 +300,32 @@ TEST_F(SessionCommandsTest, ClearGameAreaWrapsAroundTheRing)
 TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)
 {
     ViewDrawStateValues& view = ViewDrawState();
-    view.globalLightLevel = 20;
-    view.personalLightLevel = 5;
+    player_->PlaceAt(5, 6, 0);
+    auto* item = new CStaticItem;
+    item->PlaceAt(7, 8, 0);
+    player_->SetPersonalLight(4);
+    GlobalLightLevel = 20;
+    PersonalLightLevel = 5;
     view.scrollStartX = 3;
     view.dirtyRectState = 7;
     GetSession().facet = 2;
     SetCurrentFacet(2);
     SetSeason(3);
-    player_->SetPersonalLight(4);
-    player_->updateRange = 5;
+    player_->SetUpdateRange(5);
     ResetWorldAfterDisconnect();
-    EXPECT_EQ(view.globalLightLevel, 0);
-    EXPECT_EQ(view.personalLightLevel, 0);
+    EXPECT_EQ(GlobalLightLevel, 0);
+    EXPECT_EQ(PersonalLightLevel, 0);
     EXPECT_EQ(view.scrollStartX, 0);
     EXPECT_EQ(view.dirtyRectState, 0u);
     EXPECT_EQ(GetSession().facet, 0);
     EXPECT_EQ(GetCurrentFacet(), 0);
     EXPECT_EQ(GetSeason(), 0);
-    EXPECT_EQ(GetPlayerMobile(), player_);
-    EXPECT_EQ(player_->personalLight, 0);
-    EXPECT_EQ(player_->updateRange, 18);
+    EXPECT_EQ(GetPlayer(), player_);
+    EXPECT_TRUE(IsLiveObject(player_));
+    EXPECT_FALSE(IsLiveObject(item));
+    EXPECT_EQ(GetWorldLists().placedHead, nullptr);
+    EXPECT_EQ(player_->m_lightChange, 0);
+    EXPECT_EQ(player_->GetUpdateRange(), 18);
 }
 
 TEST_F(SessionCommandsTest, LoginScreenIsCreatedOnceThenFocused)

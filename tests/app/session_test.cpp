@@ -10,7 +10,8 @@
 #include "app/word_lists.h"
 #include "audio/sound_lock.h"
 #include "session_test_support.h"
-#include "world/world_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ protected:
     void TearDown() override
     {
         ShutdownSession();
-        delete GetPlayerMobile();
+        if (CPlayerMobile* player = GetPlayer())
+            player->Destroy();
         SessionFixture::TearDown();
     }
 };
@@ -235,13 +237,14 @@ TEST_F(SessionTest, CreatePlayerMobileUsesTheSessionSerialAndReplacesAnOldPlayer
     GetSession().playerSerial = 0x1234;
     CPlayerMobile* first = CreatePlayerMobile();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->serial, 0x1234u);
-    EXPECT_EQ(GetPlayerMobile(), first);
+    EXPECT_EQ(first->GetSerial(), 0x1234u);
+    EXPECT_EQ(GetPlayer(), first);
     EXPECT_TRUE(IsLiveObject(first));
     GetSession().playerSerial = 0x99;
     CPlayerMobile* second = CreatePlayerMobile();
-    EXPECT_EQ(GetPlayerMobile(), second);
-    EXPECT_EQ(second->serial, 0x99u);
+    EXPECT_EQ(GetMobileCount(), 1); // the old player is gone
+    EXPECT_EQ(GetPlayer(), second);
+    EXPECT_EQ(second->GetSerial(), 0x99u);
 }
 
 TEST_F(SessionTest, RandomBelowStaysInRange)

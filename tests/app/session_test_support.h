@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/spam_limiter.h"
+#include "app/utilities.h"
 #include "comms/speech_stand_in.h"
 #include "net/send_game_message.h"
 #include "settings_test_support.h"
@@ -21,6 +22,12 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        // As at start-up: world objects are made after the registry, so liveness checks never
+        // read a deleted object.
+        if (!GetObjectRegistry()) {
+            CreateObjectRegistry();
+            ownRegistry_ = true;
+        }
         ResetSessionCommandsForTest();
         ResetSpamLimiterForTest();
         SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
@@ -34,6 +41,9 @@ protected:
         SetSystemMessageSink(nullptr);
         ResetSessionCommandsForTest();
         ResetSpamLimiterForTest();
+        if (ownRegistry_)
+            DestroyObjectRegistry();
+        ownRegistry_ = false;
         SettingsFixture::TearDown();
     }
 
@@ -57,6 +67,7 @@ protected:
 
     std::vector<std::vector<uint8_t>> sent_;
     std::vector<std::string> lines_;
+    bool ownRegistry_ = false;
 };
 
 } // namespace session_test

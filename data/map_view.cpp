@@ -1,0 +1,365 @@
+#include "data/map_view.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "data/def_table.h"
+#include "data/map.h"
+#include "data/tile_data.h"
+#include "render/dirty_rects.h"
+#include "render/draw_grid.h"
+#include "render/land_tile.h"
+#include "world/object_pools.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+MapViewState g_view;
+
+constexpr int kBeyondWrapLandTile = 580;
+
+bool IsOutsideMap(int x, int y)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    return x < 0 || y < 0 || x >= dims.width || y >= dims.height;
+}
+
+bool IsBlockPresent(int x, int y) { return GetMapBlock(GetMapBlockNumber(x, y)) != nullptr; }
+
+int Wrap(int value, int size)
+{
+    if (value < 0)
+        return value + size;
+    if (value >= size)
+        return value - size;
+    return value;
+}
+
+// Creates and places the land tile of cell (x, y), reading the map at (dataX, dataY).
+void CreateLandTile(int x, int y, int dataX, int dataY, int landId)
+{
+    int8_t corners[4] = { 0, 0, 0, 0 };
+    if (!IsOutsideMap(dataX, dataY)) {
+        const int8_t* heights = GetCornerHeights(dataX, dataY);
+        for (int i = 0; i < 4; ++i)
+            corners[i] = heights[i];
+    }
+    const LandTileData* record = GetLandTileData(landId & 0x7FFF);
+    const int texture = record ? record->textureId : 0;
+    bool stretched = false;
+    if (texture != 0) {
+        if (corners[0] != corners[1] || corners[0] != corners[2] || corners[0] != corners[3]) {
+            stretched = true;
+        } else {
+            bool outside = false;
+            for (int cy = dataY - 1; cy <= dataY + 2 && !outside && !stretched; ++cy) {
+                for (int cx = dataX - 1; cx <= dataX + 2; ++cx) {
+                    if (IsOutsideMap(cx, cy)) {
+                        outside = true;
+                        break;
+                    }
+                    if (!IsBlockPresent(cx, cy))
+                        continue;
+                    if (GetMapCellZ(cx, cy) != corners[0]) {
+                        stretched = true;
+                        break;
+                    }
+                }
+            }
+            if (outside)
+                stretched = false;
+        }
+    }
+    CWorldObject* tile;
+    if (stretched)
+        tile = AllocStretchedLandTile(landId, x, y, (corners[0] + corners[1] + corners[2] + corners[3]) >> 2, corners);
+    else
+        tile = AllocLandTile(landId, x, y, corners[0]);
+    if (tile)
+        tile->PlaceInGrid();
+}
+
+void CreateLandTileWrapped(int x, int y)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    const int dataX = Wrap(x, dims.wrapWidth);
+    const int dataY = Wrap(y, dims.wrapHeight);
+    const int landId = IsOutsideMap(dataX, dataY) ? kNoLandTile : GetLandTileId(dataX, dataY);
+    CreateLandTile(x, y, dataX, dataY, landId);
+}
+
+void CreateLandTileBeyondWrap(int x, int y)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    int landId;
+    if (x < dims.wrapWidth || x >= dims.width || y < 0 || y >= dims.wrapHeight)
+        landId = kBeyondWrapLandTile;
+    else if (IsOutsideMap(x, y))
+        landId = kNoLandTile;
+    else
+        landId = GetLandTileId(x, y);
+    CreateLandTile(x, y, x, y, landId);
+}
+
+bool HasLandAt(int x, int y)
+{
+    for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(x, y)]; e; e = e->m_next)
+        if (e->IsLand() && e->m_x == x && e->m_y == y)
+            return true;
+    return false;
+}
+
+bool IsPlayerInWorld()
+{
+    const CPlayerMobile* player = GetPlayer();
+    return player && !player->IsOffWorld();
+}
+} // namespace
+
+MapViewState& GetMapViewState() { return g_view; }
+
+void ResetMapViewStateForTest() { g_view = MapViewState {}; }
+
+void ResetMapBlockWindow()
+{
+    g_view.windowBlockX = kNoStaticsWindow;
+    g_view.windowBlockY = kNoStaticsWindow;
+    for (int32_t& block : g_view.loadedBlocks)
+        block = -1;
+    g_view.regionByte = -1;
+    RebuildDrawGrid();
+}
+
+void SetViewCenter(int x, int y, int z, int regionByte)
+{
+    RequestFullRedraw();
+    if (x != -1) {
+        g_view.centerX = x;
+        g_view.centerY = y;
+        g_view.centerZ = z;
+    }
+    g_view.regionByte = regionByte;
+    if (IsPlayerInWorld() && x != -1) {
+        RebuildView();
+        // FIXME: open effect gumps are closed here once effects exist.
+    }
+}
+
+void MoveViewCenter(int dx, int dy, int z)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    if (g_view.centerX >= dims.wrapWidth) {
+        g_view.centerX += dx;
+        g_view.centerY += dy;
+    } else {
+        g_view.centerX += dx;
+        g_view.centerY += dy;
+        if (g_view.centerX >= dims.wrapWidth) {
+            g_view.centerX -= dims.wrapWidth;
+            ShiftWorldObjects(-dims.wrapWidth, 0);
+        } else if (g_view.centerX < 0) {
+            g_view.centerX += dims.wrapWidth;
+            ShiftWorldObjects(dims.wrapWidth, 0);
+        }
+        if (g_view.centerY >= dims.wrapHeight) {
+            g_view.centerY -= dims.wrapHeight;
+            ShiftWorldObjects(0, -dims.wrapHeight);
+        } else if (g_view.centerY < 0) {
+            g_view.centerY += dims.wrapHeight;
+            ShiftWorldObjects(0, dims.wrapHeight);
+        }
+    }
+    g_view.centerZ = z;
+    if (IsPlayerInWorld()) {
+        RebuildView();
+        // FIXME: the out-of-range colouring is refreshed here once the update range exists.
+    }
+}
+
+void RebuildView()
+{
+    ScrollDrawGrid();
+    LoadStaticsWindow();
+    const MapDimensions& dims = GetMapDimensions();
+    const int cx = g_view.centerX;
+    const int cy = g_view.centerY;
+    for (int y = cy - kViewLandRadius; y <= cy + kViewLandRadius; ++y) {
+        for (int x = cx - kViewLandRadius; x <= cx + kViewLandRadius; ++x) {
+            if (HasLandAt(x, y))
+                continue;
+            if (cx < dims.wrapWidth)
+                CreateLandTileWrapped(x, y);
+            else
+                CreateLandTileBeyondWrap(x, y);
+        }
+    }
+    // FIXME: the radar image is rebuilt here once the radar exists.
+    int landZ = 0;
+    for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(cx, cy)]; e; e = e->m_next) {
+        if (e->IsLand()) {
+            landZ = e->m_z;
+            break;
+        }
+    }
+    const int a = g_view.centerZ + 16;
+    if (a < landZ && !g_view.landCut) {
+        // FIXME: the game area is cleared here once the back buffer exists.
+        g_view.landCut = true;
+        g_view.landCutZ = a;
+        RequestFullRedraw();
+    } else if (a < landZ && g_view.landCutZ != a) {
+        g_view.landCutZ = a;
+        RequestFullRedraw();
+    } else if (a >= landZ && g_view.landCut) {
+        g_view.landCut = false;
+        RequestFullRedraw();
+    }
+}
+
+void LoadStaticsWindow()
+{
+    const int bx0 = (g_view.centerX - kViewLandRadius) >> 3;
+    const int by0 = (g_view.centerY - kViewLandRadius) >> 3;
+    if (bx0 == g_view.windowBlockX && by0 == g_view.windowBlockY)
+        return;
+    auto inWindow = [&](int bx, int by) {
+        return bx >= bx0 && bx < bx0 + kStaticsWindowBlocks && by >= by0 && by < by0 + kStaticsWindowBlocks;
+    };
+    // Map statics own nothing, so destroying one leaves the rest of the list as it was.
+    for (CStaticItem* item = GetWorldLists().placedHead; item;) {
+        CStaticItem* next = item->m_placedNext;
+        if (!item->IsDynamic() && !item->IsMultiComponent() && !inWindow(item->m_x >> 3, item->m_y >> 3))
+            item->Destroy();
+        item = next;
+    }
+    const MapDimensions& dims = GetMapDimensions();
+    const int blocksHigh = dims.blocksHigh > 0 ? dims.blocksHigh : 1;
+    for (int32_t& block : g_view.loadedBlocks)
+        if (block >= 0 && !inWindow(block / blocksHigh, block % blocksHigh))
+            block = -1;
+    const CDefTable* art = GetDefTableSet().Get(CDefTableSet::kArt);
+    for (int by = by0; by < by0 + kStaticsWindowBlocks; ++by) {
+        if (by < 0 || by >= dims.blocksHigh)
+            continue;
+        for (int bx = bx0; bx < bx0 + kStaticsWindowBlocks; ++bx) {
+            if (bx < 0 || bx >= dims.blocksWide)
+                continue;
+            const int n = by + blocksHigh * bx;
+            int32_t* freeSlot = nullptr;
+            bool loaded = false;
+            for (int32_t& block : g_view.loadedBlocks) {
+                if (block == n)
+                    loaded = true;
+                else if (block < 0 && !freeSlot)
+                    freeSlot = &block;
+            }
+            if (loaded)
+                continue;
+            int32_t length = 0;
+            int32_t extra = 0;
+            const uint8_t* records = LookupStaticsBlock(n, &length, &extra);
+            const int count = records ? StaticRecordCount(length) : 0;
+            for (int i = 0; i < count; ++i) {
+                const StaticRecord record = ReadStaticRecord(records, i);
+                const int graphic = record.graphic >= 0x4000 ? 1 : record.graphic;
+                CStaticItem* item = AllocStaticItem(graphic);
+                if (!item)
+                    break;
+                if (const StaticTileData* tile = LookupStaticTileData(graphic);
+                    tile && (tile->flags & kTileFlagGivesLight))
+                    item->m_direction = tile->quality;
+                const int remapId = item->m_graphic + 0x4000;
+                const DefEntry* entry = art && art->IsRemapped(remapId) ? art->Find(remapId) : nullptr;
+                item->m_hue = NormalizeHue(record.hue);
+                item->m_displayHue = (entry && record.hue == 0) ? static_cast<uint16_t>(entry->value) : item->m_hue;
+                item->PlaceAt(bx * 8 + record.x, by * 8 + record.y, record.z);
+            }
+            if (freeSlot)
+                *freeSlot = n;
+        }
+    }
+    g_view.windowBlockX = bx0;
+    g_view.windowBlockY = by0;
+}
+
+void ShiftWorldObjects(int dx, int dy)
+{
+    RequestFullRedraw();
+    WorldDrawGrid& grid = GetWorldDrawGrid();
+    std::vector<CWorldObject*> filed;
+    for (CWorldObject* head : grid.cells)
+        for (CWorldObject* e = head; e; e = e->m_next)
+            filed.push_back(e);
+    for (CWorldObject* e : filed) {
+        e->m_x = static_cast<int16_t>(e->m_x + dx);
+        e->m_y = static_cast<int16_t>(e->m_y + dy);
+        UnlinkFromGrid(e);
+    }
+    for (CWorldObject* e : filed)
+        e->PlaceInGrid();
+}
+
+int GetWrappedTileDistance(MapPoint a, MapPoint b)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    if ((a.x < dims.wrapWidth) != (b.x < dims.wrapWidth))
+        return 9999;
+    int dx = std::abs(a.x - b.x);
+    int dy = std::abs(a.y - b.y);
+    if (a.x < dims.wrapWidth) {
+        dx = std::min(dx, dims.wrapWidth - dx);
+        dy = std::min(dy, dims.wrapHeight - dy);
+    }
+    return std::max(dx, dy);
+}
+
+int GetWrappedTileDistanceTo(MapPoint a, int x, int y) { return GetWrappedTileDistance(a, { x, y }); }
+
+int HasLineOfSight(MapPoint3 from, MapPoint3 to, uint32_t flagMask)
+{
+    if (from.x == to.x && from.y == to.y && from.z == to.z)
+        return 1;
+    const int n = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    if (n == 0)
+        return 1;
+    const int64_t stepX = (static_cast<int64_t>(to.x - from.x) * 65536) / n;
+    const int64_t stepY = (static_cast<int64_t>(to.y - from.y) * 65536) / n;
+    const int64_t stepZ = (static_cast<int64_t>(to.z - from.z) * 65536) / n;
+    int64_t px = static_cast<int64_t>(from.x) * 65536;
+    int64_t py = static_cast<int64_t>(from.y) * 65536;
+    int64_t pz = static_cast<int64_t>(from.z) * 65536;
+    for (int i = 0; i < n - 1; ++i) {
+        px += stepX;
+        py += stepY;
+        pz += stepZ;
+        const CStaticItem* object
+            = FindObjectAtHeight(static_cast<int>(px >> 16), static_cast<int>(py >> 16), static_cast<int>(pz >> 16));
+        if (object && (object->GetTileFlags() & flagMask))
+            return 0;
+    }
+    return 1;
+}
+
+void DeleteWorldObjectsExceptPlayer()
+{
+    if (CPlayerMobile* player = GetPlayer()) {
+        if (!player->IsOffWorld())
+            player->RemoveFromWorld();
+        for (int layer = 0; layer <= kMountLayer; ++layer)
+            if (CDynamicItem* worn = player->m_layers[layer])
+                worn->Destroy();
+    }
+    // FIXME: a multi owner tells its component list to leave its components alone once multis exist.
+    WorldLists& lists = GetWorldLists();
+    while (CStaticItem* item = lists.placedHead) {
+        item->Destroy();
+        if (lists.placedHead == item) // a well-formed object always leaves; never loop on one that did not
+            break;
+    }
+}
+
+CWorldObject* PickSelectableObjectAt(int /*screenX*/, int /*screenY*/, bool /*widen*/)
+{
+    // FIXME: picking by art pixels comes with the renderer's object picking.
+    return nullptr;
+}

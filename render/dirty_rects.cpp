@@ -1,0 +1,25 @@
+#include "render/dirty_rects.h"
+
+namespace {
+DirtyRectState g_dirty;
+}
+
+void InvalidateRect(const WorldRect& rect)
+{
+    if (g_dirty.fullRedraw)
+        return;
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    ++g_dirty.invalidateCount;
+    g_dirty.lastRect = rect;
+}
+
+void RequestFullRedraw()
+{
+    ++g_dirty.fullRedrawCount;
+    g_dirty.fullRedraw = true;
+}
+
+DirtyRectState& GetDirtyRectState() { return g_dirty; }
+
+void ResetDirtyRectState() { g_dirty = DirtyRectState {}; }

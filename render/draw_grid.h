@@ -1,0 +1,57 @@
+#pragma once
+// The 64 x 64-cell draw grid: cell lists in painter's order, the visible-cell order, scrolling and recycling.
+
+#include <cstdint>
+
+#include "render/world_object.h"
+
+constexpr int kDrawGridSize = 64;
+constexpr int kDrawGridCells = kDrawGridSize * kDrawGridSize;
+// Relative cells kept by the visible order: -29 <= c - r <= 29 and 31 <= c + r <= 97.
+constexpr int kVisibleCellCount = 1977;
+
+struct WorldDrawGrid {
+    CWorldObject* cells[kDrawGridCells] {};
+    // Absolute cell of relative cell (0, 0); -128, -128 after ClearDrawGrid.
+    int32_t anchorX = -128;
+    int32_t anchorY = -128;
+    int32_t anchorLowX = 0;
+    int32_t anchorLowY = 0;
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+    // Relative cells as row * 64 + column, in draw order.
+    uint16_t visibleOrder[kDrawGridCells] {};
+    int32_t visibleCount = 0;
+    // The view cut state the hidden tests read.
+    int32_t roofCutZ = 0;
+    bool groundCut = false;
+    int32_t groundCutZ = 0;
+};
+
+WorldDrawGrid& GetWorldDrawGrid();
+
+// Ordered filing in cell (cx, cy) by the object's sort key (land before non-land of its key, flat
+// multi components before their key, proxies before the first land tile); marks it placed, updates
+// its bounds and invalidates it when visible.
+void FileInCell(CWorldObject* object, int cx, int cy);
+// Filing for corpses and mobiles: bounds first (they give the cell shift n), then after the last
+// element whose key is not greater, in cell (cx + n, cy - n).
+void FileInShiftedCell(CWorldObject* object, int cx, int cy, const int32_t* cellShift);
+// Unlinks a placed object from whatever cell holds it and clears its placed flag and links.
+void UnlinkFromGrid(CWorldObject* object);
+
+void BuildVisibleCellOrder();
+void ClearDrawGrid();
+// Recycles one cell: land and dynamic objects leave it; the player is placed again, the others are
+// destroyed when they may be discarded off the grid.
+void ClearGridCell(int column, int row);
+void RebuildDrawGrid();
+// Moves the window to the view centre, recycling only the rows and columns that change.
+void ScrollDrawGrid();
+void InvalidateObjectsChangingRange(int x1, int y1, int range1, int x2, int y2, int range2, bool force);
+CWorldObject* FindLandTileAt(int screenX, int screenY);
+CWorldObject* GetTopObjectInCell(int x, int y);
+void InvalidateLandTilesOfTexture(uint16_t landId);
+void ReplaceGraphicInGrid(uint16_t graphic);
+// The game area's size in pixels, which the range repaint tests against.
+void SetGameAreaSize(int width, int height);

@@ -1,0 +1,395 @@
+#pragma once
+// The world object classes: statics and multi components, server items, maps, containers, corpses,
+// spellbooks, mobiles, the player and placement previews.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "app/narrow_string.h"
+#include "app/wide_string.h"
+#include "render/world_object.h"
+
+class CGump;
+class CBarkGump;
+class CMultiComponentList;
+class CContainerItem;
+class CMobile;
+struct ArtEntry;
+
+// Static tile-data flag bits the world model tests.
+constexpr uint32_t kTileFlagBackground = 0x1;
+constexpr uint32_t kTileFlagImpassable = 0x40;
+constexpr uint32_t kTileFlagSurface = 0x200;
+constexpr uint32_t kTileFlagStackable = 0x800;
+constexpr uint32_t kTileFlagFoliage = 0x20000;
+constexpr uint32_t kTileFlagMap = 0x100000;
+constexpr uint32_t kTileFlagContainer = 0x200000;
+constexpr uint32_t kTileFlagGivesLight = 0x800000;
+constexpr uint32_t kTileFlagAnimation = 0x1000000;
+constexpr uint32_t kTileFlagRoof = 0x10000000;
+
+constexpr uint32_t kItemSerialBit = 0x40000000;
+constexpr uint32_t kDyingSerialBit = 0x80000000;
+constexpr uint16_t kCorpseGraphic = 8198;
+constexpr int kLayerCount = 30;
+constexpr int kMountLayer = 25;
+constexpr int kCorpseEquipmentLayers = 26;
+constexpr int kMoveQueueSize = 4;
+constexpr int kDefaultUpdateRange = 18;
+
+// The static tile-data record of a tile index, or null for an index outside the table; every
+// lookup from a graphic plus an offset goes through here.
+const struct StaticTileData* LookupStaticTileData(int index);
+// Flags of a tile index; 0 outside the table.
+uint32_t GetStaticTileFlags(int index);
+
+class CStaticItem : public CWorldObject {
+public:
+    CStaticItem();
+    ~CStaticItem() override;
+
+    void Destroy() override;
+    void Draw(const WorldRect& clip) override;
+    void UpdateBounds() override;
+    void PlaceInGrid() override;
+    bool IsGameObject() const override { return true; }
+    bool IsDynamic() const override { return false; }
+    uint32_t GetTileFlags() const override;
+    void RemoveFromWorld() override;
+    bool IsWithinRange(int range, int x, int y) const override;
+
+    virtual void PlaceAt(int x, int y, int z);
+    virtual void MoveTo(int x, int y, int z);
+    virtual bool IsCorpse() const { return false; }
+    virtual bool IsWorn() const { return false; }
+    virtual bool IsMovable() const { return false; }
+    virtual bool IsSpellbook() const { return false; }
+    virtual bool IsMapItem() const { return false; }
+    virtual bool IsMagerySpellbookGraphic() const { return false; }
+    virtual bool IsMultiComponent() const { return (m_objectFlags & 1) != 0; }
+    virtual bool IsMultiPreview() const { return false; }
+    virtual void MarkMultiComponent() { m_objectFlags |= 1; }
+    virtual int GetTileHeight() const;
+    virtual int GetTileWord16() const;
+    // The art record drawn for the object, or null when it has none.
+    virtual const ArtEntry* GetArtImage() const;
+    // The static art id GetArtImage looks up (pile art by amount), or -1 for none.
+    int GetArtImageId() const;
+    virtual bool IsStackOfSeveral() const;
+    virtual bool IsPileGraphic() const;
+
+    // The tile-data name with its article, plural for a pile of more than one.
+    CNarrowString GetNameWithArticle() const;
+    // The localised name; a pile of more than one (other than the special-name graphics) gets
+    // " : " and its amount.
+    CWideString GetName() const;
+
+    // The tile-data index of the object: graphic + graphic offset.
+    int GetTileIndex() const { return m_graphic + m_graphicOffset; }
+    // Sets the graphic (masked 0x3FFF) and recomputes the art graphic and the display hue.
+    void SetGraphic(int graphic);
+    // Sets the stored hue (normalised) and the display hue by the art remap rule.
+    void SetHue(uint16_t hue);
+    // Recomputes the art graphic from the art remap table.
+    void RecomputeArtGraphic();
+    bool IsOffWorld() const { return m_offWorld != 0; }
+    // Light from the tile flags or the two lamp graphic ranges.
+    bool GivesLight() const;
+    void JoinMultiComponents();
+    void LeaveMultiComponents();
+    bool IsInMultiComponentList() const;
+
+    uint16_t m_graphic = 0;
+    uint16_t m_artGraphic = 0;
+    int8_t m_graphicOffset = 0;
+    uint16_t m_amount = 0;
+    uint16_t m_hue = 0;
+    uint16_t m_displayHue = 0;
+    // Placed-object list, or the container's contents list while the object lies in one.
+    CStaticItem* m_placedNext = nullptr;
+    CStaticItem* m_placedPrev = nullptr;
+    CStaticItem* m_lightNext = nullptr;
+    CStaticItem* m_lightPrev = nullptr;
+    CStaticItem* m_animatedNext = nullptr;
+    CStaticItem* m_animatedPrev = nullptr;
+    CStaticItem* m_foliageNext = nullptr;
+    CStaticItem* m_foliagePrev = nullptr;
+    CStaticItem* m_multiNext = nullptr;
+    CStaticItem* m_multiPrev = nullptr;
+    CBarkGump* m_firstOverheadText = nullptr;
+    uint8_t m_offWorld = 1;
+    uint8_t m_inLightList = 0;
+    uint8_t m_direction = 0;
+    uint8_t m_objectFlags = 0;
+    CWorldObject* m_roofCutLink = nullptr;
+    uint16_t m_extraDrawFlags = 0;
+    // Kept by the world model: an item whose shown flag is clear is not placed.
+    uint8_t m_shown = 1;
+
+protected:
+    // The steps every destruction or return shares: leave the world, the overhead texts and the
+    // multi-component list.
+    void ReleaseStaticParts();
+};
+
+class CDynamicItem : public CStaticItem {
+public:
+    // Links the object at the head of the world list.
+    CDynamicItem();
+    ~CDynamicItem() override;
+
+    void Destroy() override;
+    bool IsDynamic() const override { return true; }
+    void RemoveFromWorld() override;
+    bool CanDiscardOffGrid() const override { return m_componentList == nullptr; }
+    bool IsWorn() const override;
+    bool IsMovable() const override;
+    virtual void GetScreenAnchor(int* x, int* y) const;
+
+    uint32_t GetSerial() const { return m_serial; }
+    // Changes the serial and keeps the serial index in step.
+    void SetSerial(uint32_t serial);
+    // Puts the object into a container, in the container's order.
+    void AddToContainer(CContainerItem* container, int x, int y, int z);
+    // Wears the object on a mobile. False (and nothing changes) for a layer outside 0..29, a slot
+    // that holds another item, or a wearer that is the object or lies inside it.
+    bool AttachToLayer(CMobile* wearer, int layer);
+    bool IsInWorldList() const { return m_inWorldList; }
+    // Takes the object out of the world list (the stay-in-world-list flag 0 of the constructors).
+    void LeaveWorldList();
+
+    CContainerItem* m_parent = nullptr;
+    CDynamicItem* m_worldNext = nullptr;
+    CDynamicItem* m_worldPrev = nullptr;
+    CGump* m_attachedGumps[2] = { nullptr, nullptr };
+    CGump* m_nameLabel = nullptr;
+    CGump* m_stackGump = nullptr;
+    CMultiComponentList* m_componentList = nullptr;
+    uint8_t m_flags = 0;
+    uint8_t m_layer = 0;
+    int32_t m_lightChange = 0;
+    std::map<uint16_t, uint8_t> m_statusFlags;
+
+private:
+    friend class CSerialIndex;
+    friend void LinkIntoWorldList(CDynamicItem* object);
+    friend void UnlinkFromWorldList(CDynamicItem* object);
+    uint32_t m_serial = 0;
+    bool m_inWorldList = false;
+    // Order of linking into the world list; the newest of two equal serials has the larger value.
+    uint64_t m_worldSequence = 0;
+    // Older objects with the same serial, for the serial index.
+    CDynamicItem* m_sameSerialOlder = nullptr;
+
+protected:
+    void ReleaseDynamicParts();
+};
+
+class CContainerItem : public CDynamicItem {
+public:
+    CContainerItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList);
+    ~CContainerItem() override;
+
+    void Destroy() override { delete this; }
+    bool HasCellShift() const override { return true; }
+    bool IsMagerySpellbookGraphic() const override { return m_graphic == 3834 || m_graphic == 3643; }
+
+    CStaticItem* m_contents = nullptr;
+    CGump* m_openGump = nullptr;
+    CWorldObject* m_firstDrawProxy = nullptr;
+    int32_t m_cellShift = 0;
+    int32_t m_footLine = 0;
+};
+
+struct CoursePin {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+class CMapItem : public CDynamicItem {
+public:
+    CMapItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList);
+    ~CMapItem() override;
+
+    void Destroy() override { delete this; }
+    bool IsMapItem() const override { return true; }
+    // Operations 1 append, 2 insert, 3 move, 4 remove, 5 clear; the new count for 1, 2, 4 and 5.
+    // An index outside the pins (or, to insert, outside 0..count) changes nothing.
+    int EditPin(int operation, int index, int x, int y);
+    int GetPinCount() const { return static_cast<int>(m_pins.size()); }
+
+    std::vector<CoursePin> m_pins;
+    CGump* m_courseGump = nullptr;
+};
+
+class CCorpseItem : public CContainerItem {
+public:
+    CCorpseItem(uint32_t serial, int graphic);
+    ~CCorpseItem() override;
+
+    void PlaceInGrid() override;
+    void RemoveFromGrid() override;
+    uint32_t GetTileFlags() const override { return 0; }
+    bool IsCorpse() const override { return true; }
+    int GetTileHeight() const override { return 6; }
+    // Stores the serial worn in a layer 1..26; other layers are ignored.
+    void SetEquipment(int layer, uint32_t serial);
+
+    uint32_t m_equipment[kCorpseEquipmentLayers] = {};
+};
+
+class CSpellbookItem : public CContainerItem {
+public:
+    CSpellbookItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList);
+    bool IsSpellbook() const override { return true; }
+
+    std::vector<uint16_t> m_spellIds;
+};
+
+struct MobileMove {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+    uint16_t graphic = 0;
+    uint8_t direction = 0;
+    uint8_t flags = 0;
+    uint16_t hue = 0;
+};
+
+struct ServerAnimation {
+    bool running = false;
+    int32_t frame = 0;
+    int32_t action = 0;
+    int32_t frameCount = 0;
+    int32_t delay = 0;
+    bool backward = false;
+    bool repeat = false;
+    int32_t repeatCount = 0;
+    int32_t repeatCounter = 0;
+};
+
+class CMobile : public CContainerItem {
+public:
+    CMobile(uint32_t serial, int body, int graphicOffset);
+    ~CMobile() override;
+
+    void PlaceInGrid() override;
+    void RemoveFromGrid() override;
+    bool IsMobile() const override { return true; }
+    uint32_t GetTileFlags() const override { return 0; }
+    bool IsMovable() const override { return false; }
+    int GetTileHeight() const override { return 15; }
+    int GetTileWord16() const override { return 1; }
+    const ArtEntry* GetArtImage() const override;
+    void GetScreenAnchor(int* x, int* y) const override;
+
+    virtual void ComputeScreenBox();
+    virtual int GetSitPose() const { return 0; }
+    virtual int GetServerAnimationFrame() const { return m_animation.running ? m_animation.frame : -1; }
+    virtual void ComputeStepDrawZ();
+    virtual bool IsDead() const;
+    virtual void PlayFootstepSound() { }
+    virtual void SetNotoriety(int32_t notoriety);
+    virtual bool IsNotInnocent() const { return m_notoriety % 100 != 1; }
+    virtual bool CanBeHelpedFreely() const
+    {
+        const int n = m_notoriety % 100;
+        return n < 4 || n > 6;
+    }
+    virtual bool GetGraphicBox(int graphic, int* x, int* y) const;
+
+    // The worn item of a layer; null for an empty slot or a layer outside 0..29.
+    CDynamicItem* GetLayer(int layer) const;
+
+    CMobile* m_mobileNext = nullptr;
+    CMobile* m_mobilePrev = nullptr;
+    CDynamicItem* m_layers[kLayerCount] = {};
+    int32_t m_stepCountdown = 0;
+    int32_t m_frameCounter = 0;
+    uint8_t m_running = 0;
+    uint8_t m_atRest = 0;
+    uint32_t m_lastActivity = 0;
+    uint8_t m_warMode = 0;
+    MobileMove m_moveQueue[kMoveQueueSize] {};
+    int32_t m_moveCount = 0;
+    int16_t m_previousX = 0;
+    int16_t m_previousY = 0;
+    int16_t m_previousZ = 0;
+    int32_t m_stepOffsetX = 0;
+    int32_t m_stepOffsetY = 0;
+    int32_t m_drawZ = 0;
+    uint8_t m_mounted = 0;
+    uint8_t m_dropStep = 0;
+    int32_t m_dropSize = 0;
+    uint8_t m_weaponChanged = 0;
+    ServerAnimation m_animation;
+    int32_t m_animatedListIndex = -1;
+    int16_t m_drawValueA = 10;
+    int16_t m_drawValueB = 0;
+    int32_t m_notoriety = 0;
+    uint8_t m_dying = 0;
+    uint8_t m_dead = 0;
+    CGump* m_effects = nullptr;
+    CGump* m_tradeGump = nullptr;
+
+protected:
+    // The cell the mobile is filed in while a step is shown.
+    virtual void GetFilingCell(int* cx, int* cy) const;
+};
+
+class CPlayerMobile : public CMobile {
+public:
+    CPlayerMobile(uint32_t serial, int body, int graphicOffset);
+    ~CPlayerMobile() override;
+
+    bool IsPlayer() const override { return true; }
+    bool IsHidden() const override { return CWorldObject::IsHidden(); }
+    void ComputeStepDrawZ() override;
+    void SetNotoriety(int32_t notoriety) override;
+    bool IsNotInnocent() const override { return true; }
+    bool CanBeHelpedFreely() const override { return true; }
+    int GetUpdateRange() const { return m_updateRange; }
+    void SetUpdateRange(uint8_t range) { m_updateRange = range; }
+    void ResetUpdateRange() { m_updateRange = kDefaultUpdateRange; }
+    // The player's personal light, kept as its light change: the global level moves by the
+    // difference (clamped) and, while the player is in the world, the view is redrawn.
+    void SetPersonalLight(int32_t level);
+
+    int32_t m_tithingPoints = -1;
+    int32_t m_lastStrength = -1;
+    int32_t m_lastDexterity = -1;
+    int32_t m_lastIntelligence = -1;
+    CStaticItem* m_combatTarget = nullptr;
+    uint8_t m_following = 0;
+    uint32_t m_followedSerial = 0;
+    int32_t m_followOffsetX = 0;
+    int32_t m_followOffsetY = 0;
+    CGump* m_hoverGump = nullptr;
+    uint32_t m_hoverSerial = 0;
+    uint32_t m_walkKeys[5] = {};
+    uint8_t m_updateRange = kDefaultUpdateRange;
+    uint8_t m_movementMode = 0;
+    // The player's step phase (walking); the filing cell follows it.
+    int32_t m_stepPhase = 0;
+
+protected:
+    void GetFilingCell(int* cx, int* cy) const override;
+};
+
+class CMultiPreviewItem : public CStaticItem {
+public:
+    CMultiPreviewItem(int graphic, int x, int y, uint16_t hue, bool floorFlag);
+    ~CMultiPreviewItem() override;
+
+    void Destroy() override { delete this; }
+    bool IsMultiPreview() const override { return true; }
+
+    CMultiPreviewItem* m_previewNext = nullptr;
+    CMultiPreviewItem* m_previewPrev = nullptr;
+    bool m_floorFlag = false;
+};
+
+// The class of a new server object by serial and graphic; a worn item skips the mobile, corpse and
+// map steps. Returns null when the object cannot be made.
+CDynamicItem* CreateServerObject(uint32_t serial, int graphic, int graphicOffset, bool worn = false);
