@@ -17,7 +17,6 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
-#include "net/message_writer.h"
 #include "net/send_game_message.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
@@ -43,42 +42,27 @@ struct CommandTarget {
 };
 CommandTarget g_commandTarget;
 
-// 0x2C (2 bytes): byte choice.
 void SendDeathChoice(uint8_t choice)
 {
     std::array<uint8_t, 2> b {};
-    BeginMessage(b, 0x2C);
-    AppendByte(b, choice);
-    SendGameMessage(b);
+    if (BuildDeathChoiceMessage(b, choice))
+        SendGameMessage(b);
 }
 
-// 0x72 (5 bytes): byte war flag, the three war-mode bytes.
 void SendWarModeRequest(uint8_t mode)
 {
     std::array<uint8_t, 5> b {};
-    BeginMessage(b, 0x72);
-    AppendByte(b, mode);
-    AppendBytes(b, GetSession().warModeBytes, 3);
-    SendGameMessage(b);
+    std::array<uint8_t, 3> last {};
+    std::copy_n(GetSession().warModeBytes, last.size(), last.begin());
+    if (BuildWarModeMessage(b, mode, last))
+        SendGameMessage(b);
 }
 
-// 0x6C (19 bytes): byte 0; u32 cursor id; byte flags; u32 serial 0; u16 x 0xFFFF; u16 y 0xFFFF;
-// u16 z 0; u16 graphic 0.
 void SendTargetCancel()
 {
-    std::array<uint8_t, 19> b {};
-    BeginMessage(b, 0x6C);
-    AppendByte(b, 0);
-    AppendUInt32(b, g_targetMode.cursorId);
-    AppendByte(b, g_targetMode.flags);
-    AppendUInt32(b, 0);
-    AppendUInt16(b, 0xFFFF);
-    AppendUInt16(b, 0xFFFF);
-    AppendUInt16(b, 0);
-    AppendUInt16(b, 0);
-    SendGameMessage(b);
+    // Sends the cancel for the pending request and clears its flags.
+    SendTargetCancel(static_cast<CTargetRequest&>(g_targetMode));
     LeaveTargetMode();
-    g_targetMode.flags = 0;
 }
 
 void ClearPreviewAfterTargeting()
@@ -238,18 +222,13 @@ void LeaveTargetMode()
     ClearPreviewAfterTargeting();
 }
 
-// 0x12 (variable): byte type; text and a zero byte.
 void SendTextCommand(int type, std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\0'), kMaxTextCommandLength));
     std::string buffer(text.size() + 5, '\0');
     std::span<uint8_t> b(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size());
-    const uint8_t zero = 0;
-    BeginMessage(b, 0x12);
-    AppendByte(b, static_cast<uint8_t>(type));
-    AppendBytes(b, text.data(), text.size());
-    AppendBytes(b, &zero, 1);
-    SendGameMessage(b);
+    if (BuildTextCommandMessage(b, static_cast<uint8_t>(type), text))
+        SendGameMessage(b);
 }
 
 void StartCommandTarget(std::string_view name, int type, int number)

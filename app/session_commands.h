@@ -3,6 +3,7 @@
 // install and client-data paths, typed-character routing, war mode, target mode, text commands
 // with an optional target, the world resets and the clearing of the back buffer.
 
+#include "net/message_builders.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,10 +40,9 @@ void ApplyWarMode(int mode);
 int GetPendingWarModeRequest();
 
 // The target cursor the server opened (its id and flags are answered in a cancel).
-struct TargetModeState {
+// The server's targeting request (cursor id and flags) and whether the cursor is in target mode.
+struct TargetModeState : CTargetRequest {
     bool active = false;
-    uint32_t cursorId = 0;
-    uint8_t flags = 0;
 };
 TargetModeState& GetTargetModeState();
 void EnterTargetMode();
