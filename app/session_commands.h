@@ -3,10 +3,11 @@
 // install and client-data paths, typed-character routing, war mode, target mode, text commands
 // with an optional target, the world resets and the clearing of the back buffer.
 
-#include "net/message_builders.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "net/message_builders.h"
 
 class CWorldObject;
 
