@@ -344,6 +344,12 @@ const char* GetInstallDir()
     return g_state.installDir.c_str();
 }
 
+const char* GetClientDataDir()
+{
+    EnsureInit();
+    return g_state.hasCdPath ? g_state.cdPath.c_str() : "";
+}
+
 const char* GetCdPath()
 {
     EnsureInit();

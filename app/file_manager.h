@@ -55,6 +55,9 @@ const char* FindInDir(const char* dir, const char* name);
 
 const char* GetInstallDir();
 const char* GetCdPath();
+// The client data folder (the CD path's client folder), or "" when none is known. Never fatal: a
+// lookup that needs it reports "not found" instead.
+const char* GetClientDataDir();
 
 // The current folder with a trailing '/'; release with MemFree. Null when it cannot be read.
 char* getCurrentDirAlloc();

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "app/file_manager.h"
+#include "app/session.h"
 #include "app/settings_file.h"
 #include "app/text_utf.h"
 #include "platform/path_resolve.h"
@@ -193,7 +194,6 @@ const StringRow kStringRows[] = {
 const char* const kItemPropsModes[] = { "At Icon", "Always Up", "Follow Mouse", "Single Click" };
 
 ConfigOptions g_options;
-LoginSettings g_login;
 OptionHooks g_hooks;
 bool g_restartNeeded = false;
 size_t g_resolveIndex = 0;
@@ -326,7 +326,6 @@ void Call(const F& hook, auto... args)
 } // namespace
 
 ConfigOptions& GetOptions() { return g_options; }
-LoginSettings& GetLoginSettings() { return g_login; }
 OptionHooks& GetOptionHooks() { return g_hooks; }
 bool IsRestartNeeded() { return g_restartNeeded; }
 void ClearRestartNeeded() { g_restartNeeded = false; }
@@ -360,8 +359,7 @@ void InitOptionsAtStartup()
     g_options.gameWindowHeight = 480;
     g_options.itemPropsModeIndex = 2;
     g_options.translationServerAddress = DefaultTranslationAddress();
-    g_login = LoginSettings {};
-    g_login.partyColour = g_options.partyMessageColor;
+    GetSession().partyColour = g_options.partyMessageColor;
     g_restartNeeded = false;
     g_resolveIndex = 0;
 }
@@ -616,7 +614,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     case kCfgAllianceChatColor: o.allianceChatColor = number; break;
     case kCfgPartyMessageColor:
         o.partyMessageColor = number;
-        g_login.partyColour = number;
+        GetSession().partyColour = number;
         break;
     case kCfgCircleTransRadius:
         o.circleTransRadius = number;
@@ -679,15 +677,15 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     // Text keys.
     case kCfgPlayerName:
         if (!value.empty())
-            g_login.characterName = Bounded(value, kNameLimit);
+            GetSession().characterName = Bounded(value, kNameLimit);
         break;
     case kCfgAcctID:
         if (!value.empty())
-            g_login.acctId = Bounded(value, kNameLimit);
+            GetSession().acctId = Bounded(value, kNameLimit);
         break;
     case kCfgAcctLastName:
         if (!value.empty())
-            g_login.acctLastName = Bounded(value, kNameLimit);
+            GetSession().acctLastName = Bounded(value, kNameLimit);
         break;
     case kCfgCdRomDataPath: o.cdRomDataPath = Bounded(value, kCdRomPathLimit); break;
     case kCfgFullScreenRes: o.fullScreenRes = Bounded(value, kStringOptionLimit); break;
@@ -721,14 +719,14 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     case kCfgPassword:
     case kCfgFilterPassword:
     case kCfgAcctPassword: {
-        if (id == kCfgAcctPassword && GetSettingsSession().passwordNotRemembered)
+        if (id == kCfgAcctPassword && GetSession().passwordNotRemembered)
             break;
         std::string password = Bounded(UnscrambleStoredText(value), kNameLimit);
         if (password.empty())
             break;
-        std::string& target = id == kCfgPassword ? g_login.characterPassword
-            : id == kCfgFilterPassword           ? g_login.filterPassword
-                                                 : g_login.acctPassword;
+        std::string& target = id == kCfgPassword ? GetSession().characterPassword
+            : id == kCfgFilterPassword           ? GetSession().filterPassword
+                                                 : GetSession().acctPassword;
         target = std::move(password);
         break;
     }
@@ -739,10 +737,10 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.hasEditServer = true;
         break;
     case kCfgLoginServer:
-        g_login.loginServers.push_back(ParseAddress(Bounded(value, kStringOptionLimit)));
+        GetSession().loginServers.push_back(ParseAddress(Bounded(value, kStringOptionLimit)));
         break;
     case kCfgBackupLoginServer:
-        g_login.backupLoginServers.push_back(ParseAddress(Bounded(value, kStringOptionLimit)));
+        GetSession().backupLoginServers.push_back(ParseAddress(Bounded(value, kStringOptionLimit)));
         break;
     case kCfgTranslationServerIPAddress:
         o.translationServerAddress = IsDottedAddressWithPort(value) ? ParseAddress(value) : DefaultTranslationAddress();
@@ -793,10 +791,10 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.orderCacheOnStartup = startup;
         break;
     }
-    case kCfgNextLoginKey: g_login.nextLoginKey = static_cast<uint8_t>(number); break;
+    case kCfgNextLoginKey: GetSession().nextLoginKey = static_cast<uint8_t>(number); break;
     case kCfgDefaultChar:
         if (number >= 0 && number <= 4)
-            g_login.currentSlot = number;
+            GetSession().currentSlot = number;
         break;
     case kCfgCircleTransPos: {
         std::string copy(value);
@@ -887,8 +885,8 @@ int32_t GetColorOption(std::u16string_view key)
     if (const ColorRow* row = FindRow(kColorRows, key))
         return g_options.*row->var;
     switch (SessionColorIndex(key)) {
-    case 0: return g_login.speechHue;
-    case 1: return g_login.emoteHue;
+    case 0: return GetSession().speechHue;
+    case 1: return GetSession().emoteHue;
     case 2: return g_options.partyMessageColor;
     case 3: return g_options.guildChatColor;
     case 4: return g_options.allianceChatColor;
@@ -918,18 +916,18 @@ void SetColorOption(std::u16string_view key, int32_t value)
         if (row->var == &O::popupHelpTextColor)
             Call(g_hooks.setHelpTextColor, value);
         if (row->var == &O::partyMessageColor)
-            g_login.partyColour = value;
+            GetSession().partyColour = value;
         return;
     }
     switch (SessionColorIndex(key)) {
     case 0:
     case 1:
-        (SessionColorIndex(key) == 0 ? g_login.speechHue : g_login.emoteHue) = value;
-        Call(g_hooks.setCharacterHues, g_login.currentSlot, g_login.speechHue, g_login.emoteHue);
+        (SessionColorIndex(key) == 0 ? GetSession().speechHue : GetSession().emoteHue) = value;
+        Call(g_hooks.setCharacterHues, GetSession().currentSlot, GetSession().speechHue, GetSession().emoteHue);
         break;
     case 2:
         g_options.partyMessageColor = value;
-        g_login.partyColour = value;
+        GetSession().partyColour = value;
         break;
     case 3: g_options.guildChatColor = value; break;
     case 4: g_options.allianceChatColor = value; break;

@@ -68,18 +68,10 @@ struct ConfigOptions {
     int languageIndex; // 0 English, 1 Korean, 2 Japanese, 3 German, 4 French, 5 Spanish
 };
 
-// The login facts the settings carry (the session keeps them; the parser fills them).
-struct LoginSettings {
-    std::string acctId, acctLastName, acctPassword, characterName, characterPassword, filterPassword;
-    int currentSlot = 0;
-    uint8_t nextLoginKey = 0;
-    int32_t speechHue = 0, emoteHue = 0, partyColour = 0;
-    std::vector<ServerAddress> loginServers, backupLoginServers;
-};
-
 ConfigOptions& GetOptions();
-LoginSettings& GetLoginSettings();
 // Puts every variable at its start-up value (the defaults, with the four documented exceptions).
+// The login facts the parser fills (names, account, passwords, slot, login servers, speech and
+// party hues) belong to the session (app/session.h); only the party hue follows here.
 void InitOptionsAtStartup();
 
 // The other parts' reactions to option changes. Each is optional; unset ones do nothing.

@@ -10,6 +10,7 @@
 #include "app/file_manager.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/session.h"
 #include "platform/data_protection.h"
 #include "platform/message_box.h"
 #include "platform/path_resolve.h"
@@ -194,7 +195,6 @@ constexpr const char* kBaseConfigName = "vh.cfg";
 // The older stored form moved each printable character this many places forward.
 constexpr int kLegacyShift = 3;
 
-SettingsSession g_session;
 bool g_clientLoginChecked = false;
 SettingsWriteFailureNotifier g_failureNotifier = nullptr;
 CharacterDataWriter g_characterDataWriter = nullptr;
@@ -314,24 +314,22 @@ bool ParentExists(const std::string& path)
     return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool HasCharacter() { return !g_session.shardName.empty() && !GetLoginSettings().characterName.empty(); }
+bool HasCharacter() { return !GetSession().shardName.empty() && !GetSession().characterName.empty(); }
 
-std::string DesktopPath(const std::string& a, const std::string& b, const std::string& c)
+std::string DesktopPath(const std::string& a, const std::string& b, const std::string& c, std::string_view file)
 {
     std::string path = FileManager::GetInstallDir();
-    path += "Desktop/" + a + "/" + b + "/" + c + "/vh.cfg";
+    path += "Desktop/" + a + "/" + b + "/" + c + "/";
+    path += file;
     return platform::ResolvePathNoCase(path);
 }
 
-std::string CommonConfigPath()
-{
-    return platform::ResolvePathNoCase(std::string(FileManager::GetInstallDir()) + "Desktop/common/vh.cfg");
-}
+std::string CommonConfigPath() { return GetCommonFilePath(kBaseConfigName); }
 
 // Applies the typed options text: the lines kept from the old file, the separator, every option.
 std::string BuildRewrite(std::string_view old, bool alwaysDropPasswordKeys)
 {
-    const bool dropPasswordKeys = alwaysDropPasswordKeys || g_session.passwordNotRemembered;
+    const bool dropPasswordKeys = alwaysDropPasswordKeys || GetSession().passwordNotRemembered;
     std::vector<std::string_view> kept;
     for (const LineSpan& s : SplitLineSpans(old)) {
         std::string_view line = old.substr(s.start, s.end - s.start);
@@ -413,7 +411,7 @@ bool WriteKey(int id, std::string_view value, bool blankLineFirst, bool baseOnly
         return false;
     const std::string charPath = baseOnly ? std::string() : GetCharacterConfigPath();
     const bool perCharacter = !charPath.empty();
-    const bool drop = IsPasswordKey(id) && (g_session.passwordNotRemembered || (!baseOnly && perCharacter));
+    const bool drop = IsPasswordKey(id) && (GetSession().passwordNotRemembered || (!baseOnly && perCharacter));
 
     std::string content;
     bool sourceIsCharacterCopy = false;
@@ -493,7 +491,6 @@ std::vector<std::string> SplitConfigLines(std::string_view bytes)
     return lines;
 }
 
-SettingsSession& GetSettingsSession() { return g_session; }
 
 std::string MakeSafePathComponent(std::string_view name)
 {
@@ -539,16 +536,27 @@ std::string MakeSafeFolderName(std::string_view name)
     return out;
 }
 
-std::string GetCharacterConfigPath()
+std::string GetCharacterConfigPath() { return GetCharacterFilePath(kBaseConfigName); }
+
+std::string GetCharacterFilePath(std::string_view fileName)
 {
     if (!HasCharacter())
         return {};
-    std::string account = MakeSafePathComponent(GetLoginSettings().acctId);
-    std::string shard = MakeSafePathComponent(g_session.shardName);
-    std::string character = MakeSafePathComponent(MakeSafeFolderName(GetLoginSettings().characterName));
+    const SessionState& session = GetSession();
+    std::string account = MakeSafePathComponent(session.acctId);
+    std::string shard = MakeSafePathComponent(session.shardName);
+    std::string character = MakeSafePathComponent(MakeSafeFolderName(session.characterName));
     if (account.empty() || shard.empty() || character.empty())
         return {};
-    return DesktopPath(account, shard, character);
+    return DesktopPath(account, shard, character, fileName);
+}
+
+std::string GetCommonFilePath(std::string_view fileName)
+{
+    std::string path = FileManager::GetInstallDir();
+    path += "Desktop/common/";
+    path += fileName;
+    return platform::ResolvePathNoCase(path);
 }
 
 std::string GetLoginServerFileName()
@@ -571,12 +579,12 @@ void LoadConfigFile(const char* name, int main)
     bool perCharacter = false;
     bool loaded = false;
     if (main) {
-        if (g_session.serverStoredFiles)
+        if (GetSession().serverStoredFiles)
             ResetOptionDefaults();
         std::string charPath = GetCharacterConfigPath();
         if (!charPath.empty()) {
             perCharacter = true;
-            loaded = ReadWholePath(g_session.serverStoredFiles ? CommonConfigPath() : charPath, content);
+            loaded = ReadWholePath(GetSession().serverStoredFiles ? CommonConfigPath() : charPath, content);
         }
         if (!loaded) {
             content.clear();
@@ -610,7 +618,7 @@ void LoadConfigFile(const char* name, int main)
                 case kCfgNumPassTries:
                     continue;
                 case kCfgFullScreen:
-                    if (!g_session.serverStoredFiles)
+                    if (!GetSession().serverStoredFiles)
                         continue;
                     break;
                 default:
@@ -752,7 +760,6 @@ void SetCharacterDataWriter(CharacterDataWriter writer) { g_characterDataWriter 
 
 void ResetSettingsFileForTest()
 {
-    g_session = SettingsSession {};
     g_clientLoginChecked = false;
     g_failureShown = false;
     g_failureNotifier = nullptr;

@@ -227,19 +227,16 @@ std::string UnscrambleStoredText(std::string_view stored);
 // The older shifted form, still read; kept for tests and never written.
 std::string LegacyShiftStoredText(std::string_view password);
 
-// The session facts that choose the files.
-struct SettingsSession {
-    std::string shardName;
-    // Set by the account login window when RememberAcctPW is off.
-    bool passwordNotRemembered = false;
-    // The server keeps the settings files (Desktop/common).
-    bool serverStoredFiles = false;
-};
-SettingsSession& GetSettingsSession();
+// The session facts that choose the files (account, shard, character name, the
+// password-not-remembered flag and the server-stored flag) are the session's (app/session.h).
 
 // The per-character copy (Desktop/<account>/<shard>/<character>/vh.cfg under the install
 // folder), or "" when there is none (no shard or character, or a name that is no safe component).
 std::string GetCharacterConfigPath();
+// The same folder for another of the character's files (the name is the program's own).
+std::string GetCharacterFilePath(std::string_view fileName);
+// Desktop/common/<name> under the install folder, where the server-stored files live.
+std::string GetCommonFilePath(std::string_view fileName);
 // The login-server file name: login.cfg unless vh.cfg named another.
 std::string GetLoginServerFileName();
 
@@ -251,5 +248,5 @@ void SetSettingsWriteFailureNotifier(SettingsWriteFailureNotifier notifier);
 using CharacterDataWriter = void (*)();
 void SetCharacterDataWriter(CharacterDataWriter writer);
 
-// Test support: forget the once-per-process work and the session facts.
+// Test support: forget the once-per-process work.
 void ResetSettingsFileForTest();

@@ -11,6 +11,7 @@
 #include "app/file_manager.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/session.h"
 #include "app/settings_file.h"
 #include "platform/data_protection.h"
 #include "platform/message_box.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static platform::MessageBoxRecorder boxes;
     ShutdownFileManager();
     InitFileManager();
+    ResetSessionForTest();
     InitOptionsAtStartup();
     ResetSettingsFileForTest();
     const std::string path = scratch.install + "vh.cfg";

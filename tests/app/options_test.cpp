@@ -180,7 +180,7 @@ TEST_F(OptionsTest, AddressForms)
 
 TEST_F(OptionsTest, TextKeysAreBoundedAndNamesKeptWhenNonEmpty)
 {
-    LoginSettings& l = GetLoginSettings();
+    SessionState& l = GetSession();
     Apply(kCfgPlayerName, std::string(200, 'n').c_str());
     EXPECT_EQ(l.characterName.size(), 30u);
     Apply(kCfgCdRomDataPath, std::string(400, 'p').c_str());
@@ -240,7 +240,7 @@ TEST_F(OptionsTest, AccessorsMatchPrefixesAndCarrySideEffects)
 
     SetColorOption(u"%PartyMessageColor", 77);
     EXPECT_EQ(GetColorOption(u"PartyMessageColor"), 77);
-    EXPECT_EQ(GetLoginSettings().partyColour, 77);
+    EXPECT_EQ(GetSession().partyColour, 77);
     for (int i = 0; i < 20; ++i) {
         int32_t hue = GetColorOptionDefault(u"%SpeechHue");
         EXPECT_GE(hue, 1);

@@ -21,7 +21,7 @@ std::string DumpOptions()
     for (const TypedOptionLine& line : ListTypedOptions())
         out += std::string(line.key) + "=" + line.value + "\n";
     const ConfigOptions& o = GetOptions();
-    const LoginSettings& l = GetLoginSettings();
+    const SessionState& l = GetSession();
     auto add = [&out](const char* key, const std::string& value) { out += std::string("  ") + key + "=" + value + "\n"; };
     add("frameCounter", std::to_string(o.frameCounter));
     add("gdiFullScreenRead", std::to_string(o.gdiFullScreenRead));
@@ -73,13 +73,13 @@ TEST_F(SettingsFileTest, FixtureLoadsToTheGoldenOptionsAndRewritesStably)
     EXPECT_EQ(o.showBuffIconsGumpAtStartup, 1);
     EXPECT_FALSE(o.pageFlip.value);
     EXPECT_TRUE(o.gdiFullScreen.value);
-    EXPECT_TRUE(GetLoginSettings().loginServers.empty()); // not from vh.cfg
+    EXPECT_TRUE(GetSession().loginServers.empty()); // not from vh.cfg
     EXPECT_TRUE(o.reduceFramerate);
     EXPECT_TRUE(o.ignoreAllianceChat);
     EXPECT_FALSE(o.ignoreGuildChat);
     EXPECT_EQ(o.itemPropsModeIndex, 1);
-    EXPECT_EQ(GetLoginSettings().nextLoginKey, 300 & 0xFF);
-    EXPECT_EQ(GetLoginSettings().currentSlot, 0); // 9 is no slot
+    EXPECT_EQ(GetSession().nextLoginKey, 300 & 0xFF);
+    EXPECT_EQ(GetSession().currentSlot, 0); // 9 is no slot
     EXPECT_FALSE(o.obscenityFilter); // "ObscenityFilter = on" has the value "= on"
 
     ASSERT_TRUE(SaveBaseConfigFile());
@@ -106,7 +106,7 @@ TEST_F(SettingsFileTest, LoginServersComeOnlyFromTheLoginServerFile)
     WriteBytes(install_ / "login.cfg", "LoginServer=10.0.0.1,7775\r\nLoginServer=localhost,2593\r\nBackupLoginServer=backup.example\r\n");
     LoadConfigFile(nullptr, 1);
     LoadConfigFile(GetLoginServerFileName().c_str(), 0);
-    const LoginSettings& l = GetLoginSettings();
+    const SessionState& l = GetSession();
     ASSERT_EQ(l.loginServers.size(), 2u);
     EXPECT_EQ(l.loginServers[0].address, 0x0A000001u);
     EXPECT_EQ(l.loginServers[0].port, 7775);
@@ -154,7 +154,7 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedByASingleKeyWrite)
 TEST_F(SettingsFileTest, PasswordKeysAreDroppedWhileThePasswordIsNotRemembered)
 {
     WriteBytes(VhCfg(), "AcctPassword=abc\r\nRememberAcctPW=on\r\nNumPassTries=2\r\nFoo=1\r\n");
-    GetSettingsSession().passwordNotRemembered = true;
+    GetSession().passwordNotRemembered = true;
     ASSERT_TRUE(WriteConfigKey(kCfgAcctPassword, ScrambleStoredText("secret"), 0));
     EXPECT_EQ(ReadBytes(VhCfg()), "RememberAcctPW=on\r\nNumPassTries=2\r\nFoo=1\r\n");
 
@@ -348,13 +348,13 @@ TEST_F(PasswordTest, ForeignKeyGivesAnEmptyPasswordAndOlderFormIsRead)
     // The parser reads both forms; the account password is ignored while not remembered.
     WriteBytes(VhCfg(), "Password=" + LegacyShiftStoredText("charpw") + "\r\nAcctPassword=" + ScrambleStoredText("acct")
             + "\r\nClientLogin=5\r\n");
-    GetSettingsSession().passwordNotRemembered = true;
+    GetSession().passwordNotRemembered = true;
     LoadConfigFile(nullptr, 1);
-    EXPECT_EQ(GetLoginSettings().characterPassword, "charpw");
-    EXPECT_EQ(GetLoginSettings().acctPassword, "");
-    GetSettingsSession().passwordNotRemembered = false;
+    EXPECT_EQ(GetSession().characterPassword, "charpw");
+    EXPECT_EQ(GetSession().acctPassword, "");
+    GetSession().passwordNotRemembered = false;
     LoadConfigFile(nullptr, 1);
-    EXPECT_EQ(GetLoginSettings().acctPassword, "acct");
+    EXPECT_EQ(GetSession().acctPassword, "acct");
 }
 
 TEST_F(PasswordTest, UnusableKeyFileStoresNothing)

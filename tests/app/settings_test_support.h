@@ -1,5 +1,5 @@
 #pragma once
-// A scratch install folder with the file manager, the options, the settings session and the
+// A scratch install folder with the file manager, the options, the session and the
 // password key all pointed at it, for the settings and option tests.
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "app/file_manager.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/session.h"
 #include "app/settings_file.h"
 #include "platform/data_protection.h"
 #include "platform/message_box.h"
@@ -48,6 +49,7 @@ protected:
         ShutdownFileManager();
         FileManager::SetCommandLine({ "vhclient", "-r", install_.string() });
         InitFileManager();
+        ResetSessionForTest();
         InitOptionsAtStartup();
         GetOptionHooks() = OptionHooks {};
         ResetSettingsFileForTest();
@@ -58,6 +60,7 @@ protected:
         platform::SetProtectKeyFilePathForTest("");
         ResetSettingsFileForTest();
         GetOptionHooks() = OptionHooks {};
+        ResetSessionForTest();
         InitOptionsAtStartup();
         ShutdownFileManager();
         unsetenv("VH_REGISTRY_FILE");
@@ -69,9 +72,9 @@ protected:
     // Makes a character known, so the per-character copy is the active file.
     fs::path EnterCharacter(const std::string& account, const std::string& shard, const std::string& name)
     {
-        GetLoginSettings().acctId = account;
-        GetSettingsSession().shardName = shard;
-        GetLoginSettings().characterName = name;
+        GetSession().acctId = account;
+        GetSession().shardName = shard;
+        GetSession().characterName = name;
         return fs::path(GetCharacterConfigPath());
     }
 

@@ -1,0 +1,352 @@
+#include "app/session_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/file_manager.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "comms/speech_stand_in.h"
+#include "data/data_stand_in.h"
+#include "gump/gump.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/login/main_menu_gump.h"
+#include "housing/house_customization_stand_in.h"
+#include "net/message_writer.h"
+#include "net/send_game_message.h"
+#include "render/view_state.h"
+#include "world/world_stand_in.h"
+
+namespace {
+
+constexpr int kTextCommandNumber = 47;
+constexpr int kTextCommandName = 39;
+// Room for the id, the length word, the type byte and the terminator.
+constexpr size_t kMaxTextCommandLength = 0xFFFF - 5;
+
+int g_pendingWarMode = -1;
+TargetModeState g_targetMode;
+
+struct CommandTarget {
+    std::string name;
+    int type = 0;
+    int number = 0;
+};
+CommandTarget g_commandTarget;
+
+// 0x2C (2 bytes): byte choice.
+void SendDeathChoice(uint8_t choice)
+{
+    std::array<uint8_t, 2> b {};
+    BeginMessage(b, 0x2C);
+    AppendByte(b, choice);
+    SendGameMessage(b);
+}
+
+// 0x72 (5 bytes): byte war flag, the three war-mode bytes.
+void SendWarModeRequest(uint8_t mode)
+{
+    std::array<uint8_t, 5> b {};
+    BeginMessage(b, 0x72);
+    AppendByte(b, mode);
+    AppendBytes(b, GetSession().warModeBytes, 3);
+    SendGameMessage(b);
+}
+
+// 0x6C (19 bytes): byte 0; u32 cursor id; byte flags; u32 serial 0; u16 x 0xFFFF; u16 y 0xFFFF;
+// u16 z 0; u16 graphic 0.
+void SendTargetCancel()
+{
+    std::array<uint8_t, 19> b {};
+    BeginMessage(b, 0x6C);
+    AppendByte(b, 0);
+    AppendUInt32(b, g_targetMode.cursorId);
+    AppendByte(b, g_targetMode.flags);
+    AppendUInt32(b, 0);
+    AppendUInt16(b, 0xFFFF);
+    AppendUInt16(b, 0xFFFF);
+    AppendUInt16(b, 0);
+    AppendUInt16(b, 0);
+    SendGameMessage(b);
+    LeaveTargetMode();
+    g_targetMode.flags = 0;
+}
+
+void ClearPreviewAfterTargeting()
+{
+    // A set that exists but is not active stays, with its items.
+    if (!CMultiTargetPreview::Clear())
+        RemoveMultiPreviewItems();
+}
+
+std::string Number(int32_t value) { return std::to_string(value); }
+
+} // namespace
+
+void ShowLoginScreen()
+{
+    if (CMainMenuGump* menu = GetMainMenuGump()) {
+        SetKeyboardFocus(menu->GetAcctLoginGump());
+        return;
+    }
+    auto* menu = new CMainMenuGump;
+    menu->AddToParent(nullptr, 0);
+}
+
+void FullScreenOn()
+{
+    if (const auto& hook = GetOptionHooks().setFullScreen)
+        hook(true);
+}
+
+std::string JoinFolderAndName(std::string_view folder, std::string_view fileName, std::string_view whenEmpty)
+{
+    std::string path(folder.empty() ? whenEmpty : folder);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        path += '/';
+    path += fileName;
+    return path;
+}
+
+std::string MakeInstallPath(std::string_view fileName)
+{
+    return JoinFolderAndName(FileManager::GetInstallDir(), fileName, "./");
+}
+
+std::string MakeClientDataPath(std::string_view fileName)
+{
+    return MakeClientDataPathIn(FileManager::GetClientDataDir(), fileName);
+}
+
+std::string MakeClientDataPathIn(std::string_view folder, std::string_view fileName)
+{
+    if (folder.empty()) {
+        // Not fatal: a missing music file or data folder must not end the game.
+        ReportError("No client data folder: %.*s is not found", static_cast<int>(fileName.size()), fileName.data());
+        return {};
+    }
+    return JoinFolderAndName(folder, fileName, "");
+}
+
+void HandleTypedCharacter(int code)
+{
+    CGump* focus = KeyboardFocusGump();
+    if (code == 9) {
+        if (focus)
+            focus->OnKey(code);
+        return;
+    }
+    if (code == 27) {
+        CSpeechEntryLine* line = GetSpeechEntryLine();
+        if (line && line->IsWaitingForPrompt())
+            line->SendPromptReplyA(0, "");
+        else if (g_targetMode.active)
+            SendTargetCancel();
+        else if (focus)
+            focus->OnKey(code);
+        else
+            ClearSelectedTarget();
+        if (CHouseCustomizationGump* designer = GetHouseCustomizationGump())
+            designer->ResetTool();
+        return;
+    }
+    if (focus)
+        focus->OnKey(code);
+    else if (CSpeechEntryLine* line = GetSpeechEntryLine())
+        line->OnChar(code);
+}
+
+void RefreshSpeechLineForFrameCounter()
+{
+    if (!GetOptions().frameCounter)
+        return;
+    if (CSpeechEntryLine* line = GetSpeechEntryLine())
+        line->Refresh();
+}
+
+void SetWarMode(int mode)
+{
+    CPlayerMobile* player = GetPlayerMobile();
+    if (player && player->IsDead())
+        SendDeathChoice(0);
+    if (mode == -1)
+        mode = player && player->warMode ? 0 : 1;
+    g_pendingWarMode = mode;
+    SendWarModeRequest(static_cast<uint8_t>(mode));
+    CWorldObject*& highlighted = HighlightedObject();
+    if (highlighted) {
+        CWorldObject* object = highlighted;
+        highlighted = nullptr;
+        InvalidateWorldObject(object);
+    }
+}
+
+void ApplyWarMode(int mode)
+{
+    if (mode == g_pendingWarMode)
+        g_pendingWarMode = -1;
+    CPlayerMobile* player = GetPlayerMobile();
+    if (!player)
+        return;
+    // The war flag changes how the player is drawn, so it is filed again.
+    const bool placed = player->IsPlaced();
+    if (placed)
+        player->RemoveFromGrid();
+    player->warMode = mode != 0;
+    if (placed)
+        player->PlaceInGrid();
+    const uint16_t warArt[3] = { 2024, 2025, 2026 };
+    const uint16_t peaceArt[3] = { 2021, 2022, 2023 };
+    for (CGump* g = TopLevelGumpList(); g; g = g->next) {
+        if (g->IsStatusGump()) {
+            auto* status = static_cast<CStatusGump*>(g);
+            if (status->serial == player->serial)
+                status->Redraw(0, 0, 0, 0);
+        } else if (g->IsPaperdollGump()) {
+            auto* paperdoll = static_cast<CPaperdollGump*>(g);
+            if (paperdoll->serial == player->serial)
+                std::copy_n(player->warMode ? warArt : peaceArt, 3, paperdoll->warModeButtonArt);
+        }
+    }
+}
+
+int GetPendingWarModeRequest() { return g_pendingWarMode; }
+
+TargetModeState& GetTargetModeState() { return g_targetMode; }
+
+void EnterTargetMode()
+{
+    g_targetMode.active = true;
+    SetCursorKind(kCursorTarget);
+}
+
+void LeaveTargetMode()
+{
+    g_targetMode.active = false;
+    SetCursorKind(kCursorNormal);
+    ClearPreviewAfterTargeting();
+}
+
+// 0x12 (variable): byte type; text and a zero byte.
+void SendTextCommand(int type, std::string_view text)
+{
+    text = text.substr(0, std::min(text.find('\0'), kMaxTextCommandLength));
+    std::string buffer(text.size() + 5, '\0');
+    std::span<uint8_t> b(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size());
+    const uint8_t zero = 0;
+    BeginMessage(b, 0x12);
+    AppendByte(b, static_cast<uint8_t>(type));
+    AppendBytes(b, text.data(), text.size());
+    AppendBytes(b, &zero, 1);
+    SendGameMessage(b);
+}
+
+void StartCommandTarget(std::string_view name, int type, int number)
+{
+    g_commandTarget.name.assign(name.substr(0, std::min(name.find('\0'), kMaxTextCommandLength - 64)));
+    g_commandTarget.type = type;
+    g_commandTarget.number = number;
+    if (type == 0) {
+        CommandTargetCallback(nullptr);
+    } else if (type == 1 || type == 2) {
+        g_targetMode.active = true;
+        SetCursorKind(kCursorTarget);
+        TargetCallback() = CommandTargetCallback;
+    }
+}
+
+void CommandTargetCallback(CWorldObject* object)
+{
+    TargetCallback() = nullptr;
+    const CommandTarget& c = g_commandTarget;
+    switch (c.type) {
+    case 0:
+        if (c.number)
+            SendTextCommand(kTextCommandNumber, Number(c.number));
+        else
+            SendTextCommand(kTextCommandName, c.name);
+        break;
+    case 1:
+        if (object) {
+            const std::string where = Number(object->x) + " " + Number(object->y) + " " + Number(object->z);
+            if (c.number)
+                SendTextCommand(kTextCommandNumber, Number(c.number) + " " + where);
+            else
+                SendTextCommand(kTextCommandName, c.name + " " + where);
+        }
+        break;
+    case 2:
+        if (object && object->IsMobile()) {
+            const std::string serial = Number(static_cast<int32_t>(object->serial));
+            if (c.number)
+                SendTextCommand(kTextCommandNumber, Number(c.number) + " " + serial);
+            else
+                SendTextCommand(kTextCommandName, c.name + " " + serial);
+        }
+        break;
+    default: break;
+    }
+    g_targetMode.active = false;
+    SetCursorKind(kCursorNormal);
+    ClearPreviewAfterTargeting();
+}
+
+void ResetWorldForFacetChange()
+{
+    ViewDrawStateValues& view = ViewDrawState();
+    view.globalLightLevel = 0;
+    view.personalLightLevel = 0;
+    GetSession().facet = 0;
+    SetCurrentFacet(0);
+    SetSeason(0);
+    if (CPlayerMobile* player = GetPlayerMobile())
+        player->SetPersonalLight(0);
+    view.scrollStartX = 0;
+    view.scrollStartY = 0;
+    view.dirtyRectState = 0;
+    DeleteWorldObjectsExceptPlayer();
+    ResetMapBlockWindow();
+    ResetWalkState();
+    ResetUpdateRange();
+}
+
+void ResetWorldAfterDisconnect()
+{
+    ResetWorldForFacetChange();
+    // FIXME: tell the internet-game-room reporters to stop once that part is on this branch.
+}
+
+void ClearBackBuffer()
+{
+    BackBufferState& buffer = BackBuffer();
+    std::fill(buffer.pixels.begin(), buffer.pixels.end(), uint16_t(0));
+}
+
+void ClearGameArea()
+{
+    BackBufferState& buffer = BackBuffer();
+    const size_t size = buffer.pixels.size();
+    const ViewDrawStateValues& view = ViewDrawState();
+    if (size == 0 || buffer.width <= 0)
+        return;
+    const size_t width = static_cast<size_t>(buffer.width);
+    const size_t rows = static_cast<size_t>(std::max(view.gameHeight, 0));
+    const size_t columns = std::min(static_cast<size_t>(std::max(view.gameWidth, 0)), size);
+    // The scroll start may be anywhere in the ring; reduce it before use.
+    const int64_t start = static_cast<int64_t>(view.scrollStartY) * buffer.width + view.scrollStartX;
+    size_t row = static_cast<size_t>(((start % static_cast<int64_t>(size)) + static_cast<int64_t>(size)) % static_cast<int64_t>(size));
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t x = 0; x < columns; ++x)
+            buffer.pixels[(row + x) % size] = 0;
+        row = (row + width) % size;
+    }
+}
+
+void ResetSessionCommandsForTest()
+{
+    g_pendingWarMode = -1;
+    g_targetMode = TargetModeState {};
+    g_commandTarget = CommandTarget {};
+}

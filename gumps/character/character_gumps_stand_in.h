@@ -1,0 +1,34 @@
+#pragma once
+// The least of the character windows that war mode uses before they are built: the status gump
+// (redrawn) and the paperdoll (its war-mode button pictures). The character windows replace this
+// file with the same names.
+
+#include <cstdint>
+
+#include "gump/gump.h"
+
+class CStatusGump final : public CGump {
+public:
+    explicit CStatusGump(uint32_t mobileSerial)
+        : serial(mobileSerial)
+    {
+    }
+    bool IsStatusGump() const override { return true; }
+    void Redraw(int, int, int, int) { ++redrawCount; }
+
+    uint32_t serial;
+    int redrawCount = 0;
+};
+
+class CPaperdollGump final : public CGump {
+public:
+    explicit CPaperdollGump(uint32_t mobileSerial)
+        : serial(mobileSerial)
+    {
+    }
+    bool IsPaperdollGump() const override { return true; }
+
+    uint32_t serial;
+    // The war-mode button's pictures: normal, pressed, hover.
+    uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
+};

@@ -1,0 +1,317 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/data_stand_in.h"
+#include "gump/gump.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/login/main_menu_gump.h"
+#include "housing/house_customization_stand_in.h"
+#include "net/message_table.h"
+#include "render/view_state.h"
+#include "session_test_support.h"
+#include "world/world_stand_in.h"
+
+namespace {
+
+using session_test::SessionFixture;
+
+// A gump that remembers the keys it was given.
+class KeyGump final : public CGump {
+public:
+    void OnKey(int code) override { keys.push_back(code); }
+    std::vector<int> keys;
+};
+
+class SessionCommandsTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        GetSession().playerSerial = 0x55;
+        player_ = CreatePlayerMobile();
+        CreateSpeechEntryLine();
+        SetCursorKind(kCursorNormal);
+        CMultiTargetPreview::SetForTest(false, false);
+    }
+    void TearDown() override
+    {
+        while (CGump* g = TopLevelGumpList())
+            delete g;
+        delete GetPlayerMobile();
+        DestroySpeechEntryLine();
+        HighlightedObject() = nullptr;
+        SessionFixture::TearDown();
+    }
+
+    CPlayerMobile* player_ = nullptr;
+};
+
+TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
+{
+    auto* status = new CStatusGump(0x55);
+    status->AddToParent(nullptr, 0);
+    auto* otherStatus = new CStatusGump(0x66);
+    otherStatus->AddToParent(nullptr, 0);
+    auto* paperdoll = new CPaperdollGump(0x55);
+    paperdoll->AddToParent(nullptr, 0);
+    CMobile highlighted(0x77);
+    HighlightedObject() = &highlighted;
+    const int invalidatedBefore = GetInvalidatedObjectCountForTest();
+    player_->PlaceInGrid();
+
+    SetWarMode(-1);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x72, 1, 0, 0, 4 }));
+    EXPECT_EQ(GetPendingWarModeRequest(), 1);
+    EXPECT_EQ(HighlightedObject(), nullptr);
+    EXPECT_EQ(GetInvalidatedObjectCountForTest(), invalidatedBefore + 1);
+
+    ApplyWarMode(1);
+    EXPECT_EQ(GetPendingWarModeRequest(), -1);
+    EXPECT_TRUE(player_->warMode);
+    EXPECT_TRUE(player_->IsPlaced());
+    EXPECT_EQ(status->redrawCount, 1);
+    EXPECT_EQ(otherStatus->redrawCount, 0);
+    EXPECT_EQ(std::vector<uint16_t>(paperdoll->warModeButtonArt, paperdoll->warModeButtonArt + 3),
+        (std::vector<uint16_t> { 2024, 2025, 2026 }));
+
+    // The server's own change (no request waiting) applies too; a toggle from war asks for peace.
+    GetSession().warModeBytes[1] = 50;
+    SetWarMode(-1);
+    EXPECT_EQ(sent_.back(), (std::vector<uint8_t> { 0x72, 0, 0, 50, 4 }));
+    ApplyWarMode(1); // not what was asked: the request still waits
+    EXPECT_EQ(GetPendingWarModeRequest(), 0);
+    ApplyWarMode(0);
+    EXPECT_EQ(GetPendingWarModeRequest(), -1);
+    EXPECT_EQ(paperdoll->warModeButtonArt[0], 2021);
+}
+
+TEST_F(SessionCommandsTest, ADeadPlayerSendsTheDeathChoiceFirst)
+{
+    player_->body = 402;
+    SetWarMode(0);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x2C, 0 }));
+    EXPECT_EQ(sent_[1][0], 0x72);
+}
+
+TEST_F(SessionCommandsTest, CommandTargetMessages)
+{
+    CWorldObject ground;
+    ground.x = 10;
+    ground.y = 20;
+    ground.z = -5;
+    CMobile mobile(0x80000001);
+    struct Case {
+        const char* name;
+        int type;
+        int number;
+        CWorldObject* target;
+        int expectedType; // -1: nothing sent
+        const char* expectedText;
+    };
+    const Case cases[] = {
+        { "where", 0, 5, nullptr, 47, "5" },
+        { "where", 0, 0, nullptr, 39, "where" },
+        { "go", 1, 0, &ground, 39, "go 10 20 -5" },
+        { "go", 1, 7, &ground, 47, "7 10 20 -5" },
+        { "go", 1, 0, nullptr, -1, "" }, // cancelled
+        { "kill", 2, 0, &mobile, 39, "kill -2147483647" },
+        { "kill", 2, 3, &mobile, 47, "3 -2147483647" },
+        { "kill", 2, 0, &ground, -1, "" }, // not a mobile
+    };
+    for (const Case& c : cases) {
+        sent_.clear();
+        StartCommandTarget(c.name, c.type, c.number);
+        if (c.type != 0) {
+            EXPECT_TRUE(GetTargetModeState().active) << c.name;
+            EXPECT_EQ(GetCursorKind(), kCursorTarget);
+            ASSERT_EQ(TargetCallback(), &CommandTargetCallback);
+            TargetCallback()(c.target);
+        }
+        EXPECT_EQ(TargetCallback(), nullptr);
+        EXPECT_FALSE(GetTargetModeState().active);
+        EXPECT_EQ(GetCursorKind(), kCursorNormal);
+        if (c.expectedType < 0) {
+            EXPECT_TRUE(sent_.empty()) << c.name << " " << c.type;
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u) << c.name;
+        EXPECT_EQ(TextCommand(sent_[0]), std::make_pair(c.expectedType, std::string(c.expectedText)));
+    }
+    sent_.clear();
+    StartCommandTarget("x", 3, 0); // other types do nothing
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(TargetCallback(), nullptr);
+}
+
+TEST_F(SessionCommandsTest, TextCommandsAreBoundedAndEndAtTheTerminator)
+{
+    SendTextCommand(39, std::string("abc\0def", 7));
+    ASSERT_EQ(sent_.size(), 1u);
+    // The length word is in host order until the connection sends the message.
+    EXPECT_EQ(GetMessageLength(sent_[0]), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].begin() + 3, sent_[0].end()), (std::vector<uint8_t> { 39, 'a', 'b', 'c', 0 }));
+    SendTextCommand(39, std::string(70000, 'x'));
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].size(), 0xFFFFu);
+}
+
+TEST_F(SessionCommandsTest, EscapeOrder)
+{
+    auto* focus = new KeyGump;
+    focus->AddToParent(nullptr, 0);
+    auto* designer = new CHouseCustomizationGump;
+    designer->AddToParent(nullptr, 0);
+    CMobile target(9);
+    CSpeechEntryLine& line = *GetSpeechEntryLine();
+
+    // Everything at once: only the prompt is answered.
+    line.promptWaiting = true;
+    EnterTargetMode();
+    SetKeyboardFocus(focus);
+    SetSelectedTarget(&target);
+    designer->toolMode = 3;
+    HandleTypedCharacter(27);
+    EXPECT_EQ(line.promptRepliesSent, 1);
+    EXPECT_TRUE(GetTargetModeState().active);
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(designer->toolMode, -1);
+
+    // Then target mode is cancelled with the server's cursor id and flags.
+    GetTargetModeState().cursorId = 0x01020304;
+    GetTargetModeState().flags = 3;
+    designer->toolMode = 2;
+    HandleTypedCharacter(27);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x6C, 0, 1, 2, 3, 4, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }));
+    EXPECT_FALSE(GetTargetModeState().active);
+    EXPECT_EQ(GetTargetModeState().flags, 0);
+    EXPECT_EQ(GetCursorKind(), kCursorNormal);
+    EXPECT_EQ(designer->toolMode, -1);
+    EXPECT_TRUE(focus->keys.empty());
+
+    // Then the focused gump gets it.
+    HandleTypedCharacter(27);
+    EXPECT_EQ(focus->keys, std::vector<int> { 27 });
+    EXPECT_EQ(GetSelectedTarget(), &target);
+
+    // With nothing else, the selected target is cleared.
+    ReleaseKeyboardFocus();
+    delete designer;
+    HandleTypedCharacter(27);
+    EXPECT_EQ(GetSelectedTarget(), nullptr);
+    EXPECT_EQ(sent_.size(), 1u);
+}
+
+TEST_F(SessionCommandsTest, TabAndOtherCharactersGoToTheFocusOrTheSpeechLine)
+{
+    HandleTypedCharacter(9); // nothing has the focus: dropped
+    HandleTypedCharacter('a');
+    EXPECT_EQ(GetSpeechEntryLine()->typed, u"a");
+    auto* focus = new KeyGump;
+    focus->AddToParent(nullptr, 0);
+    SetKeyboardFocus(focus);
+    HandleTypedCharacter(9);
+    HandleTypedCharacter('b');
+    EXPECT_EQ(focus->keys, (std::vector<int> { 9, 'b' }));
+    EXPECT_EQ(GetSpeechEntryLine()->typed, u"a");
+    delete focus;
+    EXPECT_EQ(KeyboardFocusGump(), nullptr);
+}
+
+TEST_F(SessionCommandsTest, LeavingTargetModeKeepsAnInactivePreview)
+{
+    CMultiTargetPreview::SetForTest(true, false);
+    EnterTargetMode();
+    LeaveTargetMode();
+    EXPECT_TRUE(CMultiTargetPreview::ExistsForTest());
+    EXPECT_EQ(GetRemovedPreviewItemPassesForTest(), 0);
+    CMultiTargetPreview::SetForTest(true, true);
+    LeaveTargetMode();
+    EXPECT_FALSE(CMultiTargetPreview::ExistsForTest());
+    EXPECT_EQ(GetRemovedPreviewItemPassesForTest(), 1);
+}
+
+TEST_F(SessionCommandsTest, InstallAndClientDataPaths)
+{
+    EXPECT_EQ(JoinFolderAndName("/games/vh", "map0.mul", "./"), "/games/vh/map0.mul");
+    EXPECT_EQ(JoinFolderAndName("/games/vh/", "map0.mul", "./"), "/games/vh/map0.mul");
+    EXPECT_EQ(JoinFolderAndName("", "map0.mul", "./"), "./map0.mul");
+    EXPECT_EQ(MakeInstallPath("x.mul"), install_.string() + "/x.mul");
+    EXPECT_EQ(MakeClientDataPathIn("/cd/client/", "music/a.mid"), "/cd/client/music/a.mid");
+    // No client data folder: not found, and the client goes on.
+    EXPECT_EQ(MakeClientDataPathIn("", "music/a.mid"), "");
+    EXPECT_FALSE(MakeClientDataPath("music/a.mid").empty());
+}
+
+TEST_F(SessionCommandsTest, ClearGameAreaWrapsAroundTheRing)
+{
+    CreateBackBuffer(8, 4);
+    std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), uint16_t(0xFFFF));
+    ViewDrawStateValues& view = ViewDrawState();
+    const ViewDrawStateValues saved = view;
+    view.gameWidth = 4;
+    view.gameHeight = 2;
+    view.scrollStartX = 6;
+    view.scrollStartY = 3; // offset 30: the first row wraps
+    ClearGameArea();
+    std::vector<int> cleared;
+    for (int i = 0; i < 32; ++i) {
+        if (BackBuffer().pixels[i] == 0)
+            cleared.push_back(i);
+    }
+    EXPECT_EQ(cleared, (std::vector<int> { 0, 1, 6, 7, 8, 9, 30, 31 }));
+    ClearBackBuffer();
+    EXPECT_EQ(std::count(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0), 32);
+    view = saved;
+}
+
+TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)
+{
+    ViewDrawStateValues& view = ViewDrawState();
+    view.globalLightLevel = 20;
+    view.personalLightLevel = 5;
+    view.scrollStartX = 3;
+    view.dirtyRectState = 7;
+    GetSession().facet = 2;
+    SetCurrentFacet(2);
+    SetSeason(3);
+    player_->SetPersonalLight(4);
+    player_->updateRange = 5;
+    ResetWorldAfterDisconnect();
+    EXPECT_EQ(view.globalLightLevel, 0);
+    EXPECT_EQ(view.personalLightLevel, 0);
+    EXPECT_EQ(view.scrollStartX, 0);
+    EXPECT_EQ(view.dirtyRectState, 0u);
+    EXPECT_EQ(GetSession().facet, 0);
+    EXPECT_EQ(GetCurrentFacetForTest(), 0);
+    EXPECT_EQ(GetCurrentSeasonForTest(), 0);
+    EXPECT_EQ(GetPlayerMobile(), player_);
+    EXPECT_EQ(player_->personalLight, 0);
+    EXPECT_EQ(player_->updateRange, 18);
+}
+
+TEST_F(SessionCommandsTest, LoginScreenIsCreatedOnceThenFocused)
+{
+    ShowLoginScreen();
+    CMainMenuGump* menu = GetMainMenuGump();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(KeyboardFocusGump(), nullptr);
+    ShowLoginScreen();
+    EXPECT_EQ(GetMainMenuGump(), menu);
+    EXPECT_EQ(KeyboardFocusGump(), menu->GetAcctLoginGump());
+}
+
+TEST_F(SessionCommandsTest, FrameCounterRefreshesTheSpeechLine)
+{
+    RefreshSpeechLineForFrameCounter();
+    EXPECT_EQ(GetSpeechEntryLine()->refreshCount, 0);
+    GetOptions().frameCounter = true;
+    RefreshSpeechLineForFrameCounter();
+    EXPECT_EQ(GetSpeechEntryLine()->refreshCount, 1);
+}
+
+} // namespace
