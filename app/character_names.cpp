@@ -18,9 +18,9 @@ const char* const kRankWords[] = { "admin", "administrator", "gamemaster", "gm",
 // The game's makers and world.
 const char* const kWorldWords[] = { "varnhold", "vhonline", "vhstaff", "vhteam", "vhsupport", "shardkeeper" };
 // Offensive words.
-const char* const kOffensiveWords1[] = { "ass", "arse", "bastard", "bitch", "bollocks", "bugger", "crap", "damn",
-    "dick", "dildo", "douche", "fart", "fuck", "fucker", "jackass", "piss", "prick", "shit", "slut", "tit", "twat",
-    "wank", "whore" };
+const char* const kOffensiveWords1[]
+    = { "ass", "arse", "bastard", "bitch", "bollocks", "bugger", "crap", "damn", "dick", "dildo", "douche", "fart",
+          "fuck", "fucker", "jackass", "piss", "prick", "shit", "slut", "tit", "twat", "wank", "whore" };
 const char* const kOffensiveWords2[] = { "asshole", "bullshit", "cock", "cunt", "dickhead", "dumbass", "goddamn",
     "horseshit", "idiot", "moron", "motherfucker", "nazi", "pedo", "penis", "porn", "pussy", "rapist", "retard",
     "scrotum", "shithead", "testicle", "vagina" };
@@ -35,7 +35,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     if (text.size() < prefix.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (WideToLowerAscii(static_cast<unsigned char>(text[i])) != WideToLowerAscii(static_cast<unsigned char>(prefix[i])))
+        if (WideToLowerAscii(static_cast<unsigned char>(text[i]))
+            != WideToLowerAscii(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
@@ -63,8 +64,7 @@ bool ContainsWholeWord(const std::string& name, const char* word)
     return false;
 }
 
-template <size_t N>
-bool ListRefuses(const std::string& name, const char* const (&words)[N])
+template <size_t N> bool ListRefuses(const std::string& name, const char* const (&words)[N])
 {
     for (const char* word : words) {
         if (ContainsWholeWord(name, word))

@@ -10,6 +10,8 @@
 #include "app/session.h"
 #include "comms/speech_stand_in.h"
 #include "data/data_stand_in.h"
+#include "data/map.h"
+#include "data/season.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
@@ -286,7 +288,8 @@ void CommandTargetCallback(CWorldObject* object)
                 SendTextCommand(kTextCommandName, c.name + " " + serial);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     g_targetMode.active = false;
     SetCursorKind(kCursorNormal);
@@ -336,7 +339,8 @@ void ClearGameArea()
     const size_t columns = std::min(static_cast<size_t>(std::max(view.gameWidth, 0)), size);
     // The scroll start may be anywhere in the ring; reduce it before use.
     const int64_t start = static_cast<int64_t>(view.scrollStartY) * buffer.width + view.scrollStartX;
-    size_t row = static_cast<size_t>(((start % static_cast<int64_t>(size)) + static_cast<int64_t>(size)) % static_cast<int64_t>(size));
+    size_t row = static_cast<size_t>(
+        ((start % static_cast<int64_t>(size)) + static_cast<int64_t>(size)) % static_cast<int64_t>(size));
     for (size_t r = 0; r < rows; ++r) {
         for (size_t x = 0; x < columns; ++x)
             buffer.pixels[(row + x) % size] = 0;

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_stand_in.h"
+#include "data/map.h"
+#include "data/season.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
@@ -113,13 +114,10 @@ TEST_F(SessionCommandsTest, CommandTargetMessages)
         const char* expectedText;
     };
     const Case cases[] = {
-        { "where", 0, 5, nullptr, 47, "5" },
-        { "where", 0, 0, nullptr, 39, "where" },
-        { "go", 1, 0, &ground, 39, "go 10 20 -5" },
-        { "go", 1, 7, &ground, 47, "7 10 20 -5" },
+        { "where", 0, 5, nullptr, 47, "5" }, { "where", 0, 0, nullptr, 39, "where" },
+        { "go", 1, 0, &ground, 39, "go 10 20 -5" }, { "go", 1, 7, &ground, 47, "7 10 20 -5" },
         { "go", 1, 0, nullptr, -1, "" }, // cancelled
-        { "kill", 2, 0, &mobile, 39, "kill -2147483647" },
-        { "kill", 2, 3, &mobile, 47, "3 -2147483647" },
+        { "kill", 2, 0, &mobile, 39, "kill -2147483647" }, { "kill", 2, 3, &mobile, 47, "3 -2147483647" },
         { "kill", 2, 0, &ground, -1, "" }, // not a mobile
     };
     for (const Case& c : cases) {
@@ -153,7 +151,8 @@ TEST_F(SessionCommandsTest, TextCommandsAreBoundedAndEndAtTheTerminator)
     ASSERT_EQ(sent_.size(), 1u);
     // The length word is in host order until the connection sends the message.
     EXPECT_EQ(GetMessageLength(sent_[0]), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(sent_[0].begin() + 3, sent_[0].end()), (std::vector<uint8_t> { 39, 'a', 'b', 'c', 0 }));
+    EXPECT_EQ(
+        std::vector<uint8_t>(sent_[0].begin() + 3, sent_[0].end()), (std::vector<uint8_t> { 39, 'a', 'b', 'c', 0 }));
     SendTextCommand(39, std::string(70000, 'x'));
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[1].size(), 0xFFFFu);
@@ -186,7 +185,8 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     designer->toolMode = 2;
     HandleTypedCharacter(27);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x6C, 0, 1, 2, 3, 4, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }));
+    EXPECT_EQ(
+        sent_[0], (std::vector<uint8_t> { 0x6C, 0, 1, 2, 3, 4, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }));
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_EQ(GetTargetModeState().flags, 0);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);
@@ -287,8 +287,8 @@ TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)
     EXPECT_EQ(view.scrollStartX, 0);
     EXPECT_EQ(view.dirtyRectState, 0u);
     EXPECT_EQ(GetSession().facet, 0);
-    EXPECT_EQ(GetCurrentFacetForTest(), 0);
-    EXPECT_EQ(GetCurrentSeasonForTest(), 0);
+    EXPECT_EQ(GetCurrentFacet(), 0);
+    EXPECT_EQ(GetSeason(), 0);
     EXPECT_EQ(GetPlayerMobile(), player_);
     EXPECT_EQ(player_->personalLight, 0);
     EXPECT_EQ(player_->updateRange, 18);

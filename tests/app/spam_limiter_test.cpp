@@ -57,8 +57,9 @@ TEST_F(SpamLimiterTest, ALongLineThenQueuedLinesGoOutAsTheCounterFalls)
     EXPECT_EQ(sent_.size(), 1u);
     EXPECT_EQ(GetSpamQueueCount(), 2u);
     // The notice is shown before the line is queued: (40 + 0 - 30) / 30, then (40 + 5 - 30) / 30.
-    EXPECT_EQ(lines_, (std::vector<std::string> { "[Spam detected, speech queued for 0 seconds] (hue 0, font 3)",
-                          "[Spam detected, speech queued for 0 seconds] (hue 0, font 3)" }));
+    EXPECT_EQ(lines_,
+        (std::vector<std::string> { "[Spam detected, speech queued for 0 seconds] (hue 0, font 3)",
+            "[Spam detected, speech queued for 0 seconds] (hue 0, font 3)" }));
 
     // 40 -> 37 -> 34 -> 31 -> 28: "hello" goes at 400 ms (counter 33); 30, then 27: "again" at 600 ms.
     RunWorldTicksUntil(2000);
