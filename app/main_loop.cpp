@@ -12,7 +12,7 @@
 #include "comms/help_stand_in.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/options_stand_in.h"
-#include "net/network_pump_stand_in.h"
+#include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"

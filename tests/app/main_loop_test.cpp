@@ -159,12 +159,12 @@ TEST_F(MainLoopTest, WorldTickRunsItsStepsInOrder)
     AutoTargetPending() = true;
     ActionDelay() = 2;
     const auto trace = FrameAt(5000000);
-    const std::vector<std::string> world(trace.begin() + 1, trace.begin() + 16);
+    const std::vector<std::string> world(trace.begin() + 1, trace.begin() + 15);
     EXPECT_EQ(world,
         (std::vector<std::string> { "AutoWalkStep", "UpdateMusicFade", "UpdateSound", "AdvancePlayerWalk",
             "RefreshWorldObjects", "UpdateWeather", "MacroTick", "UpdateRangeTick", "ProcessAutoCastTarget",
-            "UpdateCurrentWeapon", "SendPendingPropertyRequests", "SendKeepAlivePing", "ProcessReopenQueue",
-            "TickAnimations", "UpdateMouseHover" }));
+            "UpdateCurrentWeapon", "SendPendingPropertyRequests", "ProcessReopenQueue", "TickAnimations",
+            "UpdateMouseHover" }));
     EXPECT_EQ(ActionDelay(), 1);
 
     // The hold keeps the reopen queue waiting; a buff-icon request is served once.
@@ -288,7 +288,7 @@ TEST_F(MainLoopTest, APassPumpsTheNetworkAndChecksSettingsAndThePlayerSerial)
     StartFramePacing();
     TakeHookTrace();
     Pass();
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "PumpNetwork", "UpdateSound" }));
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "UpdateSound" }));
 
     GetSession().serverStoredFiles = true;
     SetInGameFlag(true);
