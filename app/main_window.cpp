@@ -39,7 +39,8 @@ int RoundUpTo4(int value) { return (value + 3) & ~3; }
 
 intptr_t CallDefault(MainWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    return DefaultWindowProcedure(window, WindowMessage { window.Id(), message, wParam, lParam, CurrentKeyModifiers() });
+    return DefaultWindowProcedure(
+        window, WindowMessage { window.Id(), message, wParam, lParam, CurrentKeyModifiers() });
 }
 
 // The system cursor is hidden while the pointer is over the drawing area of the focused window;
@@ -47,8 +48,8 @@ intptr_t CallDefault(MainWindow& window, uint32_t message, uintptr_t wParam, int
 void UpdateSystemCursor(MainWindow& window)
 {
     const PointerPoint p = GetPointerPosition();
-    const bool over = g_state.fullScreen
-        || (p.x >= 0 && p.x < g_state.clientWidth && p.y >= 0 && p.y < g_state.clientHeight);
+    const bool over
+        = g_state.fullScreen || (p.x >= 0 && p.x < g_state.clientWidth && p.y >= 0 && p.y < g_state.clientHeight);
     const bool show = !(over && window.HasKeyboardFocus());
     if (show == g_state.systemCursorShown)
         return;

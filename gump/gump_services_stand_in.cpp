@@ -12,10 +12,22 @@ namespace {
 int g_lastMacro = -1;
 } // namespace
 
-void HandleLeftButtonDown(int x, int y) { TraceHook("HandleLeftButtonDown " + std::to_string(x) + "," + std::to_string(y)); }
-void HandleLeftButtonUp(int x, int y) { TraceHook("HandleLeftButtonUp " + std::to_string(x) + "," + std::to_string(y)); }
-void HandleRightButtonDown(int x, int y) { TraceHook("HandleRightButtonDown " + std::to_string(x) + "," + std::to_string(y)); }
-void HandleRightButtonUp(int x, int y) { TraceHook("HandleRightButtonUp " + std::to_string(x) + "," + std::to_string(y)); }
+void HandleLeftButtonDown(int x, int y)
+{
+    TraceHook("HandleLeftButtonDown " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleLeftButtonUp(int x, int y)
+{
+    TraceHook("HandleLeftButtonUp " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleRightButtonDown(int x, int y)
+{
+    TraceHook("HandleRightButtonDown " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleRightButtonUp(int x, int y)
+{
+    TraceHook("HandleRightButtonUp " + std::to_string(x) + "," + std::to_string(y));
+}
 void HandleMouseWheel(int notches) { TraceHook("HandleMouseWheel " + std::to_string(notches)); }
 
 std::vector<MacroKey>& MacroKeyList()

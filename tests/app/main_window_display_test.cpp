@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/hook_trace.h"
 #include "app/main_loop.h"

@@ -313,7 +313,8 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
         { "speech line stops at the first break", 0, u"hello\r\nworld", 5 },
         { "input control stops at 80", 1, longLine, 80 },
         { "input control stops at the first break", 1, u"ab\rcd", 2 },
-        { "text gump takes 1000 with breaks", 2, std::u16string(600, u'y') + u"\r\n" + std::u16string(600, u'z'), 1000 },
+        { "text gump takes 1000 with breaks", 2, std::u16string(600, u'y') + u"\r\n" + std::u16string(600, u'z'),
+            1000 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,26 +357,29 @@ TEST_F(MainWindowTest, MouseMessagesPassSignedPositionsAndWheelNotches)
     Send(WM_MOUSEWHEEL, uintptr_t(120) << 16, 0);
     Send(MM_MCINOTIFY);
     EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "HandleLeftButtonDown -5,7", "HandleLeftButtonUp 10,20", "HandleRightButtonDown 1,-2",
-            "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1", "OnMusicFinished" }));
+        (std::vector<std::string> { "HandleLeftButtonDown -5,7", "HandleLeftButtonUp 10,20",
+            "HandleRightButtonDown 1,-2", "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1",
+            "OnMusicFinished" }));
 }
 
 TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)
 {
     ConfigOptions& o = GetOptions();
     o.music = o.sound = o.obscenityFilter = o.footsteps = false;
-    for (uint16_t id : { kCommandToggleMusic, kCommandToggleSound, kCommandToggleObscenityFilter, kCommandToggleFootsteps })
+    for (uint16_t id :
+        { kCommandToggleMusic, kCommandToggleSound, kCommandToggleObscenityFilter, kCommandToggleFootsteps })
         EXPECT_EQ(Command(id), 0);
     EXPECT_TRUE(o.music && o.sound && o.obscenityFilter && o.footsteps);
     Command(kCommandToggleMusic);
     EXPECT_FALSE(o.music);
 
     TakeHookTrace();
-    for (uint16_t id : { kCommandOptions, kCommandOptions2, kCommandRadar, kCommandHelpRequest, kCommandUndoKey, kCommandAltZ })
+    for (uint16_t id :
+        { kCommandOptions, kCommandOptions2, kCommandRadar, kCommandHelpRequest, kCommandUndoKey, kCommandAltZ })
         EXPECT_EQ(Command(id), 0);
     EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "CreateGumpByArtId 5000", "CreateGumpByArtId 5000", "CreateGumpByArtId 5010",
-            "SendHelpRequest" }));
+        (std::vector<std::string> {
+            "CreateGumpByArtId 5000", "CreateGumpByArtId 5000", "CreateGumpByArtId 5010", "SendHelpRequest" }));
     Command(kCommandToggleWarMode);
     EXPECT_EQ(WarRequests(), (std::vector<int> { 1 }));
 
@@ -498,7 +502,8 @@ TEST_F(MainWindowTest, Helpers)
     struct CursorCase {
         int kind, cursor;
     };
-    for (CursorCase c : std::vector<CursorCase> { { 1, 0 }, { 8, 0 }, { 9, 17 }, { 30, 17 }, { 31, 0 }, { 38, 0 }, { 39, 17 }, { 0, 17 } }) {
+    for (CursorCase c : std::vector<CursorCase> {
+             { 1, 0 }, { 8, 0 }, { 9, 17 }, { 30, 17 }, { 31, 0 }, { 38, 0 }, { 39, 17 }, { 0, 17 } }) {
         SetCursorForKind(c.kind);
         EXPECT_EQ(GetCursorKind(), c.cursor) << c.kind;
     }
@@ -513,7 +518,8 @@ TEST_F(MainWindowTest, Helpers)
     EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
     EXPECT_FALSE(OpenUrlInBrowser("javascript:alert(1)"));
     EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "ShowMessageBox Web browser not found!", "ShowMessageBox Web browser not found!" }));
+        (std::vector<std::string> {
+            "ShowMessageBox Web browser not found!", "ShowMessageBox Web browser not found!" }));
     GetMainWindowState().suppressBrowserErrors = true;
     EXPECT_FALSE(OpenUrlInBrowser(nullptr));
     EXPECT_FALSE(OpenUrlInBrowser("http://example.com/\nrm"));
