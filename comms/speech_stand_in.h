@@ -6,11 +6,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CSpeechEntryLine {
 public:
     // A typed character the line takes.
     void OnChar(int character) { typed.push_back(static_cast<char16_t>(character)); }
+    // A key the line may use (walking keys, editing keys); true when it used it. The line proper
+    // is not built yet, so it uses only the keys listed in usedKeys.
+    bool OnKeyDown(int virtualKey, intptr_t flags)
+    {
+        (void)flags;
+        for (int key : usedKeys)
+            if (key == virtualKey)
+                return true;
+        return false;
+    }
     // Sets the line's text again with the current speech hue and font.
     void Refresh() { ++refreshCount; }
     // While the prompt state is active, sends the line as the prompt's answer and ends the prompt.
@@ -21,6 +32,7 @@ public:
     std::u16string typed;
     int refreshCount = 0;
     int promptRepliesSent = 0;
+    std::vector<int> usedKeys;
 };
 
 // The speech typing line, created once at start-up; null before.

@@ -19,6 +19,11 @@ public:
     virtual void OnKey(int code) { (void)code; }
     virtual bool IsStatusGump() const { return false; }
     virtual bool IsPaperdollGump() const { return false; }
+    virtual bool IsOptionsGump() const { return false; }
+    virtual bool IsInputControl() const { return false; }
+    virtual bool IsUnicodeInputControl() const { return false; }
+    // A child tells its window that its value changed.
+    virtual void OnChildChanged(CGump* child) { (void)child; }
     // Null parent: links the gump at the front of the top-level list. The flag is not used.
     void AddToParent(CGump* parent, int flag);
 

@@ -1,0 +1,13 @@
+#pragma once
+// A record of calls into the parts of the client that are still stand-ins, so tests can check that
+// the frame tick and the window procedure call them, and in which order. Off unless turned on.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends the name while tracing is on.
+void TraceHook(std::string_view name);
+void SetHookTracing(bool on);
+// The names recorded since the last take, oldest first; the record is emptied.
+std::vector<std::string> TakeHookTrace();

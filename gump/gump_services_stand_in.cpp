@@ -1,0 +1,103 @@
+#include "gump/gump_services_stand_in.h"
+
+#include <string>
+
+#include "app/hook_trace.h"
+#include "app/main_window.h"
+#include "app/settings_file.h"
+#include "platform/pointer_timer.h"
+#include "render/view_state.h"
+
+namespace {
+int g_lastMacro = -1;
+} // namespace
+
+void HandleLeftButtonDown(int x, int y)
+{
+    TraceHook("HandleLeftButtonDown " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleLeftButtonUp(int x, int y)
+{
+    TraceHook("HandleLeftButtonUp " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleRightButtonDown(int x, int y)
+{
+    TraceHook("HandleRightButtonDown " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleRightButtonUp(int x, int y)
+{
+    TraceHook("HandleRightButtonUp " + std::to_string(x) + "," + std::to_string(y));
+}
+void HandleMouseWheel(int notches) { TraceHook("HandleMouseWheel " + std::to_string(notches)); }
+
+std::vector<MacroKey>& MacroKeyList()
+{
+    static std::vector<MacroKey> list;
+    return list;
+}
+
+void StartMacro(int index)
+{
+    g_lastMacro = index;
+    TraceHook("StartMacro " + std::to_string(index));
+}
+
+int LastStartedMacro() { return g_lastMacro; }
+void MacroTick() { TraceHook("MacroTick"); }
+
+void UpdateMouseHover() { TraceHook("UpdateMouseHover"); }
+void UpdateGumps() { TraceHook("UpdateGumps"); }
+void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
+
+bool& BuffIconRebuildRequest()
+{
+    static bool request = false;
+    return request;
+}
+
+void ShowBuffIconsGump() { TraceHook("ShowBuffIconsGump"); }
+
+bool& ReopenQueueHold()
+{
+    static bool hold = false;
+    return hold;
+}
+
+void ProcessReopenQueue() { TraceHook("ProcessReopenQueue"); }
+void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
+
+void RecreateBackBufferDC()
+{
+    TraceHook("RecreateBackBufferDC");
+    const MainWindowState& state = GetMainWindowState();
+    BackBufferState& buffer = BackBuffer();
+    if (buffer.width != state.clientWidth || buffer.height != state.clientHeight)
+        CreateBackBuffer(state.clientWidth, state.clientHeight);
+}
+
+void SaveDesktop()
+{
+    TraceHook("SaveDesktop");
+    SaveConfigFiles();
+}
+
+void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
+
+CGump* ShowMessageBox(const char* text)
+{
+    TraceHook(std::string("ShowMessageBox ") + (text ? text : ""));
+    return nullptr;
+}
+
+platform::CriticalSection& PresentLock()
+{
+    static platform::CriticalSection lock;
+    return lock;
+}
+
+void MouseTimerCallback()
+{
+    // Only the pointer position is read here; drawing the software cursor is the framework's.
+    std::lock_guard<platform::CriticalSection> hold(PresentLock());
+    (void)platform::GetPointerPosition();
+}

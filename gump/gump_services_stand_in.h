@@ -1,0 +1,60 @@
+#pragma once
+// The least of the gump framework that the main window and the frame tick call before the
+// framework is built: mouse dispatch, the macro keys and engine step, the per-frame gump work, the
+// reopen queue, pending property requests, the back buffer's context, the desktop save, the gump
+// factory, the message box and the present lock with the pointer timer's callback. The framework
+// replaces this file with the same names.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/back_buffer.h"
+#include "platform/locks.h"
+
+class CGump;
+
+// Mouse presses and the wheel (client x and y as signed 16-bit; the wheel in notches).
+void HandleLeftButtonDown(int x, int y);
+void HandleLeftButtonUp(int x, int y);
+void HandleRightButtonDown(int x, int y);
+void HandleRightButtonUp(int x, int y);
+void HandleMouseWheel(int notches);
+
+// One entry of the macro key list; its position is its macro index.
+struct MacroKey {
+    uint32_t virtualKey = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+std::vector<MacroKey>& MacroKeyList();
+void StartMacro(int index);
+// The index StartMacro last got, -1 before any.
+int LastStartedMacro();
+void MacroTick();
+
+void UpdateMouseHover();
+void UpdateGumps();
+void RedrawGumps(const platform::SurfaceRect& rect, int flag);
+// Set by the buff icons gump; the frame tick clears it and calls ShowBuffIconsGump.
+bool& BuffIconRebuildRequest();
+void ShowBuffIconsGump();
+// Set while a container message or the desktop restore runs; keeps the frame tick from reopening.
+bool& ReopenQueueHold();
+void ProcessReopenQueue();
+// Sends the pending property-list requests (once per world tick).
+void SendPendingPropertyRequests();
+
+// Re-creates the back buffer for the current client size.
+void RecreateBackBufferDC();
+// Writes the desktop layout, then runs SaveConfigFiles.
+void SaveDesktop();
+// The gump factory by art id (5000 the options window, 5010 the radar).
+void CreateGumpByArtId(int artId);
+// A centred modal message box; here the text is recorded.
+CGump* ShowMessageBox(const char* text);
+
+// Guards presentation, the full-screen switches and the pointer timer.
+platform::CriticalSection& PresentLock();
+// The 25 ms pointer timer's work: moves the software cursor to the pointer.
+void MouseTimerCallback();

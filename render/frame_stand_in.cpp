@@ -1,0 +1,58 @@
+#include "render/frame_stand_in.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/hook_trace.h"
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/session_commands.h"
+#include "gump/gump_services_stand_in.h"
+#include "render/view_state.h"
+
+namespace {
+uint64_t g_frames = 0;
+bool g_fullRedraw = false;
+} // namespace
+
+void RenderFrame()
+{
+    TraceHook("RenderFrame");
+    ++g_frames;
+    g_fullRedraw = false;
+    platform::MainWindow& window = GetMainWindow();
+    const BackBufferState& buffer = BackBuffer();
+    if (!window.Exists() || buffer.pixels.empty())
+        return;
+    std::lock_guard<platform::CriticalSection> hold(PresentLock());
+    platform::FramePresenter& presenter = window.Presenter();
+    const auto format = GetOptions().use565.value ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;
+    if (!presenter.SetSourceSize(buffer.width, buffer.height, format))
+        return;
+    if (presenter.Upload({ 0, 0, buffer.width, buffer.height }, buffer.pixels.data(), buffer.width * 2))
+        presenter.Show();
+}
+
+void RequestFullRedraw()
+{
+    TraceHook("RequestFullRedraw");
+    ClearBackBuffer();
+    g_fullRedraw = true;
+}
+
+bool EnterFullScreen()
+{
+    int width = 0, height = 0;
+    if (std::sscanf(GetOptions().fullScreenRes.c_str(), "%dx%d", &width, &height) != 2 || width < 640 || height < 480
+        || width > 8192 || height > 8192) {
+        width = 640;
+        height = 480;
+    }
+    platform::MainWindow& window = GetMainWindow();
+    return window.EnterFullScreen(width, height) || window.EnterFullScreen(640, 480);
+}
+
+void LeaveFullScreen() { GetMainWindow().LeaveFullScreen(); }
+
+uint64_t GetRenderedFrameCount() { return g_frames; }
+bool IsFullRedrawPending() { return g_fullRedraw; }

@@ -1,0 +1,20 @@
+#pragma once
+// The least of world rendering that the frame tick and the main window call before the renderer is
+// built: one frame's drawing (here: the back buffer shown in the main window), the full-redraw
+// request and the full-screen switch of the picture. The renderer replaces this file with the
+// same names.
+
+#include <cstdint>
+
+// Draws the dirty rectangles and the gumps once; here it shows the back buffer as it stands.
+void RenderFrame();
+// Clears the back buffer and marks everything for drawing on the next frame.
+void RequestFullRedraw();
+// Full screen in the FullScreenRes picture size (640 x 480 when that fails). Called under the
+// present lock. False when the window could not switch.
+bool EnterFullScreen();
+void LeaveFullScreen();
+
+// Frames drawn so far, and whether a full redraw waits.
+uint64_t GetRenderedFrameCount();
+bool IsFullRedrawPending();

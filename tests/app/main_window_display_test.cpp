@@ -1,0 +1,104 @@
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/hook_trace.h"
+#include "app/main_loop.h"
+#include "app/main_window.h"
+#include "comms/speech_stand_in.h"
+#include "platform/display.h"
+#include "platform/message_queue.h"
+#include "platform/named_marker.h"
+#include "render/frame_stand_in.h"
+#include "session_test_support.h"
+
+// With a display present, the session bus library SDL loads allocates once at start-up and never
+// frees it. It is not ours and does not grow, so the leak checker is told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+using namespace platform;
+
+// The real window on a real display (the virtual one `make test` starts), driven through the main
+// loop: it opens, takes a key and a click typed from outside, and presents frames at the frame tick.
+class MainWindowDisplayTest : public session_test::SessionFixture { };
+
+TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display";
+    QuitVideo();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
+    if (!InitVideo())
+        GTEST_SKIP() << "cannot open the display: " << SDL_GetError();
+    SetMarkerNamespace("test-main-window-display-");
+    ResetMainWindowForTest();
+    ResetMainLoopForTest();
+    MainMessageQueue().Clear();
+    CreateSpeechEntryLine();
+    SetHookTracing(true);
+
+    ASSERT_TRUE(CreateMainWindow(0));
+    MainWindow& window = GetMainWindow();
+    window.Raise();
+    EXPECT_EQ(GetMainWindowState().clientWidth, 640);
+    StartFramePacing();
+
+    const uint64_t framesBefore = GetRenderedFrameCount();
+    auto runFor = [&](std::chrono::milliseconds span, auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + span;
+        int code = 0;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (!RunMainLoopPass(code))
+                return false;
+            MainMessageQueue().WaitForMessage(10);
+        }
+        return true;
+    };
+    // About a second of frames at the 50 ms tick.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runFor(std::chrono::milliseconds(1000), [] { return false; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const uint64_t frames = GetRenderedFrameCount() - framesBefore;
+    EXPECT_GE(frames, uint64_t(seconds * 20 * 0.5));
+    EXPECT_LE(frames, uint64_t(seconds * 20 + 3));
+
+    const std::string title = "Varnhold Online test " + std::to_string(window.Id()) + "-" + std::to_string(getpid());
+    window.SetTitle(std::string_view(title));
+    const std::string command = "xdotool search --sync --name '^" + title
+        + "$' windowfocus --sync key h mousemove --window %1 25 35 click 1 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "xdotool could not drive the display";
+
+    bool clicked = false;
+    auto typed = [] { return GetSpeechEntryLine()->typed.find(u'h') != std::u16string::npos; };
+    ASSERT_TRUE(runFor(std::chrono::seconds(10), [&] {
+        for (const auto& t : TakeHookTrace())
+            clicked = clicked || t == "HandleLeftButtonDown 25,35";
+        return clicked && typed();
+    }));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(typed());
+
+    // Closing outside the game destroys the window, which ends the loop with the quit message.
+    window.Send(WM_CLOSE);
+    EXPECT_FALSE(window.Exists());
+    EXPECT_FALSE(runFor(std::chrono::seconds(2), [] { return false; }));
+
+    SetHookTracing(false);
+    DestroySpeechEntryLine();
+    ResetMainWindowForTest();
+    ResetMainLoopForTest();
+    MainMessageQueue().Clear();
+    SetMarkerNamespace("");
+}
+
+} // namespace

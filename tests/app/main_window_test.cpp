@@ -1,0 +1,529 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/hook_trace.h"
+#include "app/main_window.h"
+#include "app/shell_stand_in.h"
+#include "comms/help_stand_in.h"
+#include "gump/gump.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/character/options_stand_in.h"
+#include "net/stream_connection.h"
+#include "platform/accelerators.h"
+#include "platform/clipboard.h"
+#include "platform/display.h"
+#include "platform/message_queue.h"
+#include "render/frame_stand_in.h"
+#include "render/view_state.h"
+#include "session_test_support.h"
+#include "world/world_stand_in.h"
+
+namespace {
+
+using namespace platform;
+
+class KeyGump : public CGump {
+public:
+    void OnKey(int code) override { keys.push_back(code); }
+    std::vector<int> keys;
+};
+
+class InputControl final : public KeyGump {
+public:
+    bool IsInputControl() const override { return true; }
+};
+
+// Messages go straight into the procedure, as the window layer would hand them over; no display
+// is needed.
+class MainWindowTest : public session_test::SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        ResetMainWindowForTest();
+        MainMessageQueue().Clear();
+        SetHookTracing(true);
+        SetInGameFlag(true);
+        SetQuittingFlag(false);
+        SetCurrentKeyModifiers(0);
+        MacroKeyList().clear();
+        ViewDrawState() = ViewDrawStateValues {};
+        GetSession().playerSerial = 0x55;
+        player_ = CreatePlayerMobile();
+        CreateSpeechEntryLine();
+    }
+    void TearDown() override
+    {
+        while (CGump* g = TopLevelGumpList())
+            delete g;
+        delete GetPlayerMobile();
+        DestroySpeechEntryLine();
+        MacroKeyList().clear();
+        SetInGameFlag(false);
+        SetQuittingFlag(false);
+        SetHookTracing(false);
+        SetCurrentKeyModifiers(0);
+        MainMessageQueue().Clear();
+        ResetMainWindowForTest();
+        SessionFixture::TearDown();
+    }
+
+    intptr_t Send(uint32_t id, uintptr_t wParam = 0, intptr_t lParam = 0, uint32_t modifiers = 0)
+    {
+        SetCurrentKeyModifiers(modifiers);
+        return MainWindowProc(GetMainWindow(), id, wParam, lParam);
+    }
+    intptr_t Command(uint16_t id) { return Send(WM_COMMAND, id); }
+    // The war-mode requests sent so far (the mode byte of each 0x72).
+    std::vector<int> WarRequests() const
+    {
+        std::vector<int> modes;
+        for (const auto& m : sent_)
+            if (!m.empty() && m[0] == 0x72)
+                modes.push_back(m[1]);
+        return modes;
+    }
+    static bool Traced(const std::vector<std::string>& trace, const std::string& name)
+    {
+        for (const auto& t : trace)
+            if (t == name)
+                return true;
+        return false;
+    }
+
+    CPlayerMobile* player_ = nullptr;
+};
+
+TEST_F(MainWindowTest, SizeIsRoundedUpOrSnapsBackToTheGameWindow)
+{
+    struct Case {
+        bool allowResize;
+        int gameWidth, gameHeight, width, height;
+        int wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        { true, 640, 480, 701, 531, 704, 532 },
+        { true, 640, 480, 1024, 768, 1024, 768 },
+        { true, 800, 600, 700, 500, 800, 600 },
+        { false, 640, 480, 701, 531, 640, 480 },
+        { false, 800, 600, 1024, 768, 800, 600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        GetOptions().allowWindowResize = c.allowResize;
+        ViewDrawState().gameWidth = c.gameWidth;
+        ViewDrawState().gameHeight = c.gameHeight;
+        ViewDrawState().scrollStartX = -8;
+        ViewDrawState().scrollStartY = 12;
+        EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MakeLParam(c.width, c.height)), 0);
+        EXPECT_EQ(GetMainWindowState().clientWidth, c.wantWidth);
+        EXPECT_EQ(GetMainWindowState().clientHeight, c.wantHeight);
+        EXPECT_EQ(ViewDrawState().scrollStartX, 0);
+        EXPECT_EQ(ViewDrawState().scrollStartY, c.allowResize ? 12 : 0);
+        // The back buffer follows the drawing area.
+        EXPECT_EQ(::BackBuffer().width, c.wantWidth);
+        EXPECT_EQ(::BackBuffer().height, c.wantHeight);
+    }
+
+    // A minimised window leaves the drawing area as it was.
+    TakeHookTrace();
+    Send(WM_SIZE, SIZE_MINIMIZED, MakeLParam(0, 0));
+    EXPECT_EQ(GetMainWindowState().clientWidth, 800);
+    EXPECT_TRUE(TakeHookTrace().empty());
+}
+
+TEST_F(MainWindowTest, PositionChangingCorrectsTheDraggedSize)
+{
+    ScopedDisplayFacts facts({ 16, 1000, 700 });
+    GetOptions().allowWindowResize = true;
+    WindowPos pos { 0, 0, 701, 531, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 704);
+    EXPECT_EQ(pos.cy, 532);
+    pos = { 0, 0, 300, 200, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 640);
+    EXPECT_EQ(pos.cy, 480);
+    // Never larger than the screen.
+    pos = { 0, 0, 1203, 901, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 1000);
+    EXPECT_EQ(pos.cy, 700);
+    // A move without a size change is left alone.
+    pos = { 5, 5, 701, 531, 0x0001 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 701);
+
+    GetOptions().allowWindowResize = false;
+    pos = { 0, 0, 1024, 768, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 640);
+    EXPECT_EQ(pos.cy, 480);
+}
+
+TEST_F(MainWindowTest, HoldingTabEntersWarModeOnceAndReleasingLeavesIt)
+{
+    GetOptions().holdTabForCombat = true;
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    Send(WM_KEYDOWN, VK_TAB, kKeyPreviousStateBit);
+    Send(WM_KEYDOWN, VK_TAB, kKeyPreviousStateBit);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1 }));
+    // Released before the server answered: the pending request to war is taken back.
+    Send(WM_KEYUP, VK_TAB, kKeyTransitionBit);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1, 0 }));
+    ApplyWarMode(0);
+
+    // Held again after the server put the player in war: no request while already at war, and
+    // the release asks for peace.
+    ApplyWarMode(1);
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(WarRequests().size(), 2u);
+    Send(WM_KEYUP, VK_TAB, kKeyTransitionBit);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1, 0, 0 }));
+
+    // Out of the game Tab changes nothing.
+    SetInGameFlag(false);
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    Send(WM_KEYUP, VK_TAB, kKeyTransitionBit);
+    EXPECT_EQ(WarRequests().size(), 3u);
+}
+
+TEST_F(MainWindowTest, TabTogglesWarModeOnPressButNotOnRepeat)
+{
+    GetOptions().holdTabForCombat = false;
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    Send(WM_KEYDOWN, VK_TAB, kKeyPreviousStateBit);
+    Send(WM_KEYUP, VK_TAB, kKeyTransitionBit);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1 }));
+    ApplyWarMode(1);
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1, 0 }));
+}
+
+TEST_F(MainWindowTest, MacroKeysMatchExactlyAndAltDropsOnlyTheCharacterThatFollows)
+{
+    MacroKeyList() = { { 'A', false, false, false }, { 'A', false, true, false }, { 'B', true, false, true } };
+    MessageQueue& queue = MainMessageQueue();
+
+    EXPECT_EQ(Send(WM_KEYDOWN, 'B', 0, kModCtrl | kModShift), 0);
+    EXPECT_EQ(LastStartedMacro(), 2);
+    Send(WM_KEYDOWN, 'B', 0, kModCtrl); // Shift missing: no macro
+    EXPECT_EQ(LastStartedMacro(), 2);
+
+    // Alt: the system character the key made is removed, nothing else.
+    queue.Post({ 0, WM_SYSCHAR, 'a', 0, kModAlt });
+    queue.Post({ 0, WM_SYSKEYUP, 'A', 0, kModAlt });
+    EXPECT_EQ(Send(WM_SYSKEYDOWN, 'A', kKeyContextBit, kModAlt), 0);
+    EXPECT_EQ(LastStartedMacro(), 1);
+    WindowMessage m;
+    ASSERT_TRUE(queue.Take(m));
+    EXPECT_EQ(m.id, WM_SYSKEYUP);
+    EXPECT_FALSE(queue.Take(m));
+
+    // A key that made no character must not cost the player the next message.
+    queue.Post({ 0, WM_LBUTTONDOWN, 0, MakeLParam(3, 4), 0 });
+    Send(WM_SYSKEYDOWN, 'A', kKeyContextBit, kModAlt);
+    ASSERT_TRUE(queue.Take(m));
+    EXPECT_EQ(m.id, WM_LBUTTONDOWN);
+
+    // Without Alt the character stays.
+    queue.Post({ 0, WM_CHAR, 'a', 0, 0 });
+    Send(WM_KEYDOWN, 'A', 0, 0);
+    EXPECT_EQ(LastStartedMacro(), 0);
+    ASSERT_TRUE(queue.Take(m));
+    EXPECT_EQ(m.id, WM_CHAR);
+}
+
+TEST_F(MainWindowTest, OptionsKeyFieldTakesTheKeyBeforeMacros)
+{
+    MacroKeyList() = { { 'K', false, false, false } };
+    auto* options = new COptionsGump;
+    options->AddToParent(nullptr, 0);
+    auto* field = new CKeyInputControl;
+    field->AddToParent(options, 0);
+    SetKeyboardFocus(field);
+    const int macroBefore = LastStartedMacro();
+    EXPECT_EQ(Send(WM_KEYDOWN, 'K', 0x250001), 0);
+    EXPECT_EQ(field->lastKey, uint32_t('K'));
+    EXPECT_EQ(field->lastKeyFlags, 0x250001);
+    EXPECT_EQ(options->lastChanged, field);
+    EXPECT_EQ(LastStartedMacro(), macroBefore);
+}
+
+TEST_F(MainWindowTest, F1TwiceRaisesTheSameHelpWindow)
+{
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
+    CContextHelpGump* help = GetContextHelpGump();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->page, u"<html>Index</html>");
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
+    EXPECT_EQ(GetContextHelpGump(), help);
+    EXPECT_EQ(help->frontCount, 1);
+    EXPECT_EQ(help->refreshCount, 1);
+    int count = 0;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        ++count;
+    EXPECT_EQ(count, 1);
+    // With a modifier F1 is no help key.
+    Send(WM_KEYDOWN, VK_F1, 0, kModShift);
+    EXPECT_EQ(help->frontCount, 1);
+}
+
+TEST_F(MainWindowTest, NavigationKeysGoToTheFocusedGumpElseTheSpeechLine)
+{
+    auto* gump = new KeyGump;
+    gump->AddToParent(nullptr, 0);
+    SetKeyboardFocus(gump);
+    for (uint32_t key : { VK_PRIOR, VK_DOWN, VK_INSERT, VK_DELETE })
+        EXPECT_EQ(Send(WM_KEYDOWN, key), 0);
+    Send(WM_KEYDOWN, VK_F12); // not a navigation key
+    EXPECT_EQ(gump->keys, (std::vector<int> { 0xE021, 0xE028, 0xE02D, 0xE02E }));
+
+    ReleaseKeyboardFocus();
+    GetSpeechEntryLine()->usedKeys = { int(VK_UP) };
+    TakeHookTrace();
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_UP), 0);
+    EXPECT_EQ(gump->keys.size(), 4u);
+    // Alt and F10 alone do not open the system menu.
+    EXPECT_EQ(Send(WM_SYSKEYDOWN, VK_MENU, 0, kModAlt), 0);
+    EXPECT_EQ(Send(WM_SYSKEYDOWN, VK_F10), 0);
+}
+
+TEST_F(MainWindowTest, CharactersGoToTheTypedCharacterRouting)
+{
+    for (char16_t unit : std::u16string(u"h\u00E9\U0001F600"))
+        EXPECT_EQ(Send(WM_CHAR, unit), 0);
+    EXPECT_EQ(GetSpeechEntryLine()->typed, u"h\u00E9\U0001F600");
+}
+
+TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
+{
+    FakeClipboard clipboard;
+    const std::u16string longLine(300, u'x');
+    struct Case {
+        const char* name;
+        int receiver; // 0 speech line, 1 input control, 2 other gump
+        std::u16string text;
+        size_t want;
+    };
+    const Case cases[] = {
+        { "speech line stops at 240", 0, longLine, 240 },
+        { "speech line stops at the first break", 0, u"hello\r\nworld", 5 },
+        { "input control stops at 80", 1, longLine, 80 },
+        { "input control stops at the first break", 1, u"ab\rcd", 2 },
+        { "text gump takes 1000 with breaks", 2, std::u16string(600, u'y') + u"\r\n" + std::u16string(600, u'z'),
+            1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard.SetText(c.text);
+        GetSpeechEntryLine()->typed.clear();
+        KeyGump* gump = nullptr;
+        if (c.receiver == 1)
+            gump = new InputControl;
+        else if (c.receiver == 2)
+            gump = new KeyGump;
+        if (gump) {
+            gump->AddToParent(nullptr, 0);
+            SetKeyboardFocus(gump);
+        }
+        EXPECT_EQ(Send(WM_KEYDOWN, 'V', 0, kModCtrl), 0);
+        const size_t got = gump ? gump->keys.size() : GetSpeechEntryLine()->typed.size();
+        EXPECT_EQ(got, c.want);
+        if (c.receiver == 2) {
+            EXPECT_EQ(gump->keys[600], '\r');
+        }
+        delete gump;
+    }
+    // Ctrl+Shift+V and an empty clipboard paste nothing.
+    GetSpeechEntryLine()->typed.clear();
+    Send(WM_KEYDOWN, 'V', 0, kModCtrl | kModShift);
+    clipboard.Empty();
+    Send(WM_KEYDOWN, 'V', 0, kModCtrl);
+    EXPECT_TRUE(GetSpeechEntryLine()->typed.empty());
+}
+
+TEST_F(MainWindowTest, MouseMessagesPassSignedPositionsAndWheelNotches)
+{
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(-5, 7));
+    Send(WM_LBUTTONUP, 0, MakeLParam(10, 20));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(1, -2));
+    Send(WM_RBUTTONUP, 0, MakeLParam(3, 4));
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(3, 4));
+    Send(WM_MBUTTONUP, 0, MakeLParam(3, 4));
+    Send(WM_MOUSEWHEEL, uintptr_t(uint16_t(-240)) << 16, 0);
+    Send(WM_MOUSEWHEEL, uintptr_t(120) << 16, 0);
+    Send(MM_MCINOTIFY);
+    EXPECT_EQ(TakeHookTrace(),
+        (std::vector<std::string> { "HandleLeftButtonDown -5,7", "HandleLeftButtonUp 10,20",
+            "HandleRightButtonDown 1,-2", "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1",
+            "OnMusicFinished" }));
+}
+
+TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)
+{
+    ConfigOptions& o = GetOptions();
+    o.music = o.sound = o.obscenityFilter = o.footsteps = false;
+    for (uint16_t id :
+        { kCommandToggleMusic, kCommandToggleSound, kCommandToggleObscenityFilter, kCommandToggleFootsteps })
+        EXPECT_EQ(Command(id), 0);
+    EXPECT_TRUE(o.music && o.sound && o.obscenityFilter && o.footsteps);
+    Command(kCommandToggleMusic);
+    EXPECT_FALSE(o.music);
+
+    TakeHookTrace();
+    for (uint16_t id :
+        { kCommandOptions, kCommandOptions2, kCommandRadar, kCommandHelpRequest, kCommandUndoKey, kCommandAltZ })
+        EXPECT_EQ(Command(id), 0);
+    EXPECT_EQ(TakeHookTrace(),
+        (std::vector<std::string> {
+            "CreateGumpByArtId 5000", "CreateGumpByArtId 5000", "CreateGumpByArtId 5010", "SendHelpRequest" }));
+    Command(kCommandToggleWarMode);
+    EXPECT_EQ(WarRequests(), (std::vector<int> { 1 }));
+
+    SetInGameFlag(false);
+    Command(kCommandOptions);
+    Command(kCommandRadar);
+    Command(kCommandToggleWarMode);
+    Command(kCommandGoFullScreen);
+    EXPECT_TRUE(TakeHookTrace().empty());
+    EXPECT_EQ(WarRequests().size(), 1u);
+    EXPECT_FALSE(GetMainWindowState().fullScreen);
+}
+
+TEST_F(MainWindowTest, AltEnterSwitchesFullScreenAndSavesTheSetting)
+{
+    settings_test::WriteBytes(VhCfg(), "Sound=on\r\n");
+    GetOptions().fullScreen = false;
+    GetOptions().verboseDiagnostics = true;
+    GetOptions().allowWindowResize = true;
+    Send(WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600));
+    ViewDrawState().scrollStartX = 40;
+
+    // Alt+Enter reaches the window as command 40089 through the accelerators.
+    WindowMessage command;
+    ASSERT_TRUE(TranslateAccelerator({ 0, WM_SYSKEYDOWN, VK_RETURN, kKeyContextBit, kModAlt }, command));
+    EXPECT_EQ(Send(command.id, command.wParam, command.lParam), 0);
+    EXPECT_TRUE(GetMainWindowState().fullScreen);
+    EXPECT_FALSE(GetMainWindowState().modeSwitch);
+    EXPECT_EQ(GetMainWindowState().windowedWidth, 800);
+    EXPECT_TRUE(GetOptions().fullScreen);
+    EXPECT_NE(settings_test::ReadBytes(VhCfg()).find("FullScreen=on"), std::string::npos);
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_.back(), "Switching to Full Screen Mode 800x600 (hue 33, font 3)");
+
+    Command(kCommandFullScreen);
+    EXPECT_FALSE(GetMainWindowState().fullScreen);
+    EXPECT_NE(settings_test::ReadBytes(VhCfg()).find("FullScreen=off"), std::string::npos);
+    EXPECT_EQ(lines_.back(), "Switching to Windowed Mode 800x600 (hue 33, font 3)");
+
+    // The posted toggle arrives as a command of the window.
+    PostFullScreenToggle();
+    WindowMessage m;
+    ASSERT_TRUE(MainMessageQueue().Take(m));
+    EXPECT_EQ(m.id, WM_COMMAND);
+    EXPECT_EQ(m.wParam & 0xFFFF, kCommandToggleFullScreen);
+
+    // The in-game command and SetFullScreen reset the scroll start and redraw everything.
+    Command(kCommandGoFullScreen);
+    EXPECT_TRUE(GetMainWindowState().fullScreen);
+    EXPECT_EQ(ViewDrawState().scrollStartX, 0);
+    EXPECT_TRUE(IsFullRedrawPending());
+    SetFullScreen(true); // already: nothing happens
+    EXPECT_TRUE(GetMainWindowState().fullScreen);
+    LeaveFullScreenIfActive();
+    EXPECT_FALSE(GetMainWindowState().fullScreen);
+    EXPECT_FALSE(GetOptions().fullScreen);
+
+    // The options window's switch reaches the window through the option hooks.
+    InstallMainWindowOptionHooks();
+    GetOptionHooks().setFullScreen(true);
+    EXPECT_TRUE(GetOptionHooks().isFullScreen());
+}
+
+TEST_F(MainWindowTest, DestroySavesAndQuitsUnlessSwitchingModes)
+{
+    settings_test::WriteBytes(VhCfg(), "Sound=on\r\n");
+    GetMainWindowState().modeSwitch = true;
+    Send(WM_DESTROY);
+    EXPECT_EQ(MainMessageQueue().Size(), 0u);
+    EXPECT_FALSE(IsQuittingFlagSet());
+
+    GetMainWindowState().modeSwitch = false;
+    TakeHookTrace();
+    Send(WM_DESTROY);
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "SaveDesktop" }));
+    EXPECT_TRUE(IsQuittingFlagSet());
+    WindowMessage m;
+    ASSERT_TRUE(MainMessageQueue().Take(m));
+    EXPECT_EQ(m.id, WM_QUIT);
+    // The desktop save ran the settings save.
+    EXPECT_NE(settings_test::ReadBytes(VhCfg()).find("FullScreen="), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CloseInTheGameRunsTheQuitStep)
+{
+    Command(kCommandClose);
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "QuitGame" }));
+    MainMessageQueue().Clear();
+    SetInGameFlag(false);
+    EXPECT_EQ(Send(WM_CLOSE), 0); // the default procedure: no window to destroy here
+    EXPECT_TRUE(TakeHookTrace().empty());
+}
+
+TEST_F(MainWindowTest, ActivationTracksTheFlagAndRestoresTheCursorInTargetMode)
+{
+    EnterTargetMode();
+    EXPECT_EQ(GetCursorKind(), kCursorTarget);
+    Send(WM_ACTIVATE, WA_ACTIVE);
+    EXPECT_TRUE(GetMainWindowState().active);
+    EXPECT_EQ(GetCursorKind(), kCursorNormal);
+    Send(WM_ACTIVATE, WA_INACTIVE);
+    EXPECT_FALSE(GetMainWindowState().active);
+    LeaveTargetMode();
+}
+
+TEST_F(MainWindowTest, CreateStartsThePointerTimerWhenMouseThreadIsOn)
+{
+    GetOptions().mouseThread.value = false;
+    Send(WM_CREATE);
+    EXPECT_FALSE(IsMouseTimerRunning());
+    GetOptions().mouseThread.value = true;
+    Send(WM_CREATE);
+    EXPECT_TRUE(IsMouseTimerRunning());
+    StopMouseTimer();
+    EXPECT_FALSE(IsMouseTimerRunning());
+}
+
+TEST_F(MainWindowTest, Helpers)
+{
+    struct CursorCase {
+        int kind, cursor;
+    };
+    for (CursorCase c : std::vector<CursorCase> {
+             { 1, 0 }, { 8, 0 }, { 9, 17 }, { 30, 17 }, { 31, 0 }, { 38, 0 }, { 39, 17 }, { 0, 17 } }) {
+        SetCursorForKind(c.kind);
+        EXPECT_EQ(GetCursorKind(), c.cursor) << c.kind;
+    }
+
+    SetMainWindowTitle(nullptr);
+    EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
+    SetMainWindowTitle("acct Smith");
+    EXPECT_EQ(GetMainWindowState().title, "Varnhold Online - acct Smith");
+
+    // Addresses that are no web page are never handed to a launcher.
+    TakeHookTrace();
+    EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
+    EXPECT_FALSE(OpenUrlInBrowser("javascript:alert(1)"));
+    EXPECT_EQ(TakeHookTrace(),
+        (std::vector<std::string> {
+            "ShowMessageBox Web browser not found!", "ShowMessageBox Web browser not found!" }));
+    GetMainWindowState().suppressBrowserErrors = true;
+    EXPECT_FALSE(OpenUrlInBrowser(nullptr));
+    EXPECT_FALSE(OpenUrlInBrowser("http://example.com/\nrm"));
+    EXPECT_TRUE(TakeHookTrace().empty());
+}
+
+} // namespace

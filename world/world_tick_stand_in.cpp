@@ -1,0 +1,25 @@
+#include "world/world_tick_stand_in.h"
+
+#include "app/hook_trace.h"
+
+void AutoWalkStep() { TraceHook("AutoWalkStep"); }
+void AdvancePlayerWalk() { TraceHook("AdvancePlayerWalk"); }
+void RefreshWorldObjects() { TraceHook("RefreshWorldObjects"); }
+void UpdateWeather() { TraceHook("UpdateWeather"); }
+void UpdateRangeTick() { TraceHook("UpdateRangeTick"); }
+void ProcessAutoCastTarget() { TraceHook("ProcessAutoCastTarget"); }
+void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }
+void TickAnimations() { TraceHook("TickAnimations"); }
+void AgeSavedBarks() { TraceHook("AgeSavedBarks"); }
+
+bool& AutoTargetPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+int& ActionDelay()
+{
+    static int delay = 0;
+    return delay;
+}
