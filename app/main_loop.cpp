@@ -17,7 +17,8 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "render/frame_stand_in.h"
-#include "world/world_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 #include "world/world_tick_stand_in.h"
 
 using namespace platform;
@@ -146,10 +147,10 @@ bool RunMainLoopPass(int& exitCode)
 {
     if (--g_loop.passCounter <= 0) {
         g_loop.passCounter = 100;
-        CPlayerMobile* player = GetPlayerMobile();
+        CPlayerMobile* player = GetPlayer();
         const uint32_t serial = GetSession().playerSerial;
-        if (player && serial != 0 && player->serial != serial)
-            player->serial = serial;
+        if (player && serial != 0 && player->GetSerial() != serial)
+            player->SetSerial(serial);
     }
 
     if (GetSession().serverStoredFiles && IsInGame())

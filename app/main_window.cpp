@@ -24,7 +24,8 @@
 #include "platform/pointer_timer.h"
 #include "render/frame_stand_in.h"
 #include "render/view_state.h"
-#include "world/world_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 
 using namespace platform;
 
@@ -60,8 +61,8 @@ void UpdateSystemCursor(MainWindow& window)
 
 bool PlayerInWarMode()
 {
-    const CPlayerMobile* player = GetPlayerMobile();
-    return player && player->warMode;
+    const CPlayerMobile* player = GetPlayer();
+    return player && player->m_warMode;
 }
 
 void OnSize(intptr_t lParam)

@@ -1,5 +1,8 @@
 #include "render/dirty_rects.h"
 
+#include "app/hook_trace.h"
+#include "app/session_commands.h"
+
 namespace {
 DirtyRectState g_dirty;
 }
@@ -16,6 +19,8 @@ void InvalidateRect(const WorldRect& rect)
 
 void RequestFullRedraw()
 {
+    TraceHook("RequestFullRedraw");
+    ClearBackBuffer();
     ++g_dirty.fullRedrawCount;
     g_dirty.fullRedraw = true;
 }

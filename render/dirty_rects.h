@@ -22,7 +22,7 @@ struct DirtyRectState {
 
 // Reports a changed screen rectangle. While a full redraw is pending it adds nothing.
 void InvalidateRect(const WorldRect& rect);
-// Asks for the whole view to be drawn again at the next frame.
+// Clears the back buffer and asks for the whole view to be drawn again at the next frame.
 void RequestFullRedraw();
 DirtyRectState& GetDirtyRectState();
 // Test support: forgets every report.

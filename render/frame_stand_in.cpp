@@ -8,18 +8,19 @@
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "gump/gump_services_stand_in.h"
+#include "render/dirty_rects.h"
 #include "render/view_state.h"
 
 namespace {
 uint64_t g_frames = 0;
-bool g_fullRedraw = false;
 } // namespace
 
 void RenderFrame()
 {
     TraceHook("RenderFrame");
     ++g_frames;
-    g_fullRedraw = false;
+    // The frame draws everything that was asked for, so the requests are used up.
+    GetDirtyRectState().fullRedraw = false;
     platform::MainWindow& window = GetMainWindow();
     const BackBufferState& buffer = BackBuffer();
     if (!window.Exists() || buffer.pixels.empty())
@@ -31,13 +32,6 @@ void RenderFrame()
         return;
     if (presenter.Upload({ 0, 0, buffer.width, buffer.height }, buffer.pixels.data(), buffer.width * 2))
         presenter.Show();
-}
-
-void RequestFullRedraw()
-{
-    TraceHook("RequestFullRedraw");
-    ClearBackBuffer();
-    g_fullRedraw = true;
 }
 
 bool EnterFullScreen()
@@ -55,4 +49,4 @@ bool EnterFullScreen()
 void LeaveFullScreen() { GetMainWindow().LeaveFullScreen(); }
 
 uint64_t GetRenderedFrameCount() { return g_frames; }
-bool IsFullRedrawPending() { return g_fullRedraw; }
+bool IsFullRedrawPending() { return GetDirtyRectState().fullRedraw; }

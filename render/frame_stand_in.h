@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "render/dirty_rects.h"
+
 // Draws the dirty rectangles and the gumps once; here it shows the back buffer as it stands.
 void RenderFrame();
-// Clears the back buffer and marks everything for drawing on the next frame.
-void RequestFullRedraw();
 // Full screen in the FullScreenRes picture size (640 x 480 when that fails). Called under the
 // present lock. False when the window could not switch.
 bool EnterFullScreen();

@@ -13,7 +13,8 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "session_test_support.h"
-#include "world/world_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 #include "world/world_tick_stand_in.h"
 
 namespace {
@@ -298,14 +299,14 @@ TEST_F(MainLoopTest, APassPumpsTheNetworkAndChecksSettingsAndThePlayerSerial)
     GetSession().playerSerial = 0x1234;
     CPlayerMobile* player = CreatePlayerMobile();
     ASSERT_NE(player, nullptr);
-    player->serial = 0x99;
+    player->SetSerial(0x99);
     for (int i = 0; i < 97; ++i)
         Pass();
-    EXPECT_EQ(player->serial, 0x99u); // checked every 100th pass
+    EXPECT_EQ(player->GetSerial(), 0x99u); // checked every 100th pass
     Pass();
-    EXPECT_EQ(player->serial, 0x1234u);
-    delete player;
-    SetPlayerMobile(nullptr);
+    EXPECT_EQ(player->GetSerial(), 0x1234u);
+    player->Destroy();
+    EXPECT_EQ(GetPlayer(), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,8 @@
 #include "render/frame_stand_in.h"
 #include "render/view_state.h"
 #include "session_test_support.h"
-#include "world/world_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ protected:
     {
         while (CGump* g = TopLevelGumpList())
             delete g;
-        delete GetPlayerMobile();
+        if (CPlayerMobile* player = GetPlayer())
+            player->Destroy();
         DestroySpeechEntryLine();
         MacroKeyList().clear();
         SetInGameFlag(false);
