@@ -276,6 +276,9 @@ void OnSplashFinished()
         WriteConfigKey(kCfgChatFontNumber, std::to_string(options.chatFontNumber), 0);
         WriteConfigKey(kCfgBarkFontNumber, std::to_string(options.barkFontNumber), 0);
         WriteConfigKey(kCfgGamePlayWindowSize, "800x600", 0);
+        // The settings written at the close come from the option values, so the new size is kept there
+        // as well (it takes effect at the next start, as any size read from vh.cfg does).
+        options.gamePlayWindowSize = "800x600";
     }
 
     RepairFontForLanguage(kCfgChatFontNumber, u"ChatFontNumber", language);
