@@ -60,6 +60,9 @@ void BM_StartupToSplash(benchmark::State& state)
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
+            // Player files the client keeps in its current folder stay in the scratch folder.
+            if (chdir(scratch.Path().c_str()) != 0)
+                _exit(121);
             setenv("CI", "1", 1);
             if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY"))
                 setenv("SDL_VIDEODRIVER", "dummy", 1);

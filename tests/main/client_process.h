@@ -73,6 +73,10 @@ public:
             dup2(in, 0);
             dup2(o, 1);
             dup2(e, 2);
+            // The client keeps some player files in its current folder (chardata.mul); they belong to
+            // this test, not to the folder the tests run in.
+            if (chdir(scratch_.c_str()) != 0)
+                _exit(121);
             // Message boxes go to standard error: a box nobody can close would hang the test.
             setenv("CI", "1", 1);
             setenv("VH_TEST_MARKER_NAMESPACE", namespace_.c_str(), 1);
