@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <strings.h>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "app/exiting_flag.h"

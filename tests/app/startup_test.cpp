@@ -56,8 +56,8 @@ TEST_F(SplashFinishedTest, FirstLaunchWritesTheLanguageFontsTheWindowSizeAndClea
     EXPECT_EQ(GetOptions().chatFontNumber, GetFontOptionDefault(u"ChatFontNumber"));
     const std::string settings = ReadBytes(VhCfg());
     EXPECT_NE(settings.find("ClientFirstLaunch=no"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("ChatFontNumber=" + std::to_string(GetFontOptionDefault(u"ChatFontNumber"))),
-        std::string::npos)
+    EXPECT_NE(
+        settings.find("ChatFontNumber=" + std::to_string(GetFontOptionDefault(u"ChatFontNumber"))), std::string::npos)
         << settings;
     EXPECT_NE(settings.find("GamePlayWindowSize=800x600"), std::string::npos) << settings;
 
