@@ -5,6 +5,7 @@
 #include "app/hook_trace.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "gump/gump.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
 
@@ -46,7 +47,22 @@ int LastStartedMacro() { return g_lastMacro; }
 void MacroTick() { TraceHook("MacroTick"); }
 
 void UpdateMouseHover() { TraceHook("UpdateMouseHover"); }
-void UpdateGumps() { TraceHook("UpdateGumps"); }
+void UpdateGumps()
+{
+    TraceHook("UpdateGumps");
+    // A gump's frame work may delete it or create others, so the list is walked from a copy and
+    // each gump is called only while it is still listed (compared by address, never read).
+    std::vector<CGump*> gumps;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        gumps.push_back(g);
+    for (CGump* gump : gumps) {
+        bool listed = false;
+        for (CGump* g = TopLevelGumpList(); g && !listed; g = g->next)
+            listed = g == gump;
+        if (listed)
+            gump->OnFrame();
+    }
+}
 void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
 
 bool& BuffIconRebuildRequest()

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 namespace platform {
@@ -40,7 +42,14 @@ std::optional<DisplayFacts> GetDisplayFacts()
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return std::nullopt;
-    return DisplayFacts { static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.w, mode.h };
+    DisplayFacts facts { static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.w, mode.h };
+    if (const char* bits = std::getenv("VH_TEST_DISPLAY_BITS"); bits && *bits) {
+        char* end = nullptr;
+        const long value = std::strtol(bits, &end, 10);
+        if (*end == '\0' && value > 0 && value <= 64)
+            facts.bitsPerPixel = static_cast<int>(value);
+    }
+    return facts;
 }
 
 ScopedDisplayFacts::ScopedDisplayFacts(const DisplayFacts& facts)
