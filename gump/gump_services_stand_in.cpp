@@ -4,8 +4,8 @@
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
-#include "gump/gump.h"
 #include "app/settings_file.h"
+#include "gump/gump.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
 
@@ -84,7 +84,8 @@ void SaveDesktop()
 
 void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
 
-CGump* CreateGumpByArtId(CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
+CGump* CreateGumpByArtId(
+    CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
 {
     TraceHook("CreateGumpByArtId " + std::to_string(artId));
     if (CGump* existing = FindGumpForObject(object)) {

@@ -13,12 +13,12 @@
 #include "gumps/social/bark_gump.h"
 #include "platform/message_box.h"
 #include "render/animated_objects.h"
+#include "render/dirty_rects.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
-#include "render/dirty_rects.h"
 #include "world/world_store.h"
 
 namespace {
@@ -123,8 +123,8 @@ TEST_F(MobilesTest, DeathMarksTheSerialLinksTheCorpseAndPlaysTheDeathAction)
         int action;
         int frames;
     };
-    const Case cases[] = { { 400, 0, 0, 22, 5 }, { 400, 1, 0x40000001, 21, 5 }, { 21, 1, 0x40000002, 2, 5 },
-        { 201, 0, 0, 12, 5 } };
+    const Case cases[]
+        = { { 400, 0, 0, 22, 5 }, { 400, 1, 0x40000001, 21, 5 }, { 21, 1, 0x40000002, 2, 5 }, { 201, 0, 0, 12, 5 } };
     uint32_t serial = 0x30;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -236,8 +236,7 @@ TEST_F(MobilesTest, HumanFootstepsPlayOnTheirFramesWhenTheSettingIsOn)
 TEST_F(MobilesTest, FigurinesFollowTheTable)
 {
     const int rows[][2] = { { 1, 8415 }, { 135, 8415 }, { 18, 8408 }, { 754, 9613 }, { 60, 8406 }, { 256, 11650 },
-        { 267, 11661 }, { 310, 9770 }, { 747, 9770 }, { 744, 8454 }, { 751, 8455 }, { 0, 0 }, { 809, 0 },
-        { 3, 0 } };
+        { 267, 11661 }, { 310, 9770 }, { 747, 9770 }, { 744, 8454 }, { 751, 8455 }, { 0, 0 }, { 809, 0 }, { 3, 0 } };
     for (const auto& row : rows)
         EXPECT_EQ(GetFigurineGraphic(row[0]), row[1]) << row[0];
 }

@@ -39,7 +39,8 @@ protected:
         player_->PlaceAt(100, 100, 0);
         GetMapViewState().centerX = 100;
         GetMapViewState().centerY = 100;
-        previousSink_ = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
+        previousSink_
+            = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
         SetSystemMessageSink([this](int, int, const std::string& text) { systemLines_.push_back(text); });
     }
     void TearDown() override

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/utilities.h"
-#include "testkit/worldkit/world_env.h"
 #include "data/map_view.h"
 #include "render/animated_objects.h"
+#include "testkit/worldkit/world_env.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
@@ -87,7 +87,8 @@ TEST(WorldSoakTest, HundredThousandOperationsKeepEveryObjectInOnePlace)
         case 11: {
             UpdateRecord r;
             r.serial = randomSerial();
-            r.graphic = static_cast<uint16_t>(below(20) == 0 ? 0x4000 + below(10) : (r.serial & kItemSerialBit ? graphics[below(6)] : 400));
+            r.graphic = static_cast<uint16_t>(
+                below(20) == 0 ? 0x4000 + below(10) : (r.serial & kItemSerialBit ? graphics[below(6)] : 400));
             r.graphicOffset = static_cast<int8_t>(below(3) - 1);
             r.amount = static_cast<uint16_t>(below(10));
             r.x = static_cast<int16_t>(75 + below(50));
