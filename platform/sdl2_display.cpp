@@ -19,6 +19,12 @@ bool InitVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click on an inactive window is delivered as well as activating it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Every pixel is drawn on the CPU into the 16-bit back buffer; presenting it needs one copy to the
+    // window, which SDL's software path does without loading a GL stack (tens of megabytes and hundreds
+    // of milliseconds where GL is itself a software rasteriser). Default priority: SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     g_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return g_started;
 }
