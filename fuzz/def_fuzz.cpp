@@ -25,13 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     CMobTypeTable types;
     types.LoadText(text);
 
-    volatile int sink = 0;
+    // Unsigned so that adding up large ids wraps instead of overflowing.
+    volatile unsigned sink = 0;
     for (int id : { -1, 0, 1, 5, 100, 400, 2047, 2048, 16384, 65535, 65536 }) {
-        sink = sink + plain.PickAlternative(id, static_cast<uint32_t>(id)) + body.PickAlternative(id, 0);
-        sink = sink + (body.IsBodyRemapped(id) ? 1 : 0) + GetBodyConvTable().Get(id, id & 7);
-        sink = sink + types.GetType(id) + (types.IsHumanLike(id) ? 1 : 0) + (types.IsCreatureLike(id) ? 1 : 0);
+        sink = sink + static_cast<unsigned>(plain.PickAlternative(id, static_cast<uint32_t>(id)))
+            + static_cast<unsigned>(body.PickAlternative(id, 0));
+        sink = sink + (body.IsBodyRemapped(id) ? 1u : 0u) + static_cast<unsigned>(GetBodyConvTable().Get(id, id & 7));
+        sink = sink + static_cast<unsigned>(types.GetType(id)) + (types.IsHumanLike(id) ? 1u : 0u)
+            + (types.IsCreatureLike(id) ? 1u : 0u);
         if (const EquipConvEntry* entry = equipment.Find(id, id))
-            sink = sink + entry->gump;
+            sink = sink + static_cast<unsigned>(entry->gump);
     }
     GetBodyConvTable().Clear();
     return 0;
