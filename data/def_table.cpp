@@ -214,15 +214,15 @@ bool CDefTableSet::Load(const StaticTileFlagsAccess& staticTileFlags)
         { "corpse.def", DefTableForm::Body },
     };
     for (int i = 0; i < kTableCount; ++i) {
-        const TableFile& spec = kFiles[i];
+        const TableFile& file = kFiles[i];
         // The body form's test would consult the conversion table while loading; the file's own first line
         // for a body must win regardless, so body tables load plain and switch afterwards.
-        auto table = std::make_unique<CDefTable>(spec.form == DefTableForm::Body ? DefTableForm::Plain : spec.form);
-        if (spec.form == DefTableForm::Art)
-            table->LoadArtFile(spec.name, staticTileFlags);
+        auto table = std::make_unique<CDefTable>(file.form == DefTableForm::Body ? DefTableForm::Plain : file.form);
+        if (file.form == DefTableForm::Art)
+            table->LoadArtFile(file.name, staticTileFlags);
         else
-            table->LoadFile(spec.name);
-        table->SetForm(spec.form);
+            table->LoadFile(file.name);
+        table->SetForm(file.form);
         tables_[static_cast<size_t>(i)] = std::move(table);
     }
     return true;

@@ -121,7 +121,7 @@ struct AnimFrameSpec {
 Bytes AnimRuns(int16_t centreX, int16_t centreY, int width, int height, uint8_t paletteIndex);
 AnimFrameSpec SolidAnimFrame(int16_t centreX, int16_t centreY, int width, int height, uint8_t paletteIndex);
 // An animation record: palette[256], u32 frame count, u32 offsets (from byte 512; 0 for a missing frame),
-// then the frames. A frame spec with width and height 0 and no runs becomes a missing frame (offset 0).
+// then the frames. A frame described with width and height 0 and no runs becomes a missing frame (offset 0).
 Bytes AnimRecord(std::span<const uint16_t> palette, std::span<const AnimFrameSpec> frames);
 // A palette whose entry i is the RGB555 grey of level i / 8.
 std::vector<uint16_t> GreyPalette();
