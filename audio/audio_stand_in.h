@@ -12,3 +12,5 @@ void OnMusicFinished();
 // Store the Music and Sound settings.
 void SetMusicEnabled(bool on);
 void SetSoundEnabled(bool on);
+// Applies the SoundVol setting to the voices.
+void ApplySoundVolume(int volume);

@@ -5,6 +5,7 @@
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
+#include "app/login_steps.h"
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "gump/gump.h"
