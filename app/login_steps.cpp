@@ -255,9 +255,10 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
             flags.gameServerLogin = false;
             return;
         }
+        // The game phase starts only after the game login is queued below: the server reads
+        // that message under both ciphers.
         if (link)
             link->connection = primary;
-        primary->SetGamePhase(true);
     }
 
     primary->SetGameServerFlag(true);

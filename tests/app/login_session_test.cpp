@@ -1,0 +1,380 @@
+// The first session end to end: the real login steps, handlers, dispatcher and connections against
+// two fake shards over loopback (a login server and a game server). Each shard checks every
+// message the client sends byte for byte; the client's side is checked through the session
+// tables, the windows and the world model.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/hook_trace.h"
+#include "app/login_steps.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "app/shell_stand_in.h"
+#include "app/utilities.h"
+#include "comms/speech_stand_in.h"
+#include "data/cliloc.h"
+#include "data/language.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/main_menu_gump.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
+#include "net/login_confirm_messages.h"
+#include "net/login_seed.h"
+#include "net/packet_manager.h"
+#include "net/server_list_messages.h"
+#include "net/stream_connection.h"
+#include "platform/clock.h"
+#include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/fake_shard.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fakeshard::FakeShard;
+using fakeshard::kLoopbackAddress;
+
+// Builds a message as it goes on the wire (big-endian fields, the length word patched by Var).
+struct Msg {
+    Bytes b;
+    explicit Msg(uint8_t id, bool variable = false)
+    {
+        b.push_back(id);
+        if (variable) {
+            b.push_back(0);
+            b.push_back(0);
+        }
+    }
+    Msg& U8(uint8_t v)
+    {
+        b.push_back(v);
+        return *this;
+    }
+    Msg& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
+    Msg& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
+    Msg& Text(const std::string& s, size_t field)
+    {
+        for (size_t i = 0; i < field; ++i)
+            b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+        return *this;
+    }
+    Msg& Raw(const Bytes& bytes)
+    {
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bytes Fixed() const { return b; }
+    Bytes Var() const
+    {
+        Bytes out = b;
+        out[1] = uint8_t(out.size() >> 8);
+        out[2] = uint8_t(out.size());
+        return out;
+    }
+};
+
+std::string Hex(const Bytes& bytes)
+{
+    std::string out;
+    char part[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(part, sizeof part, "%02X ", v);
+        out += part;
+    }
+    return out;
+}
+
+// The shard side of one connection: every expected message must arrive exactly as given.
+struct Peer {
+    FakeShard shard;
+    std::string error;
+
+    bool Expect(const Bytes& expected)
+    {
+        if (!error.empty())
+            return false;
+        auto got = shard.ReadMessage();
+        if (!got) {
+            error = "no message where " + Hex(expected) + "was expected";
+            return false;
+        }
+        if (*got != expected) {
+            error = "got " + Hex(*got) + "\nwanted " + Hex(expected);
+            return false;
+        }
+        return true;
+    }
+    void Send(const Bytes& message)
+    {
+        if (error.empty() && !shard.SendMessage(message))
+            error = "send failed";
+    }
+};
+
+// A port on which nothing listens.
+uint16_t ClosedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(kLoopbackAddress);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t length = sizeof at;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+    ::close(fd);
+    return ntohs(at.sin_port);
+}
+
+ServerAddress Loopback(uint16_t port)
+{
+    ServerAddress a;
+    a.address = kLoopbackAddress;
+    a.port = port;
+    return a;
+}
+
+const std::string kAccount = "tester";
+const std::string kPassword = "secret";
+constexpr uint32_t kGameSeed = 0xCAFEF00D;
+constexpr uint32_t kPlayerSerial = 0x00000ABC;
+
+class LoginSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetReportEcho(false);
+        platform::SetClockSource(&clock);
+        ResetConnectionRegistryForTests();
+        ResetMessageHandlers();
+        ResetLoginStepsForTest();
+        ResetLoginWindowsForTest();
+        ResetServerListTablesForTest();
+        SetInWorldFlag(false);
+        SetQuittingFlag(false);
+        ResetSessionForTest();
+        InitOptionsAtStartup();
+        SetConnectionSeed(0x12345678);
+        SetSurveyTimeZoneBiasForTest(0);
+        (void)TakeShownMessageBoxes();
+        RegisterServerListHandlers();
+        RegisterLoginConfirmHandlers();
+        CNetworkServices services;
+        AddLoginStepServices(services);
+        services.sleep = [](uint32_t) {};
+        SetNetworkServices(services);
+        SetSystemMessageSink([this](int hue, int font, const std::string& text) {
+            lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
+        });
+
+        SessionState& session = GetSession();
+        session.acctId = kAccount;
+        session.acctPassword = kPassword;
+        session.mapFilesMask = 0x0007;
+        GetOptions().gamePlayWindowSize = "800x600";
+        GetClilocTable().Clear();
+        auto cliloc = datakit::BuildClilocFile({ { 3000015, "Redirected to nowhere." },
+            { 3000036, "That account is blocked." }, { 3000037, "Login refused." } });
+        GetClilocTable().LoadFromBytes(cliloc.data(), cliloc.size());
+        menu = new CMainMenuGump;
+        menu->AddToParent(nullptr, 0);
+    }
+
+    void TearDown() override
+    {
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
+        CloseAllGumpsExceptView();
+        ResetConnectionRegistryForTests();
+        ResetMessageHandlers();
+        ResetLoginStepsForTest();
+        ResetLoginWindowsForTest();
+        SetNetworkServices({});
+        SetSystemMessageSink(nullptr);
+        SetConnectionSeed(0);
+        GetClilocTable().Clear();
+        platform::SetClockSource(nullptr);
+    }
+
+    // Pumps until the condition holds; the bound only stops a broken test (each pass waits on
+    // the sockets, never on time).
+    bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
+    {
+        for (int i = 0; i < passes; ++i) {
+            if (done())
+                return true;
+            PumpNetwork();
+        }
+        return done();
+    }
+
+    void Run(std::function<void()> peer) { threads.emplace_back(std::move(peer)); }
+    void JoinPeers()
+    {
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+
+    static Bytes AccountLogin() { return Msg(0x80).Text(kAccount, 30).Text(kPassword, 30).U8(0).Fixed(); }
+    static Bytes ServerList(std::vector<std::pair<std::string, uint16_t>> servers)
+    {
+        Msg m(0xA8, true);
+        m.U8(42).U16(uint16_t(servers.size()));
+        for (const auto& [name, index] : servers)
+            m.U16(index).Text(name, 32).U8(10).U8(uint8_t(int8_t(-5))).U32(kLoopbackAddress);
+        return m.Var();
+    }
+    static Bytes Redirect(uint32_t address, uint16_t port, uint32_t key)
+    {
+        return Msg(0x8C).U32(address).U16(port).U32(key).Fixed();
+    }
+
+    platform::FakeClock clock { 777, 0, 5000 };
+    worldkit::WorldEnvironment world;
+    CMainMenuGump* menu = nullptr;
+    std::vector<std::thread> threads;
+    std::vector<std::string> lines;
+};
+
+TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
+{
+    Peer login, game;
+    ASSERT_TRUE(login.shard.IsListening() && game.shard.IsListening());
+    const uint16_t closedA = ClosedPort(), closedB = ClosedPort();
+    GetSession().loginServers = { Loopback(closedA), Loopback(closedB), Loopback(login.shard.Port()) };
+    const int clientLoginBefore = GetOptions().clientLogin;
+
+    // The login server: account login, the list, the choice, the redirect.
+    Run([&] {
+        if (!login.shard.AcceptClient()) {
+            login.error = "no client";
+            return;
+        }
+        if (login.shard.Seed() != 0x12345678)
+            login.error = "login seed";
+        if (login.Expect(AccountLogin()))
+            login.Send(ServerList({ { "Caldora", 7 } }));
+        if (login.Expect(Msg(0xA0).U16(7).Fixed()))
+            login.Send(Redirect(kLoopbackAddress, game.shard.Port(), kGameSeed));
+    });
+
+    // The game server: the game login double-ciphered with the redirect's key, the list, play,
+    // the confirmation and the client's notices, then the world may be entered.
+    const std::string language(GetLanguageCode(), 3);
+    Run([&] {
+        if (!game.shard.AcceptClient()) {
+            game.error = "no client";
+            return;
+        }
+        if (game.shard.Seed() != kGameSeed)
+            game.error = "game seed is not the redirect's key";
+        game.shard.SetGameServer(true);
+        game.shard.SetServerGamePhase(true);
+        game.shard.SetClientCiphers(fakeshard::kClientLogin | fakeshard::kClientStream);
+        if (!game.Expect(Msg(0x91).U32(kGameSeed).Text(kAccount, 30).Text(kPassword, 30).Fixed()))
+            return;
+        game.shard.SetClientCiphers(fakeshard::kClientStream);
+        Msg list(0xA9, true);
+        list.U8(2).Text("Aldric", 30).Text("", 30).Text("Brenna", 30).Text("", 30);
+        for (int i = 0; i < 3; ++i)
+            list.Text("", 60);
+        list.U8(1).U8(0).Text("Caldora", 31).Text("The Fountain", 31).U32(0);
+        game.Send(list.Var());
+
+        ClientBlock block {};
+        block[5] = 0x07;
+        block[13] = uint8_t(clientLoginBefore + 1);
+        Msg play(0x5D);
+        play.U32(0xEDEDEDED).Text("Aldric", 30).Raw(Bytes(block.begin(), block.end())).U32(0).U32(GetLocalIPv4Address());
+        if (!game.Expect(play.Fixed()))
+            return;
+        Msg confirm(0x1B);
+        confirm.U32(kPlayerSerial).U32(0).U16(0x0190).U16(datakit::kDemoStartX).U16(datakit::kDemoStartY);
+        confirm.U16(datakit::kDemoStartZ).U8(2).U8(0).U32(0).U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0);
+        game.Send(confirm.Fixed());
+        game.Expect(Msg(0x34).U32(0xEDEDEDED).U8(5).U32(kPlayerSerial).Fixed());
+        game.Expect(Msg(0xBD, true).Text("5.0.2d", 7).Var());
+        game.Expect(Msg(0xBF, true).U16(0x05).U32(800).U32(600).Var());
+        game.Expect(Msg(0xBF, true).U16(0x0B).Text(language, 4).Var());
+        game.Expect(Msg(0xBF, true).U16(0x0F).U8(0x0A).U32(0x07).Var());
+        game.Send(Msg(0x55).Fixed());
+    });
+
+    std::vector<std::pair<uint16_t, bool>> attempts;
+    SetConnectAttemptObserver([&](uint32_t address, uint16_t port, bool connected) {
+        EXPECT_EQ(address, kLoopbackAddress);
+        attempts.push_back({ port, connected });
+    });
+    std::srand(platform::GetTickCount32());
+    const int first = RandomBelow(3);
+    ASSERT_TRUE(ConnectToLoginServer());
+    // A random first entry, then the following ones in turn; the closed ports are skipped.
+    const std::array<uint16_t, 3> ports = { closedA, closedB, login.shard.Port() };
+    std::vector<std::pair<uint16_t, bool>> expected;
+    for (int i = first;; i = (i + 1) % 3) {
+        expected.push_back({ ports[size_t(i)], i == 2 });
+        if (i == 2)
+            break;
+    }
+    EXPECT_EQ(attempts, expected);
+
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text, "Verifying Account... ");
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetSession().nextLoginKey, 42);
+    ASSERT_EQ(GetGameServerTable().count, 1);
+    EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
+    EXPECT_EQ(GetGameServerTable().entries[0].hourDistance, 5);
+
+    ServerListGumpGlobal()->ChooseServer(0);
+    EXPECT_EQ(GetSession().shardName, "Caldora");
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << login.error << game.error;
+    EXPECT_EQ(GetConnectionSeed(), kGameSeed);
+    EXPECT_TRUE(GetLoginFlowFlags().gameServerLogin);
+    ASSERT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
+    EXPECT_EQ(LoginGumpGlobal()->lines[1].name, "Brenna");
+    EXPECT_EQ(GetLoginTables().slots[1].index, 1);
+    ASSERT_EQ(GetLoginTables().startCount, 1);
+    EXPECT_EQ(*GetLoginTables().startTexts[0], "Caldora: The Fountain");
+
+    LoginGumpGlobal()->OnLogin();
+    EXPECT_EQ(GetOptions().clientLogin, clientLoginBefore + 1);
+    ASSERT_TRUE(PumpUntil([] { return IsInGame(); })) << game.error;
+    JoinPeers();
+    EXPECT_EQ(login.error, "");
+    EXPECT_EQ(game.error, "");
+
+    EXPECT_TRUE(IsInWorld());
+    EXPECT_EQ(GetSession().playerSerial, kPlayerSerial);
+    ASSERT_NE(GetPlayer(), nullptr);
+    EXPECT_EQ(GetPlayer()->GetSerial(), kPlayerSerial);
+    EXPECT_EQ(GetPlayer()->m_graphic, 0x0190);
+    EXPECT_EQ(GetPlayer()->m_x, datakit::kDemoStartX);
+    EXPECT_EQ(GetPlayer()->m_y, datakit::kDemoStartY);
+    EXPECT_EQ(LoginGumpGlobal(), nullptr);
+    EXPECT_EQ(GetShardLinks()[0]->playerSerial, kPlayerSerial);
+    EXPECT_TRUE(GetShardLinks()[0]->connection->ShardReadyFlag());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Welcome to Varnhold Online! (0,3)"), lines.end());
+}
+
+} // namespace
