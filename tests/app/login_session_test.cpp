@@ -377,4 +377,110 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Welcome to Varnhold Online! (0,3)"), lines.end());
 }
 
+// The login server answers the account login with one reply; the client's side is then checked.
+class LoginReplyTest : public LoginSessionTest {
+protected:
+    // Logs in against a login server that sends the replies after 0x80 (and, when a choice
+    // follows, after 0xA0); pumps until the client closed its connection.
+    void LoginAndReply(std::vector<Bytes> afterLogin, std::vector<Bytes> afterChoice = {})
+    {
+        GetSession().loginServers = { Loopback(peer.shard.Port()) };
+        Run([this, afterLogin, afterChoice] {
+            if (!peer.shard.AcceptClient()) {
+                peer.error = "no client";
+                return;
+            }
+            if (!peer.Expect(AccountLogin()))
+                return;
+            for (const Bytes& m : afterLogin)
+                peer.Send(m);
+            if (afterChoice.empty())
+                return;
+            if (peer.Expect(Msg(0xA0).U16(7).Fixed()))
+                for (const Bytes& m : afterChoice)
+                    peer.Send(m);
+        });
+        ASSERT_TRUE(ConnectToLoginServer());
+        ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+        if (!afterChoice.empty()) {
+            ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
+            ServerListGumpGlobal()->ChooseServer(0);
+        }
+        // A closed connection's link goes at the next pass.
+        ASSERT_TRUE(PumpUntil([] {
+            const auto& links = GetShardLinks();
+            return links.empty() || !links[0]->connection || !links[0]->connection->IsOpen();
+        })) << peer.error;
+        JoinPeers();
+        EXPECT_EQ(peer.error, "");
+    }
+
+    Peer peer;
+};
+
+TEST_F(LoginReplyTest, LoginDenialShowsItsTextAndClosesTheConnection)
+{
+    SetConnectionLossNotice(true);
+    LoginAndReply({ Msg(0x82).U8(3).Fixed() });
+    EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_FALSE(ConnectionLossNotice());
+    EXPECT_FALSE(IsQuittingFlagSet());
+}
+
+TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
+{
+    menu->GetAcctLoginGump()->busy = true;
+    LoginAndReply({ ServerList({}) });
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text,
+        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
+    EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
+    EXPECT_EQ(ServerListGumpGlobal(), nullptr);
+}
+
+TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
+{
+    LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text, "Redirected to nowhere.");
+    EXPECT_FALSE(GetLoginWaitBox()->okShown);
+}
+
+TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
+{
+    const uint16_t closed = ClosedPort();
+    LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(kLoopbackAddress, closed, kGameSeed) });
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+        "The client could not attach to the game server. It must have been taken down, please wait a few minutes "
+        "and try again.");
+    EXPECT_TRUE(GetLoginFlowFlags().resetRequest);
+    EXPECT_FALSE(GetLoginFlowFlags().loginInProgress);
+    EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+}
+
+TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTheList)
+{
+    EXPECT_FALSE(ConnectToLoginServer());
+    EXPECT_TRUE(IsQuittingFlagSet());
+    SetQuittingFlag(false);
+
+    GetSession().loginServers = { Loopback(1111) };
+    GetOptions().hasEditServer = true;
+    GetOptions().editServer = Loopback(2222);
+    ResolveLoginServerAddress(false);
+    EXPECT_EQ(GetNextConnectAddress(), kLoopbackAddress);
+    EXPECT_EQ(GetNextConnectPort(), 2222);
+    GetOptions().hasEditServer = false;
+    ResolveLoginServerAddress(false);
+    EXPECT_EQ(GetNextConnectPort(), 1111);
+    // The backup list is read but never chosen.
+    ResolveLoginServerAddress(true);
+    EXPECT_TRUE(IsQuittingFlagSet());
+}
+
 } // namespace
