@@ -11,3 +11,16 @@ void OnMusicFinished() { TraceHook("OnMusicFinished"); }
 void SetMusicEnabled(bool on) { GetOptions().music = on; }
 void SetSoundEnabled(bool on) { GetOptions().sound = on; }
 void ApplySoundVolume(int volume) { TraceHook("ApplySoundVolume " + std::to_string(volume)); }
+
+namespace {
+std::vector<PlayedSound> g_played;
+} // namespace
+
+void PlaySound(int soundId, int, int, int, int, int) { g_played.push_back({ soundId, false, {} }); }
+
+void PlaySoundAt(int soundId, SoundPosition position, float, int, int, int)
+{
+    g_played.push_back({ soundId, true, position });
+}
+
+std::vector<PlayedSound>& PlayedSoundsForTest() { return g_played; }

@@ -3,6 +3,8 @@
 // is built: voice servicing, the music fade step, the end-of-track notice and the two switches.
 // The audio part replaces this file with the same names.
 
+#include <vector>
+
 // Services every voice (after each window message, each network pump and in the world tick).
 void UpdateSound();
 // One music fade step per world tick.
@@ -14,3 +16,20 @@ void SetMusicEnabled(bool on);
 void SetSoundEnabled(bool on);
 // Applies the SoundVol setting to the voices.
 void ApplySoundVolume(int volume);
+
+// Sound effects (least form): recorded until the voices exist.
+struct SoundPosition {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+};
+// Plays a sound unpositioned.
+void PlaySound(int soundId, int a, int b, int c, int d, int e);
+// Plays a sound at a world position relative to the player.
+void PlaySoundAt(int soundId, SoundPosition position, float volumeScale, int a, int b, int c);
+struct PlayedSound {
+    int soundId = 0;
+    bool positioned = false;
+    SoundPosition position;
+};
+std::vector<PlayedSound>& PlayedSoundsForTest();

@@ -112,3 +112,17 @@ void ShowSystemMessage(int hue, int font, const char* text)
 }
 
 SystemMessageSink SetSystemMessageSink(SystemMessageSink sink) { return std::exchange(g_systemSink, std::move(sink)); }
+
+namespace {
+bool g_journalOff = false;
+std::vector<std::u16string> g_journal;
+} // namespace
+
+void AddJournalLine(const std::u16string& line)
+{
+    if (!g_journalOff)
+        g_journal.push_back(line);
+}
+
+bool& JournalOffFlag() { return g_journalOff; }
+std::vector<std::u16string>& JournalLinesForTest() { return g_journal; }

@@ -54,3 +54,9 @@ void SpeakTextA(const char* text, int length, int mode);
 void ShowSystemMessage(int hue, int font, const char* text);
 using SystemMessageSink = std::function<void(int hue, int font, const std::string& text)>;
 SystemMessageSink SetSystemMessageSink(SystemMessageSink sink);
+
+// The journal (least form): the lines written so far. While the journal-off flag is set nothing
+// is written; the world model sets it while it restores saved overhead texts.
+void AddJournalLine(const std::u16string& line);
+bool& JournalOffFlag();
+std::vector<std::u16string>& JournalLinesForTest();

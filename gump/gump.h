@@ -26,6 +26,14 @@ public:
     virtual void OnChildChanged(CGump* child) { (void)child; }
     // Null parent: links the gump at the front of the top-level list. The flag is not used.
     void AddToParent(CGump* parent, int flag);
+    // Moves the gump to the front of its siblings.
+    void BringToFront(int flag);
+
+    // The world object the gump shows, or null.
+    CWorldObject* ownerObject = nullptr;
+    // Where the pointer holds the gump, relative to its corner.
+    int grabX = 0;
+    int grabY = 0;
 
     uint32_t m_guard;
     CGump* next = nullptr; // the next top-level gump
@@ -35,6 +43,24 @@ public:
 
 // The front of the top-level gump list, walked with each gump's next link.
 CGump* TopLevelGumpList();
+// The first top-level gump bound to the object, or null.
+CGump* FindGumpForObject(const CWorldObject* object);
+
+// The gump that has captured the mouse, or null.
+void SetMouseCapture(CGump* gump);
+CGump* GetMouseCapture();
+
+// The gump of the item being dragged with the pointer; deleting it cancels the drag.
+class CDragGump : public CGump {
+public:
+    CDragGump(int graphic, uint16_t hue, int amount);
+    ~CDragGump() override;
+    int graphic;
+    uint16_t hue;
+    int amount;
+};
+// The one drag gump, or null.
+CDragGump* GetDragGump();
 
 // The gump that holds the keyboard focus, or null.
 CGump* KeyboardFocusGump();

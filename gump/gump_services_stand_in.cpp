@@ -5,6 +5,7 @@
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
+#include "gump/gump.h"
 #include "app/settings_file.h"
 #include "gump/gump.h"
 #include "platform/pointer_timer.h"
@@ -84,6 +85,19 @@ void SaveDesktop()
 }
 
 void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
+
+CGump* CreateGumpByArtId(CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
+{
+    TraceHook("CreateGumpByArtId " + std::to_string(artId));
+    if (CGump* existing = FindGumpForObject(object)) {
+        existing->BringToFront(0);
+        return existing;
+    }
+    auto* gump = new CGump();
+    gump->ownerObject = object;
+    gump->AddToParent(nullptr, 0);
+    return gump;
+}
 
 CGump* ShowMessageBox(const char* text)
 {

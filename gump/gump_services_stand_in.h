@@ -13,6 +13,7 @@
 #include "platform/back_buffer.h"
 #include "platform/locks.h"
 
+class CWorldObject;
 
 // Mouse presses and the wheel (client x and y as signed 16-bit; the wheel in notches).
 void HandleLeftButtonDown(int x, int y);
@@ -52,6 +53,9 @@ void RecreateBackBufferDC();
 void SaveDesktop();
 // The gump factory by art id (5000 the options window, 5010 the radar).
 void CreateGumpByArtId(int artId);
+// The factory's full form: the existing gump of the object (brought to the front), else a new
+// top-level gump of that art bound to the object; null when none can be made.
+CGump* CreateGumpByArtId(CWorldObject* object, int artId, int x, int y, bool asContainer, bool statusFlag);
 // A centred modal message box; here the text is recorded.
 CGump* ShowMessageBox(const char* text);
 

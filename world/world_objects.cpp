@@ -7,6 +7,7 @@
 #include "data/def_table.h"
 #include "data/tile_data.h"
 #include "gumps/social/bark_gump.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "world/item_queries.h"
 #include "world/object_pools.h"
@@ -363,11 +364,16 @@ CMobile::CMobile(uint32_t serial, int body, int graphicOffset)
 
 CMobile::~CMobile()
 {
+    // From here on the mobile takes no new animation or effect: releasing the old ones may run
+    // code (an effect sequence advancing) that would otherwise attach new ones to it.
+    m_leaving = 1;
     RemoveDeathLink(0, GetSerial(), true);
     if (m_placed)
         CMobile::RemoveFromGrid();
-    // FIXME: the animated-object list, the attached effects and the trade gump are released here
-    // once the renderer's animation list, effects and the trade window exist.
+    if (IsAnimatedObject(this))
+        RemoveAnimatedObject(this, true);
+    // FIXME: the attached effects and the trade gump are released here once effects and the trade
+    // window exist.
     if (CPlayerMobile* player = GetPlayer();
         player && player != this && player->m_following && player->m_followedSerial == GetSerial()) {
         player->m_following = 0;
@@ -429,12 +435,6 @@ void CMobile::RemoveFromGrid()
     if (!IsHidden())
         InvalidateWorldObject(this);
     UnlinkFromGrid(this);
-}
-
-const ArtEntry* CMobile::GetArtImage() const
-{
-    // FIXME: the figurine graphic of the body comes with the mobile behaviour.
-    return nullptr;
 }
 
 void CMobile::GetScreenAnchor(int* x, int* y) const

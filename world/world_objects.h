@@ -79,6 +79,14 @@ public:
     virtual bool IsStackOfSeveral() const;
     virtual bool IsPileGraphic() const;
 
+    // Overhead texts: at most three without the keep flag; the newest is the first.
+    void PruneOverheadTexts();
+    void RemoveOverheadTexts();
+    void AddOverheadText(const char* text, uint16_t hue, int font, CGump* parent, int extra);
+    void ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* parent);
+    void AddOverheadTextW(const char16_t* text, uint16_t hue, int font, const char* language, CGump* parent);
+    int CountOverheadTexts() const;
+
     // The tile-data name with its article, plural for a pile of more than one.
     CNarrowString GetNameWithArticle() const;
     // The localised name; a pile of more than one (other than the special-name graphics) gets
@@ -156,6 +164,8 @@ public:
     // that holds another item, or a wearer that is the object or lies inside it.
     bool AttachToLayer(CMobile* wearer, int layer);
     bool IsInWorldList() const { return m_inWorldList; }
+    // For flag types 1 and 2: redraws every top-level status gump that shows this object.
+    void RefreshStatusGumps(int flagType);
     // Takes the object out of the world list (the stay-in-world-list flag 0 of the constructors).
     void LeaveWorldList();
 
@@ -267,6 +277,14 @@ struct ServerAnimation {
     bool repeat = false;
     int32_t repeatCount = 0;
     int32_t repeatCounter = 0;
+    // Animation ticks since the last frame step.
+    int32_t delayCounter = 0;
+};
+
+// An action and frame of a mobile as drawn and as its footsteps hear it.
+struct MobileActionFrame {
+    int action = 0;
+    int frame = 0;
 };
 
 class CMobile : public CContainerItem {
@@ -289,15 +307,32 @@ public:
     virtual int GetServerAnimationFrame() const { return m_animation.running ? m_animation.frame : -1; }
     virtual void ComputeStepDrawZ();
     virtual bool IsDead() const;
-    virtual void PlayFootstepSound() { }
+    virtual void PlayFootstepSound();
     virtual void SetNotoriety(int32_t notoriety);
-    virtual bool IsNotInnocent() const { return m_notoriety % 100 != 1; }
-    virtual bool CanBeHelpedFreely() const
-    {
-        const int n = m_notoriety % 100;
-        return n < 4 || n > 6;
-    }
+    // The stored notoriety modulo 100; each query clears the attack-warning wording flag the
+    // first time it meets a stored value of 100 or more.
+    int GetNotoriety() const;
+    virtual bool IsNotInnocent() const;
+    virtual bool CanBeHelpedFreely() const;
     virtual bool GetGraphicBox(int graphic, int* x, int* y) const;
+
+    void SetDeadFlag(bool dead);
+    bool IsMounted() const { return m_mounted != 0; }
+    // Starts a server animation (or records it while an effect sequence records).
+    void PlayAnimation(int action, int frameCount, int delay, int repeatCount, bool backward, bool repeatFlag);
+    void StopAnimationNow();
+    // Marks the serial dying, links the corpse and plays the death action.
+    void StartDeath(uint32_t corpseSerial, int alternate);
+    // Frames of one step (at least 1, so callers may divide by it).
+    int GetStepTime() const;
+    // The action and frame the mobile shows now.
+    MobileActionFrame GetCurrentActionAndFrame() const;
+    // Advances a server animation by one frame; ends it at its end.
+    void StepAnimation();
+    void InvalidateEquipmentLights();
+    // True from the start of the destructor: a mobile being torn down takes no new effects or
+    // animations.
+    bool IsLeaving() const { return m_leaving != 0; }
 
     // The worn item of a layer; null for an empty slot or a layer outside 0..29.
     CDynamicItem* GetLayer(int layer) const;
@@ -332,6 +367,7 @@ public:
     uint8_t m_dead = 0;
     CGump* m_effects = nullptr;
     CGump* m_tradeGump = nullptr;
+    uint8_t m_leaving = 0;
 
 protected:
     // The cell the mobile is filed in while a step is shown.
@@ -347,8 +383,14 @@ public:
     bool IsHidden() const override { return CWorldObject::IsHidden(); }
     void ComputeStepDrawZ() override;
     void SetNotoriety(int32_t notoriety) override;
-    bool IsNotInnocent() const override { return true; }
-    bool CanBeHelpedFreely() const override { return true; }
+    bool IsNotInnocent() const override;
+    bool CanBeHelpedFreely() const override;
+    // Walk keys: five slots; 0 is an empty slot.
+    int PushWalkKey(uint32_t key);
+    int SetWalkKey(uint32_t key, int index);
+    uint32_t PopWalkKey();
+    // Bodies with the second set of pain sounds.
+    bool IsAltVoiceBody() const { return m_graphic == 401 || m_graphic == 606; }
     int GetUpdateRange() const { return m_updateRange; }
     void SetUpdateRange(uint8_t range) { m_updateRange = range; }
     void ResetUpdateRange() { m_updateRange = kDefaultUpdateRange; }
@@ -393,3 +435,12 @@ public:
 // The class of a new server object by serial and graphic; a worn item skips the mobile, corpse and
 // map steps. Returns null when the object cannot be made.
 CDynamicItem* CreateServerObject(uint32_t serial, int graphic, int graphicOffset, bool worn = false);
+
+// Set at start-up; cleared for good the first time a notoriety query meets a stored value of 100
+// or more. The attack warning then uses its second wording.
+bool GetAttackWarningWordingFlag();
+void ResetAttackWarningWordingFlagForTest();
+// The mobile's idle animation, now and then, while it rests.
+void PlayRandomIdleAnimation(CMobile* mobile);
+// The figurine item graphic of a body, 0 when it has none.
+int GetFigurineGraphic(int body);

@@ -53,3 +53,53 @@ void ResetUpdateRange()
     if (CPlayerMobile* player = GetPlayer())
         player->ResetUpdateRange();
 }
+
+// ---- Path search ----
+
+namespace {
+PathWalkState g_pathWalk;
+PathNode g_pathGoal;
+bool g_pathFindsNothing = false;
+WalkStandInState g_walk;
+CEffectSequence* g_recording = nullptr;
+} // namespace
+
+void ClearPathLists() { g_pathGoal = PathNode {}; }
+
+PathNode* FindPathTo(int /*x*/, int /*y*/, int /*z*/, int goalX, int goalY, int goalZ, int /*limit*/, int /*tolerance*/)
+{
+    ClearPathLists();
+    if (g_pathFindsNothing)
+        return nullptr;
+    g_pathGoal = PathNode { goalX, goalY, goalZ, nullptr };
+    return &g_pathGoal;
+}
+
+void LinkPathForward(PathNode* /*last*/) { }
+PathWalkState& GetPathWalkState() { return g_pathWalk; }
+void SetPathSearchFindsNothingForTest(bool nothing) { g_pathFindsNothing = nothing; }
+
+void AddToTargetLists(CDynamicItem* /*object*/) { }
+void RemoveFromTargetList(CDynamicItem* /*object*/) { }
+
+bool IsPlayerStepPending() { return g_walk.stepPending; }
+uint32_t GetLastWalkRequestTime() { return g_walk.lastRequestTime; }
+bool IsPlayerRunning() { return g_walk.running; }
+bool IsRunByCursorDistance() { return false; }
+
+void RequestWalkStep(int directionPlusOne, bool /*run*/, int /*flag*/)
+{
+    ++g_walk.requests;
+    g_walk.lastDirectionPlusOne = directionPlusOne;
+}
+
+WalkStandInState& WalkStandInForTest() { return g_walk; }
+
+void PlaceMulti(CDynamicItem* object, int x, int y, int z, int /*multiId*/)
+{
+    if (object)
+        object->PlaceAt(x, y, z);
+}
+
+CEffectSequence* GetRecordingSequence() { return g_recording; }
+void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

@@ -5,6 +5,7 @@
 // changing.
 
 #include <cstdint>
+#include <vector>
 
 class CDynamicItem;
 
@@ -31,3 +32,71 @@ void RemoveMultiPreviewItems();
 void ResetWalkState();
 // Only the player's range byte: the range requests and their timing do not exist yet.
 void ResetUpdateRange();
+
+// ---- Path search and the path walk (least form) ----
+// The search itself is not built yet: a search finds the goal as a one-node path unless a test
+// has said there is no way through.
+struct PathNode {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    PathNode* next = nullptr;
+};
+void ClearPathLists();
+// The last node of the path, or null when there is none.
+PathNode* FindPathTo(int x, int y, int z, int goalX, int goalY, int goalZ, int limit, int tolerance);
+void LinkPathForward(PathNode* last);
+struct PathWalkState {
+    bool active = false;
+    int goalX = 0;
+    int goalY = 0;
+    int goalZ = 0;
+    int goalDirection = 0;
+};
+PathWalkState& GetPathWalkState();
+void SetPathSearchFindsNothingForTest(bool nothing);
+
+// ---- Target lists (least form): only counted ----
+void AddToTargetLists(CDynamicItem* object);
+void RemoveFromTargetList(CDynamicItem* object);
+
+// ---- The player's walk (least form) ----
+// True while a requested step of the player waits to be shown.
+bool IsPlayerStepPending();
+// Frame milliseconds of the last walk request.
+uint32_t GetLastWalkRequestTime();
+// The player's running state as the walk shows it.
+bool IsPlayerRunning();
+// Asks to step or turn in a direction (1 to 8: direction + 1); recorded until walking exists.
+void RequestWalkStep(int directionPlusOne, bool run, int flag);
+// Whether the cursor is far enough from the player to run.
+bool IsRunByCursorDistance();
+struct WalkStandInState {
+    bool stepPending = false;
+    uint32_t lastRequestTime = 0;
+    bool running = false;
+    int requests = 0;
+    int lastDirectionPlusOne = 0;
+};
+WalkStandInState& WalkStandInForTest();
+
+// ---- Multis (least form) ----
+// Places a multi's owner item; its components come with the multi code.
+void PlaceMulti(CDynamicItem* object, int x, int y, int z, int multiId);
+
+// ---- Effect sequences (least form) ----
+// While a sequence records, animations become steps of it instead of playing. Mobiles are held
+// by serial, never by pointer.
+class CEffectSequence {
+public:
+    struct Step {
+        int type = 0;
+        uint32_t mobileSerial = 0;
+        uint16_t values[6] = {};
+    };
+    void AddStep(const Step& step) { steps.push_back(step); }
+    std::vector<Step> steps;
+};
+// The sequence being recorded, or null while sequencing mode is off.
+CEffectSequence* GetRecordingSequence();
+void SetRecordingSequence(CEffectSequence* sequence);

@@ -4,13 +4,10 @@
 
 void AutoWalkStep() { TraceHook("AutoWalkStep"); }
 void AdvancePlayerWalk() { TraceHook("AdvancePlayerWalk"); }
-void RefreshWorldObjects() { TraceHook("RefreshWorldObjects"); }
 void UpdateWeather() { TraceHook("UpdateWeather"); }
 void UpdateRangeTick() { TraceHook("UpdateRangeTick"); }
 void ProcessAutoCastTarget() { TraceHook("ProcessAutoCastTarget"); }
 void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }
-void TickAnimations() { TraceHook("TickAnimations"); }
-void AgeSavedBarks() { TraceHook("AgeSavedBarks"); }
 
 bool& AutoTargetPending()
 {

@@ -1,18 +1,16 @@
 #pragma once
-// The world model's share of the frame tick, empty until the world model provides it: path
-// following, the player's walk, object refresh, weather, the update range, auto-cast targets, the
-// current weapon, animations and the ageing of saved overhead texts. Same names as the world
-// model's, so the frame tick needs no change when they arrive.
+// The world model's share of the frame tick that is still empty: path following, the player's
+// walk, weather, the update range, auto-cast targets and the current weapon. Same names as the
+// world model's, so the frame tick needs no change when they arrive. The object refresh, the
+// animation tick and the ageing of saved overhead texts are real: object_updates.h,
+// world_helpers.h and overhead_texts.h.
 
 void AutoWalkStep();
 void AdvancePlayerWalk();
-void RefreshWorldObjects();
 void UpdateWeather();
 void UpdateRangeTick();
 void ProcessAutoCastTarget();
 void UpdateCurrentWeapon();
-void TickAnimations();
-void AgeSavedBarks();
 
 // Set when an auto-cast spell waits for its target; the frame tick then serves it.
 bool& AutoTargetPending();

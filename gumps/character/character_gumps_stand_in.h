@@ -1,7 +1,7 @@
 #pragma once
 // The least of the character windows that war mode uses before they are built: the status gump
-// (redrawn) and the paperdoll (its war-mode button pictures). The character windows replace this
-// file with the same names.
+// (redrawn) and the paperdoll (its war-mode button pictures); and the world view gump with the
+// object under the pointer. The character windows replace this file with the same names.
 
 #include <cstdint>
 
@@ -32,3 +32,17 @@ public:
     // The war-mode button's pictures: normal, pressed, hover.
     uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
 };
+
+class CWorldObject;
+
+// The world view: the game area as a gump.
+class CMapGump final : public CGump {
+public:
+    ~CMapGump() override;
+    // The object under the pointer, or null; forgotten when that object goes away.
+    CWorldObject* objectUnderPointer = nullptr;
+};
+
+// The world view gump, or null before it is made.
+CMapGump* GetWorldViewGump();
+void SetWorldViewGump(CMapGump* gump);
