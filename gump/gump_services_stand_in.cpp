@@ -5,9 +5,9 @@
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
-#include "gump/gump.h"
 #include "app/settings_file.h"
 #include "gump/gump.h"
+#include "gumps/character/character_gumps_stand_in.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
 
@@ -128,8 +128,16 @@ std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownB
 void CloseAllGumpsExceptView()
 {
     TraceHook("CloseAllGumpsExceptView");
-    while (CGump* gump = TopLevelGumpList())
+    CGump* view = GetWorldViewGump();
+    // From the front each time: a gump's destructor may take others with it.
+    for (;;) {
+        CGump* gump = TopLevelGumpList();
+        while (gump && gump == view)
+            gump = gump->next;
+        if (!gump)
+            break;
         delete gump;
+    }
     g_modal = nullptr;
 }
 

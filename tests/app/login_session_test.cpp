@@ -3,6 +3,7 @@
 // message the client sends byte for byte; the client's side is checked through the session
 // tables, the windows and the world model.
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "net/login_seed.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/world_object_messages.h"
 #include "net/stream_connection.h"
 #include "platform/clock.h"
 #include "testkit/datakit/cliloc_writer.h"
@@ -150,10 +152,64 @@ ServerAddress Loopback(uint16_t port)
     return a;
 }
 
+constexpr uint32_t kPlayerSerial = 0x00000ABC;
+constexpr uint32_t kCoins = 0x40000100;
+constexpr uint32_t kGoneItem = 0x40000101;
+constexpr uint32_t kMobile = 0x00000200;
+constexpr uint32_t kGoneMobile = 0x00000201;
+constexpr uint32_t kSentinel = 0x40000400;
+
+Bytes WorldItem(uint32_t serial, uint16_t graphic, int dx, int dy, std::optional<uint16_t> amount = std::nullopt)
+{
+    Msg m(0x1A, true);
+    m.U32(amount ? serial | 0x80000000u : serial).U16(graphic);
+    if (amount)
+        m.U16(*amount);
+    return m.U16(uint16_t(datakit::kDemoStartX + dx)).U16(uint16_t(datakit::kDemoStartY + dy)).U8(0).Var();
+}
+
+// A graphic with bit 0x8000 carries a hue.
+Bytes EquipmentRecord(uint32_t serial, uint16_t graphic, uint8_t layer, std::optional<uint16_t> hue)
+{
+    Msg m(0);
+    m.U32(serial).U16(hue ? graphic | 0x8000 : graphic).U8(layer);
+    if (hue)
+        m.U16(*hue);
+    return Bytes(m.b.begin() + 1, m.b.end());
+}
+
+Bytes MobileIncoming(uint32_t serial, int dx, std::vector<Bytes> equipment)
+{
+    Msg m(0x78, true);
+    m.U32(serial).U16(0x0190).U16(uint16_t(datakit::kDemoStartX + dx)).U16(uint16_t(datakit::kDemoStartY + 1));
+    m.U8(0).U8(2).U16(0x0455).U8(0).U8(1);
+    for (const Bytes& record : equipment)
+        m.Raw(record);
+    return m.U32(0).Var();
+}
+
+// Items and mobiles around the start point: created, equipped, moved and removed.
+std::vector<Bytes> WorldMessages()
+{
+    const uint16_t x = datakit::kDemoStartX, y = datakit::kDemoStartY;
+    return {
+        WorldItem(kCoins, 0x0EED, 1, 0, 5),
+        WorldItem(kGoneItem, 0x0E75, 2, 0),
+        MobileIncoming(kMobile, 3,
+            { EquipmentRecord(0x40000201, 0x1517, 5, std::nullopt), EquipmentRecord(0x40000202, 0x203B, 11, 0x044E) }),
+        Msg(0x2E).U32(0x40000300).U16(0x1F03).U8(0).U8(0x16).U32(kPlayerSerial).U16(0).Fixed(),
+        Msg(0x77).U32(kMobile).U16(0x0190).U16(uint16_t(x + 4)).U16(uint16_t(y + 1)).U8(0).U8(2).U16(0x0455).U8(0).U8(1).Fixed(),
+        WorldItem(kCoins, 0x0EED, 5, 0, 5),
+        Msg(0x1D).U32(kGoneItem).Fixed(),
+        MobileIncoming(kGoneMobile, 6, {}),
+        Msg(0x1D).U32(kGoneMobile).Fixed(),
+        WorldItem(kSentinel, 0x0EED, 0, 2),
+    };
+}
+
 const std::string kAccount = "tester";
 const std::string kPassword = "secret";
 constexpr uint32_t kGameSeed = 0xCAFEF00D;
-constexpr uint32_t kPlayerSerial = 0x00000ABC;
 
 class LoginSessionTest : public ::testing::Test {
 protected:
@@ -175,6 +231,7 @@ protected:
         (void)TakeShownMessageBoxes();
         RegisterServerListHandlers();
         RegisterLoginConfirmHandlers();
+        RegisterWorldObjectHandlers();
         CNetworkServices services;
         AddLoginStepServices(services);
         services.sleep = [](uint32_t) {};
@@ -188,6 +245,7 @@ protected:
         session.acctPassword = kPassword;
         session.mapFilesMask = 0x0007;
         GetOptions().gamePlayWindowSize = "800x600";
+        GetOptions().showIncomingNames = true;
         GetClilocTable().Clear();
         auto cliloc = datakit::BuildClilocFile({ { 3000015, "Redirected to nowhere." },
             { 3000036, "That account is blocked." }, { 3000037, "Login refused." } });
@@ -252,6 +310,7 @@ protected:
     CMainMenuGump* menu = nullptr;
     std::vector<std::thread> threads;
     std::vector<std::string> lines;
+    std::atomic<bool> gameDone { false };
 };
 
 TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
@@ -316,6 +375,12 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
         game.Expect(Msg(0xBF, true).U16(0x0B).Text(language, 4).Var());
         game.Expect(Msg(0xBF, true).U16(0x0F).U8(0x0A).U32(0x07).Var());
         game.Send(Msg(0x55).Fixed());
+        for (const Bytes& m : WorldMessages())
+            game.Send(m);
+        // The new mobiles are asked for their names.
+        game.Expect(Msg(0x09).U32(kMobile).Fixed());
+        game.Expect(Msg(0x09).U32(kGoneMobile).Fixed());
+        gameDone = true;
     });
 
     std::vector<std::pair<uint16_t, bool>> attempts;
@@ -360,6 +425,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     LoginGumpGlobal()->OnLogin();
     EXPECT_EQ(GetOptions().clientLogin, clientLoginBefore + 1);
     ASSERT_TRUE(PumpUntil([] { return IsInGame(); })) << game.error;
+    ASSERT_TRUE(PumpUntil([&] { return gameDone.load() || !game.error.empty(); })) << game.error;
     JoinPeers();
     EXPECT_EQ(login.error, "");
     EXPECT_EQ(game.error, "");
@@ -375,6 +441,31 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(GetShardLinks()[0]->playerSerial, kPlayerSerial);
     EXPECT_TRUE(GetShardLinks()[0]->connection->ShardReadyFlag());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Welcome to Varnhold Online! (0,3)"), lines.end());
+
+    // The world after the object messages: created, equipped, moved and removed.
+    CDynamicItem* coins = FindObjectBySerial(kCoins);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->m_graphic, 0x0EED);
+    EXPECT_EQ(coins->m_amount, 5);
+    EXPECT_EQ(coins->m_x, datakit::kDemoStartX + 5);
+    EXPECT_EQ(FindObjectBySerial(kGoneItem), nullptr);
+    CDynamicItem* mobileObject = FindObjectBySerial(kMobile);
+    ASSERT_NE(mobileObject, nullptr);
+    ASSERT_TRUE(mobileObject->IsMobile());
+    auto* mobile = static_cast<CMobile*>(mobileObject);
+    // The move is queued as a step that the world tick plays back.
+    ASSERT_GT(mobile->m_moveCount, 0);
+    EXPECT_EQ(mobile->m_moveQueue[mobile->m_moveCount - 1].x, datakit::kDemoStartX + 4);
+    EXPECT_EQ(mobile->m_notoriety, 1);
+    ASSERT_NE(mobile->GetLayer(5), nullptr);
+    EXPECT_EQ(mobile->GetLayer(5)->GetSerial(), 0x40000201u);
+    ASSERT_NE(mobile->GetLayer(11), nullptr);
+    EXPECT_EQ(mobile->GetLayer(11)->m_graphic, 0x203B);
+    EXPECT_EQ(mobile->GetLayer(11)->m_hue, 0x044E);
+    EXPECT_EQ(FindObjectBySerial(kGoneMobile), nullptr);
+    ASSERT_NE(GetPlayer()->GetLayer(0x16), nullptr);
+    EXPECT_EQ(GetPlayer()->GetLayer(0x16)->GetSerial(), 0x40000300u);
+    EXPECT_NE(FindObjectBySerial(kSentinel), nullptr);
 }
 
 // The login server answers the account login with one reply; the client's side is then checked.
