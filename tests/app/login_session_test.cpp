@@ -42,6 +42,7 @@
 #include "platform/clock.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
@@ -572,6 +573,39 @@ TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTh
     // The backup list is read but never chosen.
     ResolveLoginServerAddress(true);
     EXPECT_TRUE(IsQuittingFlagSet());
+}
+
+// The runnable test shard's scripted world logs the real client in and fills the world.
+TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(0);
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+    EXPECT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
+    LoginGumpGlobal()->OnLogin();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    EXPECT_TRUE(IsInGame());
+    EXPECT_EQ(GetPlayer()->m_x, datakit::kDemoStartX);
+    EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
+    ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
+    EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
 }
 
 } // namespace
