@@ -84,7 +84,8 @@ uint16_t PeerPort(const CGameConnection* connection)
         return 0;
     sockaddr_in peer {};
     socklen_t length = sizeof peer;
-    if (::getpeername(connection->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET)
+    if (::getpeername(connection->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+        || peer.sin_family != AF_INET)
         return 0;
     return ntohs(peer.sin_port);
 }
@@ -229,8 +230,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
     CGameConnection* primary = EnsureGameConnection();
     // The game server may be the very server this connection reached (one process serving both
     // roles); only then is the connection kept. Another port on this computer is another server.
-    const bool sameServer
-        = address == GetLocalIPv4Address() && primary->IsOpen() && PeerPort(primary) == port;
+    const bool sameServer = address == GetLocalIPv4Address() && primary->IsOpen() && PeerPort(primary) == port;
     if (!sameServer) {
         const bool severalShards = primary->SeveralShardsFlag();
         const bool shardReady = primary->ShardReadyFlag();

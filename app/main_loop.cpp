@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "app/login_steps.h"
 #include "app/shell_stand_in.h"
 #include "app/spam_limiter.h"
 #include "app/utilities.h"

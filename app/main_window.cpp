@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "app/login_steps.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/login_steps.h"
 #include "app/shell_stand_in.h"
 #include "audio/audio_stand_in.h"
 #include "comms/help_stand_in.h"

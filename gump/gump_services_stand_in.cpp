@@ -86,7 +86,8 @@ void SaveDesktop()
 
 void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
 
-CGump* CreateGumpByArtId(CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
+CGump* CreateGumpByArtId(
+    CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
 {
     TraceHook("CreateGumpByArtId " + std::to_string(artId));
     if (CGump* existing = FindGumpForObject(object)) {

@@ -203,8 +203,7 @@ void PlayFirstCharacterOnLink(CMessageReader& reader, int slotsToRead)
         link->connection->QueueMessage(buffer);
     if (!HasOpenGameConnection() && link->connection)
         SetPrimaryGameConnection(link->connection);
-    std::snprintf(
-        line, sizeof line, "Connected to %s with %s", link->name.c_str(), session.characterName.c_str());
+    std::snprintf(line, sizeof line, "Connected to %s with %s", link->name.c_str(), session.characterName.c_str());
     ShowSystemMessage(0, 3, line);
 }
 
@@ -480,16 +479,26 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
 LoginDenialText GetLoginDenialText(uint8_t reason)
 {
     switch (reason) {
-    case 0: return { 3000033, true };
-    case 1: return { 3000034, false };
-    case 2: return { 3000035, false };
-    case 3: return { 3000036, false };
-    case 5: return { 1043324, false };
-    case 6: return { 1043325, false };
-    case 7: return { 1043326, false };
-    case 9: return { 1062849, false };
-    case 254: return { 0, true };
-    default: return { 3000037, true };
+    case 0:
+        return { 3000033, true };
+    case 1:
+        return { 3000034, false };
+    case 2:
+        return { 3000035, false };
+    case 3:
+        return { 3000036, false };
+    case 5:
+        return { 1043324, false };
+    case 6:
+        return { 1043325, false };
+    case 7:
+        return { 1043326, false };
+    case 9:
+        return { 1062849, false };
+    case 254:
+        return { 0, true };
+    default:
+        return { 3000037, true };
     }
 }
 
@@ -522,14 +531,19 @@ void HandleLoginDeniedMessage(std::span<const uint8_t> message)
 const char* DeleteCharacterResultText(uint8_t code)
 {
     switch (code) {
-    case 0: return "That character password is invalid.";
-    case 1: return "That character does not exist.";
-    case 2: return "That character is being played right now.";
+    case 0:
+        return "That character password is invalid.";
+    case 1:
+        return "That character does not exist.";
+    case 2:
+        return "That character is being played right now.";
     case 3:
         return "That character is not old enough to delete. The character must be 7 days old before it can be "
                "deleted.";
-    case 4: return "That character is currently queued for backup and cannot be deleted.";
-    default: return "Couldn't carry out your request.";
+    case 4:
+        return "That character is currently queued for backup and cannot be deleted.";
+    default:
+        return "Couldn't carry out your request.";
     }
 }
 

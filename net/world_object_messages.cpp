@@ -42,7 +42,10 @@ uint32_t U32(CMessageReader& reader)
     return value;
 }
 
-CMobile* AsMobile(CDynamicItem* object) { return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr; }
+CMobile* AsMobile(CDynamicItem* object)
+{
+    return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
+}
 
 // Every top-level status gump of the player, all four parts.
 void RedrawPlayerStatusGumps()
@@ -205,8 +208,7 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
     if (player && !player->GetLayer(kMountLayer))
         player->m_mounted = 0;
 
-    if (GetOptions().showIncomingNames && !wasKnown && mobile && !(f.flags & 0x80) && f.body != 0
-        && mobile != player) {
+    if (GetOptions().showIncomingNames && !wasKnown && mobile && !(f.flags & 0x80) && f.body != 0 && mobile != player) {
         std::array<uint8_t, 8> buffer {};
         if (BuildLookAtObjectMessage(buffer, f.serial))
             SendGameMessage(buffer);

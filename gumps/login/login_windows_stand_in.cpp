@@ -18,15 +18,13 @@ CStartMapGump* g_startMap = nullptr;
 LoginFlowFlags g_flags;
 CharacterCreationChoices g_choices;
 
-template <typename T>
-void DeleteHeld(T*& held)
+template <typename T> void DeleteHeld(T*& held)
 {
     delete held; // the destructor clears the global
     held = nullptr;
 }
 
-template <typename T>
-void Forget(T*& held, const T* gump)
+template <typename T> void Forget(T*& held, const T* gump)
 {
     if (held == gump)
         held = nullptr;

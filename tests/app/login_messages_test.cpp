@@ -138,8 +138,8 @@ TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
     menu->AddToParent(nullptr, 0);
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->text,
-        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(
+        GetLoginWaitBox()->text, "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(
         M(0xA8, true).U8(1).U16(1).U16(3).Text("ABCDEFGHIJKLMNOPQRST", 32).U8(0).U8(0).U32(0x7F000001).Done());

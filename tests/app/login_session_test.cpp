@@ -37,8 +37,8 @@
 #include "net/login_seed.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
-#include "net/world_object_messages.h"
 #include "net/stream_connection.h"
+#include "net/world_object_messages.h"
 #include "platform/clock.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
@@ -199,7 +199,17 @@ std::vector<Bytes> WorldMessages()
         MobileIncoming(kMobile, 3,
             { EquipmentRecord(0x40000201, 0x1517, 5, std::nullopt), EquipmentRecord(0x40000202, 0x203B, 11, 0x044E) }),
         Msg(0x2E).U32(0x40000300).U16(0x1F03).U8(0).U8(0x16).U32(kPlayerSerial).U16(0).Fixed(),
-        Msg(0x77).U32(kMobile).U16(0x0190).U16(uint16_t(x + 4)).U16(uint16_t(y + 1)).U8(0).U8(2).U16(0x0455).U8(0).U8(1).Fixed(),
+        Msg(0x77)
+            .U32(kMobile)
+            .U16(0x0190)
+            .U16(uint16_t(x + 4))
+            .U16(uint16_t(y + 1))
+            .U8(0)
+            .U8(2)
+            .U16(0x0455)
+            .U8(0)
+            .U8(1)
+            .Fixed(),
         WorldItem(kCoins, 0x0EED, 5, 0, 5),
         Msg(0x1D).U32(kGoneItem).Fixed(),
         MobileIncoming(kGoneMobile, 6, {}),
@@ -363,7 +373,11 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
         block[5] = 0x07;
         block[13] = uint8_t(clientLoginBefore + 1);
         Msg play(0x5D);
-        play.U32(0xEDEDEDED).Text("Aldric", 30).Raw(Bytes(block.begin(), block.end())).U32(0).U32(GetLocalIPv4Address());
+        play.U32(0xEDEDEDED)
+            .Text("Aldric", 30)
+            .Raw(Bytes(block.begin(), block.end()))
+            .U32(0)
+            .U32(GetLocalIPv4Address());
         if (!game.Expect(play.Fixed()))
             return;
         Msg confirm(0x1B);
@@ -514,7 +528,8 @@ TEST_F(LoginReplyTest, LoginDenialShowsItsTextAndClosesTheConnection)
 {
     SetConnectionLossNotice(true);
     LoginAndReply({ Msg(0x82).U8(3).Fixed() });
-    EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));
+    EXPECT_EQ(
+        TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));
     EXPECT_EQ(GetLoginWaitBox(), nullptr);
     EXPECT_FALSE(ConnectionLossNotice());
     EXPECT_FALSE(IsQuittingFlagSet());
@@ -525,8 +540,8 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
     menu->GetAcctLoginGump()->busy = true;
     LoginAndReply({ ServerList({}) });
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->text,
-        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(
+        GetLoginWaitBox()->text, "The Varnhold Online servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/hook_trace.h"
+#include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
-#include "app/login_steps.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "gump/gump_services_stand_in.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/hook_trace.h"
-#include "app/main_window.h"
 #include "app/login_steps.h"
+#include "app/main_window.h"
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "gump/gump.h"

@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <filesystem>
 
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -39,7 +38,8 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
             installDir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR]\n", argv[0]);
+            std::fprintf(
+                stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -86,8 +86,8 @@ int main(int argc, char** argv)
             const bool gameLogin = shard.Seed() == fakeshard::kDemoGameKey;
             shard.SetGameServer(gameLogin);
             shard.SetServerGamePhase(false);
-            played = shard.Play(gameLogin ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(shard.Port()),
-                &error, 60000);
+            played = shard.Play(
+                gameLogin ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(shard.Port()), &error, 60000);
         } else {
             shard.SetGameServer(gameServer);
             played = shard.Play(script, &error, 60000);
