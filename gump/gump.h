@@ -24,6 +24,8 @@ public:
     virtual bool IsUnicodeInputControl() const { return false; }
     // A child tells its window that its value changed.
     virtual void OnChildChanged(CGump* child) { (void)child; }
+    // The per-frame work of a top-level gump (timers, animation); it may delete the gump.
+    virtual void OnFrame() { }
     // Null parent: links the gump at the front of the top-level list. The flag is not used.
     void AddToParent(CGump* parent, int flag);
     // Moves the gump to the front of its siblings.

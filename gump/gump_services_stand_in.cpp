@@ -49,7 +49,22 @@ int LastStartedMacro() { return g_lastMacro; }
 void MacroTick() { TraceHook("MacroTick"); }
 
 void UpdateMouseHover() { TraceHook("UpdateMouseHover"); }
-void UpdateGumps() { TraceHook("UpdateGumps"); }
+void UpdateGumps()
+{
+    TraceHook("UpdateGumps");
+    // A gump's frame work may delete it or create others, so the list is walked from a copy and
+    // each gump is called only while it is still listed (compared by address, never read).
+    std::vector<CGump*> gumps;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        gumps.push_back(g);
+    for (CGump* gump : gumps) {
+        bool listed = false;
+        for (CGump* g = TopLevelGumpList(); g && !listed; g = g->next)
+            listed = g == gump;
+        if (listed)
+            gump->OnFrame();
+    }
+}
 void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
 
 bool& BuffIconRebuildRequest()

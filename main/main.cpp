@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/startup.h"
 #include "app/utilities.h"
+#include "platform/exit_handlers.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +17,9 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::fprintf(stderr, "vhclient %s: start-up is not built yet\n", GetClientVersionString());
-    return 0;
+    std::vector<std::string> args(argv, argv + argc);
+    const int code = WinMain(args);
+    // Returning from the entry ends the process the ordinary way: the teardowns the start-up registered
+    // run newest first, the report facility's last.
+    platform::ExitProcess(code);
 }

@@ -19,6 +19,9 @@ struct DisplayFacts {
 };
 
 // The installed facts, else the primary desktop's mode; nothing when video cannot start.
+// Test seam for child processes (never set by players): a number in the environment variable
+// VH_TEST_DISPLAY_BITS replaces the desktop's bits per pixel, so a test can start the client on
+// an "8-bit desktop".
 std::optional<DisplayFacts> GetDisplayFacts();
 
 // Installs facts for tests for the life of a scope.

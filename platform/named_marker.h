@@ -33,7 +33,9 @@ private:
     int fd_ = -1;
 };
 
-// Test isolation: a prefix added to every marker name of this process (empty by default).
+// Test isolation: a prefix added to every marker name of this process. It starts as the value of
+// the environment variable VH_TEST_MARKER_NAMESPACE (a test seam, so that client processes a test
+// starts see only that test's markers; empty when unset).
 void SetMarkerNamespace(const std::string& prefix);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,7 +14,13 @@
 namespace platform {
 
 namespace {
-    std::string g_namespace;
+    std::string InitialNamespace()
+    {
+        const char* prefix = std::getenv("VH_TEST_MARKER_NAMESPACE");
+        return prefix ? prefix : "";
+    }
+
+    std::string g_namespace = InitialNamespace();
 
     // Abstract UNIX socket names live in the kernel, are freed when the last descriptor
     // closes (also on a crash) and are never files another user could squat or link.

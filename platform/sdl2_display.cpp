@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 namespace platform {
@@ -17,6 +19,12 @@ bool InitVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click on an inactive window is delivered as well as activating it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Every pixel is drawn on the CPU into the 16-bit back buffer; presenting it needs one copy to the
+    // window, which SDL's software path does without loading a GL stack (tens of megabytes and hundreds
+    // of milliseconds where GL is itself a software rasteriser). Default priority: SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     g_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return g_started;
 }
@@ -40,7 +48,14 @@ std::optional<DisplayFacts> GetDisplayFacts()
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return std::nullopt;
-    return DisplayFacts { static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.w, mode.h };
+    DisplayFacts facts { static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.w, mode.h };
+    if (const char* bits = std::getenv("VH_TEST_DISPLAY_BITS"); bits && *bits) {
+        char* end = nullptr;
+        const long value = std::strtol(bits, &end, 10);
+        if (*end == '\0' && value > 0 && value <= 64)
+            facts.bitsPerPixel = static_cast<int>(value);
+    }
+    return facts;
 }
 
 ScopedDisplayFacts::ScopedDisplayFacts(const DisplayFacts& facts)

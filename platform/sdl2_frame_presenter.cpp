@@ -18,7 +18,8 @@ bool FramePresenter::Attach(SDL_Window* window)
     if (!window)
         return false;
     // No vertical sync: the main loop paces frames itself and must not block in a present.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // The render-driver hint (set when video starts) picks the renderer; any working one will do.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer)

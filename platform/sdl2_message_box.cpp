@@ -40,7 +40,9 @@ void ShowPlainMessageBox(const std::string& text, const std::string& caption)
     if (DisplayAvailable()
         && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr) == 0)
         return;
-    std::fprintf(stderr, "%s%s\n", caption.c_str(), text.c_str());
+    // A caption such as "fatal: " already ends in its separator; others get one.
+    const char* separator = caption.empty() || caption.back() == ' ' ? "" : ": ";
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), separator, text.c_str());
 }
 
 } // namespace platform

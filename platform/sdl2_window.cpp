@@ -241,6 +241,32 @@ bool MainWindow::LeaveFullScreen()
     return SDL_SetWindowFullscreen(window_, 0) == 0;
 }
 
+namespace {
+    SDL_Cursor* g_previousCursor = nullptr;
+    SDL_Cursor* g_startingCursor = nullptr;
+}
+
+void ShowStartingCursor()
+{
+    if (g_startingCursor || !VideoStarted())
+        return;
+    g_previousCursor = SDL_GetCursor();
+    g_startingCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAITARROW);
+    if (g_startingCursor)
+        SDL_SetCursor(g_startingCursor);
+}
+
+void RestorePreviousCursor()
+{
+    if (!g_startingCursor)
+        return;
+    if (g_previousCursor)
+        SDL_SetCursor(g_previousCursor);
+    SDL_FreeCursor(g_startingCursor);
+    g_startingCursor = nullptr;
+    g_previousCursor = nullptr;
+}
+
 void MainWindow::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void MainWindow::CaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }

@@ -123,6 +123,11 @@ private:
     int refusedFromWidth_ = 0, refusedFromHeight_ = 0;
 };
 
+// The pointer shape of a program that is starting (an arrow with an hourglass), keeping the shape
+// shown before; RestorePreviousCursor brings that one back. Nothing happens without video.
+void ShowStartingCursor();
+void RestorePreviousCursor();
+
 // What a window does with a message its procedure leaves alone: WM_CLOSE destroys the window.
 intptr_t DefaultWindowProcedure(MainWindow& window, const WindowMessage& message);
 

@@ -1,10 +1,9 @@
 #include "render/animated_objects.h"
 
-#include "render/lighting.h"
-
 #include <algorithm>
 #include <vector>
 
+#include "render/lighting.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

@@ -9,8 +9,10 @@
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "gump/gump_services_stand_in.h"
+#include "net/connection_registry.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/world_helpers.h"
 
 namespace {
 uint64_t g_frames = 0;
@@ -24,6 +26,8 @@ void RenderFrame()
 {
     TraceHook("RenderFrame");
     ++g_frames;
+    if (CurrentGameConnection())
+        AdvanceDeathScreen();
     // The frame draws everything that was asked for, so the requests are used up.
     GetDirtyRectState().fullRedraw = false;
     platform::MainWindow& window = GetMainWindow();

@@ -425,9 +425,8 @@ void UpdateWorldObject(const UpdateRecord& record)
 void AddObjectToContainer(const ContainerRecord& record)
 {
     CPlayerMobile* player = GetPlayer();
-    CDynamicItem* found = player && record.containerSerial == player->GetSerial()
-        ? player
-        : FindObjectBySerial(record.containerSerial);
+    CDynamicItem* found
+        = player && record.containerSerial == player->GetSerial() ? player : FindObjectBySerial(record.containerSerial);
     if (!found || !found->HasCellShift())
         return;
     auto* container = static_cast<CContainerItem*>(found);

@@ -56,7 +56,8 @@ void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, 
     new CBarkGump(this, text, hue, font, parent, 0);
 }
 
-void CStaticItem::AddOverheadTextW(const char16_t* text, uint16_t hue, int font, const char* language, CGump* /*parent*/)
+void CStaticItem::AddOverheadTextW(
+    const char16_t* text, uint16_t hue, int font, const char* language, CGump* /*parent*/)
 {
     PruneOverheadTexts();
     new CUnicodeBarkGump(this, text, hue, font, language);

@@ -33,10 +33,7 @@ constexpr int64_t kLargestArtRecord = 4 * 1024 * 1024;
 
 // ---- Animation timing ----
 
-const AnimTiming& GetAnimTiming(int body)
-{
-    return g_timing[body >= 0 && body < kAnimTimingBodies ? body : 50];
-}
+const AnimTiming& GetAnimTiming(int body) { return g_timing[body >= 0 && body < kAnimTimingBodies ? body : 50]; }
 
 void ResetAnimInfoForTest()
 {
@@ -100,7 +97,8 @@ void StoreServerArtTile(std::span<const uint8_t> data, int artId, int marker, in
                 return;
             }
             const uint32_t rows = data[6] | (data[7] << 8);
-            const uint32_t extraBytes = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24);
+            const uint32_t extraBytes
+                = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24);
             size = 8 + 2 * static_cast<int64_t>(rows) + extraBytes;
         }
         // Never more bytes than the message holds.
@@ -120,7 +118,8 @@ void StoreServerArtTile(std::span<const uint8_t> data, int artId, int marker, in
 const ArtEntry* GetArtWithFallback(int id)
 {
     auto lookup = [](int artId) -> const ArtEntry* {
-        return artId < 0x4000 ? GetArtCache()->GetLandArtEntry(artId) : GetArtCache()->GetStaticArtEntry(artId - 0x4000);
+        return artId < 0x4000 ? GetArtCache()->GetLandArtEntry(artId)
+                              : GetArtCache()->GetStaticArtEntry(artId - 0x4000);
     };
     if (const ArtEntry* entry = lookup(id & 0x7FFF))
         return entry;

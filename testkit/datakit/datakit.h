@@ -241,8 +241,11 @@ void WriteRequiredFiles(const InstallFolder& folder);
 constexpr int kDemoStartX = 1496;
 constexpr int kDemoStartY = 1624;
 constexpr int kDemoStartZ = 0;
+// The port of the login server the demo's login.cfg names (the local test shard's default).
+constexpr int kDemoLoginPort = 2593;
 // Writes a complete install folder: every file of the data-file table (optional ones included), tile
-// data, hues, animation data, light and skills, all generated.
+// data, hues, animation data, light and skills, all generated, the splash pictures, a login.cfg naming
+// the local test shard and, when there is none yet, a first-launch vh.cfg.
 void WriteDemoInstall(const InstallFolder& folder);
 
 } // namespace datakit

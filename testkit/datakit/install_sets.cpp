@@ -1,6 +1,7 @@
 // Whole install folders made with the data kit: the required minimum for tests and the complete demo.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "testkit/datakit/datakit.h"
 
@@ -239,6 +240,18 @@ void WriteDemoInstall(const InstallFolder& folder)
         std::vector<uint16_t> pixels = Framed(60, 22, Rgb555(10 + 4 * (id - 1000), 10, 6));
         gumps.Set(id, GumpArt(60, 22, pixels), GumpExtra(60, 22));
     }
+    // The splash pictures (277, and 274 for Japanese): a 640 x 480 picture shaded from top to bottom
+    // with a lighter band across the middle.
+    for (int id : { 274, 277 }) {
+        std::vector<uint16_t> pixels(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool band = y >= 200 && y < 280 && x >= 160 && x < 480;
+                pixels[static_cast<size_t>(y * 640 + x)] = band ? Rgb555(24, 20, id == 274 ? 20 : 8)
+                                                                : Rgb555(2, 2 + y * 8 / 480, 6 + y * 16 / 480);
+            }
+        gumps.Set(id, GumpArt(640, 480, pixels), GumpExtra(640, 480));
+    }
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // Animations: the first frame group of every body of the first set; one group in each further set.
@@ -316,6 +329,15 @@ void WriteDemoInstall(const InstallFolder& folder)
         lights.Set(id, LightImage(size, size, 31), LightExtra(size, size));
     }
     folder.WritePair("lightidx.mul", "light.mul", lights);
+
+    // The login server is the local test shard. The settings are written only when absent, as an
+    // installer leaves them, so a player's changes survive writing the demo folder again.
+    const std::string login = "LoginServer=127.0.0.1," + std::to_string(kDemoLoginPort) + "\n";
+    folder.Write("login.cfg", std::span(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
+    if (!std::filesystem::exists(folder.PathOf("vh.cfg"))) {
+        const std::string settings = "ClientFirstLaunch=yes\n";
+        folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
+    }
 }
 
 } // namespace datakit

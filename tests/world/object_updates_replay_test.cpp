@@ -76,8 +76,8 @@ protected:
     {
         const WorldLists& lists = GetWorldLists();
         for (const CDynamicItem* o = lists.worldTail; o; o = o->m_worldPrev) {
-            out_ << std::hex << "  0x" << o->GetSerial() << std::dec << " g" << o->m_graphic << " h" << o->m_hue
-                 << " a" << o->m_amount;
+            out_ << std::hex << "  0x" << o->GetSerial() << std::dec << " g" << o->m_graphic << " h" << o->m_hue << " a"
+                 << o->m_amount;
             if (o->m_parent) {
                 out_ << " in 0x" << std::hex << o->m_parent->GetSerial() << std::dec;
                 if (o->IsWorn())
@@ -93,8 +93,8 @@ protected:
                 out_ << " dir" << int(m->m_direction) << " run" << int(m->m_running) << " queue" << m->m_moveCount;
                 for (int i = 0; i < m->m_moveCount; ++i)
                     out_ << " (" << m->m_moveQueue[i].x << "," << m->m_moveQueue[i].y << ")";
-                out_ << " countdown" << m->m_stepCountdown << " offset" << m->m_stepOffsetX << ","
-                     << m->m_stepOffsetY << " rest" << int(m->m_atRest) << " frame" << m->m_frameCounter;
+                out_ << " countdown" << m->m_stepCountdown << " offset" << m->m_stepOffsetX << "," << m->m_stepOffsetY
+                     << " rest" << int(m->m_atRest) << " frame" << m->m_frameCounter;
             }
             for (const CBarkGump* b = o->m_firstOverheadText; b; b = b->GetNextBark())
                 out_ << " bark\"" << b->GetText().GetBuffer() << "\"";

@@ -1,0 +1,493 @@
+#include "app/startup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "app/exiting_flag.h"
+#include "app/file_manager.h"
+#include "app/main_loop.h"
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "app/session_commands.h"
+#include "app/settings_file.h"
+#include "app/shell_stand_in.h"
+#include "app/utilities.h"
+#include "app/word_lists.h"
+#include "comms/speech_stand_in.h"
+#include "data/anim_data.h"
+#include "data/body_conversion.h"
+#include "data/data_files.h"
+#include "data/def_table.h"
+#include "data/hues.h"
+#include "data/language.h"
+#include "data/light_files.h"
+#include "data/map.h"
+#include "data/mob_types.h"
+#include "data/skill_names.h"
+#include "data/tile_data.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/login/splash_gump.h"
+#include "net/connection_registry.h"
+#include "platform/display.h"
+#include "platform/exit_handlers.h"
+#include "platform/message_box.h"
+#include "platform/named_marker.h"
+#include "platform/window.h"
+#include "render/dirty_rects.h"
+#include "render/draw_grid.h"
+#include "render/frame_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+// The single-instance marker of a running client, held from the second guard until WinMain returns.
+platform::NamedMarker g_clientMapping;
+
+constexpr const char* kClientMappingName = "VhClientApp";
+constexpr const char* kPatchMappingName = "VhPatchApp";
+
+constexpr const char* kAnotherCopyText = "Another copy of VH is already running!";
+constexpr const char* kMayBeRunningText = "Another instance of VH may already be running.";
+constexpr const char* kAlreadyRunningText = "Another instance of VH is already running.";
+constexpr const char* kPatchRunningText = "An instance of VH Patch is already running.";
+constexpr const char* kColourModeText
+    = "ERROR: Varnhold Online requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to the "
+      "Windows Display Settings in the Control Panel and change the color setting before attempting to run VH.";
+
+// Registers a teardown under a name the start-up trace shows when it runs.
+void RegisterTeardown(const char* name, std::function<void()> teardown)
+{
+    platform::RegisterExitHandler([name, teardown = std::move(teardown)] {
+        TraceStartup(std::string("teardown ") + name);
+        teardown();
+    });
+}
+
+void Step(int number, const char* name) { TraceStartup("step " + std::to_string(number) + " " + name); }
+
+uint32_t SplashMilliseconds()
+{
+    if (const char* text = std::getenv("VH_TEST_SPLASH_MS"); text && *text) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(text, &end, 10);
+        if (*end == '\0' && value <= kSplashMilliseconds)
+            return static_cast<uint32_t>(value);
+    }
+    return kSplashMilliseconds;
+}
+
+// ---- Steps whose parts are not built yet. Each part wires itself in here when it arrives. ----------
+
+// FIXME: the launcher hand-off (PatchFileExists, RunPatchHandOff) waits for the launcher and patch
+// hand-off part; until then there is never a hand-off to carry out.
+bool RunLauncherHandOff() { return false; }
+
+// FIXME: BuildSpellTable waits for the spell part of the world model.
+void BuildSpellTable() { }
+
+// FIXME: the pointer state, the cursor art table and the mouse locks wait for the gump framework; the
+// present lock already exists (PresentLock) and needs no set-up.
+void InitMousePointerState() { }
+
+// FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
+void InitPalette() { }
+
+// FIXME: the ASCII fonts wait for the renderer's text drawing.
+void LoadAsciiFonts() { }
+
+// FIXME: the journal line list waits for the chat and journal part.
+void InitJournalLines() { }
+
+// FIXME: InitIgrReporting waits for the internet-game-room reporting part.
+void InitIgrReporting() { }
+
+// FIXME: the gump system start-up waits for the gump framework.
+void StartGumpSystem() { }
+
+// FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
+// sound lock is already made by InitSession.
+void InitSoundState() { }
+
+// FIXME: InitPathSearch and ShutdownPathSearch wait for the path-search part of the world model.
+void InitPathSearch() { }
+
+// FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
+void ResetWeather() { }
+
+// FIXME: the help index waits for the chat and help part.
+void LoadHelpIndex() { }
+
+// FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
+void CreateMultiTargetPreview() { }
+
+// FIXME: the cursor images wait for the gump framework.
+void LoadCursorImages() { }
+
+// FIXME: the software cursor layer waits for the gump framework; the window already hides the system
+// pointer while it is over the game area.
+void ActivateMouseLayer() { }
+
+// FIXME: the sound and music start on the main window wait for the audio part.
+void StartSoundAndMusic() { }
+
+// FIXME: RunHardwareSurvey waits for the hardware report part.
+void RunHardwareSurvey() { }
+
+// FIXME: the GM chat link socket waits for the chat part.
+void CreateGmChatLink() { }
+
+// FIXME: CreateWorldViewGump waits for the world view gump.
+void CreateWorldViewGump() { }
+
+// FIXME: the introduction movie (CIntroMovieGump over "intro.bik") waits for the movie part; until then
+// the login screen follows the splash at once.
+bool StartIntroMovie() { return false; }
+
+// ---- Release after the main loop ------------------------------------------------------------------
+
+void ReleaseAfterMainLoop()
+{
+    // The 25 ms pointer timer is stopped before anything it reads goes away; it takes the present lock
+    // itself, so the lock is not held here.
+    StopMouseTimer();
+    // There are no tool windows and no menu bar on this platform, so nothing is sent a close message.
+    if (CPlayerMobile* player = GetPlayer())
+        player->Destroy();
+    DestroySpeechEntryLine();
+    DestroyAllConnections();
+    // FIXME: CloseMovie, the journal file, the multi placement preview and the GM chat link wait for
+    // their parts. Sockets need no library holder here.
+    CloseClientMapping();
+}
+
+void InstallNetworkServices()
+{
+    CNetworkServices services;
+    services.isInGame = [] { return IsInGame(); };
+    services.redrawFrame = [] { RenderFrame(); };
+    services.showConnectionLostBox = [] { ShowMessageBox("Connection lost"); };
+    // FIXME: connectToGameServer waits for the login steps, clearWorldExceptPlayer and switchToShardLink
+    // for the shard links part, isInWorld for the login confirmation and pollGmChat for the chat part.
+    SetNetworkServices(std::move(services));
+}
+
+void InstallTileDataHooks()
+{
+    TileDataHooks hooks;
+    hooks.invalidateLandTilesOfTexture = [](uint16_t landTile) { InvalidateLandTilesOfTexture(landTile); };
+    hooks.replaceGraphicInGrid = [](uint16_t graphic) { ReplaceGraphicInGrid(graphic); };
+    // FIXME: clearing and rebuilding the light and animated-tile lists wait for the world model's lists.
+    SetTileDataHooks(std::move(hooks));
+}
+
+bool IsKoreanOrJapanese(int languageIndex) { return languageIndex == 1 || languageIndex == 2; }
+
+// Step 4 of the splash's end for one font key: a Korean or Japanese player whose settings file names a
+// font above 2 gets the language's default, in the file and for this run.
+void RepairFontForLanguage(int keyId, const char16_t* key, int languageIndex)
+{
+    std::string value;
+    if (!ReadConfigKey(keyId, value) || !IsKoreanOrJapanese(languageIndex))
+        return;
+    if (ParseConfigNumber(value) <= 2)
+        return;
+    const int32_t font = GetFontOptionDefault(key);
+    SetFontOption(key, font);
+    WriteConfigKey(keyId, std::to_string(font), 0);
+}
+
+} // namespace
+
+void TraceStartup(const std::string& line)
+{
+    static const int fd = [] {
+        const char* path = std::getenv("VH_STARTUP_TRACE");
+        return path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    }();
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    // One write per line, so a reader never sees half a line.
+    while (write(fd, text.data(), text.size()) < 0 && errno == EINTR) { }
+}
+
+int GetSplashArtId(const char* languageCode)
+{
+    return languageCode && strncasecmp(languageCode, "jpn", 3) == 0 ? 274 : 277;
+}
+
+void ApplyWindowResizeRule(int screenWidth, int screenHeight)
+{
+    ConfigOptions& options = GetOptions();
+    if (screenWidth == 640 && screenHeight == 480)
+        options.allowWindowResize = false;
+    else if (screenWidth == 800 && screenHeight == 600 && options.gameWindowWidth == 800
+        && options.gameWindowHeight == 600)
+        options.allowWindowResize = false;
+}
+
+void CheckSecondInstanceAndColour()
+{
+    switch (g_clientMapping.Create(kClientMappingName)) {
+    case platform::MarkerResult::Failed:
+        ShowMessageBoxAndExit(kMayBeRunningText, "ERROR", 1);
+        break;
+    case platform::MarkerResult::AlreadyExisted:
+        ShowMessageBoxAndExit(kAlreadyRunningText, "ERROR", 1);
+        break;
+    case platform::MarkerResult::Created:
+        break;
+    }
+    if (platform::NamedMarker::Exists(kPatchMappingName))
+        ShowMessageBoxAndExit(kPatchRunningText, "ERROR", 1);
+    // Without video there is no desktop to ask; the window's creation reports that later.
+    if (auto facts = platform::GetDisplayFacts(); facts && facts->bitsPerPixel < 16)
+        ShowMessageBoxAndExit(kColourModeText, "Error: Color Mode", 1);
+}
+
+void CloseClientMapping() { g_clientMapping.Release(); }
+
+void OnSplashFinished()
+{
+    TraceStartup("splash finished");
+    ConfigOptions& options = GetOptions();
+    const bool firstLaunch = options.clientFirstLaunch;
+    if (!((options.showIntroAnim || firstLaunch) && StartIntroMovie()))
+        ShowLoginScreen();
+
+    UpdateLanguageIndex();
+    const int language = GetLanguageIndex();
+    options.languageIndex = language;
+    GetSession().speechHue = 52;
+
+    if (firstLaunch) {
+        for (const char16_t* key : { u"ChatFontNumber", u"BarkFontNumber", u"PopupHelpTextFont", u"ToolTipFont" })
+            SetFontOption(key, GetFontOptionDefault(key));
+        WriteConfigKey(kCfgChatFontNumber, std::to_string(options.chatFontNumber), 0);
+        WriteConfigKey(kCfgBarkFontNumber, std::to_string(options.barkFontNumber), 0);
+        WriteConfigKey(kCfgGamePlayWindowSize, "800x600", 0);
+        // The settings written at the close come from the option values, so the new size is kept there
+        // as well (it takes effect at the next start, as any size read from vh.cfg does).
+        options.gamePlayWindowSize = "800x600";
+    }
+
+    RepairFontForLanguage(kCfgChatFontNumber, u"ChatFontNumber", language);
+    RepairFontForLanguage(kCfgBarkFontNumber, u"BarkFontNumber", language);
+
+    if (firstLaunch) {
+        WriteConfigKey(kCfgClientFirstLaunch, "no", 0);
+        options.clientFirstLaunch = false;
+    }
+}
+
+int WinMain(const std::vector<std::string>& args)
+{
+    FileManager::SetCommandLine(args);
+
+    Step(1, "RunLauncherHandOff");
+    if (RunLauncherHandOff())
+        return 0;
+
+    Step(2, "ReportInit");
+    ReportInit();
+    RegisterTeardown("ReportShutdown", ReportShutdown);
+
+    Step(3, "FirstGuard");
+    if (platform::NamedMarker::Exists(platform::kMainWindowMarker)) {
+        platform::ShowPlainMessageBox(kAnotherCopyText, "");
+        platform::ExitProcess(0);
+    }
+
+    Step(4, "CreateObjectRegistry");
+    CreateObjectRegistry();
+    RegisterTeardown("DestroyObjectRegistry", DestroyObjectRegistry);
+
+    Step(5, "InitTextScreen");
+    InitTextScreen();
+    SetTextScreenMode(2);
+
+    Step(6, "InitFileManager");
+    InitFileManager();
+    RegisterTeardown("ShutdownFileManager", ShutdownFileManager);
+
+    Step(7, "BuildSpellTable");
+    BuildSpellTable();
+
+    Step(8, "InitMousePointerState");
+    InitMousePointerState();
+
+    Step(9, "InitPalette");
+    InitPalette();
+
+    Step(10, "ClearDrawGrid");
+    ClearDrawGrid();
+    ResetDirtyRectState();
+
+    Step(11, "InitJournalLines");
+    InitJournalLines();
+
+    Step(12, "InitMapView");
+    InitMapView();
+
+    Step(13, "InitIgrReporting");
+    InitIgrReporting();
+
+    Step(14, "LoadHues");
+    LoadHues();
+
+    Step(15, "LoadAsciiFonts");
+    LoadAsciiFonts();
+
+    Step(16, "BuildCachePath");
+    BuildCachePath();
+    RegisterTeardown("CloseDataFiles", CloseDataFiles);
+
+    Step(17, "MapDataFiles");
+    MapDataFiles();
+
+    Step(18, "InitTileData");
+    InstallTileDataHooks();
+    InitTileData();
+    RegisterTeardown("FreeTileData", FreeTileData);
+
+    Step(19, "CDefTableSet::Load");
+    LoadBodyConversion();
+    LoadEquipConversion();
+    GetDefTableSet().Load();
+    RegisterTeardown("CDefTableSet::Clear", [] { GetDefTableSet().Clear(); });
+
+    Step(20, "StartGumpSystem");
+    StartGumpSystem();
+
+    // Step 21 sets nothing up; its teardown would destroy the main menu, and there is no menu bar here.
+
+    Step(22, "WindowFlags");
+    GetMainWindowState().modeSwitch = false;
+    GetMainWindowState().active = true;
+
+    Step(23, "InitSession");
+    InstallMainWindowOptionHooks();
+    InitSession();
+    RegisterTeardown("ShutdownSession", ShutdownSession);
+
+    Step(24, "InitSoundState");
+    InitSoundState();
+
+    Step(25, "InitPathSearch");
+    InitPathSearch();
+
+    // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
+
+    Step(28, "ResetWeather");
+    ResetWeather();
+
+    Step(29, "LoadAnimData");
+    LoadAnimData();
+    RegisterTeardown("FreeAnimData", FreeAnimData);
+
+    Step(30, "LoadLightFiles");
+    LoadLightFiles();
+    RegisterTeardown("CloseLightFiles", CloseLightFiles);
+
+    Step(31, "CMobTypeTable::Load");
+    GetBodyTypeTable().Load();
+
+    Step(32, "LoadHelpIndex");
+    LoadHelpIndex();
+
+    Step(33, "SecondGuardAndColourCheck");
+    CheckSecondInstanceAndColour();
+
+    Step(34, "ShowStartingCursor");
+    platform::ShowStartingCursor();
+    RegisterTeardown("StopMouseTimer", StopMouseTimer);
+
+    Step(35, "CreateMultiTargetPreview");
+    CreateMultiTargetPreview();
+
+    // Step 36: a previous instance is never passed on this platform (the markers above stand for it).
+
+    Step(37, "LoadWordLists");
+    LoadWordLists();
+
+    Step(38, "WindowResizeRule");
+    if (auto facts = platform::GetDisplayFacts())
+        ApplyWindowResizeRule(facts->desktopWidth, facts->desktopHeight);
+
+    Step(39, "CreatePlayerMobile");
+    LoadCursorImages();
+    CreatePlayerMobile();
+    LoadSkillNames();
+
+    Step(40, "CreateMainWindow");
+    if (!CreateMainWindow(0))
+        ReportFatal("Could not create the main window: no video output is available.\n");
+
+    Step(41, "HideSystemCursor");
+    if (MainWindowState& window = GetMainWindowState(); window.systemCursorShown) {
+        window.systemCursorShown = false;
+        GetMainWindow().ShowSystemCursor(false);
+    }
+    ActivateMouseLayer();
+
+    Step(42, "StartSoundAndMusic");
+    StartSoundAndMusic();
+
+    // Step 43: sockets need no library start-up here.
+
+    Step(44, "InitLanguage");
+    // InitLanguage registers its own teardown, ShutdownLanguage.
+    InitLanguage();
+
+    Step(45, "InitTranslationLanguage");
+    InitTranslationLanguage();
+    RunHardwareSurvey();
+
+    Step(46, "CreateGmChatLink");
+    CreateGmChatLink();
+
+    Step(47, "RestorePreviousCursor");
+    // The accelerators are built into the window layer (platform/accelerators.h); nothing is loaded.
+    platform::RestorePreviousCursor();
+
+    Step(48, "CreateWorldViewGump");
+    CreateWorldViewGump();
+
+    Step(49, "CreateSpeechEntryLine");
+    CreateSpeechEntryLine();
+    GetMainWindow().TakeKeyboardFocus();
+
+    Step(50, "CreateGameConnection");
+    InstallNetworkServices();
+    CreateGameConnection();
+    RegisterTeardown("DestroyGameConnectionAtExit", DestroyGameConnectionAtExit);
+
+    // Step 51 sets the check marks of a menu bar, and there is none here.
+
+    Step(52, "StartFramePacing");
+    StartFramePacing();
+    RegisterTeardown("SetExitingFlag", SetExitingFlag);
+
+    Step(53, "CSplashGump");
+    auto* splash = new CSplashGump(GetSplashArtId(GetLanguageCode()), SplashMilliseconds(), OnSplashFinished);
+    splash->AddToParent(nullptr, 0);
+    RenderFrame();
+    TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+
+    Step(54, "RunMainLoop");
+    const int code = RunMainLoop();
+    TraceStartup("main loop ended " + std::to_string(code));
+
+    ReleaseAfterMainLoop();
+    return code;
+}
