@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session.h"

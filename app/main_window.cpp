@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/login_steps.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"

@@ -12,6 +12,7 @@
 
 #include "app/exiting_flag.h"
 #include "app/file_manager.h"
+#include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/options.h"
@@ -37,6 +38,9 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "net/connection_registry.h"
+#include "net/login_confirm_messages.h"
+#include "net/server_list_messages.h"
+#include "net/world_object_messages.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_box.h"
@@ -173,12 +177,16 @@ void ReleaseAfterMainLoop()
 void InstallNetworkServices()
 {
     CNetworkServices services;
-    services.isInGame = [] { return IsInGame(); };
+    AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
     services.redrawFrame = [] { RenderFrame(); };
     services.showConnectionLostBox = [] { ShowMessageBox("Connection lost"); };
-    // FIXME: connectToGameServer waits for the login steps, clearWorldExceptPlayer and switchToShardLink
-    // for the shard links part, isInWorld for the login confirmation and pollGmChat for the chat part.
+    // FIXME: clearWorldExceptPlayer and switchToShardLink wait for the shard links part and pollGmChat
+    // for the chat part.
     SetNetworkServices(std::move(services));
+    // The login-phase, login-confirmation and world object messages.
+    RegisterServerListHandlers();
+    RegisterLoginConfirmHandlers();
+    RegisterWorldObjectHandlers();
 }
 
 void InstallTileDataHooks()

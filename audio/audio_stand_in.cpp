@@ -1,5 +1,7 @@
 #include "audio/audio_stand_in.h"
 
+#include <string>
+
 #include "app/hook_trace.h"
 #include "app/options.h"
 
@@ -8,6 +10,7 @@ void UpdateMusicFade() { TraceHook("UpdateMusicFade"); }
 void OnMusicFinished() { TraceHook("OnMusicFinished"); }
 void SetMusicEnabled(bool on) { GetOptions().music = on; }
 void SetSoundEnabled(bool on) { GetOptions().sound = on; }
+void ApplySoundVolume(int volume) { TraceHook("ApplySoundVolume " + std::to_string(volume)); }
 
 namespace {
 std::vector<PlayedSound> g_played;

@@ -14,6 +14,8 @@ void OnMusicFinished();
 // Store the Music and Sound settings.
 void SetMusicEnabled(bool on);
 void SetSoundEnabled(bool on);
+// Applies the SoundVol setting to the voices.
+void ApplySoundVolume(int volume);
 
 // Sound effects (least form): recorded until the voices exist.
 struct SoundPosition {

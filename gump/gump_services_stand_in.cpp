@@ -1,11 +1,13 @@
 #include "gump/gump_services_stand_in.h"
 
 #include <string>
+#include <utility>
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "gump/gump.h"
+#include "gumps/character/character_gumps_stand_in.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
 
@@ -118,6 +120,61 @@ CGump* ShowMessageBox(const char* text)
     TraceHook(std::string("ShowMessageBox ") + (text ? text : ""));
     return nullptr;
 }
+
+namespace {
+std::vector<std::string> g_shownBoxes;
+CGump* g_modal = nullptr;
+} // namespace
+
+CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag)
+{
+    auto* box = new CMessageBoxGump;
+    box->text = text;
+    box->owner = owner;
+    box->okShown = okShown;
+    box->secondFlag = secondFlag;
+    box->AddToParent(nullptr, 0);
+    g_shownBoxes.push_back(text);
+    TraceHook("ShowMessageBox " + text);
+    return box;
+}
+
+std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownBoxes, {}); }
+
+void CloseAllGumpsExceptView()
+{
+    TraceHook("CloseAllGumpsExceptView");
+    CGump* view = GetWorldViewGump();
+    // From the front each time: a gump's destructor may take others with it.
+    for (;;) {
+        CGump* gump = TopLevelGumpList();
+        while (gump && gump == view)
+            gump = gump->next;
+        if (!gump)
+            break;
+        delete gump;
+    }
+    g_modal = nullptr;
+}
+
+CGump*& ModalGump()
+{
+    // A deleted modal gump must not stay modal: the modal gump is always a top-level one.
+    bool listed = false;
+    for (CGump* gump = TopLevelGumpList(); gump && !listed; gump = gump->next)
+        listed = gump == g_modal;
+    if (!listed)
+        g_modal = nullptr;
+    return g_modal;
+}
+
+void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
+bool LoadDesktopLayout()
+{
+    TraceHook("LoadDesktopLayout");
+    return false;
+}
+void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }
 
 platform::CriticalSection& PresentLock()
 {

@@ -6,12 +6,13 @@
 // replaces this file with the same names.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "gump/gump.h"
 #include "platform/back_buffer.h"
 #include "platform/locks.h"
 
-class CGump;
 class CWorldObject;
 
 // Mouse presses and the wheel (client x and y as signed 16-bit; the wheel in notches).
@@ -57,6 +58,47 @@ void CreateGumpByArtId(int artId);
 CGump* CreateGumpByArtId(CWorldObject* object, int artId, int x, int y, bool asContainer, bool statusFlag);
 // A centred modal message box; here the text is recorded.
 CGump* ShowMessageBox(const char* text);
+
+// A message box gump: a text (UTF-8) with an OK button, owned by a window. The login steps use
+// boxes without their OK button as wait boxes.
+class CMessageBoxGump final : public CGump {
+public:
+    std::string text;
+    CGump* owner = nullptr;
+    bool okShown = true;
+    bool secondFlag = false;
+    bool centred = false;
+};
+// Creates the box at top level; it stays until it is deleted (its OK button deletes it).
+CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag = false);
+// Every box shown since the last take, oldest first (the texts); tests read them.
+std::vector<std::string> TakeShownMessageBoxes();
+
+// Deletes every top-level gump but the world view and its fixed companions (none here).
+void CloseAllGumpsExceptView();
+// The modal gump: while set, only it takes input.
+CGump*& ModalGump();
+
+// A scrolling choice list: its entries' texts in the order shown.
+class CScrollChoiceGump final : public CGump {
+public:
+    CScrollChoiceGump(CGump* owner, int artId)
+        : owner(owner)
+        , artId(artId)
+    {
+    }
+    CGump* owner;
+    int artId;
+    std::vector<std::string> entries;
+};
+
+// The world view gump's visibility and the desktop layout (the layout file itself is the
+// framework's).
+void ShowWorldViewGump();
+// Loads the desktop layout; true when it placed the main window.
+bool LoadDesktopLayout();
+// The property lists cached per object; emptied so that every list is asked for again.
+void ClearObjectPropertyCache();
 
 // Guards presentation, the full-screen switches and the pointer timer.
 platform::CriticalSection& PresentLock();

@@ -103,6 +103,16 @@ CGameConnection* CreateGameConnection()
     return r.primary;
 }
 
+void SetPrimaryGameConnection(CGameConnection* connection)
+{
+    CRegistry& r = Registry();
+    if (r.primary == connection)
+        return;
+    if (r.primary && !FindShardLinkByConnection(r.primary))
+        ScheduleConnectionDelete(r.primary);
+    r.primary = connection;
+}
+
 CGameConnection* EnsureGameConnection() { return Registry().primary ? Registry().primary : CreateGameConnection(); }
 
 bool HasOpenGameConnection() { return Registry().primary && Registry().primary->IsOpen(); }

@@ -68,6 +68,9 @@ CGameConnection* CurrentGameConnection();
 // Allocates a connection (not connected) and makes it the primary one; an existing primary
 // connection is scheduled for deletion first.
 CGameConnection* CreateGameConnection();
+// Makes a link's connection the primary one; the old primary is scheduled for deletion unless a
+// link still holds it.
+void SetPrimaryGameConnection(CGameConnection* connection);
 // Creates a primary connection only when there is none.
 CGameConnection* EnsureGameConnection();
 // True when the primary connection exists and is open.

@@ -401,6 +401,11 @@ bool BuildHelpTextRequestMessage(std::span<uint8_t> buffer, uint32_t serial, std
     return BuildSerialOnly(buffer, 0xB6, serial) && AppendByte(buffer, 0) && AppendTextField(buffer, language, 3);
 }
 
+bool BuildClientVersionMessage(std::span<uint8_t> buffer, std::string_view version)
+{
+    return BeginMessage(buffer, 0xBD) && AppendBytes(buffer, version.data(), version.size()) && AppendByte(buffer, 0);
+}
+
 bool BeginExtendedMessage(std::span<uint8_t> buffer, uint16_t subcommand)
 {
     return BeginMessage(buffer, 0xBF) && AppendUInt16(buffer, subcommand);

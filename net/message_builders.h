@@ -205,6 +205,8 @@ bool BuildStringQueryResponseMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint16_t queryId, uint8_t accepted, std::string_view text);
 // 0xB6: u32 serial; byte 0; three letters of the language code.
 bool BuildHelpTextRequestMessage(std::span<uint8_t> buffer, uint32_t serial, std::string_view language);
+// 0xBD (var): the client version text with its NUL.
+bool BuildClientVersionMessage(std::span<uint8_t> buffer, std::string_view version);
 // 0xBF (var): u16 sub-command; the caller appends the rest.
 bool BeginExtendedMessage(std::span<uint8_t> buffer, uint16_t subcommand);
 // 0xBF 9 (var, 5): no payload.

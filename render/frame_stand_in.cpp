@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
@@ -16,6 +17,10 @@
 namespace {
 uint64_t g_frames = 0;
 } // namespace
+
+void ResetUnicodeTextStyle() { TraceHook("ResetUnicodeTextStyle"); }
+void SelectUnicodeFont(int font) { TraceHook("SelectUnicodeFont " + std::to_string(font)); }
+void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
 
 void RenderFrame()
 {

@@ -5,7 +5,11 @@
 #include "gump/gump.h"
 
 // The account login window, pre-filled with the saved account name.
-class CAcctLoginGump final : public CGump { };
+class CAcctLoginGump final : public CGump {
+public:
+    // Set while a login request is under way; the login-phase messages that answer it clear it.
+    bool busy = false;
+};
 
 // The login screen; it creates its account login child.
 class CMainMenuGump final : public CGump {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hook_trace.h"
+#include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/shell_stand_in.h"

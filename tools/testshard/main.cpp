@@ -1,15 +1,22 @@
 // The runnable test shard: listens on 127.0.0.1, takes each client in turn, plays a script and
 // then logs what the client sends until it leaves.
 //
-//   testshard [--port N] [--script FILE] [--game-server] [--once]
+//   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR]
+//
+// Without a script it plays the demo world: a client that connects with a fresh seed gets the
+// login server's part, which redirects back to this port; the reconnect (seeded with the
+// redirect's key) gets the game server's part. --install writes a login.cfg naming this shard
+// into the install folder when that folder has none.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 
 int main(int argc, char** argv)
@@ -18,6 +25,7 @@ int main(int argc, char** argv)
     std::string scriptPath;
     bool gameServer = false;
     bool once = false;
+    std::string installDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -27,8 +35,11 @@ int main(int argc, char** argv)
             gameServer = true;
         } else if (!std::strcmp(argv[i], "--once")) {
             once = true;
+        } else if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
+            installDir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once]\n", argv[0]);
+            std::fprintf(
+                stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -58,14 +69,30 @@ int main(int argc, char** argv)
     }
     std::printf("testshard: listening on 127.0.0.1:%u\n", shard.Port());
     std::fflush(stdout);
+    if (!installDir.empty()) {
+        const std::filesystem::path loginFile = std::filesystem::path(installDir) / "login.cfg";
+        if (!std::filesystem::exists(loginFile))
+            std::ofstream(loginFile) << "LoginServer=127.0.0.1," << shard.Port() << "\n";
+    }
+    const bool demoWorld = scriptPath.empty();
 
     do {
         if (!shard.AcceptClient(-1))
             continue;
-        shard.SetGameServer(gameServer);
         std::printf("client connected, seed 0x%08X\n", shard.Seed());
         std::string error;
-        if (!shard.Play(script, &error, 60000))
+        bool played = true;
+        if (demoWorld) {
+            const bool gameLogin = shard.Seed() == fakeshard::kDemoGameKey;
+            shard.SetGameServer(gameLogin);
+            shard.SetServerGamePhase(false);
+            played = shard.Play(
+                gameLogin ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(shard.Port()), &error, 60000);
+        } else {
+            shard.SetGameServer(gameServer);
+            played = shard.Play(script, &error, 60000);
+        }
+        if (!played)
             std::printf("script stopped: %s\n", error.c_str());
         while (shard.HasClient()) {
             auto message = shard.ReadMessage(60000);

@@ -1,0 +1,415 @@
+#include "app/login_steps.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "app/settings_file.h"
+#include "app/shell_stand_in.h"
+#include "app/text_utf.h"
+#include "app/wide_string.h"
+#include "audio/audio_stand_in.h"
+#include "comms/speech_stand_in.h"
+#include "data/cliloc.h"
+#include "gump/gump.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/character/game_area_stand_in.h"
+#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/main_menu_gump.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
+#include "net/login_confirm_messages.h"
+#include "net/login_seed.h"
+#include "net/send_game_message.h"
+#include "net/server_list_messages.h"
+#include "platform/clock.h"
+#include "render/dirty_rects.h"
+#include "render/frame_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+bool g_inGame = false;
+int g_loginIndex = 0; // into the main list; used only while the list is not empty
+uint32_t g_nextAddress = 0;
+uint16_t g_nextPort = 0;
+CMessageBoxGump* g_waitBox = nullptr;
+ConnectAttemptObserver g_attemptObserver;
+uint32_t g_gameConnectTimeout = kDefaultConnectTimeoutMs;
+
+constexpr int kGameServerAttempts = 3;
+
+int MainListIndex() { return GetSession().loginServers.empty() ? -1 : g_loginIndex; }
+
+// A host entry resolved now; a name that does not resolve leaves the chosen address as it was.
+void UseServerAddress(const ServerAddress& entry)
+{
+    if (entry.host.empty()) {
+        g_nextAddress = entry.address;
+        g_nextPort = static_cast<uint16_t>(entry.port);
+        return;
+    }
+    uint8_t bytes[4] = {};
+    int port = 0;
+    if (!ResolveHostAndPort(entry.host + "," + std::to_string(entry.port), bytes, &port)) {
+        ReportError("Login server %s does not resolve", entry.host.c_str());
+        return;
+    }
+    g_nextAddress = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    g_nextPort = static_cast<uint16_t>(port);
+}
+
+bool ConnectChosen(CGameConnection* connection)
+{
+    const bool connected = connection->Connect(g_nextAddress, g_nextPort) == 1;
+    if (g_attemptObserver)
+        g_attemptObserver(g_nextAddress, g_nextPort, connected);
+    return connected;
+}
+
+// The port of the peer the connection is attached to; 0 when it has none.
+uint16_t PeerPort(const CGameConnection* connection)
+{
+    if (!connection || !connection->IsOpen())
+        return 0;
+    sockaddr_in peer {};
+    socklen_t length = sizeof peer;
+    if (::getpeername(connection->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+        || peer.sin_family != AF_INET)
+        return 0;
+    return ntohs(peer.sin_port);
+}
+
+void SendGameServerLogin(CGameConnection* connection, bool queueDirectly)
+{
+    const SessionState& session = GetSession();
+    std::array<uint8_t, 80> buffer {};
+    if (!BuildGameServerLoginMessage(buffer, GetConnectionSeed(), session.acctId, session.acctPassword))
+        return;
+    if (queueDirectly)
+        connection->QueueMessage(buffer);
+    else
+        SendGameMessage(buffer);
+}
+
+// Adds one to ClientLogin and writes it to vh.cfg before the request that carries it is sent.
+uint32_t NextClientLogin()
+{
+    ConfigOptions& options = GetOptions();
+    options.clientLogin += 1;
+    WriteBaseConfigKey(kCfgClientLogin, std::to_string(options.clientLogin));
+    return static_cast<uint32_t>(options.clientLogin);
+}
+
+std::string ClilocText(uint32_t number)
+{
+    CWideString text;
+    GetClilocString(text, number);
+    const char16_t* buffer = text.GetBuffer();
+    return buffer ? Utf16ToUtf8(buffer) : std::string();
+}
+
+} // namespace
+
+bool IsInGame() { return g_inGame; }
+void SetInGameFlag(bool inGame) { g_inGame = inGame; }
+
+uint32_t GetNextConnectAddress() { return g_nextAddress; }
+uint16_t GetNextConnectPort() { return g_nextPort; }
+int GetLoginServerIndex() { return MainListIndex(); }
+
+void ResolveLoginServerAddress(bool useBackupList)
+{
+    SetInWorldFlag(false);
+    CGameConnection* connection = EnsureGameConnection();
+    connection->SetGamePhase(false);
+    connection->SetGameServerFlag(false);
+
+    const ConfigOptions& options = GetOptions();
+    if (options.hasEditServer) {
+        UseServerAddress(options.editServer);
+        return;
+    }
+    // The backup list is read but never chosen: its index stays -1.
+    const int index = useBackupList ? -1 : MainListIndex();
+    if (index < 0) {
+        ReportError("No login server is configured");
+        SetQuittingFlag(true);
+        return;
+    }
+    UseServerAddress(GetSession().loginServers[static_cast<size_t>(index)]);
+}
+
+bool ConnectToLoginServer()
+{
+    GetLoginFlowFlags().loginInProgress = true;
+    if (HasOpenGameConnection())
+        return true;
+
+    const int count = static_cast<int>(GetSession().loginServers.size());
+    std::srand(platform::GetTickCount32());
+    g_loginIndex = RandomBelow(count);
+
+    CGameConnection* connection = CreateGameConnection();
+    ResolveLoginServerAddress(false);
+    bool connected = !IsQuittingFlagSet() && ConnectChosen(connection);
+    for (int attempt = 0; !connected && attempt < count; ++attempt) {
+        g_loginIndex = (g_loginIndex + 1) % count;
+        ResolveLoginServerAddress(false);
+        connected = ConnectChosen(connection);
+    }
+    if (!connected)
+        return false;
+
+    connection->SetSeveralShardsFlag(false);
+    connection->SetShardReadyFlag(false);
+    connection->SetGamePhase(false);
+    auto link = std::make_unique<CShardLink>();
+    link->connection = connection;
+    link->updateRange = 18;
+    SetCurrentShardLink(AddShardLink(std::move(link)));
+    return true;
+}
+
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag)
+{
+    ShowLoginWaitBox("Verifying Account... ", GetAcctLoginGump(), true);
+    EnsureGameConnection();
+    std::array<uint8_t, 96> buffer {};
+    bool built = false;
+    if (HasIgrId()) {
+        const std::string& id = GetIgrId();
+        built = BuildIgrAccountLoginMessage(
+            buffer, name, password, flag, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+    } else {
+        built = BuildAccountLoginMessage(buffer, name, password, flag);
+    }
+    if (!built)
+        return false;
+    SendGameMessage(buffer);
+    return true;
+}
+
+void ConnectToGameServer(uint32_t address, uint16_t port)
+{
+    CShardLink* link = GetCurrentShardLink();
+    if (address == 0) {
+        ShowLoginWaitBox(ClilocText(3000015).c_str(), GetAcctLoginGump(), false);
+        if (link && link->connection)
+            link->connection->Close();
+        return;
+    }
+
+    if (link && link->connection && link->connection->SeveralShardsFlag()) {
+        link->connection->Close();
+        ScheduleConnectionDelete(link->connection);
+        auto* connection = new CGameConnection;
+        connection->SetSeveralShardsFlag(true);
+        connection->SetGameServerFlag(true);
+        connection->SetGamePhase(true);
+        link->connection = connection;
+        connection->Connect(address, port);
+        SendGameServerLogin(connection, true);
+        char line[96];
+        std::snprintf(line, sizeof line, "Logging into %s.", link->name.c_str());
+        ShowSystemMessage(0, 3, line);
+        return;
+    }
+
+    SetMainWindowTitle("Connecting...");
+    CGameConnection* primary = EnsureGameConnection();
+    // The game server may be the very server this connection reached (one process serving both
+    // roles); only then is the connection kept. Another port on this computer is another server.
+    const bool sameServer = address == GetLocalIPv4Address() && primary->IsOpen() && PeerPort(primary) == port;
+    if (!sameServer) {
+        const bool severalShards = primary->SeveralShardsFlag();
+        const bool shardReady = primary->ShardReadyFlag();
+        primary->Close();
+        primary->SetSeveralShardsFlag(severalShards);
+        primary->SetShardReadyFlag(shardReady);
+        primary->SetConnectTimeout(g_gameConnectTimeout);
+        bool connected = false;
+        for (int attempt = 0; attempt < kGameServerAttempts && !connected; ++attempt) {
+            primary->SetGameServerFlag(true);
+            connected = primary->Connect(address, port) == 1;
+        }
+        if (!connected) {
+            DeleteLoginWaitBox();
+            ShowMessageBox("The client could not attach to the game server. It must have been taken down, please "
+                           "wait a few minutes and try again.",
+                GetAcctLoginGump(), true);
+            CloseGameConnection();
+            LoginFlowFlags& flags = GetLoginFlowFlags();
+            flags.loginInProgress = false;
+            flags.resetRequest = true;
+            flags.gameServerLogin = false;
+            return;
+        }
+        // The game phase starts only after the game login is queued below: the server reads
+        // that message under both ciphers.
+        if (link)
+            link->connection = primary;
+    }
+
+    primary->SetGameServerFlag(true);
+    SendGameServerLogin(primary, false);
+    GetLoginFlowFlags().gameServerLogin = true;
+    primary->SetGamePhase(true);
+}
+
+ClientBlock BuildClientBlock(uint16_t mapFilesMask, uint8_t serverConfigFlag, uint32_t clientLogin, uint8_t profession)
+{
+    ClientBlock block {};
+    block[5] = static_cast<uint8_t>(mapFilesMask & 0xFF);
+    block[6] = static_cast<uint8_t>(mapFilesMask >> 8);
+    block[9] = serverConfigFlag;
+    block[10] = static_cast<uint8_t>(clientLogin >> 24);
+    block[11] = static_cast<uint8_t>(clientLogin >> 16);
+    block[12] = static_cast<uint8_t>(clientLogin >> 8);
+    block[13] = static_cast<uint8_t>(clientLogin);
+    block[14] = profession;
+    return block;
+}
+
+void PlayCharacter(std::string_view name, int slot)
+{
+    ShowLoginWaitBox("Entering Caldora...", LoginGumpGlobal(), true);
+    const uint8_t configFlag = CServerConfigSync::GetLoginConfigFlag();
+    const ClientBlock block = BuildClientBlock(GetMapFilesMask(), configFlag, NextClientLogin(), 0);
+    GetLoginTables().chosenSlot = slot;
+    std::array<uint8_t, 80> buffer {};
+    if (BuildPlayCharacterMessage(buffer, name, block, static_cast<uint32_t>(slot), GetLocalIPv4Address()))
+        SendGameMessage(buffer);
+    GetOptions().allowWindowResize = true;
+}
+
+void CreateCharacter()
+{
+    ShowLoginWaitBox("Creating character... ", CharCreationGumpGlobal(), false);
+    ResetUnicodeTextStyle();
+    CServerConfigSync::SetLoginConfigFlag(1);
+    const CharacterCreationChoices& choices = GetCharacterCreationChoices();
+    const ClientBlock block = BuildClientBlock(GetMapFilesMask(), 1, NextClientLogin(), choices.profession);
+
+    CCreateCharacterRequest request;
+    request.name = choices.name;
+    request.clientBlock = block;
+    request.appearanceFlags = choices.flags & 0x03;
+    request.stats = choices.stats;
+    request.skills = choices.skills;
+    request.appearance = { choices.skinHue, choices.hairStyle, choices.hairHue, choices.beardStyle, choices.beardHue };
+    request.serverIndex = choices.serverIndex;
+    request.startLocation = choices.startLocation;
+    request.slot = choices.slot;
+    request.localAddress = GetLocalIPv4Address();
+    request.moreAppearance = { choices.shirtHue, choices.pantsHue };
+    std::array<uint8_t, 128> buffer {};
+    if (BuildCreateCharacterMessage(buffer, request))
+        SendGameMessage(buffer);
+}
+
+void EnterGame()
+{
+    ConfigOptions& options = GetOptions();
+    ResetUnicodeTextStyle();
+    SelectUnicodeFont(1);
+
+    options.gamePlayWindowSize = "640x480";
+    LoadConfigFile("vh.cfg", 1); // now finds the per-character copy
+
+    SetMusicEnabled(options.music);
+    SetSoundEnabled(options.sound);
+    if (options.sound)
+        ApplySoundVolume(options.soundVol);
+
+    LoadMacros();
+    ShowWorldViewGump();
+
+    options.allowWindowResize = true;
+    g_inGame = true;
+    if (CSpeechEntryLine* line = GetSpeechEntryLine())
+        line->Refresh();
+
+    SetFullScreen(options.fullScreen);
+
+    CloseAllGumpsExceptView();
+    const bool layoutPlacedWindow = LoadDesktopLayout();
+
+    if (CPlayerMobile* player = GetPlayer())
+        player->ComputeStepDrawZ();
+    options.circleTransX = options.gameWindowWidth / 2;
+    options.circleTransY = options.gameWindowHeight / 2 - 5;
+
+    if (options.fullScreen) {
+        if (options.verboseDiagnostics)
+            ShowSystemMessage(33, 3, "Using Full Screen Mode...");
+        SwitchToWindowed();
+        LoadConfigFile("vh.cfg", 1);
+        SwitchToFullScreen();
+        PlaceGameAreaEdges();
+    } else {
+        if (options.verboseDiagnostics)
+            ShowSystemMessage(33, 3, "Using Windowed Mode...");
+        PlaceGameAreaEdges();
+        RecreateBackBufferDC();
+        if (!layoutPlacedWindow)
+            SetMainWindowClientRect(0, 0, options.gameWindowWidth, options.gameWindowHeight);
+    }
+
+    RequestFullRedraw();
+    EnsureItemPropertiesGump();
+}
+
+CMessageBoxGump* GetLoginWaitBox() { return g_waitBox; }
+
+void DeleteLoginWaitBox()
+{
+    // The box may have gone with every other gump (closing all gumps); it is deleted only while
+    // it is still listed.
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
+        if (gump == g_waitBox) {
+            delete gump;
+            break;
+        }
+    }
+    g_waitBox = nullptr;
+}
+
+CMessageBoxGump* ShowLoginWaitBox(const char* text, CGump* owner, bool okShown)
+{
+    DeleteLoginWaitBox();
+    g_waitBox = ShowMessageBox(text ? text : "", owner, okShown);
+    g_waitBox->centred = true;
+    return g_waitBox;
+}
+
+void SetConnectAttemptObserver(ConnectAttemptObserver observer) { g_attemptObserver = std::move(observer); }
+void SetGameConnectTimeoutForTest(uint32_t milliseconds) { g_gameConnectTimeout = milliseconds; }
+
+void AddLoginStepServices(CNetworkServices& services)
+{
+    services.connectToGameServer = ConnectToGameServer;
+    services.isInGame = IsInGame;
+    services.isInWorld = IsInWorld;
+}
+
+void ResetLoginStepsForTest()
+{
+    g_inGame = false;
+    g_loginIndex = 0;
+    g_nextAddress = 0;
+    g_nextPort = 0;
+    g_waitBox = nullptr;
+    g_attemptObserver = nullptr;
+    g_gameConnectTimeout = kDefaultConnectTimeoutMs;
+}

@@ -1,0 +1,467 @@
+#include "net/world_object_messages.h"
+
+#include <array>
+
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "data/map_view.h"
+#include "gump/gump.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "net/connection_registry.h"
+#include "net/message_builders.h"
+#include "net/message_reader.h"
+#include "net/packet_manager.h"
+#include "net/send_game_message.h"
+#include "render/world_object.h"
+#include "world/object_updates.h"
+#include "world/overhead_texts.h"
+#include "world/world_messages_stand_in.h"
+#include "world/world_objects.h"
+#include "world/world_stand_in.h"
+#include "world/world_store.h"
+
+namespace {
+
+uint8_t U8(CMessageReader& reader)
+{
+    uint8_t value = 0;
+    reader.ReadByte(value);
+    return value;
+}
+uint16_t U16(CMessageReader& reader)
+{
+    uint16_t value = 0;
+    reader.ReadUInt16(value);
+    return value;
+}
+uint32_t U32(CMessageReader& reader)
+{
+    uint32_t value = 0;
+    reader.ReadUInt32(value);
+    return value;
+}
+
+CMobile* AsMobile(CDynamicItem* object)
+{
+    return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
+}
+
+// Every top-level status gump of the player, all four parts.
+void RedrawPlayerStatusGumps()
+{
+    const uint32_t serial = GetSession().playerSerial;
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
+        if (auto* status = dynamic_cast<CStatusGump*>(gump); status && status->serial == serial)
+            status->Redraw(1, 1, 1, 1);
+    }
+}
+
+// The player's own part of a move or description: the whole look (0x77, 0x78) or the flags only
+// (0xD2, 0xD3), taken out of the draw grid and filed again.
+void UpdatePlayerLook(CPlayerMobile* player, bool wholeLook, uint16_t body, uint16_t hue, uint8_t flags)
+{
+    const bool placed = player->m_placed != 0;
+    if (placed)
+        player->RemoveFromGrid();
+    const uint8_t oldFlags = player->m_flags;
+    player->m_flags = flags;
+    if (wholeLook) {
+        player->m_graphic = body;
+        player->m_graphicOffset = 0;
+        player->SetHue(hue); // normalised, with the display hue; the art graphic stays
+    }
+    if (placed)
+        player->PlaceInGrid();
+    if (oldFlags != flags)
+        RedrawPlayerStatusGumps();
+}
+
+struct MobileFields {
+    uint32_t serial;
+    uint16_t body;
+    int16_t x;
+    int16_t y;
+    int8_t z;
+    uint8_t direction;
+    uint16_t hue;
+    uint8_t flags;
+    uint8_t notoriety;
+};
+
+void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
+{
+    CMessageReader reader(message);
+    MobileFields f {};
+    f.serial = U32(reader);
+    f.body = U16(reader);
+    f.x = static_cast<int16_t>(U16(reader));
+    f.y = static_cast<int16_t>(U16(reader));
+    f.z = static_cast<int8_t>(U8(reader));
+    f.direction = U8(reader);
+    f.hue = U16(reader);
+    f.flags = U8(reader);
+    f.notoriety = U8(reader);
+
+    CDynamicItem* object = FindObjectBySerial(f.serial);
+    if (!object)
+        return; // these messages never create a mobile
+    if (CMobile* mobile = AsMobile(object))
+        mobile->SetNotoriety(f.notoriety);
+    if (object != GetPlayer()) {
+        object->m_offWorld = 0;
+        object->PlaceInGrid();
+        UpdateWorldObject({ f.serial, f.body, 0, 0, f.x, f.y, f.z, f.direction, f.hue, f.flags });
+        return;
+    }
+    UpdatePlayerLook(GetPlayer(), !extended, f.body, f.hue, f.flags);
+}
+
+// A worn item of a record: the known object reused (leaving the world, its graphic kept) or a new
+// one of the graphic's class. Null when it could not be made.
+CDynamicItem* TakeWornItem(uint32_t serial, uint16_t graphic, int graphicOffset)
+{
+    if (CDynamicItem* existing = FindObjectBySerial(serial)) {
+        existing->RemoveFromWorld();
+        return existing;
+    }
+    CDynamicItem* item = CreateServerObject(serial, graphic, graphicOffset, true);
+    if (!item)
+        ReportError("Worn item 0x%08X could not be made", serial);
+    return item;
+}
+
+void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
+{
+    CMessageReader reader(message);
+    MobileFields f {};
+    f.serial = U32(reader);
+    f.body = U16(reader);
+    f.x = static_cast<int16_t>(U16(reader));
+    f.y = static_cast<int16_t>(U16(reader));
+    f.z = static_cast<int8_t>(U8(reader));
+    f.direction = U8(reader);
+    f.hue = U16(reader);
+    f.flags = U8(reader);
+    f.notoriety = U8(reader);
+    if (extended) {
+        U16(reader);
+        U16(reader);
+        U16(reader);
+    }
+
+    const bool wasKnown = FindObjectBySerial(f.serial) != nullptr;
+    CPlayerMobile* player = GetPlayer();
+    if (player && f.serial == player->GetSerial())
+        UpdatePlayerLook(player, !extended, f.body, f.hue, f.flags);
+    else
+        UpdateWorldObject({ f.serial, f.body, 0, 0, f.x, f.y, f.z, f.direction, f.hue, f.flags });
+
+    CMobile* mobile = AsMobile(FindObjectBySerial(f.serial));
+    if (mobile) {
+        mobile->StopAnimationNow();
+        mobile->RemoveFromGrid();
+        mobile->SetNotoriety(f.notoriety);
+    }
+
+    // Equipment records until a serial of 0 (or the end of the message).
+    for (;;) {
+        const uint32_t serial = U32(reader);
+        if (serial == 0)
+            break;
+        uint16_t graphic = U16(reader);
+        const uint8_t layer = U8(reader);
+        uint16_t hue = 0;
+        if (graphic & 0x8000) {
+            graphic &= 0x7FFF;
+            hue = U16(reader);
+        }
+        if (!mobile)
+            continue; // read and dropped
+        if (serial == mobile->GetSerial() || (player && serial == player->GetSerial())) {
+            ReportError("Mobile 0x%08X cannot be worn by 0x%08X", serial, mobile->GetSerial());
+            continue;
+        }
+        CDynamicItem* item = TakeWornItem(serial, graphic, 0);
+        if (!item)
+            continue;
+        item->SetHue(hue);
+        item->AttachToLayer(mobile, layer);
+    }
+
+    if (mobile) {
+        mobile->m_offWorld = 0;
+        mobile->PlaceInGrid();
+        // A mobile that was worn as a mount and wears no mount itself is freed.
+        if (mobile->m_parent && !mobile->GetLayer(kMountLayer)) {
+            if (CMobile* rider = AsMobile(mobile->m_parent))
+                rider->m_mounted = 0;
+            mobile->RemoveFromWorld();
+            mobile->PlaceAt(mobile->m_x, mobile->m_y, mobile->m_z);
+        }
+        if (CGump* gump = FindGumpForObject(mobile); gump && gump->IsStatusGump()) {
+            std::array<uint8_t, 16> buffer {};
+            if (BuildStatusRequestMessage(buffer, 4, static_cast<CStatusGump*>(gump)->serial))
+                SendGameMessage(buffer);
+        }
+    }
+    if (player && !player->GetLayer(kMountLayer))
+        player->m_mounted = 0;
+
+    if (GetOptions().showIncomingNames && !wasKnown && mobile && !(f.flags & 0x80) && f.body != 0 && mobile != player) {
+        std::array<uint8_t, 8> buffer {};
+        if (BuildLookAtObjectMessage(buffer, f.serial))
+            SendGameMessage(buffer);
+    }
+}
+
+void HandleMobileFlags(std::span<const uint8_t> message, bool replaceAll)
+{
+    CMessageReader reader(message);
+    CDynamicItem* object = FindObjectBySerial(U32(reader));
+    if (!object)
+        return;
+    if (replaceAll) {
+        for (const auto& [type, value] : std::map<uint16_t, uint8_t>(object->m_statusFlags))
+            object->RefreshStatusGumps(type);
+        object->m_statusFlags.clear();
+    }
+    const uint16_t count = U16(reader);
+    for (uint16_t i = 0; i < count && reader.GetRemaining() >= 3; ++i) {
+        const uint16_t type = U16(reader);
+        const uint8_t value = U8(reader);
+        if (value != 0)
+            object->m_statusFlags[type] = value;
+        else
+            object->m_statusFlags.erase(type);
+        object->RefreshStatusGumps(type);
+    }
+}
+
+} // namespace
+
+void HandleWorldItemMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    UpdateRecord record;
+    uint32_t serial = U32(reader);
+    const bool hasAmount = (serial & 0x80000000u) != 0;
+    serial &= 0x7FFFFFFFu;
+    uint16_t graphic = U16(reader);
+    if (graphic & 0x8000) {
+        graphic &= 0x7FFF;
+        record.graphicOffset = static_cast<int8_t>(U8(reader));
+    }
+    record.amount = hasAmount ? U16(reader) : 1;
+    uint16_t x = U16(reader);
+    uint16_t y = U16(reader);
+    const bool hasDirection = (x & 0x8000) != 0;
+    const bool hasHue = (y & 0x8000) != 0;
+    const bool hasFlags = (y & 0x4000) != 0;
+    x &= 0x7FFF;
+    y &= 0x3FFF;
+    if (hasDirection)
+        record.direction = U8(reader);
+    record.z = static_cast<int8_t>(U8(reader));
+    if (hasHue)
+        record.hue = U16(reader);
+    if (hasFlags)
+        record.flags = U8(reader);
+    if (GetPlayer() && GetPlayer()->GetSerial() == serial)
+        return;
+    record.serial = serial;
+    record.graphic = graphic;
+    record.x = static_cast<int16_t>(x);
+    record.y = static_cast<int16_t>(y);
+    UpdateWorldObject(record);
+}
+
+void HandleDeleteObjectMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    const uint32_t serial = U32(reader);
+    CDynamicItem* object = FindObjectBySerial(serial);
+    CPlayerMobile* player = GetPlayer();
+    if (!object || object == player)
+        return;
+    if (object->IsMobile() && IsInDeathLinks(0, serial))
+        return; // it plays its death under its dying serial
+    if (player && player->GetLayer(0) == object)
+        GetDragRecord().dragging = false;
+    if (serial == GetRememberedTargetSerial()) {
+        for (int kind = 1; kind <= 3; ++kind)
+            CloseTargetGumpOfKind(kind);
+    }
+    const int targetClass = ClassifyTargetCandidate(object);
+    if (targetClass >= 0 && targetClass <= 4) {
+        if (GetSelectedTargetSerial() == serial)
+            ClearSelectedTarget();
+        RemoveFromTargetList(object);
+    }
+    SaveOverheadTexts(object);
+    object->Destroy();
+}
+
+void PlacePlayer(const PlayerPlacement& p)
+{
+    CPlayerMobile* player = GetPlayer();
+    if (!player)
+        return;
+    if (CDynamicItem* pack = player->GetLayer(29)) {
+        if (CGump* gump = FindGumpForObject(pack))
+            delete gump;
+    }
+    GetWalkFlags().blocked = false;
+
+    player->RemoveFromGrid();
+    player->m_x = p.x;
+    player->m_y = p.y;
+    player->m_z = p.z;
+    player->m_graphic = p.body & 0x3FFF;
+    player->m_direction = p.direction;
+    player->ComputeStepDrawZ();
+    player->PlaceInGrid();
+    SetViewCenter(p.x, p.y, p.z, p.region);
+
+    const uint8_t oldFlags = player->m_flags;
+    player->m_flags = p.flags;
+    player->SetHue(p.hue);
+    player->RecomputeArtGraphic();
+
+    RebuildTargetLists();
+    RejectWalk(-1, -1, -1, -1);
+    StopWeather();
+    if (oldFlags != p.flags)
+        RedrawPlayerStatusGumps();
+    GetWalkFlags().resyncSent = false;
+}
+
+void HandlePlayerUpdateMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    const uint32_t serial = U32(reader);
+    if (!GetPlayer() || serial != GetPlayer()->GetSerial())
+        return;
+    PlayerPlacement p;
+    p.body = U16(reader);
+    U8(reader);
+    p.hue = U16(reader);
+    p.flags = U8(reader);
+    p.x = static_cast<int16_t>(U16(reader));
+    p.y = static_cast<int16_t>(U16(reader));
+    p.region = U16(reader);
+    p.direction = U8(reader);
+    p.z = static_cast<int8_t>(U8(reader));
+    PlacePlayer(p);
+}
+
+void HandleMobileMovingMessage(std::span<const uint8_t> message) { HandleMobileMoving(message, false); }
+void HandleMobileMovingExtendedMessage(std::span<const uint8_t> message) { HandleMobileMoving(message, true); }
+void HandleMobileIncomingMessage(std::span<const uint8_t> message) { HandleMobileIncoming(message, false); }
+void HandleMobileIncomingExtendedMessage(std::span<const uint8_t> message) { HandleMobileIncoming(message, true); }
+
+void HandleWornItemMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    const uint32_t serial = U32(reader);
+    const uint16_t graphic = U16(reader);
+    const int8_t graphicOffset = static_cast<int8_t>(U8(reader));
+    const uint8_t layer = U8(reader);
+    const uint32_t wearerSerial = U32(reader);
+    const uint16_t hue = U16(reader);
+
+    CPlayerMobile* player = GetPlayer();
+    const bool onPlayer = player && wearerSerial == player->GetSerial();
+    CMobile* wearer = onPlayer ? player : AsMobile(FindObjectBySerial(wearerSerial));
+    if (!wearer)
+        return;
+    if (serial == wearerSerial || (player && serial == player->GetSerial())) {
+        ReportError("Mobile 0x%08X cannot be worn by 0x%08X", serial, wearerSerial);
+        return;
+    }
+    CDynamicItem* item = nullptr;
+    if (CDynamicItem* existing = FindObjectBySerial(serial)) {
+        existing->RemoveFromWorld();
+        if (onPlayer) {
+            existing->m_graphic = graphic & 0x3FFF;
+            existing->m_graphicOffset = graphicOffset;
+            existing->RecomputeArtGraphic();
+        }
+        item = existing;
+    } else {
+        item = CreateServerObject(serial, graphic, onPlayer ? graphicOffset : 0, true);
+        if (!item) {
+            ReportError("Worn item 0x%08X could not be made", serial);
+            return;
+        }
+    }
+    item->SetHue(hue);
+    const bool placed = wearer->m_placed != 0;
+    if (placed)
+        wearer->RemoveFromGrid();
+    item->AttachToLayer(wearer, layer);
+    if (placed)
+        wearer->PlaceInGrid();
+    AddToTargetLists(item);
+}
+
+void HandleCorpseEquipmentMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    CDynamicItem* object = FindObjectBySerial(U32(reader));
+    auto* corpse = object && object->IsCorpse() ? static_cast<CCorpseItem*>(object) : nullptr;
+    for (int i = 0; i < kCorpseEquipmentRecordLimit; ++i) {
+        const uint8_t layer = U8(reader);
+        if (layer == 0)
+            break;
+        const uint32_t serial = U32(reader);
+        // The table holds layers 1 to 26; a record for another layer is dropped.
+        if (corpse)
+            corpse->SetEquipment(layer, serial);
+    }
+}
+
+void HandleObjectMarkMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    const uint32_t serial = U32(reader);
+    const bool on = U8(reader) != 0;
+    CShardLink* link = GetCurrentShardLink();
+    if (!link)
+        return;
+    if (serial == 0xFFFFFFFFu) {
+        for (uint32_t marked : link->markedSerials) {
+            if (CDynamicItem* object = FindObjectBySerial(marked))
+                InvalidateWorldObject(object);
+        }
+        link->markedSerials.clear();
+        return;
+    }
+    CDynamicItem* object = FindObjectBySerial(serial);
+    if (!object)
+        return;
+    if (on)
+        link->markedSerials.insert(serial);
+    else
+        link->markedSerials.erase(serial);
+    InvalidateWorldObject(object);
+}
+
+void HandleMobileFlagListMessage(std::span<const uint8_t> message) { HandleMobileFlags(message, true); }
+void HandleMobileFlagUpdateMessage(std::span<const uint8_t> message) { HandleMobileFlags(message, false); }
+
+void RegisterWorldObjectHandlers()
+{
+    RegisterMessageHandler(0x1A, HandleWorldItemMessage);
+    RegisterMessageHandler(0x1D, HandleDeleteObjectMessage);
+    RegisterMessageHandler(0x20, HandlePlayerUpdateMessage);
+    RegisterMessageHandler(0x77, HandleMobileMovingMessage);
+    RegisterMessageHandler(0xD2, HandleMobileMovingExtendedMessage);
+    RegisterMessageHandler(0x78, HandleMobileIncomingMessage);
+    RegisterMessageHandler(0xD3, HandleMobileIncomingExtendedMessage);
+    RegisterMessageHandler(0x2E, HandleWornItemMessage);
+    RegisterMessageHandler(0x89, HandleCorpseEquipmentMessage);
+    RegisterMessageHandler(0xC4, HandleObjectMarkMessage);
+    RegisterMessageHandler(0x16, HandleMobileFlagListMessage);
+    RegisterMessageHandler(0x17, HandleMobileFlagUpdateMessage);
+}

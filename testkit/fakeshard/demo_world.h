@@ -1,0 +1,25 @@
+#pragma once
+// The scripted world of the runnable test shard: one account's login (any name and password), one
+// shard that redirects back to the same port, two characters, and some items and mobiles around
+// the data kit's start point.
+
+#include <cstdint>
+#include <vector>
+
+#include "testkit/fakeshard/fake_shard.h"
+
+namespace fakeshard {
+
+// The key the demo redirect gives; a client that connects with it as its seed is on its game login.
+constexpr uint32_t kDemoGameKey = 0x0D0E0F10;
+constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
+
+// The login server's part: the server list after the account login, the redirect after the choice.
+std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
+// The game server's part: the character list after the game login; after the play request the
+// confirmation, the login-complete notice and the world around the start point.
+std::vector<ScriptStep> DemoGameScript();
+// The world messages alone (items, mobiles with equipment, a worn item), as sent.
+std::vector<std::vector<uint8_t>> DemoWorldMessages();
+
+} // namespace fakeshard

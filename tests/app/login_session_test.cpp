@@ -1,0 +1,626 @@
+// The first session end to end: the real login steps, handlers, dispatcher and connections against
+// two fake shards over loopback (a login server and a game server). Each shard checks every
+// message the client sends byte for byte; the client's side is checked through the session
+// tables, the windows and the world model.
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/hook_trace.h"
+#include "app/login_steps.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "app/shell_stand_in.h"
+#include "app/utilities.h"
+#include "comms/speech_stand_in.h"
+#include "data/cliloc.h"
+#include "data/language.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/main_menu_gump.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
+#include "net/login_confirm_messages.h"
+#include "net/login_seed.h"
+#include "net/packet_manager.h"
+#include "net/server_list_messages.h"
+#include "net/stream_connection.h"
+#include "net/world_object_messages.h"
+#include "platform/clock.h"
+#include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/demo_world.h"
+#include "testkit/fakeshard/fake_shard.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fakeshard::FakeShard;
+using fakeshard::kLoopbackAddress;
+
+// Builds a message as it goes on the wire (big-endian fields, the length word patched by Var).
+struct Msg {
+    Bytes b;
+    explicit Msg(uint8_t id, bool variable = false)
+    {
+        b.push_back(id);
+        if (variable) {
+            b.push_back(0);
+            b.push_back(0);
+        }
+    }
+    Msg& U8(uint8_t v)
+    {
+        b.push_back(v);
+        return *this;
+    }
+    Msg& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
+    Msg& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
+    Msg& Text(const std::string& s, size_t field)
+    {
+        for (size_t i = 0; i < field; ++i)
+            b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+        return *this;
+    }
+    Msg& Raw(const Bytes& bytes)
+    {
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bytes Fixed() const { return b; }
+    Bytes Var() const
+    {
+        Bytes out = b;
+        out[1] = uint8_t(out.size() >> 8);
+        out[2] = uint8_t(out.size());
+        return out;
+    }
+};
+
+std::string Hex(const Bytes& bytes)
+{
+    std::string out;
+    char part[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(part, sizeof part, "%02X ", v);
+        out += part;
+    }
+    return out;
+}
+
+// The shard side of one connection: every expected message must arrive exactly as given.
+struct Peer {
+    FakeShard shard;
+    std::string error;
+
+    bool Expect(const Bytes& expected)
+    {
+        if (!error.empty())
+            return false;
+        auto got = shard.ReadMessage();
+        if (!got) {
+            error = "no message where " + Hex(expected) + "was expected";
+            return false;
+        }
+        if (*got != expected) {
+            error = "got " + Hex(*got) + "\nwanted " + Hex(expected);
+            return false;
+        }
+        return true;
+    }
+    void Send(const Bytes& message)
+    {
+        if (error.empty() && !shard.SendMessage(message))
+            error = "send failed";
+    }
+};
+
+// A port on which nothing listens.
+uint16_t ClosedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(kLoopbackAddress);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t length = sizeof at;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+    ::close(fd);
+    return ntohs(at.sin_port);
+}
+
+ServerAddress Loopback(uint16_t port)
+{
+    ServerAddress a;
+    a.address = kLoopbackAddress;
+    a.port = port;
+    return a;
+}
+
+constexpr uint32_t kPlayerSerial = 0x00000ABC;
+constexpr uint32_t kCoins = 0x40000100;
+constexpr uint32_t kGoneItem = 0x40000101;
+constexpr uint32_t kMobile = 0x00000200;
+constexpr uint32_t kGoneMobile = 0x00000201;
+constexpr uint32_t kSentinel = 0x40000400;
+
+Bytes WorldItem(uint32_t serial, uint16_t graphic, int dx, int dy, std::optional<uint16_t> amount = std::nullopt)
+{
+    Msg m(0x1A, true);
+    m.U32(amount ? serial | 0x80000000u : serial).U16(graphic);
+    if (amount)
+        m.U16(*amount);
+    return m.U16(uint16_t(datakit::kDemoStartX + dx)).U16(uint16_t(datakit::kDemoStartY + dy)).U8(0).Var();
+}
+
+// A graphic with bit 0x8000 carries a hue.
+Bytes EquipmentRecord(uint32_t serial, uint16_t graphic, uint8_t layer, std::optional<uint16_t> hue)
+{
+    Msg m(0);
+    m.U32(serial).U16(hue ? graphic | 0x8000 : graphic).U8(layer);
+    if (hue)
+        m.U16(*hue);
+    return Bytes(m.b.begin() + 1, m.b.end());
+}
+
+Bytes MobileIncoming(uint32_t serial, int dx, std::vector<Bytes> equipment)
+{
+    Msg m(0x78, true);
+    m.U32(serial).U16(0x0190).U16(uint16_t(datakit::kDemoStartX + dx)).U16(uint16_t(datakit::kDemoStartY + 1));
+    m.U8(0).U8(2).U16(0x0455).U8(0).U8(1);
+    for (const Bytes& record : equipment)
+        m.Raw(record);
+    return m.U32(0).Var();
+}
+
+// Items and mobiles around the start point: created, equipped, moved and removed.
+std::vector<Bytes> WorldMessages()
+{
+    const uint16_t x = datakit::kDemoStartX, y = datakit::kDemoStartY;
+    return {
+        WorldItem(kCoins, 0x0EED, 1, 0, 5),
+        WorldItem(kGoneItem, 0x0E75, 2, 0),
+        MobileIncoming(kMobile, 3,
+            { EquipmentRecord(0x40000201, 0x1517, 5, std::nullopt), EquipmentRecord(0x40000202, 0x203B, 11, 0x044E) }),
+        Msg(0x2E).U32(0x40000300).U16(0x1F03).U8(0).U8(0x16).U32(kPlayerSerial).U16(0).Fixed(),
+        Msg(0x77)
+            .U32(kMobile)
+            .U16(0x0190)
+            .U16(uint16_t(x + 4))
+            .U16(uint16_t(y + 1))
+            .U8(0)
+            .U8(2)
+            .U16(0x0455)
+            .U8(0)
+            .U8(1)
+            .Fixed(),
+        WorldItem(kCoins, 0x0EED, 5, 0, 5),
+        Msg(0x1D).U32(kGoneItem).Fixed(),
+        MobileIncoming(kGoneMobile, 6, {}),
+        Msg(0x1D).U32(kGoneMobile).Fixed(),
+        WorldItem(kSentinel, 0x0EED, 0, 2),
+    };
+}
+
+const std::string kAccount = "tester";
+const std::string kPassword = "secret";
+constexpr uint32_t kGameSeed = 0xCAFEF00D;
+
+class LoginSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetReportEcho(false);
+        platform::SetClockSource(&clock);
+        ResetConnectionRegistryForTests();
+        ResetMessageHandlers();
+        ResetLoginStepsForTest();
+        ResetLoginWindowsForTest();
+        ResetServerListTablesForTest();
+        SetInWorldFlag(false);
+        SetQuittingFlag(false);
+        ResetSessionForTest();
+        InitOptionsAtStartup();
+        SetConnectionSeed(0x12345678);
+        SetSurveyTimeZoneBiasForTest(0);
+        (void)TakeShownMessageBoxes();
+        RegisterServerListHandlers();
+        RegisterLoginConfirmHandlers();
+        RegisterWorldObjectHandlers();
+        CNetworkServices services;
+        AddLoginStepServices(services);
+        services.sleep = [](uint32_t) {};
+        SetNetworkServices(services);
+        SetSystemMessageSink([this](int hue, int font, const std::string& text) {
+            lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
+        });
+
+        SessionState& session = GetSession();
+        session.acctId = kAccount;
+        session.acctPassword = kPassword;
+        session.mapFilesMask = 0x0007;
+        GetOptions().gamePlayWindowSize = "800x600";
+        GetOptions().showIncomingNames = true;
+        GetClilocTable().Clear();
+        auto cliloc = datakit::BuildClilocFile({ { 3000015, "Redirected to nowhere." },
+            { 3000036, "That account is blocked." }, { 3000037, "Login refused." } });
+        GetClilocTable().LoadFromBytes(cliloc.data(), cliloc.size());
+        menu = new CMainMenuGump;
+        menu->AddToParent(nullptr, 0);
+    }
+
+    void TearDown() override
+    {
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
+        CloseAllGumpsExceptView();
+        ResetConnectionRegistryForTests();
+        ResetMessageHandlers();
+        ResetLoginStepsForTest();
+        ResetLoginWindowsForTest();
+        SetNetworkServices({});
+        SetSystemMessageSink(nullptr);
+        SetConnectionSeed(0);
+        GetClilocTable().Clear();
+        platform::SetClockSource(nullptr);
+    }
+
+    // Pumps until the condition holds; the bound only stops a broken test (each pass waits on
+    // the sockets, never on time).
+    bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
+    {
+        for (int i = 0; i < passes; ++i) {
+            if (done())
+                return true;
+            PumpNetwork();
+        }
+        return done();
+    }
+
+    void Run(std::function<void()> peer) { threads.emplace_back(std::move(peer)); }
+    void JoinPeers()
+    {
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+
+    static Bytes AccountLogin() { return Msg(0x80).Text(kAccount, 30).Text(kPassword, 30).U8(0).Fixed(); }
+    static Bytes ServerList(std::vector<std::pair<std::string, uint16_t>> servers)
+    {
+        Msg m(0xA8, true);
+        m.U8(42).U16(uint16_t(servers.size()));
+        for (const auto& [name, index] : servers)
+            m.U16(index).Text(name, 32).U8(10).U8(uint8_t(int8_t(-5))).U32(kLoopbackAddress);
+        return m.Var();
+    }
+    static Bytes Redirect(uint32_t address, uint16_t port, uint32_t key)
+    {
+        return Msg(0x8C).U32(address).U16(port).U32(key).Fixed();
+    }
+
+    platform::FakeClock clock { 777, 0, 5000 };
+    worldkit::WorldEnvironment world;
+    CMainMenuGump* menu = nullptr;
+    std::vector<std::thread> threads;
+    std::vector<std::string> lines;
+    std::atomic<bool> gameDone { false };
+};
+
+TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
+{
+    Peer login, game;
+    ASSERT_TRUE(login.shard.IsListening() && game.shard.IsListening());
+    const uint16_t closedA = ClosedPort(), closedB = ClosedPort();
+    GetSession().loginServers = { Loopback(closedA), Loopback(closedB), Loopback(login.shard.Port()) };
+    const int clientLoginBefore = GetOptions().clientLogin;
+
+    // The login server: account login, the list, the choice, the redirect.
+    Run([&] {
+        if (!login.shard.AcceptClient()) {
+            login.error = "no client";
+            return;
+        }
+        if (login.shard.Seed() != 0x12345678)
+            login.error = "login seed";
+        if (login.Expect(AccountLogin()))
+            login.Send(ServerList({ { "Caldora", 7 } }));
+        if (login.Expect(Msg(0xA0).U16(7).Fixed()))
+            login.Send(Redirect(kLoopbackAddress, game.shard.Port(), kGameSeed));
+    });
+
+    // The game server: the game login double-ciphered with the redirect's key, the list, play,
+    // the confirmation and the client's notices, then the world may be entered.
+    const std::string language(GetLanguageCode(), 3);
+    Run([&] {
+        if (!game.shard.AcceptClient()) {
+            game.error = "no client";
+            return;
+        }
+        if (game.shard.Seed() != kGameSeed)
+            game.error = "game seed is not the redirect's key";
+        game.shard.SetGameServer(true);
+        game.shard.SetServerGamePhase(true);
+        game.shard.SetClientCiphers(fakeshard::kClientLogin | fakeshard::kClientStream);
+        if (!game.Expect(Msg(0x91).U32(kGameSeed).Text(kAccount, 30).Text(kPassword, 30).Fixed()))
+            return;
+        game.shard.SetClientCiphers(fakeshard::kClientStream);
+        Msg list(0xA9, true);
+        list.U8(2).Text("Aldric", 30).Text("", 30).Text("Brenna", 30).Text("", 30);
+        for (int i = 0; i < 3; ++i)
+            list.Text("", 60);
+        list.U8(1).U8(0).Text("Caldora", 31).Text("The Fountain", 31).U32(0);
+        game.Send(list.Var());
+
+        ClientBlock block {};
+        block[5] = 0x07;
+        block[13] = uint8_t(clientLoginBefore + 1);
+        Msg play(0x5D);
+        play.U32(0xEDEDEDED)
+            .Text("Aldric", 30)
+            .Raw(Bytes(block.begin(), block.end()))
+            .U32(0)
+            .U32(GetLocalIPv4Address());
+        if (!game.Expect(play.Fixed()))
+            return;
+        Msg confirm(0x1B);
+        confirm.U32(kPlayerSerial).U32(0).U16(0x0190).U16(datakit::kDemoStartX).U16(datakit::kDemoStartY);
+        confirm.U16(datakit::kDemoStartZ).U8(2).U8(0).U32(0).U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0);
+        game.Send(confirm.Fixed());
+        game.Expect(Msg(0x34).U32(0xEDEDEDED).U8(5).U32(kPlayerSerial).Fixed());
+        game.Expect(Msg(0xBD, true).Text("5.0.2d", 7).Var());
+        game.Expect(Msg(0xBF, true).U16(0x05).U32(800).U32(600).Var());
+        game.Expect(Msg(0xBF, true).U16(0x0B).Text(language, 4).Var());
+        game.Expect(Msg(0xBF, true).U16(0x0F).U8(0x0A).U32(0x07).Var());
+        game.Send(Msg(0x55).Fixed());
+        for (const Bytes& m : WorldMessages())
+            game.Send(m);
+        // The new mobiles are asked for their names.
+        game.Expect(Msg(0x09).U32(kMobile).Fixed());
+        game.Expect(Msg(0x09).U32(kGoneMobile).Fixed());
+        gameDone = true;
+    });
+
+    std::vector<std::pair<uint16_t, bool>> attempts;
+    SetConnectAttemptObserver([&](uint32_t address, uint16_t port, bool connected) {
+        EXPECT_EQ(address, kLoopbackAddress);
+        attempts.push_back({ port, connected });
+    });
+    std::srand(platform::GetTickCount32());
+    const int first = RandomBelow(3);
+    ASSERT_TRUE(ConnectToLoginServer());
+    // A random first entry, then the following ones in turn; the closed ports are skipped.
+    const std::array<uint16_t, 3> ports = { closedA, closedB, login.shard.Port() };
+    std::vector<std::pair<uint16_t, bool>> expected;
+    for (int i = first;; i = (i + 1) % 3) {
+        expected.push_back({ ports[size_t(i)], i == 2 });
+        if (i == 2)
+            break;
+    }
+    EXPECT_EQ(attempts, expected);
+
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text, "Verifying Account... ");
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetSession().nextLoginKey, 42);
+    ASSERT_EQ(GetGameServerTable().count, 1);
+    EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
+    EXPECT_EQ(GetGameServerTable().entries[0].hourDistance, 5);
+
+    ServerListGumpGlobal()->ChooseServer(0);
+    EXPECT_EQ(GetSession().shardName, "Caldora");
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << login.error << game.error;
+    EXPECT_EQ(GetConnectionSeed(), kGameSeed);
+    EXPECT_TRUE(GetLoginFlowFlags().gameServerLogin);
+    ASSERT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
+    EXPECT_EQ(LoginGumpGlobal()->lines[1].name, "Brenna");
+    EXPECT_EQ(GetLoginTables().slots[1].index, 1);
+    ASSERT_EQ(GetLoginTables().startCount, 1);
+    EXPECT_EQ(*GetLoginTables().startTexts[0], "Caldora: The Fountain");
+
+    LoginGumpGlobal()->OnLogin();
+    EXPECT_EQ(GetOptions().clientLogin, clientLoginBefore + 1);
+    ASSERT_TRUE(PumpUntil([] { return IsInGame(); })) << game.error;
+    ASSERT_TRUE(PumpUntil([&] { return gameDone.load() || !game.error.empty(); })) << game.error;
+    JoinPeers();
+    EXPECT_EQ(login.error, "");
+    EXPECT_EQ(game.error, "");
+
+    EXPECT_TRUE(IsInWorld());
+    EXPECT_EQ(GetSession().playerSerial, kPlayerSerial);
+    ASSERT_NE(GetPlayer(), nullptr);
+    EXPECT_EQ(GetPlayer()->GetSerial(), kPlayerSerial);
+    EXPECT_EQ(GetPlayer()->m_graphic, 0x0190);
+    EXPECT_EQ(GetPlayer()->m_x, datakit::kDemoStartX);
+    EXPECT_EQ(GetPlayer()->m_y, datakit::kDemoStartY);
+    EXPECT_EQ(LoginGumpGlobal(), nullptr);
+    EXPECT_EQ(GetShardLinks()[0]->playerSerial, kPlayerSerial);
+    EXPECT_TRUE(GetShardLinks()[0]->connection->ShardReadyFlag());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Welcome to Varnhold Online! (0,3)"), lines.end());
+
+    // The world after the object messages: created, equipped, moved and removed.
+    CDynamicItem* coins = FindObjectBySerial(kCoins);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->m_graphic, 0x0EED);
+    EXPECT_EQ(coins->m_amount, 5);
+    EXPECT_EQ(coins->m_x, datakit::kDemoStartX + 5);
+    EXPECT_EQ(FindObjectBySerial(kGoneItem), nullptr);
+    CDynamicItem* mobileObject = FindObjectBySerial(kMobile);
+    ASSERT_NE(mobileObject, nullptr);
+    ASSERT_TRUE(mobileObject->IsMobile());
+    auto* mobile = static_cast<CMobile*>(mobileObject);
+    // The move is queued as a step that the world tick plays back.
+    ASSERT_GT(mobile->m_moveCount, 0);
+    EXPECT_EQ(mobile->m_moveQueue[mobile->m_moveCount - 1].x, datakit::kDemoStartX + 4);
+    EXPECT_EQ(mobile->m_notoriety, 1);
+    ASSERT_NE(mobile->GetLayer(5), nullptr);
+    EXPECT_EQ(mobile->GetLayer(5)->GetSerial(), 0x40000201u);
+    ASSERT_NE(mobile->GetLayer(11), nullptr);
+    EXPECT_EQ(mobile->GetLayer(11)->m_graphic, 0x203B);
+    EXPECT_EQ(mobile->GetLayer(11)->m_hue, 0x044E);
+    EXPECT_EQ(FindObjectBySerial(kGoneMobile), nullptr);
+    ASSERT_NE(GetPlayer()->GetLayer(0x16), nullptr);
+    EXPECT_EQ(GetPlayer()->GetLayer(0x16)->GetSerial(), 0x40000300u);
+    EXPECT_NE(FindObjectBySerial(kSentinel), nullptr);
+}
+
+// The login server answers the account login with one reply; the client's side is then checked.
+class LoginReplyTest : public LoginSessionTest {
+protected:
+    // Logs in against a login server that sends the replies after 0x80 (and, when a choice
+    // follows, after 0xA0); pumps until the client closed its connection.
+    void LoginAndReply(std::vector<Bytes> afterLogin, std::vector<Bytes> afterChoice = {})
+    {
+        GetSession().loginServers = { Loopback(peer.shard.Port()) };
+        Run([this, afterLogin, afterChoice] {
+            if (!peer.shard.AcceptClient()) {
+                peer.error = "no client";
+                return;
+            }
+            if (!peer.Expect(AccountLogin()))
+                return;
+            for (const Bytes& m : afterLogin)
+                peer.Send(m);
+            if (afterChoice.empty())
+                return;
+            if (peer.Expect(Msg(0xA0).U16(7).Fixed()))
+                for (const Bytes& m : afterChoice)
+                    peer.Send(m);
+        });
+        ASSERT_TRUE(ConnectToLoginServer());
+        ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+        if (!afterChoice.empty()) {
+            ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
+            ServerListGumpGlobal()->ChooseServer(0);
+        }
+        // A closed connection's link goes at the next pass.
+        ASSERT_TRUE(PumpUntil([] {
+            const auto& links = GetShardLinks();
+            return links.empty() || !links[0]->connection || !links[0]->connection->IsOpen();
+        })) << peer.error;
+        JoinPeers();
+        EXPECT_EQ(peer.error, "");
+    }
+
+    Peer peer;
+};
+
+TEST_F(LoginReplyTest, LoginDenialShowsItsTextAndClosesTheConnection)
+{
+    SetConnectionLossNotice(true);
+    LoginAndReply({ Msg(0x82).U8(3).Fixed() });
+    EXPECT_EQ(
+        TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_FALSE(ConnectionLossNotice());
+    EXPECT_FALSE(IsQuittingFlagSet());
+}
+
+TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
+{
+    menu->GetAcctLoginGump()->busy = true;
+    LoginAndReply({ ServerList({}) });
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(
+        GetLoginWaitBox()->text, "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
+    EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
+    EXPECT_EQ(ServerListGumpGlobal(), nullptr);
+}
+
+TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
+{
+    LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text, "Redirected to nowhere.");
+    EXPECT_FALSE(GetLoginWaitBox()->okShown);
+}
+
+TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
+{
+    const uint16_t closed = ClosedPort();
+    LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(kLoopbackAddress, closed, kGameSeed) });
+    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+        "The client could not attach to the game server. It must have been taken down, please wait a few minutes "
+        "and try again.");
+    EXPECT_TRUE(GetLoginFlowFlags().resetRequest);
+    EXPECT_FALSE(GetLoginFlowFlags().loginInProgress);
+    EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+}
+
+TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTheList)
+{
+    EXPECT_FALSE(ConnectToLoginServer());
+    EXPECT_TRUE(IsQuittingFlagSet());
+    SetQuittingFlag(false);
+
+    GetSession().loginServers = { Loopback(1111) };
+    GetOptions().hasEditServer = true;
+    GetOptions().editServer = Loopback(2222);
+    ResolveLoginServerAddress(false);
+    EXPECT_EQ(GetNextConnectAddress(), kLoopbackAddress);
+    EXPECT_EQ(GetNextConnectPort(), 2222);
+    GetOptions().hasEditServer = false;
+    ResolveLoginServerAddress(false);
+    EXPECT_EQ(GetNextConnectPort(), 1111);
+    // The backup list is read but never chosen.
+    ResolveLoginServerAddress(true);
+    EXPECT_TRUE(IsQuittingFlagSet());
+}
+
+// The runnable test shard's scripted world logs the real client in and fills the world.
+TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(0);
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+    EXPECT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
+    LoginGumpGlobal()->OnLogin();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    EXPECT_TRUE(IsInGame());
+    EXPECT_EQ(GetPlayer()->m_x, datakit::kDemoStartX);
+    EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
+    ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
+    EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
+}
+
+} // namespace
