@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
 
 namespace datakit {
@@ -338,6 +339,11 @@ void WriteDemoInstall(const InstallFolder& folder)
         const std::string settings = "ClientFirstLaunch=yes\n";
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
+    // The localised texts the login path shows, in the demo's own neutral words.
+    std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
+    for (uint32_t number : { 3000033u, 3000034u, 3000035u, 3000036u, 3000037u, 1043324u, 1043325u, 1043326u, 1062849u })
+        texts.push_back({ number, "The login was refused (" + std::to_string(number) + ")." });
+    WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
 }
 
 } // namespace datakit
