@@ -11,11 +11,13 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
+#include "platform/ascii.h"
 #include "platform/data_protection.h"
 #include "platform/message_box.h"
 #include "platform/path_resolve.h"
 
 using platform::EqualsNoCase;
+using platform::HexDigit;
 
 const ConfigKey kConfigKeys[] = {
     { "CdRomDataPath", kCfgCdRomDataPath },
@@ -708,19 +710,6 @@ std::string ScrambleStoredText(std::string_view password)
         out += kHex[b & 0xF];
     }
     return out;
-}
-
-namespace {
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 }
 
 std::string UnscrambleStoredText(std::string_view stored)

@@ -94,6 +94,21 @@ bool CIffReader::ExitForm(uint32_t)
     return true;
 }
 
+uint32_t CIffReader::EnterNextChunk()
+{
+    while (!IsAtEnd()) {
+        uint32_t tag = PeekTag();
+        if (tag == 0)
+            return 0;
+        if (tag != IffTag("FORM"))
+            return EnterChunk(tag) ? tag : 0;
+        if (!EnterForm(0))
+            return 0;
+        ExitForm();
+    }
+    return 0;
+}
+
 bool CIffReader::IsAtEnd() const { return !m_frames.empty() && m_cursor >= Limit(); }
 
 size_t CIffReader::GetRemaining() const

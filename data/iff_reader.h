@@ -35,6 +35,9 @@ public:
     // Neither exit compares the tag; the cursor moves to the end of the item (past a chunk's pad byte).
     bool ExitChunk(uint32_t tag = 0, bool strict = false);
     bool ExitForm(uint32_t type = 0);
+    // Enters the next chunk of the innermost frame, passing over any FORMs nested before it, and gives its tag;
+    // 0 when the frame holds no further chunk or the next item does not fit in it.
+    uint32_t EnterNextChunk();
 
     bool IsAtEnd() const;
     // Bytes from the cursor to the end of the innermost frame; 0 at depth 0.

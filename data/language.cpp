@@ -176,18 +176,7 @@ int LoadLanguageCodesFromBytes(const uint8_t* data, size_t size)
     if (!iff.EnterForm(IffTag("DATA")) || !iff.EnterForm(IffTag("LANG")) || !iff.EnterForm(IffTag("WIN3")))
         return 0;
     int added = 0;
-    while (!iff.IsAtEnd()) {
-        uint32_t tag = iff.PeekTag();
-        if (tag == 0)
-            break;
-        if (tag == IffTag("FORM")) {
-            if (!iff.EnterForm(0))
-                break;
-            iff.ExitForm();
-            continue;
-        }
-        if (!iff.EnterChunk(tag))
-            break;
+    while (uint32_t tag = iff.EnterNextChunk()) {
         if (tag == IffTag("CODE") && iff.GetRemaining() <= size_t(kMaxCodeChunkSize)) {
             std::string code, name, region;
             iff.ReadString(code);

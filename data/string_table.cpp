@@ -112,18 +112,7 @@ bool CStringTable::LoadFromBytes(const uint8_t* data, size_t size)
     m_strings.clear();
     m_strings.resize(size_t(m_count));
 
-    while (!iff.IsAtEnd()) {
-        uint32_t tag = iff.PeekTag();
-        if (tag == 0)
-            break;
-        if (tag == IffTag("FORM")) {
-            if (!iff.EnterForm(0))
-                break;
-            iff.ExitForm();
-            continue;
-        }
-        if (!iff.EnterChunk(tag))
-            break;
+    while (uint32_t tag = iff.EnterNextChunk()) {
         if (tag == IffTag("TEXT") && (m_charSize == 1 || m_charSize == 2)) {
             const uint8_t* p = iff.GetCursor();
             size_t left = iff.GetRemaining();

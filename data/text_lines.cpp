@@ -1,16 +1,29 @@
 #include "data/text_lines.h"
 
+#include "platform/ascii.h"
+
 namespace data {
+
+using platform::HexDigit;
+
+namespace {
+    // Skips leading blanks and one optional sign; true when that sign was '-'.
+    bool ScanSign(std::string_view& s)
+    {
+        SkipBlanks(s);
+        bool negative = false;
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+            negative = s.front() == '-';
+            s.remove_prefix(1);
+        }
+        return negative;
+    }
+}
 
 bool ScanDecimal(std::string_view& rest, int32_t& out)
 {
     std::string_view s = rest;
-    SkipBlanks(s);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    bool negative = ScanSign(s);
     if (s.empty() || !IsDigit(s.front()))
         return false;
     int64_t value = 0;
@@ -30,28 +43,10 @@ bool ScanDecimal(std::string_view& rest, int32_t& out)
     return true;
 }
 
-namespace {
-    int HexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-}
-
 bool ScanHex(std::string_view& rest, uint32_t& out)
 {
     std::string_view s = rest;
-    SkipBlanks(s);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    bool negative = ScanSign(s);
     if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && HexDigit(s[2]) >= 0)
         s.remove_prefix(2);
     if (s.empty() || HexDigit(s.front()) < 0)

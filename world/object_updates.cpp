@@ -467,6 +467,19 @@ void AddObjectToContainer(const ContainerRecord& record)
 
 // ---- The refresh ----
 
+namespace {
+// Destroys a top-level object that has left the update range; `next` then moves on to the next top-level
+// object, past the contents the destruction takes with it.
+bool DestroyIfOutOfRange(CDynamicItem* object, CDynamicItem*& next)
+{
+    if (object->m_parent || object->IsInUpdateRange())
+        return false;
+    next = NextTopLevel(next);
+    object->Destroy();
+    return true;
+}
+}
+
 void RefreshObjectsForRange()
 {
     PlaceMultiComponentsByRange();
@@ -474,10 +487,7 @@ void RefreshObjectsForRange()
         if (!IsLiveObject(object))
             break;
         CDynamicItem* next = object->m_worldNext;
-        if (!object->m_parent && !object->IsInUpdateRange()) {
-            next = NextTopLevel(next);
-            object->Destroy();
-        }
+        DestroyIfOutOfRange(object, next);
         object = next;
     }
 }
@@ -494,9 +504,7 @@ void RefreshWorldObjects()
         if (!IsLiveObject(object))
             break;
         CDynamicItem* next = object->m_worldNext;
-        if (!object->m_parent && !object->IsInUpdateRange()) {
-            next = NextTopLevel(next);
-            object->Destroy();
+        if (DestroyIfOutOfRange(object, next)) {
             object = next;
             continue;
         }

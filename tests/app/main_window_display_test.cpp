@@ -1,21 +1,18 @@
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/hook_trace.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "comms/speech_stand_in.h"
-#include "platform/display.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "render/frame_stand_in.h"
 #include "session_test_support.h"
+#include "testkit/displaykit/real_display.h"
 
 // With a display present, the session bus library SDL loads allocates once at start-up and never
 // frees it. It is not ours and does not grow, so the leak checker is told to ignore it.
@@ -31,15 +28,8 @@ class MainWindowDisplayTest : public session_test::SessionFixture { };
 
 TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no display";
-    QuitVideo();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
-    if (!InitVideo())
-        GTEST_SKIP() << "cannot open the display: " << SDL_GetError();
-    SetMarkerNamespace("test-main-window-display-");
+    if (std::string why = displaykit::OpenRealDisplay("test-main-window-display-"); !why.empty())
+        GTEST_SKIP() << why;
     ResetMainWindowForTest();
     ResetMainLoopForTest();
     MainMessageQueue().Clear();
@@ -71,11 +61,9 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     EXPECT_GE(frames, uint64_t(seconds * 20 * 0.5));
     EXPECT_LE(frames, uint64_t(seconds * 20 + 3));
 
-    const std::string title = "Varnhold Online test " + std::to_string(window.Id()) + "-" + std::to_string(getpid());
+    const std::string title = displaykit::UniqueTestTitle(window.Id());
     window.SetTitle(std::string_view(title));
-    const std::string command = "xdotool search --sync --name '^" + title
-        + "$' windowfocus --sync key h mousemove --window %1 25 35 click 1 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (!displaykit::TypeAndClickFromOutside(title, 'h'))
         GTEST_SKIP() << "xdotool could not drive the display";
 
     bool clicked = false;

@@ -54,6 +54,23 @@ TEST(IffReaderTest, OddChunkIsFollowedByOnePadByte)
     EXPECT_TRUE(iff.IsTag(IffTag("NEXT")));
 }
 
+TEST(IffReaderTest, EnterNextChunkPassesOverNestedForms)
+{
+    datakit::IffWriter w;
+    w.BeginForm("TEST").Chunk("ONE ", Bytes({ 1 })).BeginForm("SUB ").Chunk("IN  ", {}).EndForm();
+    w.Chunk("TWO ", {}).EndForm();
+    const auto& file = w.Bytes();
+    CIffReader iff(file.data(), file.size());
+    ASSERT_TRUE(iff.EnterForm(0));
+    std::vector<uint32_t> tags;
+    while (uint32_t tag = iff.EnterNextChunk()) {
+        tags.push_back(tag);
+        iff.ExitChunk();
+    }
+    EXPECT_EQ(tags, (std::vector<uint32_t> { IffTag("ONE "), IffTag("TWO ") }));
+    EXPECT_EQ(iff.GetDepth(), 1u);
+}
+
 TEST(IffReaderTest, ZeroTagNeverMatches)
 {
     std::vector<uint8_t> zeros(16, 0);

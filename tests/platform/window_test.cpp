@@ -15,6 +15,7 @@
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
+#include "testkit/displaykit/real_display.h"
 
 // With a display present, the session bus library SDL loads allocates once at start-up and never
 // frees it (it has no shut-down in this SDL version). It is not ours and does not grow, so the leak
@@ -190,17 +191,8 @@ TEST(DisplayFactsTest, InstalledFactsReplaceTheDesktops)
 // and a click typed from outside, and presents a frame.
 TEST(RealWindowTest, OpensTakesInputAndPresents)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no display";
-    QuitVideo();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    // A bare virtual display has no session bus; without an address the bus library would try to
-    // start one through the display, which leaks and slows the test. Point it nowhere instead.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
-    if (!InitVideo())
-        GTEST_SKIP() << "cannot open the display: " << SDL_GetError();
-    SetMarkerNamespace("test-real-window-");
+    if (std::string why = displaykit::OpenRealDisplay("test-real-window-"); !why.empty())
+        GTEST_SKIP() << why;
 
     MessageQueue queue;
     MainWindow window;
@@ -224,11 +216,9 @@ TEST(RealWindowTest, OpensTakesInputAndPresents)
     }
 
     // The title makes the window findable from outside.
-    const std::string title = "Varnhold Online test " + std::to_string(window.Id()) + "-" + std::to_string(getpid());
+    const std::string title = displaykit::UniqueTestTitle(window.Id());
     window.SetTitle(std::string_view(title));
-    const std::string command = "xdotool search --sync --name '^" + title
-        + "$' windowfocus --sync key a mousemove --window %1 25 35 click 1 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (!displaykit::TypeAndClickFromOutside(title, 'a'))
         GTEST_SKIP() << "xdotool could not drive the display";
 
     bool key = false, click = false, text = false;

@@ -1,0 +1,20 @@
+#pragma once
+// The display kit: opens the real display (the virtual one `make test` starts) for tests that drive a window from outside.
+
+#include <string>
+
+#include "platform/input_messages.h"
+
+namespace displaykit {
+
+// Restarts video on the X display and names this test's markers with `markerNamespace`. Empty when the display is
+// open; otherwise the reason the test is to be skipped (no display, or it cannot be opened).
+std::string OpenRealDisplay(const std::string& markerNamespace);
+
+// A window title no other test run shares, so that the window can be found from outside.
+std::string UniqueTestTitle(platform::WindowId id);
+
+// Has xdotool focus the window titled `title`, type `key` and click at 25,35 in it; false when xdotool could not.
+bool TypeAndClickFromOutside(const std::string& title, char key);
+
+}
