@@ -37,6 +37,10 @@ function(vh_tests)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${t})
         get_filename_component(group ${rel} DIRECTORY)
         string(REPLACE "/" "_" group "${group}")
+        # Tests that open real windows get a program of their own, run one at a time (below).
+        if(t MATCHES "_display_test\\.cpp$")
+            set(group "${group}_display")
+        endif()
         list(APPEND groups ${group})
         list(APPEND srcs_${group} ${t})
     endforeach()
@@ -49,10 +53,16 @@ function(vh_tests)
         add_dependencies(${exe} vhclient)
         target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        # Windows on one display take focus and input from each other, so tests that open real windows
+        # (and the client process tests) never run at the same time.
+        set(lock "")
+        if(group MATCHES "_display$" OR group STREQUAL "main")
+            set(lock RESOURCE_LOCK x11_display)
+        endif()
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
-            PROPERTIES LABELS ${group}
-                       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VH_TEST_BIN_DIR=${CMAKE_BINARY_DIR}")
+            # The environment every test runs in (headless SDL, leak suppressions) is set by the test presets.
+            PROPERTIES LABELS ${group} ${lock})
     endforeach()
 endfunction()
 

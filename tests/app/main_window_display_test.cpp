@@ -14,9 +14,6 @@
 #include "session_test_support.h"
 #include "testkit/displaykit/real_display.h"
 
-// With a display present, the session bus library SDL loads allocates once at start-up and never
-// frees it. It is not ours and does not grow, so the leak checker is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
