@@ -14,11 +14,13 @@
 #include "app/session.h"
 #include "app/settings_file.h"
 #include "data/data_files.h"
+#include "data/map_view.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/multi_writer.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
+#include "world/object_updates.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -257,6 +259,29 @@ TEST_F(MultiTest, ServerRecordsAreDecodedFromNetworkOrderAndOnlyWholeRecordsCoun
     EXPECT_EQ(records[1].flags, 0x01020304u);
     EXPECT_TRUE(DecodeMultiComponentRecords(bytes.data(), 11).empty());
     EXPECT_TRUE(DecodeMultiComponentRecords(nullptr, 24).empty());
+}
+
+TEST_F(MultiTest, AMultiUpdateBeyondTheUpdateRangeKeepsAMultiWhoseComponentsReachIn)
+{
+    auto* player = new CPlayerMobile(0x1000, 400, 0);
+    player->PlaceAt(100, 100, 0);
+    GetMapViewState().centerX = 100;
+    GetMapViewState().centerY = 100;
+    UpdateRecord r;
+    r.serial = 0x40000030;
+    r.graphic = 0x4005;
+    r.x = 121; // 21 cells away: the update range 18 plus the radius 3
+    r.y = 100;
+    UpdateWorldObject(r);
+    CDynamicItem* house = FindObjectBySerial(0x40000030);
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(house->m_componentList, nullptr);
+    EXPECT_EQ(house->m_componentList->m_multiId, 5);
+    r.serial = 0x40000031;
+    r.x = 122;
+    UpdateWorldObject(r);
+    EXPECT_EQ(FindObjectBySerial(0x40000031), nullptr);
+    ExpectWorldSound();
 }
 
 // ---- The cache ----
