@@ -49,6 +49,7 @@
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "world/multi_components.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -385,6 +386,7 @@ int WinMain(const std::vector<std::string>& args)
 
     Step(23, "InitSession");
     InstallMainWindowOptionHooks();
+    InstallMultiCacheOptionHook();
     InitSession();
     RegisterTeardown("ShutdownSession", ShutdownSession);
 

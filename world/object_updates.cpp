@@ -22,6 +22,7 @@
 #include "platform/input_messages.h"
 #include "render/animated_objects.h"
 #include "world/item_queries.h"
+#include "world/multi_components.h"
 #include "world/overhead_texts.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"

@@ -10,6 +10,7 @@
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "world/item_queries.h"
+#include "world/multi_components.h"
 #include "world/object_pools.h"
 #include "world/spells.h"
 #include "world/world_store.h"
@@ -163,7 +164,11 @@ bool CStaticItem::IsWithinRange(int range, int x, int y) const
 {
     if (IsPlayer())
         return true;
-    // FIXME: a multi owner's range grows by its component list's extent once multis exist.
+    // A multi reaches as far as its farthest component.
+    if (IsDynamic()) {
+        if (const CMultiComponentList* list = static_cast<const CDynamicItem*>(this)->m_componentList)
+            range += list->m_radius;
+    }
     int dx = 0;
     int dy = 0;
     GetDistanceToPoint(this, x, y, &dx, &dy);
@@ -185,9 +190,11 @@ CDynamicItem::~CDynamicItem() { ReleaseDynamicParts(); }
 
 void CDynamicItem::ReleaseDynamicParts()
 {
-    // FIXME: the component list is deleted here once multis exist; attached gumps, the name label,
-    // the stack gump and container gumps lose their pointer to the object once gumps exist.
+    // The list destroys its components (unless the world's teardown owns them).
+    delete m_componentList;
     m_componentList = nullptr;
+    // FIXME: attached gumps, the name label, the stack gump and container gumps lose their pointer
+    // to the object once gumps exist.
     m_attachedGumps[0] = m_attachedGumps[1] = nullptr;
     m_nameLabel = nullptr;
     m_stackGump = nullptr;
@@ -207,6 +214,21 @@ void CDynamicItem::Destroy()
 }
 
 void CDynamicItem::LeaveWorldList() { UnlinkFromWorldList(this); }
+
+bool CDynamicItem::EnsureMultiComponents(int multiId)
+{
+    if (!m_componentList)
+        LoadMultiComponents(multiId, this);
+    return m_componentList != nullptr;
+}
+
+bool CDynamicItem::PlaceMultiComponents(int x, int y, int z)
+{
+    if (!m_componentList)
+        return false;
+    m_componentList->PlaceAll(x, y, z);
+    return true;
+}
 
 bool CDynamicItem::IsWorn() const
 {

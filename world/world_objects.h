@@ -168,6 +168,10 @@ public:
     void RefreshStatusGumps(int flagType);
     // Takes the object out of the world list (the stay-in-world-list flag 0 of the constructors).
     void LeaveWorldList();
+    // Loads the multi's components when the object has none; true when it has a list afterwards.
+    bool EnsureMultiComponents(int multiId);
+    // Stands every component at the position plus its offset; false without a component list.
+    bool PlaceMultiComponents(int x, int y, int z);
 
     CContainerItem* m_parent = nullptr;
     CDynamicItem* m_worldNext = nullptr;

@@ -95,11 +95,5 @@ void RequestWalkStep(int directionPlusOne, bool /*run*/, int /*flag*/)
 
 WalkStandInState& WalkStandInForTest() { return g_walk; }
 
-void PlaceMulti(CDynamicItem* object, int x, int y, int z, int /*multiId*/)
-{
-    if (object)
-        object->PlaceAt(x, y, z);
-}
-
 CEffectSequence* GetRecordingSequence() { return g_recording; }
 void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

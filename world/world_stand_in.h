@@ -80,10 +80,6 @@ struct WalkStandInState {
 };
 WalkStandInState& WalkStandInForTest();
 
-// ---- Multis (least form) ----
-// Places a multi's owner item; its components come with the multi code.
-void PlaceMulti(CDynamicItem* object, int x, int y, int z, int multiId);
-
 // ---- Effect sequences (least form) ----
 // While a sequence records, animations become steps of it instead of playing. Mobiles are held
 // by serial, never by pointer.
