@@ -33,25 +33,6 @@ namespace {
 
 bool g_inWorld = false;
 
-uint8_t U8(CMessageReader& reader)
-{
-    uint8_t value = 0;
-    reader.ReadByte(value);
-    return value;
-}
-uint16_t U16(CMessageReader& reader)
-{
-    uint16_t value = 0;
-    reader.ReadUInt16(value);
-    return value;
-}
-uint32_t U32(CMessageReader& reader)
-{
-    uint32_t value = 0;
-    reader.ReadUInt32(value);
-    return value;
-}
-
 // A fixed text field cut at its first NUL.
 std::string Field(CMessageReader& reader, size_t size)
 {
@@ -118,19 +99,19 @@ void HandleLoginConfirmMessage(std::span<const uint8_t> message)
     SetMainWindowTitle(title.c_str());
 
     CMessageReader reader(message);
-    const uint32_t serial = U32(reader);
-    U32(reader);
-    const uint16_t body = U16(reader);
-    const int16_t x = static_cast<int16_t>(U16(reader));
-    const int16_t y = static_cast<int16_t>(U16(reader));
-    const int16_t z = static_cast<int16_t>(U16(reader));
-    const uint8_t direction = U8(reader);
-    const uint8_t region = U8(reader);
-    U32(reader);
-    const uint16_t areaLeft = U16(reader);
-    const uint16_t areaTop = U16(reader);
-    const uint16_t areaWidth = U16(reader);
-    const uint16_t areaHeight = U16(reader);
+    const uint32_t serial = reader.UInt32();
+    reader.UInt32();
+    const uint16_t body = reader.UInt16();
+    const int16_t x = static_cast<int16_t>(reader.UInt16());
+    const int16_t y = static_cast<int16_t>(reader.UInt16());
+    const int16_t z = static_cast<int16_t>(reader.UInt16());
+    const uint8_t direction = reader.Byte();
+    const uint8_t region = reader.Byte();
+    reader.UInt32();
+    const uint16_t areaLeft = reader.UInt16();
+    const uint16_t areaTop = reader.UInt16();
+    const uint16_t areaWidth = reader.UInt16();
+    const uint16_t areaHeight = reader.UInt16();
 
     CShardLink* link = GetCurrentShardLink();
     char line[96];
@@ -197,9 +178,9 @@ void HandleLoginCompleteMessage(std::span<const uint8_t>) { EnterGame(); }
 void HandleServerRedirectMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint32_t address = U32(reader);
-    const uint16_t port = U16(reader);
-    const uint32_t key = U32(reader);
+    const uint32_t address = reader.UInt32();
+    const uint16_t port = reader.UInt16();
+    const uint32_t key = reader.UInt32();
     SetConnectionSeed(key);
     RequestServerRedirect(address, port);
 }
@@ -209,11 +190,11 @@ void HandleIgrStatusMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     IgrRecord record;
     record.account = GetSession().acctId.empty() ? "default" : GetSession().acctId;
-    record.first = U32(reader);
-    record.second = U32(reader);
+    record.first = reader.UInt32();
+    record.second = reader.UInt32();
     record.id = Field(reader, 16);
     record.text = Field(reader, 36);
-    record.third = U32(reader);
+    record.third = reader.UInt32();
     record.string1 = BoundedString(reader, 256);
     record.string2 = BoundedString(reader, 256);
     StoreIgrIdAndStart(record);

@@ -21,6 +21,25 @@ public:
     // Big-endian on the wire, given in host order.
     bool ReadUInt16(uint16_t& value);
     bool ReadUInt32(uint32_t& value);
+    // The same reads for handlers that take fields in order and check HasOverrun() once: 0 past the end.
+    uint8_t Byte()
+    {
+        uint8_t value = 0;
+        ReadByte(value);
+        return value;
+    }
+    uint16_t UInt16()
+    {
+        uint16_t value = 0;
+        ReadUInt16(value);
+        return value;
+    }
+    uint32_t UInt32()
+    {
+        uint32_t value = 0;
+        ReadUInt32(value);
+        return value;
+    }
     // The next count payload bytes; an empty span when fewer remain.
     std::span<const uint8_t> ReadBytes(size_t count);
     // The NUL-ended text at the position, without its NUL, and the position moves past the NUL.

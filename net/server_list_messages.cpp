@@ -55,27 +55,6 @@ std::string ReadField(CMessageReader& reader, size_t size, size_t limit)
     return std::string(reinterpret_cast<const char*>(bytes.data()), length);
 }
 
-uint8_t ReadU8(CMessageReader& reader)
-{
-    uint8_t value = 0;
-    reader.ReadByte(value);
-    return value;
-}
-
-uint16_t ReadU16(CMessageReader& reader)
-{
-    uint16_t value = 0;
-    reader.ReadUInt16(value);
-    return value;
-}
-
-uint32_t ReadU32(CMessageReader& reader)
-{
-    uint32_t value = 0;
-    reader.ReadUInt32(value);
-    return value;
-}
-
 bool InGameServerPhase() { return GetLoginFlowFlags().gameServerLogin; }
 
 void ClearCharacterSlots()
@@ -133,7 +112,7 @@ std::vector<StartRecord> ReadStartRecords(CMessageReader& reader, int count)
     std::vector<StartRecord> records;
     for (int j = 0; j < count; ++j) {
         StartRecord r;
-        r.index = ReadU8(reader);
+        r.index = reader.Byte();
         r.city = ReadField(reader, kStartNameFieldSize, kStartNameLimit);
         r.place = ReadField(reader, kStartNameFieldSize, kStartNameLimit);
         records.push_back(std::move(r));
@@ -239,9 +218,9 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     SendHardwareSurveyIfDue();
     SetLoginWindowTitle();
-    StoreNextLoginKey(ReadU8(reader));
+    StoreNextLoginKey(reader.Byte());
 
-    const int8_t count = static_cast<int8_t>(ReadU16(reader) & 0xFF);
+    const int8_t count = static_cast<int8_t>(reader.UInt16() & 0xFF);
     if (count <= 0) {
         if (count < 0)
             ReportError("Server list: %d servers cannot be listed", int(uint8_t(count)));
@@ -253,11 +232,11 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
     g_servers.entries.assign(static_cast<size_t>(count) + 1, GameServerEntry {});
     CreateShardPinger();
     for (int i = 0; i < count; ++i) {
-        const uint16_t index = ReadU16(reader);
+        const uint16_t index = reader.UInt16();
         std::string name = ReadField(reader, 32, kServerNameLimit);
-        const uint8_t percent = ReadU8(reader);
-        const int8_t zone = static_cast<int8_t>(ReadU8(reader));
-        const uint32_t address = ReadU32(reader);
+        const uint8_t percent = reader.Byte();
+        const int8_t zone = static_cast<int8_t>(reader.Byte());
+        const uint32_t address = reader.UInt32();
         if (name.empty())
             continue;
         GameServerEntry& entry = g_servers.entries[static_cast<size_t>(i)];
@@ -313,7 +292,7 @@ void HandleCharacterListMessage(std::span<const uint8_t> message)
     ClearCharacterSlots();
     SetLoginWindowTitle();
 
-    const uint8_t n = ReadU8(reader);
+    const uint8_t n = reader.Byte();
     g_tables.characterCount = n;
     const int slotsToRead = n > 5 ? n : 5;
 
@@ -337,7 +316,7 @@ void HandleCharacterListMessage(std::span<const uint8_t> message)
         listed.emplace_back(std::move(name), i);
     }
 
-    const uint8_t m = ReadU8(reader);
+    const uint8_t m = reader.Byte();
     if (m != 0) {
         AllocateStartTable(m);
         const std::vector<StartRecord> records = ReadStartRecords(reader, m);
@@ -349,7 +328,7 @@ void HandleCharacterListMessage(std::span<const uint8_t> message)
         }
     }
 
-    const uint32_t flags = ReadU32(reader);
+    const uint32_t flags = reader.UInt32();
     CServerConfigSync::SetUseServerFiles((flags & 0x02) != 0);
 
     DeleteLoginGump();
@@ -374,10 +353,10 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
         gump = new CLoginGump;
     }
 
-    const uint8_t n = ReadU8(reader);
+    const uint8_t n = reader.Byte();
     if (gameServerBehaviour)
         g_tables.characterCount = n;
-    const uint8_t key = ReadU8(reader);
+    const uint8_t key = reader.Byte();
     if (!gameServerPhase)
         StoreNextLoginKey(key);
 
@@ -395,7 +374,7 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
         gump->AddCharacter(name, i);
     }
 
-    const int8_t k = static_cast<int8_t>(ReadU8(reader));
+    const int8_t k = static_cast<int8_t>(reader.Byte());
     if (!gameServerBehaviour && k == 0) {
         delete gump;
         ShowServersDown();
@@ -410,7 +389,7 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
         ReportError("Server list: %d servers cannot be listed", serverRecords);
     }
     for (int i = 0; i < serverRecords; ++i) {
-        const uint8_t index = ReadU8(reader);
+        const uint8_t index = reader.Byte();
         std::string name = ReadField(reader, 16, kServerNameLimit);
         if (gameServerPhase || k <= 0 || name.empty())
             continue;
@@ -419,7 +398,7 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
         entry.name = std::move(name);
     }
 
-    const int8_t m = static_cast<int8_t>(ReadU8(reader));
+    const int8_t m = static_cast<int8_t>(reader.Byte());
     const int startRecords = static_cast<uint8_t>(m);
     const std::vector<StartRecord> records = ReadStartRecords(reader, startRecords);
     if (!gameServerPhase && m > 0) {
@@ -505,7 +484,7 @@ LoginDenialText GetLoginDenialText(uint8_t reason)
 void HandleLoginDeniedMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint8_t reason = ReadU8(reader);
+    const uint8_t reason = reader.Byte();
     const LoginDenialText denial = GetLoginDenialText(reason);
     DeleteLoginWaitBox();
     if (denial.cliloc != 0) {
@@ -553,7 +532,7 @@ void HandleDeleteCharacterResultMessage(std::span<const uint8_t> message)
     if (!gump)
         return;
     CMessageReader reader(message);
-    const uint8_t code = ReadU8(reader);
+    const uint8_t code = reader.Byte();
     DeleteLoginWaitBox();
     ShowMessageBox(DeleteCharacterResultText(code), gump, true);
 }
@@ -567,7 +546,7 @@ void HandleCharacterListUpdateMessage(std::span<const uint8_t> message)
     for (int i = 0; i < kCharacterSlots; ++i)
         gump->RemoveCharacter(i);
     ClearCharacterSlots();
-    const uint8_t n = ReadU8(reader);
+    const uint8_t n = reader.Byte();
     g_tables.characterCount = n;
     const int records = n > 5 ? n : 5;
     for (int i = 0; i < records; ++i) {

@@ -23,25 +23,6 @@
 
 namespace {
 
-uint8_t U8(CMessageReader& reader)
-{
-    uint8_t value = 0;
-    reader.ReadByte(value);
-    return value;
-}
-uint16_t U16(CMessageReader& reader)
-{
-    uint16_t value = 0;
-    reader.ReadUInt16(value);
-    return value;
-}
-uint32_t U32(CMessageReader& reader)
-{
-    uint32_t value = 0;
-    reader.ReadUInt32(value);
-    return value;
-}
-
 CMobile* AsMobile(CDynamicItem* object)
 {
     return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
@@ -93,15 +74,15 @@ void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
 {
     CMessageReader reader(message);
     MobileFields f {};
-    f.serial = U32(reader);
-    f.body = U16(reader);
-    f.x = static_cast<int16_t>(U16(reader));
-    f.y = static_cast<int16_t>(U16(reader));
-    f.z = static_cast<int8_t>(U8(reader));
-    f.direction = U8(reader);
-    f.hue = U16(reader);
-    f.flags = U8(reader);
-    f.notoriety = U8(reader);
+    f.serial = reader.UInt32();
+    f.body = reader.UInt16();
+    f.x = static_cast<int16_t>(reader.UInt16());
+    f.y = static_cast<int16_t>(reader.UInt16());
+    f.z = static_cast<int8_t>(reader.Byte());
+    f.direction = reader.Byte();
+    f.hue = reader.UInt16();
+    f.flags = reader.Byte();
+    f.notoriety = reader.Byte();
 
     CDynamicItem* object = FindObjectBySerial(f.serial);
     if (!object)
@@ -135,19 +116,19 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
 {
     CMessageReader reader(message);
     MobileFields f {};
-    f.serial = U32(reader);
-    f.body = U16(reader);
-    f.x = static_cast<int16_t>(U16(reader));
-    f.y = static_cast<int16_t>(U16(reader));
-    f.z = static_cast<int8_t>(U8(reader));
-    f.direction = U8(reader);
-    f.hue = U16(reader);
-    f.flags = U8(reader);
-    f.notoriety = U8(reader);
+    f.serial = reader.UInt32();
+    f.body = reader.UInt16();
+    f.x = static_cast<int16_t>(reader.UInt16());
+    f.y = static_cast<int16_t>(reader.UInt16());
+    f.z = static_cast<int8_t>(reader.Byte());
+    f.direction = reader.Byte();
+    f.hue = reader.UInt16();
+    f.flags = reader.Byte();
+    f.notoriety = reader.Byte();
     if (extended) {
-        U16(reader);
-        U16(reader);
-        U16(reader);
+        reader.UInt16();
+        reader.UInt16();
+        reader.UInt16();
     }
 
     const bool wasKnown = FindObjectBySerial(f.serial) != nullptr;
@@ -166,15 +147,15 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
 
     // Equipment records until a serial of 0 (or the end of the message).
     for (;;) {
-        const uint32_t serial = U32(reader);
+        const uint32_t serial = reader.UInt32();
         if (serial == 0)
             break;
-        uint16_t graphic = U16(reader);
-        const uint8_t layer = U8(reader);
+        uint16_t graphic = reader.UInt16();
+        const uint8_t layer = reader.Byte();
         uint16_t hue = 0;
         if (graphic & 0x8000) {
             graphic &= 0x7FFF;
-            hue = U16(reader);
+            hue = reader.UInt16();
         }
         if (!mobile)
             continue; // read and dropped
@@ -218,7 +199,7 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
 void HandleMobileFlags(std::span<const uint8_t> message, bool replaceAll)
 {
     CMessageReader reader(message);
-    CDynamicItem* object = FindObjectBySerial(U32(reader));
+    CDynamicItem* object = FindObjectBySerial(reader.UInt32());
     if (!object)
         return;
     if (replaceAll) {
@@ -226,10 +207,10 @@ void HandleMobileFlags(std::span<const uint8_t> message, bool replaceAll)
             object->RefreshStatusGumps(type);
         object->m_statusFlags.clear();
     }
-    const uint16_t count = U16(reader);
+    const uint16_t count = reader.UInt16();
     for (uint16_t i = 0; i < count && reader.GetRemaining() >= 3; ++i) {
-        const uint16_t type = U16(reader);
-        const uint8_t value = U8(reader);
+        const uint16_t type = reader.UInt16();
+        const uint8_t value = reader.Byte();
         if (value != 0)
             object->m_statusFlags[type] = value;
         else
@@ -244,29 +225,29 @@ void HandleWorldItemMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
     UpdateRecord record;
-    uint32_t serial = U32(reader);
+    uint32_t serial = reader.UInt32();
     const bool hasAmount = (serial & 0x80000000u) != 0;
     serial &= 0x7FFFFFFFu;
-    uint16_t graphic = U16(reader);
+    uint16_t graphic = reader.UInt16();
     if (graphic & 0x8000) {
         graphic &= 0x7FFF;
-        record.graphicOffset = static_cast<int8_t>(U8(reader));
+        record.graphicOffset = static_cast<int8_t>(reader.Byte());
     }
-    record.amount = hasAmount ? U16(reader) : 1;
-    uint16_t x = U16(reader);
-    uint16_t y = U16(reader);
+    record.amount = hasAmount ? reader.UInt16() : 1;
+    uint16_t x = reader.UInt16();
+    uint16_t y = reader.UInt16();
     const bool hasDirection = (x & 0x8000) != 0;
     const bool hasHue = (y & 0x8000) != 0;
     const bool hasFlags = (y & 0x4000) != 0;
     x &= 0x7FFF;
     y &= 0x3FFF;
     if (hasDirection)
-        record.direction = U8(reader);
-    record.z = static_cast<int8_t>(U8(reader));
+        record.direction = reader.Byte();
+    record.z = static_cast<int8_t>(reader.Byte());
     if (hasHue)
-        record.hue = U16(reader);
+        record.hue = reader.UInt16();
     if (hasFlags)
-        record.flags = U8(reader);
+        record.flags = reader.Byte();
     if (GetPlayer() && GetPlayer()->GetSerial() == serial)
         return;
     record.serial = serial;
@@ -279,7 +260,7 @@ void HandleWorldItemMessage(std::span<const uint8_t> message)
 void HandleDeleteObjectMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint32_t serial = U32(reader);
+    const uint32_t serial = reader.UInt32();
     CDynamicItem* object = FindObjectBySerial(serial);
     CPlayerMobile* player = GetPlayer();
     if (!object || object == player)
@@ -339,19 +320,19 @@ void PlacePlayer(const PlayerPlacement& p)
 void HandlePlayerUpdateMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint32_t serial = U32(reader);
+    const uint32_t serial = reader.UInt32();
     if (!GetPlayer() || serial != GetPlayer()->GetSerial())
         return;
     PlayerPlacement p;
-    p.body = U16(reader);
-    U8(reader);
-    p.hue = U16(reader);
-    p.flags = U8(reader);
-    p.x = static_cast<int16_t>(U16(reader));
-    p.y = static_cast<int16_t>(U16(reader));
-    p.region = U16(reader);
-    p.direction = U8(reader);
-    p.z = static_cast<int8_t>(U8(reader));
+    p.body = reader.UInt16();
+    reader.Byte();
+    p.hue = reader.UInt16();
+    p.flags = reader.Byte();
+    p.x = static_cast<int16_t>(reader.UInt16());
+    p.y = static_cast<int16_t>(reader.UInt16());
+    p.region = reader.UInt16();
+    p.direction = reader.Byte();
+    p.z = static_cast<int8_t>(reader.Byte());
     PlacePlayer(p);
 }
 
@@ -363,12 +344,12 @@ void HandleMobileIncomingExtendedMessage(std::span<const uint8_t> message) { Han
 void HandleWornItemMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint32_t serial = U32(reader);
-    const uint16_t graphic = U16(reader);
-    const int8_t graphicOffset = static_cast<int8_t>(U8(reader));
-    const uint8_t layer = U8(reader);
-    const uint32_t wearerSerial = U32(reader);
-    const uint16_t hue = U16(reader);
+    const uint32_t serial = reader.UInt32();
+    const uint16_t graphic = reader.UInt16();
+    const int8_t graphicOffset = static_cast<int8_t>(reader.Byte());
+    const uint8_t layer = reader.Byte();
+    const uint32_t wearerSerial = reader.UInt32();
+    const uint16_t hue = reader.UInt16();
 
     CPlayerMobile* player = GetPlayer();
     const bool onPlayer = player && wearerSerial == player->GetSerial();
@@ -408,13 +389,13 @@ void HandleWornItemMessage(std::span<const uint8_t> message)
 void HandleCorpseEquipmentMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    CDynamicItem* object = FindObjectBySerial(U32(reader));
+    CDynamicItem* object = FindObjectBySerial(reader.UInt32());
     auto* corpse = object && object->IsCorpse() ? static_cast<CCorpseItem*>(object) : nullptr;
     for (int i = 0; i < kCorpseEquipmentRecordLimit; ++i) {
-        const uint8_t layer = U8(reader);
+        const uint8_t layer = reader.Byte();
         if (layer == 0)
             break;
-        const uint32_t serial = U32(reader);
+        const uint32_t serial = reader.UInt32();
         // The table holds layers 1 to 26; a record for another layer is dropped.
         if (corpse)
             corpse->SetEquipment(layer, serial);
@@ -424,8 +405,8 @@ void HandleCorpseEquipmentMessage(std::span<const uint8_t> message)
 void HandleObjectMarkMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    const uint32_t serial = U32(reader);
-    const bool on = U8(reader) != 0;
+    const uint32_t serial = reader.UInt32();
+    const bool on = reader.Byte() != 0;
     CShardLink* link = GetCurrentShardLink();
     if (!link)
         return;
