@@ -70,9 +70,9 @@ struct MobileFields {
     uint8_t notoriety;
 };
 
-void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
+// The fields both mobile messages start with: serial, body, x, y, z, direction, hue, flags, notoriety.
+MobileFields ReadMobileFields(CMessageReader& reader)
 {
-    CMessageReader reader(message);
     MobileFields f {};
     f.serial = reader.UInt32();
     f.body = reader.UInt16();
@@ -83,6 +83,13 @@ void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
     f.hue = reader.UInt16();
     f.flags = reader.Byte();
     f.notoriety = reader.Byte();
+    return f;
+}
+
+void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
+{
+    CMessageReader reader(message);
+    const MobileFields f = ReadMobileFields(reader);
 
     CDynamicItem* object = FindObjectBySerial(f.serial);
     if (!object)
@@ -115,16 +122,7 @@ CDynamicItem* TakeWornItem(uint32_t serial, uint16_t graphic, int graphicOffset)
 void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
 {
     CMessageReader reader(message);
-    MobileFields f {};
-    f.serial = reader.UInt32();
-    f.body = reader.UInt16();
-    f.x = static_cast<int16_t>(reader.UInt16());
-    f.y = static_cast<int16_t>(reader.UInt16());
-    f.z = static_cast<int8_t>(reader.Byte());
-    f.direction = reader.Byte();
-    f.hue = reader.UInt16();
-    f.flags = reader.Byte();
-    f.notoriety = reader.Byte();
+    const MobileFields f = ReadMobileFields(reader);
     if (extended) {
         reader.UInt16();
         reader.UInt16();
