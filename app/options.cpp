@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "app/settings_file.h"
 #include "app/text_utf.h"
+#include "platform/ascii.h"
 #include "platform/path_resolve.h"
 
 namespace {
@@ -408,17 +409,9 @@ int32_t ParseConfigColor(std::string_view text)
     uint32_t rgb = 0;
     if (!text.empty() && text[0] == '#') {
         for (size_t i = 1; i <= 6; ++i) {
-            uint32_t digit = 0;
-            if (i < text.size()) {
-                char c = text[i];
-                if (c >= '0' && c <= '9')
-                    digit = static_cast<uint32_t>(c - '0');
-                else if (c >= 'a' && c <= 'f')
-                    digit = static_cast<uint32_t>(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F')
-                    digit = static_cast<uint32_t>(c - 'A' + 10);
-            }
-            rgb = (rgb << 4) | digit;
+            // A missing or bad digit counts as 0.
+            const int digit = i < text.size() ? platform::HexDigit(text[i]) : -1;
+            rgb = (rgb << 4) | static_cast<uint32_t>(digit < 0 ? 0 : digit);
         }
     } else if (!text.empty() && text[0] == '-') {
         return ParseConfigNumber(text);

@@ -9,6 +9,7 @@
 
 #include "app/text_utf.h"
 #include "app/wide_chars.h"
+#include "testkit/textkit/naive_find.h"
 
 namespace {
 
@@ -378,17 +379,7 @@ TEST(WideCharsTest, Folding)
     EXPECT_FALSE(IsWideDigit(0xFF10));
 }
 
-// A plain folded search to check the fast one against.
-template <typename Unit, typename Fold>
-int NaiveFind(std::basic_string<Unit> pattern, std::basic_string<Unit> text, Fold fold)
-{
-    for (auto& u : pattern)
-        u = fold(u);
-    for (auto& u : text)
-        u = fold(u);
-    size_t at = text.find(pattern);
-    return at == std::basic_string<Unit>::npos ? -1 : static_cast<int>(at);
-}
+using textkit::NaiveFind;
 
 TEST(WideCharsTest, WideSearch)
 {
