@@ -30,6 +30,8 @@ public:
     int SamplingRate() const { return m_samplingRate; }
     int Channels() const { return m_channels; }
     int Layer() const { return m_layer; }
+    // Bytes after the 4-byte header of the frame whose header was parsed last.
+    int FrameSize() const { return m_frameSize; }
     // Bits from the start of the stream; the player compares it with the size to find the end.
     uint64_t BitPosition() const { return m_bitPos; }
     size_t StreamSize() const { return m_size; }
@@ -51,6 +53,8 @@ protected:
     virtual int ReadFirstHeader();
 
 private:
+    friend class MpegAudioDecoderTestPeer;
+
     // Layer III side information of one granule and channel.
     struct GranuleInfo {
         int part23Length = 0;
@@ -91,6 +95,8 @@ private:
     void Antialias(int gr, int ch);
     void Hybrid(int gr, int ch);
     void ResetLayer3();
+    // 32 subband samples to 16 bits at scale 16384 (rounded to nearest, ties to even; saturated).
+    static void ToFixedPoint(const float* in, int16_t* out);
     // The reservoir's bit reader.
     uint32_t ReservoirBits(int n);
     void AppendReservoir(uint8_t byte);

@@ -210,6 +210,6 @@ void CMpegAudioDecoder::HuffmanDecode(int gr, int ch, uint64_t part2Start)
         pos = end;
     }
     m_resBits = pos;
+    // Lines past this count are zero; the readers of m_is stop there.
     m_decodedLines[ch] = std::min(line, 576);
-    std::fill(out + m_decodedLines[ch], out + 576, 0);
 }

@@ -25,7 +25,7 @@ struct Layer3Tables {
     float aliasCs[8];
     float aliasCa[8];
     // The 36-point IMDCT yields 18 distinct values (x[0..8] and x[18..26]); the rest follow by symmetry.
-    alignas(16) float imdct36[18][18]; // [input k][distinct output]
+    alignas(16) float imdct36[18][20]; // [input k][distinct output], padded to whole vectors
     float imdct12[6][12];
     float window[4][36]; // by block type; 2 holds the short window in its first 12
     int reorder[6][576]; // short-block line order: destination <- source
@@ -52,9 +52,9 @@ struct Layer3Tables {
             aliasCa[i] = float(c[i] / sq);
         }
         for (int k = 0; k < 18; ++k) {
-            for (int o = 0; o < 18; ++o) {
+            for (int o = 0; o < 20; ++o) {
                 const int i = o < 9 ? o : o + 9;
-                imdct36[k][o] = float(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
+                imdct36[k][o] = o < 18 ? float(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1))) : 0.0f;
             }
         }
         for (int k = 0; k < 6; ++k)
@@ -450,7 +450,7 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
                     const int width = shortBands[b + 1] - shortBands[b];
                     const int from = 3 * shortBands[b] + w * width;
                     bool nonzero = false;
-                    for (int i = from; i < from + width && !nonzero; ++i)
+                    for (int i = from; i < std::min(from + width, m_decodedLines[1]) && !nonzero; ++i)
                         nonzero = rightIs[i] != 0;
                     if (nonzero) {
                         first = b + 1;
@@ -533,19 +533,40 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
     const int active = std::min(32, (m_nonzeroLines[ch] + 17) / 18);
     for (int sb = 0; sb < 32; ++sb) {
         float* overlap = m_overlap[ch][sb];
+        const bool invert = sb & 1;
+        if (sb >= active) {
+            // No input: the output is what the previous granule left, and nothing is left over.
+            for (int i = 0; i < 18; ++i) {
+                m_hybridOut[i][ch][sb] = invert && (i & 1) ? -overlap[i] : overlap[i];
+                overlap[i] = 0;
+            }
+            continue;
+        }
         float z[36];
         const int type = g.mixedBlock && sb < 2 ? 0 : blockType;
-        if (sb >= active) {
-            std::memset(z, 0, sizeof(z));
-        } else if (type != 2) {
+        if (type != 2) {
             const float* in = xr + 18 * sb;
-            float u[18] = {};
+            alignas(16) float u[20];
+#if defined(__SSE2__)
+            __m128 acc[5]
+                = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+            for (int k = 0; k < 18; ++k) {
+                const __m128 v = _mm_set1_ps(in[k]);
+                const float* row = t.imdct36[k];
+                for (int q = 0; q < 5; ++q)
+                    acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(v, _mm_load_ps(row + 4 * q)));
+            }
+            for (int q = 0; q < 5; ++q)
+                _mm_store_ps(u + 4 * q, acc[q]);
+#else
+            std::fill(u, u + 20, 0.0f);
             for (int k = 0; k < 18; ++k) {
                 const float v = in[k];
                 const float* row = t.imdct36[k];
                 for (int o = 0; o < 18; ++o)
                     u[o] += v * row[o];
             }
+#endif
             const float* win = t.window[type];
             for (int i = 0; i < 9; ++i) {
                 z[i] = u[i] * win[i];
@@ -567,7 +588,6 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
                     z[6 + 6 * w + i] += y[i] * t.window[2][i];
             }
         }
-        const bool invert = sb & 1;
         for (int i = 0; i < 18; ++i) {
             float v = z[i] + overlap[i];
             overlap[i] = z[18 + i];
@@ -576,6 +596,26 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
             m_hybridOut[i][ch][sb] = v;
         }
     }
+}
+
+void CMpegAudioDecoder::ToFixedPoint(const float* in, int16_t* s)
+{
+    // A value beyond the 16-bit range saturates: storing it as -32768 would turn a loud positive
+    // sample into a full-scale negative click.
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(16384.0f);
+    const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+    for (int i = 0; i < 32; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), lo), hi);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#else
+    for (int i = 0; i < 32; ++i) {
+        const float f = in[i] * 16384.0f;
+        s[i] = int16_t(f >= 32767.0f ? 32767 : (f >= -32768.0f ? int(std::nearbyint(f)) : -32768));
+    }
+#endif
 }
 
 int CMpegAudioDecoder::DecodeLayer3(uint8_t* output)
@@ -630,27 +670,9 @@ int CMpegAudioDecoder::DecodeLayer3(uint8_t* output)
                 SynthesizeFloat(out + slot * 32 * channels, &m_hybridOut[slot][0][0]);
             continue;
         }
-        // To 16 bits at scale 16384, rounded to nearest (ties to even) and saturated.
         for (int slot = 0; slot < 18; ++slot) {
-            for (int ch = 0; ch < channels; ++ch) {
-                const float* in = m_hybridOut[slot][ch];
-                int16_t* s = m_subband[slot][ch];
-#if defined(__SSE2__)
-                const __m128 scale = _mm_set1_ps(16384.0f);
-                const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
-                for (int i = 0; i < 32; i += 8) {
-                    const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), lo), hi);
-                    const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), lo), hi);
-                    _mm_storeu_si128(
-                        reinterpret_cast<__m128i*>(s + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
-                }
-#else
-                for (int i = 0; i < 32; ++i) {
-                    const float f = in[i] * 16384.0f;
-                    s[i] = int16_t(f >= 32767.0f ? 32767 : (f >= -32768.0f ? int(std::nearbyint(f)) : -32768));
-                }
-#endif
-            }
+            for (int ch = 0; ch < channels; ++ch)
+                ToFixedPoint(m_hybridOut[slot][ch], m_subband[slot][ch]);
             SynthesizeFixed(out + slot * 32 * channels, &m_subband[slot][0][0]);
         }
     }

@@ -1,4 +1,18 @@
-// Decoded PCM against the reference decoder on the same streams.
+// Decoded PCM against the reference decoder (libmpg123) on the same streams.
+//
+// Tolerances. The reference synthesises in floating point and rounds to the nearest integer.
+// - Layers I and II, and Layer III through the floating-point filterbank (the test switch), go
+//   through our floating-point filterbank, which truncates toward zero: every sample is within
+//   1 LSB of the reference, so the difference is at most the 0.7 LSB rms of truncation against
+//   rounding (about 77 dB below these signals; 90 dB is out of reach for any decoder that does not
+//   round exactly as the reference does).
+// - Layer III as played goes through the fixed-point stage, whose formats are fixed: subband
+//   samples of 16 bits at scale 16384 are steps of 2 output LSB, each of the ~24 active subbands
+//   adds its rounding noise (about sqrt(24 / 3) = 2.8 LSB rms), and the flooring shifts of the
+//   transform and the window add a bias of about -1.7 LSB. So about a third of the samples are
+//   within 1 LSB, the difference is about 3 LSB rms (4 allowed), its mean about -1.7 LSB, its
+//   peak under 20 LSB (24 allowed), and the signal-to-noise ratio about 64 dB (60 required).
+//   The bitstream decoding itself is checked exactly by the floating-point comparison above.
 #include <gtest/gtest.h>
 
 #include "testkit/mpegref/mpg123_reference.h"

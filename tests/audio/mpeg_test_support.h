@@ -19,18 +19,21 @@ inline std::vector<uint8_t> LoadStream(const std::string& name)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every sample the decoder delivers, read in pieces of `chunk` bytes.
+// Every sample the decoder delivers, read in pieces of `chunk` bytes (odd sizes split samples).
 inline std::vector<int16_t> DecodeAll(CMpegAudioDecoder& decoder, size_t chunk = 4096)
 {
-    std::vector<int16_t> pcm;
+    std::vector<uint8_t> bytes;
     std::vector<uint8_t> buffer(chunk);
     for (;;) {
         const size_t n = decoder.Read(buffer.data(), buffer.size());
-        for (size_t i = 0; i + 1 < n; i += 2)
-            pcm.push_back(int16_t(buffer[i] | buffer[i + 1] << 8));
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + long(n));
         if (n < buffer.size())
-            return pcm;
+            break;
     }
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return pcm;
 }
 
 struct Difference {
