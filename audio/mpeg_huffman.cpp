@@ -99,6 +99,20 @@ inline uint32_t Lookup(const uint32_t* entries, int root, uint64_t w)
     return e;
 }
 
+// A big value of a pair: 15 takes its linbits, and a nonzero value its sign bit, from w at `used`.
+inline int ReadValue(int v, uint64_t w, int& used, int linbits)
+{
+    if (!v)
+        return 0;
+    if (v == 15 && linbits) {
+        v += int((w << used) >> (64 - linbits));
+        used += linbits;
+    }
+    const bool negative = (w << used) >> 63;
+    ++used;
+    return negative ? -v : v;
+}
+
 } // namespace
 
 // The 64 bits of the reservoir from a bit position (the ring's first bytes are mirrored past its end).
@@ -151,26 +165,8 @@ void CMpegAudioDecoder::HuffmanDecode(int gr, int ch, uint64_t part2Start)
             const uint64_t w = ReservoirWord(m_reservoir, pos);
             const uint32_t e = Lookup(entries, root, w);
             int used = int(e >> 8) & 31;
-            int x = int(e >> 4) & 15;
-            int y = int(e) & 15;
-            if (x) {
-                if (x == 15 && linbits) {
-                    x += int((w << used) >> (64 - linbits));
-                    used += linbits;
-                }
-                if ((w << used) >> 63)
-                    x = -x;
-                ++used;
-            }
-            if (y) {
-                if (y == 15 && linbits) {
-                    y += int((w << used) >> (64 - linbits));
-                    used += linbits;
-                }
-                if ((w << used) >> 63)
-                    y = -y;
-                ++used;
-            }
+            const int x = ReadValue(int(e >> 4) & 15, w, used, linbits);
+            const int y = ReadValue(int(e) & 15, w, used, linbits);
             out[line] = x;
             out[line + 1] = y;
             pos += uint64_t(used);

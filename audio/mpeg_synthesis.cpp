@@ -73,6 +73,16 @@ void BuildTables()
     }
 }
 
+#if defined(__SSE2__)
+// The four sums of the four vectors' lanes, in order.
+inline __m128i Sum4(const __m128i* v)
+{
+    const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpackhi_epi32(v[0], v[1]));
+    const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(v[2], v[3]), _mm_unpackhi_epi32(v[2], v[3]));
+    return _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+}
+#endif
+
 inline int16_t Saturate16(int64_t v) { return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
 // X[0..31] of one channel's 32 samples, 16-bit: products summed in 32 bits, shifted by 14.
@@ -98,13 +108,8 @@ void Dct32Fixed(const int16_t* s, int16_t* x)
             sums[r] = _mm_add_epi32(acc, _mm_madd_epi16(p3, _mm_load_si128(row + 3)));
         }
         __m128i quad[2];
-        for (int q = 0; q < 2; ++q) {
-            const __m128i* v = sums + 4 * q;
-            const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpackhi_epi32(v[0], v[1]));
-            const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(v[2], v[3]), _mm_unpackhi_epi32(v[2], v[3]));
-            const __m128i r = _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
-            quad[q] = _mm_srai_epi32(r, 14);
-        }
+        for (int q = 0; q < 2; ++q)
+            quad[q] = _mm_srai_epi32(Sum4(sums + 4 * q), 14);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(x + o), _mm_packs_epi32(quad[0], quad[1]));
     }
 #else
@@ -170,10 +175,7 @@ void CMpegAudioDecoder::SynthesizeFixed(int16_t* output, const int16_t* samples)
                     v[r] = _mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(h), _mm_load_si128(w)),
                         _mm_madd_epi16(_mm_loadu_si128(h + 1), _mm_load_si128(w + 1)));
                 }
-                const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpackhi_epi32(v[0], v[1]));
-                const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(v[2], v[3]), _mm_unpackhi_epi32(v[2], v[3]));
-                const __m128i r = _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
-                quad[q] = _mm_srai_epi32(r, 13);
+                quad[q] = _mm_srai_epi32(Sum4(v), 13);
             }
             alignas(16) int16_t pcm[8];
             _mm_store_si128(reinterpret_cast<__m128i*>(pcm), _mm_packs_epi32(quad[0], quad[1]));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/mpeg_audio_decoder.h"
+#include "testkit/audiokit/bit_writer.h"
 #include "testkit/audiokit/layer1_writer.h"
 #include "testkit/mpegref/mpg123_reference.h"
 #include "tests/audio/mpeg_test_support.h"
@@ -39,24 +40,6 @@ std::vector<size_t> FrameOffsets(const std::vector<uint8_t>& stream)
     return offsets;
 }
 
-class BitWriter {
-public:
-    void Put(uint32_t value, int bits)
-    {
-        for (int i = bits - 1; i >= 0; --i) {
-            if (m_fill == 0)
-                bytes.push_back(0);
-            if ((value >> i) & 1)
-                bytes.back() |= uint8_t(0x80 >> m_fill);
-            m_fill = (m_fill + 1) & 7;
-        }
-    }
-    std::vector<uint8_t> bytes;
-
-private:
-    int m_fill = 0;
-};
-
 // One MPEG-1 Layer III frame, 128 kbit/s, 44100 Hz, single channel (417 bytes), whose two granules
 // carry the given side information and main data.
 struct GranuleFields {
@@ -67,7 +50,8 @@ struct GranuleFields {
 };
 std::vector<uint8_t> MonoLayer3Frame(int mainDataBegin, const GranuleFields& g, const std::vector<uint8_t>& mainData)
 {
-    BitWriter w;
+    std::vector<uint8_t> frame;
+    audiokit::BitWriter w(frame);
     w.Put(0xFFFB90C0, 32);
     w.Put(uint32_t(mainDataBegin), 9);
     w.Put(0, 5);
@@ -84,7 +68,6 @@ std::vector<uint8_t> MonoLayer3Frame(int mainDataBegin, const GranuleFields& g, 
         w.Put(7, 3);
         w.Put(0, 3); // preflag, scalefac_scale, count1 table
     }
-    std::vector<uint8_t> frame = w.bytes;
     frame.insert(frame.end(), mainData.begin(), mainData.end());
     frame.resize(417, 0);
     return frame;
