@@ -291,16 +291,26 @@ TEST_F(SessionTest, CharacterDataBothFormsAndOtherSizes)
     EXPECT_EQ(GetSession().speechHue, 0x1234);
     EXPECT_EQ(GetSession().emoteHue, 0x0321);
 
+    // A file of another size or version gives the defaults, and the current hues are taken from them.
     for (size_t size : { 0u, 7u, 19u, 21u, 30u }) {
         WriteBytes(file, (" ver 1\n" + std::string(40, '\x01')).substr(0, size));
         GetSession().speechHue = 77;
+        GetSession().emoteHue = 995;
         LoadCharacterDataFile();
         EXPECT_EQ(GetCharacterData().speechHues[0], kDefaultSpeechHue) << size;
-        EXPECT_EQ(GetSession().speechHue, 77) << size;
+        EXPECT_EQ(GetSession().speechHue, kDefaultSpeechHue) << size;
+        EXPECT_EQ(GetSession().emoteHue, kDefaultEmoteHue) << size;
     }
     WriteBytes(file, " ver 2\n" + std::string(24, '\x01'));
+    GetSession().emoteHue = 995;
     LoadCharacterDataFile();
     EXPECT_EQ(GetCharacterData().speechHues[0], kDefaultSpeechHue);
+    EXPECT_EQ(GetSession().emoteHue, kDefaultEmoteHue);
+    // With no file at all the session's own hues stay.
+    fs::remove(file);
+    GetSession().emoteHue = 995;
+    LoadCharacterDataFile();
+    EXPECT_EQ(GetSession().emoteHue, 995);
 }
 
 TEST_F(SessionTest, CharacterDataLivesInTheCharacterFolderOrTheCommonFolder)
