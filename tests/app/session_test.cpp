@@ -9,6 +9,7 @@
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "audio/sound_lock.h"
+#include "net/server_list_messages.h"
 #include "session_test_support.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -60,7 +61,14 @@ TEST_F(SessionTest, InitSessionReadsTheSettingsOnceAndComputesTheMapMask)
     WriteBytes(install_ / "map0.mul", "");
     WriteBytes(install_ / "MAP2.MUL", "");
     WriteBytes(install_ / "speech.mul", SpeechRecord(1, "bank") + SpeechRecord(2, "guards"));
+    // Character-list and start-location texts of an earlier login are emptied.
+    GetLoginTables().slots[0] = { 0, "Old", "" };
+    GetLoginTables().startCount = 1;
+    GetLoginTables().startTexts = { std::string("Old: Place"), std::nullopt };
     InitSession();
+    EXPECT_EQ(GetLoginTables().slots[0].name, "");
+    EXPECT_EQ(GetLoginTables().startCount, 0);
+    EXPECT_TRUE(GetLoginTables().startTexts.empty());
 
     const SessionState& s = GetSession();
     EXPECT_EQ(s.characterName, "Aric Stone");
@@ -84,7 +92,9 @@ TEST_F(SessionTest, InitSessionReadsTheSettingsOnceAndComputesTheMapMask)
     std::filesystem::remove(install_ / "map0.mul");
     EXPECT_EQ(ComputeMapFilesMask(), 0x0004);
 
+    GetLoginTables().slots[1] = { 1, "Later", "" };
     ShutdownSession();
+    EXPECT_EQ(GetLoginTables().slots[1].name, "");
     EXPECT_TRUE(GetSpeechKeywords().empty());
     EXPECT_FALSE(IsSoundLockReady());
 }

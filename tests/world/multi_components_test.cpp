@@ -490,6 +490,25 @@ TEST_F(MultiTest, WithoutACharacterFolderTheCurrentFolderIsUsed)
     EXPECT_TRUE(GetMultiCache().Entries().empty());
 }
 
+TEST_F(MultiTest, TheWorldResetDestroysEveryComponentOnceWhetherPlacedOrNot)
+{
+    CDynamicItem* placed = Multi(0x40000100, 5);
+    ASSERT_TRUE(placed->m_componentList && placed->m_componentList->m_placed);
+    // Components loaded but never placed are not on the placed list: their multi destroys them.
+    CDynamicItem* unplaced = AllocDynamicItem(0x40000101, 1, 0);
+    unplaced->PlaceAt(200, 200, 10);
+    ASSERT_TRUE(unplaced->EnsureMultiComponents(5));
+    ASSERT_FALSE(unplaced->m_componentList->m_placed);
+    ASSERT_FALSE(Components(unplaced).empty());
+
+    DeleteWorldObjectsExceptPlayer();
+    EXPECT_EQ(GetWorldLists().placedHead, nullptr);
+    EXPECT_EQ(GetWorldLists().multiHead, nullptr);
+    const PoolStats statics = GetStaticItemPoolStats();
+    EXPECT_EQ(statics.free, statics.blocks * kStaticItemBlock);
+    ExpectWorldSound();
+}
+
 TEST_F(MultiTest, TheHouseCacheSizeOptionTrimsTheCache)
 {
     for (uint32_t s = 1; s <= 10; ++s)
