@@ -253,12 +253,7 @@ CContainerItem::~CContainerItem()
     DestroyDrawProxies(this);
     // FIXME: the open gump goes here once the container gumps exist.
     m_openGump = nullptr;
-    // Each destruction unlinks the object from this list, so the head is read again each time.
-    while (CStaticItem* content = m_contents) {
-        content->Destroy();
-        if (m_contents == content)
-            m_contents = content->m_placedNext;
-    }
+    DestroyContents(this);
 }
 
 // ---- CMapItem ----
