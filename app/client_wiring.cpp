@@ -20,8 +20,10 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
+#include "render/anim_index.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/transparency_circle.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -77,6 +79,7 @@ void InstallDataWiring()
     SetTileDataHooks(std::move(tileHooks));
 
     AnimFrameServices anim;
+    anim.getAnimationIndex = AnimationIndexService;
     anim.getMobileType = MobileTypeOfBody;
     anim.setMobileFrameCount = StoreMobileFrameCount;
     SetAnimFrameServices(anim);
@@ -103,6 +106,7 @@ void InstallOptionWiring()
         PlaceGameAreaEdges();
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
+    hooks.setCircleRadius = SetCircleTransRadius;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
 

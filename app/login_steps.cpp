@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
 #include "render/frame_stand_in.h"
+#include "render/transparency_circle.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -355,6 +356,7 @@ void EnterGame()
         player->ComputeStepDrawZ();
     options.circleTransX = options.gameWindowWidth / 2;
     options.circleTransY = options.gameWindowHeight / 2 - 5;
+    SetCircleTransCentre(options.circleTransX, options.circleTransY);
 
     if (options.fullScreen) {
         if (options.verboseDiagnostics)

@@ -40,11 +40,9 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
-    { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::useDrawColours565", "rendering: pixel formats", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
-    { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
 
     // ---- Message ids without a handler ----
@@ -195,7 +193,6 @@ constexpr WaitingHook kRows[] = {
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
     { "ResetUnicodeTextStyle", "fonts", kFrame },
     { "SelectUnicodeFont", "fonts", kFrame },
-    { "UpdateRoofCut", "rendering: world draw pass", kFrame },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
     { "CloseTargetGumpOfKind", "target lists", kWorldMessages },

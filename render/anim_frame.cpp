@@ -76,8 +76,8 @@ void BuildFrameColours(const uint16_t* palette, uint16_t hue, FrameColours& out)
 
 uint16_t ShadePixel(uint16_t under, int level)
 {
-    return static_cast<uint16_t>(
-        (Darken(level, RedOf(under)) << kRedShift) | (Darken(level, GreenOf(under)) << kGreenShift) | Darken(level, BlueOf(under)));
+    return static_cast<uint16_t>((Darken(level, RedOf(under)) << kRedShift)
+        | (Darken(level, GreenOf(under)) << kGreenShift) | Darken(level, BlueOf(under)));
 }
 
 RenderTarget ScreenTarget(const WorldRect& clip) { return GetRenderTarget().Clipped(clip); }
@@ -157,6 +157,18 @@ void DrawAnimFrameShadow(bool mirrored, int anchorX, int anchorY, const WorldRec
 {
     const WorldDrawGrid& grid = GetWorldDrawGrid();
     DrawAnimShadowRuns(ScreenTarget(clip), frame, mirrored, anchorX - grid.scrollX, anchorY - grid.scrollY);
+}
+
+WorldRect GetAnimFrameRect(const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY)
+{
+    WorldRect r;
+    r.left = anchorX - (mirrored ? frame.width - frame.centreX : frame.centreX) - 1;
+    r.right = r.left + frame.width;
+    r.bottom = anchorY - frame.centreY - 1;
+    r.top = r.bottom - frame.height;
+    if (frame.centreY >= 0)
+        r.bottom = anchorY;
+    return r;
 }
 
 bool HitTestAnimFrame(int pointX, int pointY, bool mirrored, int anchorX, int anchorY, const AnimFrameView& frame)

@@ -33,17 +33,30 @@ inline constexpr uint16_t kHuePartialBit = 0x8000;
 inline constexpr uint16_t kHueShadowBit = 0x4000;
 
 // Draws the frame with its anchor at (anchorX, anchorY) of the target, in the target's clip.
-void DrawAnimRuns(const RenderTarget& target, const AnimFrameView& frame, bool mirrored, uint16_t hue, int anchorX,
-    int anchorY);
+void DrawAnimRuns(
+    const RenderTarget& target, const AnimFrameView& frame, bool mirrored, uint16_t hue, int anchorX, int anchorY);
 // The shadow: every second row of the frame, half height, leaning right as it rises, each pixel
 // under it halved.
-void DrawAnimShadowRuns(const RenderTarget& target, const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY);
+void DrawAnimShadowRuns(
+    const RenderTarget& target, const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY);
 
 // The same with the anchor in scroll space, into the render target clipped to `clip`
 // (game-area pixels).
-void DrawAnimFrame(bool mirrored, uint16_t hue, int anchorX, int anchorY, const WorldRect& clip,
-    const AnimFrameView& frame);
+void DrawAnimFrame(
+    bool mirrored, uint16_t hue, int anchorX, int anchorY, const WorldRect& clip, const AnimFrameView& frame);
 void DrawAnimFrameShadow(bool mirrored, int anchorX, int anchorY, const WorldRect& clip, const AnimFrameView& frame);
+
+// The rectangle of a frame whose anchor is (anchorX, anchorY): the frame's box with one pixel of
+// margin to the left and above; when the centre row is not negative the bottom is the anchor row.
+WorldRect GetAnimFrameRect(const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY);
+// Grows `into` to cover `r` as well.
+inline void UniteRect(WorldRect& into, const WorldRect& r)
+{
+    into.left = r.left < into.left ? r.left : into.left;
+    into.top = r.top < into.top ? r.top : into.top;
+    into.right = r.right > into.right ? r.right : into.right;
+    into.bottom = r.bottom > into.bottom ? r.bottom : into.bottom;
+}
 
 // True when (pointX, pointY) lies on a pixel of one of the frame's runs; point and anchor in the
 // same space.

@@ -22,18 +22,20 @@ struct LayoutRow {
 };
 constexpr LayoutRow kLayouts[3] = { { 0, 110, 0 }, { 22000, 65, 200 }, { 35000, 175, 400 } };
 
-constexpr int kTwoHanded[] = { 611, 612, 613, 614, 615, 616, 617, 621, 624, 626, 628, 634, 636, 639, 641, 646, 648,
-    649, 651 };
+constexpr int kTwoHanded[]
+    = { 611, 612, 613, 614, 615, 616, 617, 621, 624, 626, 628, 634, 636, 639, 641, 646, 648, 649, 651 };
 constexpr int kUnarmed[] = { 576, 577, 578, 579, 580, 581, 582, 992, 993 };
 
 bool IsTwoHanded(int animId)
 {
-    return animId >= 611 && animId <= 651 && std::find(std::begin(kTwoHanded), std::end(kTwoHanded), animId) != std::end(kTwoHanded);
+    return animId >= 611 && animId <= 651
+        && std::find(std::begin(kTwoHanded), std::end(kTwoHanded), animId) != std::end(kTwoHanded);
 }
 
 bool IsUnarmed(int animId)
 {
-    return animId >= 576 && animId <= 993 && std::find(std::begin(kUnarmed), std::end(kUnarmed), animId) != std::end(kUnarmed);
+    return animId >= 576 && animId <= 993
+        && std::find(std::begin(kUnarmed), std::end(kUnarmed), animId) != std::end(kUnarmed);
 }
 
 struct MountBody {
@@ -49,7 +51,8 @@ constexpr MountBody kMountBodies[] = { { 16016, 276 }, { 16017, 277 }, { 16018, 
     { 16062, 799 }, { 16069, 213 } };
 
 // Action conversions between body types, for actions 0..21; later actions take the last entry.
-constexpr int kMonsterToHuman[23] = { 0, 4, 21, 22, 9, 11, 13, 18, 19, 9, 20, 4, 16, 17, 16, 30, 30, 5, 6, 1, 4, 20, 4 };
+constexpr int kMonsterToHuman[23]
+    = { 0, 4, 21, 22, 9, 11, 13, 18, 19, 9, 20, 4, 16, 17, 16, 30, 30, 5, 6, 1, 4, 20, 4 };
 constexpr int kMonsterToAnimal[23] = { 0, 2, 8, 12, 5, 6, 5, 5, 5, 5, 7, 3, 5, 5, 5, 2, 2, 9, 10, 1, 2, 7, 2 };
 constexpr int kMonsterToSea[23] = { 0, 2, 8, 8, 5, 6, 5, 5, 5, 5, 7, 2, 5, 5, 5, 2, 2, 3, 4, 1, 2, 7, 2 };
 constexpr int kAnimalToMonster[23] = { 0, 19, 1, 11, 1, 4, 5, 10, 2, 17, 18, 10, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
@@ -155,7 +158,7 @@ AutomaticChoice ChooseAutomatic(int body, int type, bool running, const CMobile*
     // People: humans, equipment and anything else.
     const bool mounted = mobile && types.IsHuman(mobile->m_graphic) && mobile->GetLayer(kMountLayer);
     const CDynamicItem* held = mobile ? mobile->GetLayer(2) : nullptr;
-    const bool holdsLight = held && (held->GetTileFlags() & kTileFlagLightSource) && GetItemAnimId(held) == body;
+    const bool holdsLight = held && (held->GetTileFlags() & kTileFlagGivesLight) && GetItemAnimId(held) == body;
     const bool peaceful = !mobile || !mobile->m_warMode || mobile->IsDead();
     const bool armed = held && !IsUnarmed(GetItemAnimId(held));
     if (standing) {
@@ -380,8 +383,8 @@ int GetMountBodyForGraphic(int graphic)
 
 bool IsMountableBody(int body)
 {
-    static constexpr int kSingles[] = { 132, 144, 187, 188, 200, 204, 210, 213, 226, 228, 243, 276, 277, 284, 791, 793,
-        794, 799 };
+    static constexpr int kSingles[]
+        = { 132, 144, 187, 188, 200, 204, 210, 213, 226, 228, 243, 276, 277, 284, 791, 793, 794, 799 };
     if ((body >= 114 && body <= 122) || (body >= 169 && body <= 171) || (body >= 177 && body <= 179)
         || (body >= 190 && body <= 195) || (body >= 218 && body <= 220))
         return true;

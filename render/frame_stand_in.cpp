@@ -1,5 +1,6 @@
 #include "render/frame_stand_in.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -11,8 +12,12 @@
 #include "gump/gump_services_stand_in.h"
 #include "net/connection_registry.h"
 #include "render/dirty_rects.h"
+#include "render/lighting.h"
+#include "render/render_target.h"
 #include "render/view_state.h"
+#include "render/world_pass.h"
 #include "world/world_helpers.h"
+#include "world/world_store.h"
 
 namespace {
 uint64_t g_frames = 0;
@@ -20,7 +25,6 @@ uint64_t g_frames = 0;
 
 void ResetUnicodeTextStyle() { TraceHook("ResetUnicodeTextStyle"); }
 void SelectUnicodeFont(int font) { TraceHook("SelectUnicodeFont " + std::to_string(font)); }
-void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
 
 void RenderFrame()
 {
@@ -31,9 +35,17 @@ void RenderFrame()
     // The frame draws everything that was asked for, so the requests are used up.
     GetDirtyRectState().fullRedraw = false;
     platform::MainWindow& window = GetMainWindow();
-    const BackBufferState& buffer = BackBuffer();
+    BackBufferState& buffer = BackBuffer();
     if (!window.Exists() || buffer.pixels.empty())
         return;
+    // Until the dirty rectangles drive it, the world is drawn and lit whole every frame.
+    if (CurrentGameConnection() && GetPlayer()) {
+        const int width = std::min(GetGameWindowWidth(), buffer.width);
+        const int height = std::min(GetGameWindowHeight(), buffer.height);
+        SetRenderTarget(MakeRenderTarget(buffer.pixels.data(), buffer.width, buffer.height));
+        DrawWorldInRect({ 0, 0, width, height });
+        ApplyLightingPass({ 0, 0, width, height });
+    }
     std::lock_guard<platform::CriticalSection> hold(PresentLock());
     platform::FramePresenter& presenter = window.Presenter();
     const auto format = GetOptions().use565.value ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;

@@ -18,8 +18,6 @@ void LeaveFullScreen();
 // The Unicode text style back to its defaults, and the Unicode font selection.
 void ResetUnicodeTextStyle();
 void SelectUnicodeFont(int font);
-// Recomputes the roof cut from the player's place.
-void UpdateRoofCut();
 
 // Frames drawn so far, and whether a full redraw waits.
 uint64_t GetRenderedFrameCount();

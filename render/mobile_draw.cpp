@@ -10,6 +10,7 @@
 #include "data/body_conversion.h"
 #include "data/def_table.h"
 #include "data/mob_types.h"
+#include "data/tile_data.h"
 #include "net/connection_registry.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -63,34 +64,6 @@ const CDynamicItem* WornItem(const CMobile& mobile, int layer)
     return serial ? FindObjectBySerial(serial) : nullptr;
 }
 
-struct Rect {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-// The rectangle of a frame at an anchor, as the body's: one pixel of margin left and above.
-Rect FrameRect(const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY)
-{
-    Rect r;
-    r.left = anchorX - (mirrored ? frame.width - frame.centreX : frame.centreX) - 1;
-    r.right = r.left + frame.width;
-    r.bottom = anchorY - frame.centreY - 1;
-    r.top = r.bottom - frame.height;
-    if (frame.centreY >= 0)
-        r.bottom = anchorY;
-    return r;
-}
-
-void Grow(WorldRect& into, const Rect& r)
-{
-    into.left = std::min(into.left, r.left);
-    into.top = std::min(into.top, r.top);
-    into.right = std::max(into.right, r.right);
-    into.bottom = std::max(into.bottom, r.bottom);
-}
-
 // Step 2 of the drawing: the colour the whole figure takes, and whether a rule forced it.
 struct FigureHue {
     uint16_t hue = 0;
@@ -112,7 +85,8 @@ FigureHue ChooseFigureHue(const CMobile& mobile)
     };
     if (!isPlayer && player) {
         const bool pointed = (GetTargetModeState().active || player->m_warMode) && HighlightedObject() == &mobile;
-        if (pointed || player->m_combatTarget == &mobile || (player->m_hoverSerial != 0 && player->m_hoverSerial == mobile.GetSerial()))
+        if (pointed || player->m_combatTarget == &mobile
+            || (player->m_hoverSerial != 0 && player->m_hoverSerial == mobile.GetSerial()))
             force(static_cast<uint16_t>(GetNotorietyHue(&mobile)));
     }
     if (mobile.m_flags & 0x80)
@@ -183,7 +157,9 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
     if (mounted) {
         const int mountAction = GetMountAction(mount, action);
         AnimFrameCopy mountFrame;
-        if (mountAction != 13 && ReadMobileLayerFrame(mobile, mount.body, mountAction, std::min(mobile.GetServerAnimationFrame(), 4), mountFrame)) {
+        if (mountAction != 13
+            && ReadMobileLayerFrame(
+                mobile, mount.body, mountAction, std::min(mobile.GetServerAnimationFrame(), 4), mountFrame)) {
             raise = mount.raise;
             if (shadows)
                 DrawAnimFrameShadow(mirrored, ax, ay, clip, mountFrame.view);
@@ -197,7 +173,8 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
         return;
     const CPlayerMobile* player = GetPlayer();
     const bool anyDead = (player && player->IsDead()) || mobile.IsDead();
-    const EquipmentOrder& order = GetWorldEquipmentOrder(mobile.m_direction, UsesAlternateEquipmentOrder(mobile.m_layers));
+    const EquipmentOrder& order
+        = GetWorldEquipmentOrder(mobile.m_direction, UsesAlternateEquipmentOrder(mobile.m_layers));
     for (int i = 1; i <= 24; ++i) {
         const int layer = order[static_cast<size_t>(i)];
         if (layer == 21 || (mobile.IsDead() && layer != 22))
@@ -285,9 +262,9 @@ bool ReadMobileBodyFrame(CMobile& mobile, AnimFrameCopy& out, int* action)
     int word = mobile.m_animation.action;
     const int offset = mobile.m_animation.running ? mobile.m_animation.repeatCounter : 0;
     int index = 0;
-    const AnimFrameEntry* entry = GetArtCache()->GetAnimFrame(body, mobile.m_direction, motion.frameCounter,
-        mobile.GetServerAnimationFrame(), 0, &word, offset, motion.running ? 1 : 0, &index, &out.frame, &mobile, nullptr,
-        true);
+    const AnimFrameEntry* entry
+        = GetArtCache()->GetAnimFrame(body, mobile.m_direction, motion.frameCounter, mobile.GetServerAnimationFrame(),
+            0, &word, offset, motion.running ? 1 : 0, &index, &out.frame, &mobile, nullptr, true);
     if (action)
         *action = word;
     return out.Take(entry);
@@ -414,8 +391,7 @@ void CMobile::ComputeDrawRect(WorldRect* out)
         && ReadMobileLayerFrame(*this, mount.body, mountAction, std::min(GetServerAnimationFrame(), 4), mountFrame);
     const int raise = mountDrawn ? mount.raise : 0;
 
-    const Rect r = FrameRect(bodyFrame.view, mirrored, ax, ay - raise);
-    WorldRect rect { r.left, r.top, r.right, r.bottom };
+    WorldRect rect = GetAnimFrameRect(bodyFrame.view, mirrored, ax, ay - raise);
     const int d = rect.right - ax + 22;
     m_cellShift = d > 44 ? d / 44 : 0;
     if (CastsShadow(body)) {
@@ -428,12 +404,12 @@ void CMobile::ComputeDrawRect(WorldRect* out)
     }
     if (mountDrawn) {
         const AnimFrameView& m = mountFrame.view;
-        Rect mr;
+        WorldRect mr;
         mr.left = ax - (mirrored ? m.width - m.centreX : m.centreX);
         mr.right = mr.left + m.width + m.width / 2;
         mr.bottom = ay - m.centreY;
         mr.top = mr.bottom - m.height;
-        Grow(rect, mr);
+        UniteRect(rect, mr);
     }
     if (IsHumanBody(body)) {
         const int lift = std::abs(raise);
@@ -443,7 +419,7 @@ void CMobile::ComputeDrawRect(WorldRect* out)
             if (layer == 21 || !ResolveWornLayer(*this, layer, true, worn)
                 || !ReadMobileLayerFrame(*this, worn.body, action, GetServerAnimationFrame(), frame))
                 continue;
-            Grow(rect, FrameRect(frame.view, mirrored, ax, ay - lift));
+            UniteRect(rect, GetAnimFrameRect(frame.view, mirrored, ax, ay - lift));
         }
     }
     // FIXME: effects fixed on the mobile widen the rectangle here once graphical effects exist.
@@ -507,7 +483,8 @@ bool CMobile::IsHidden() const
     static constexpr int kCover[5][2] = { { 0, 0 }, { 1, 1 }, { 1, 0 }, { 0, 1 }, { 2, 2 } };
     for (const auto& step : kCover) {
         bool covered = false;
-        for (const CWorldObject* e = grid.cells[DrawGridCellIndex(m_x + step[0], m_y + step[1])]; e && !covered; e = e->m_next)
+        for (const CWorldObject* e = grid.cells[DrawGridCellIndex(m_x + step[0], m_y + step[1])]; e && !covered;
+             e = e->m_next)
             covered = e->m_z >= m_z + 20 && !e->IsMobile() && !e->IsLand() && !e->IsDrawProxy() && !e->IsHidden()
                 && (e->GetTileFlags() & (kTileFlagRoof | kTileFlagSurface));
         if (!covered)

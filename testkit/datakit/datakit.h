@@ -45,6 +45,8 @@ public:
     void Set(int index, std::span<const uint8_t> record, int32_t extra = 0);
     // Stores an entry exactly as given (for hostile offsets and lengths).
     void SetRaw(int index, int32_t offset, int32_t length, int32_t extra);
+    // Points entry `index` at the record entry `source` points at.
+    void Share(int index, int source);
     int EntryCount() const { return static_cast<int>(entries_.size()); }
     Bytes IndexBytes() const;
     const Bytes& DataBytes() const { return data_; }

@@ -343,6 +343,8 @@ TEST_F(MobilesTest, GameViewSizeAndDirectionAngle)
 
 TEST_F(MobilesTest, ServerArtIsWrittenOnlyForAnEditServerAndOnlyFromBytesTheMessageHolds)
 {
+    // Items are drawn (and so redrawn) only in a world with a player.
+    new CPlayerMobile(0x100, 400, 0);
     auto* wall = CreateServerObject(0x40000001, 200, 0);
     wall->PlaceAt(100, 100, 0);
     ASSERT_TRUE(wall->m_placed);
