@@ -48,12 +48,58 @@ constexpr TintRange kTintRanges[] = { { 0x0FAC, 0x0FAC, 30 }, { 0x0FB1, 0x0FB1, 
     { 0x3946, 0x3964, 6 }, { 0x3967, 0x397A, 6 }, { 0x398C, 0x399F, 31 }, { 0x3E02, 0x3E0B, 1 },
     { 0x3E27, 0x3E3A, 31 } };
 
+// What one light value subtracts from the red, green and blue darkness, by tint kind, for each of
+// the 256 byte values of a light image.
+struct TintTable {
+    std::array<int8_t, 256> r, g, b;
+};
+
+const TintTable& TintTableOf(int kind)
+{
+    static const std::array<TintTable, 11> tables = [] {
+        std::array<TintTable, 11> t {};
+        constexpr int kKinds[11] = { kTintWhite, 1, 2, 6, 30, 31, 40, 60, 61, 62, -1 };
+        for (size_t k = 0; k < t.size(); ++k)
+            for (int byte = 0; byte < 256; ++byte) {
+                // Subtracting from 100 shows how much each channel loses.
+                int8_t r = 100, g = 100, b = 100;
+                ApplyTint(kKinds[k], static_cast<int8_t>(byte), r, g, b);
+                t[k].r[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - r);
+                t[k].g[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - g);
+                t[k].b[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - b);
+            }
+        return t;
+    }();
+    switch (kind) {
+    case 1:
+        return tables[1];
+    case 2:
+        return tables[2];
+    case 6:
+        return tables[3];
+    case 30:
+        return tables[4];
+    case 31:
+        return tables[5];
+    case 40:
+        return tables[6];
+    case 60:
+        return tables[7];
+    case 61:
+        return tables[8];
+    case 62:
+        return tables[9];
+    default:
+        return tables[0];
+    }
+}
+
 // One light image placed in game-view coordinates for the rectangle being lit.
 struct PlacedLight {
     LightImage image;
     int left = 0;
     int top = 0;
-    int tint = kTintWhite;
+    const TintTable* tint = nullptr;
     bool darkens = false;
 };
 
@@ -138,7 +184,7 @@ std::vector<PlacedLight> PlaceLights(bool coloured)
         LightAnchor(*at, &ax, &ay);
         light.left = ax - (light.image.width >> 1);
         light.top = ay - (light.image.height >> 1) - 22;
-        light.tint = coloured ? GetLightTintKind(source->m_graphic) : kTintWhite;
+        light.tint = &TintTableOf(coloured ? GetLightTintKind(source->m_graphic) : kTintWhite);
         light.darkens = HasDarkeningValues(light.image);
         lights.push_back(light);
     }
@@ -155,18 +201,89 @@ bool Overlap(const PlacedLight& light, const WorldRect& block, WorldRect& out)
     return out.left < out.right && out.top < out.bottom;
 }
 
-int8_t LightValue(const PlacedLight& light, int x, int y)
+// The darkness maps of one block, one plane per channel (the monochrome pass uses the first).
+struct BlockMaps {
+    std::array<int8_t, kLightBlockWidth * kLightBlockHeight> plane[3];
+};
+
+// Subtracts the overlap of a light from the planes (limited to 0 .. 31 in the monochrome pass,
+// at 0 from below in the coloured one).
+void SubtractLight(const PlacedLight& light, const WorldRect& block, const WorldRect& o, BlockMaps& maps, int planes)
 {
-    return static_cast<int8_t>(
-        light.image.bytes[static_cast<size_t>((y - light.top) * light.image.width + (x - light.left))]);
+    const int w = block.right - block.left;
+    const int8_t* tables[3] = { light.tint->r.data(), light.tint->g.data(), light.tint->b.data() };
+    for (int y = o.top; y < o.bottom; ++y) {
+        const uint8_t* src
+            = &light.image.bytes[static_cast<size_t>((y - light.top) * light.image.width + (o.left - light.left))];
+        for (int c = 0; c < planes; ++c) {
+            int8_t* m = &maps.plane[c][static_cast<size_t>((y - block.top) * w + (o.left - block.left))];
+            const int8_t* table = tables[c];
+            const int n = o.right - o.left;
+            for (int i = 0; i < n; ++i) {
+                const int v = m[i] - table[src[i]];
+                m[i] = static_cast<int8_t>(v < 0 ? 0 : (planes == 1 && v > 31 ? 31 : v));
+            }
+        }
+    }
 }
 
-uint16_t DarkenPixel(uint16_t p, int red, int green, int blue)
+// Channel c of a 5-5-5 pixel darkened by d is c x (32 - d) / 32, truncated: the darkening table's
+// value, worked out with two multiplications for the whole pixel.
+inline uint16_t DarkenUniform555(uint16_t p, int m)
 {
-    if (IsBackBuffer565())
-        return static_cast<uint16_t>(
-            (Darken(red, (p >> 11) & 31) << 11) | (Darken(green, (p >> 6) & 31) << 6) | Darken(blue, p & 31));
-    return Rgb555(Darken(red, RedOf(p)), Darken(green, GreenOf(p)), Darken(blue, BlueOf(p)));
+    return static_cast<uint16_t>(((((p & 0x7C1F) * m) >> 5) & 0x7C1F) | ((((p & 0x03E0) * m) >> 5) & 0x03E0));
+}
+
+inline uint16_t Darken555(uint16_t p, int mr, int mg, int mb)
+{
+    return static_cast<uint16_t>(
+        ((((p & 0x7C00) * mr) >> 5) & 0x7C00) | ((((p & 0x03E0) * mg) >> 5) & 0x03E0) | (((p & 0x001F) * mb) >> 5));
+}
+
+uint16_t Darken565(uint16_t p, int red, int green, int blue)
+{
+    return static_cast<uint16_t>(
+        (Darken(red, (p >> 11) & 31) << 11) | (Darken(green, (p >> 6) & 31) << 6) | Darken(blue, p & 31));
+}
+
+// Darkens the block's pixels: by one darkness for all when `uniform`, else by the planes.
+void ApplyBlock(
+    const RenderTarget& target, const WorldRect& block, const BlockMaps& maps, int planes, bool uniform, int ambient)
+{
+    const bool is565 = IsBackBuffer565();
+    const int w = block.right - block.left;
+    for (int y = block.top; y < block.bottom; ++y) {
+        int x0 = block.left;
+        int x1 = block.right;
+        uint16_t* d = target.Row(y, x0, x1);
+        if (!d)
+            continue;
+        const int n = x1 - x0;
+        const size_t at = static_cast<size_t>((y - block.top) * w + (x0 - block.left));
+        if (is565) {
+            for (int i = 0; i < n; ++i) {
+                const int r = uniform ? ambient : maps.plane[0][at + static_cast<size_t>(i)];
+                const int g = uniform ? ambient : maps.plane[planes == 3 ? 1 : 0][at + static_cast<size_t>(i)];
+                const int b = uniform ? ambient : maps.plane[planes == 3 ? 2 : 0][at + static_cast<size_t>(i)];
+                d[i] = Darken565(d[i], std::min(r, 31), std::min(g, 31), std::min(b, 31));
+            }
+        } else if (uniform) {
+            const int m = 32 - ambient;
+            for (int i = 0; i < n; ++i)
+                d[i] = DarkenUniform555(d[i], m);
+        } else if (planes == 1) {
+            const int8_t* k = &maps.plane[0][at];
+            for (int i = 0; i < n; ++i)
+                d[i] = DarkenUniform555(d[i], 32 - k[i]);
+        } else {
+            const int8_t* r = &maps.plane[0][at];
+            const int8_t* g = &maps.plane[1][at];
+            const int8_t* b = &maps.plane[2][at];
+            for (int i = 0; i < n; ++i)
+                d[i] = Darken555(
+                    d[i], 32 - std::min<int>(r[i], 31), 32 - std::min<int>(g[i], 31), 32 - std::min<int>(b[i], 31));
+        }
+    }
 }
 
 template <typename BlockFn> void ForEachBlock(const WorldRect& rect, BlockFn&& fn)
@@ -175,6 +292,37 @@ template <typename BlockFn> void ForEachBlock(const WorldRect& rect, BlockFn&& f
         for (int left = rect.left; left < rect.right; left += kLightBlockWidth)
             fn(WorldRect { left, top, std::min(left + kLightBlockWidth, rect.right),
                 std::min(top + kLightBlockHeight, rect.bottom) });
+}
+
+// The pass over a rectangle: per block the ambient darkness, less every light image over it.
+void LightRect(const WorldRect& rectIn, bool coloured)
+{
+    const RenderTarget target = GetRenderTarget().Clipped(rectIn);
+    const WorldRect rect = target.clip;
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    const int ambient = GetAmbientDarkness(coloured);
+    const int planes = coloured ? 3 : 1;
+    const std::vector<PlacedLight> lights = PlaceLights(coloured);
+    BlockMaps maps;
+    ForEachBlock(rect, [&](const WorldRect& block) {
+        const size_t size = static_cast<size_t>((block.right - block.left) * (block.bottom - block.top));
+        bool filled = false;
+        for (const PlacedLight& light : lights) {
+            WorldRect o;
+            // In full light only a light that darkens changes anything.
+            if (!Overlap(light, block, o) || (ambient == 0 && !light.darkens))
+                continue;
+            if (!filled) {
+                for (int c = 0; c < planes; ++c)
+                    std::fill_n(maps.plane[c].begin(), size, static_cast<int8_t>(ambient));
+                filled = true;
+            }
+            SubtractLight(light, block, o, maps, planes);
+        }
+        if (filled || ambient != 0)
+            ApplyBlock(target, block, maps, planes, !filled, ambient);
+    });
 }
 
 bool PlayerIsDead()
@@ -202,83 +350,9 @@ int GetAmbientDarkness(bool coloured)
     return e > 16 ? 24 : std::clamp(e, 0, 31);
 }
 
-void ApplyLighting(const WorldRect& rectIn)
-{
-    const RenderTarget target = GetRenderTarget().Clipped(rectIn);
-    const WorldRect rect = target.clip;
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
-        return;
-    const int ambient = GetAmbientDarkness(false);
-    const std::vector<PlacedLight> lights = PlaceLights(false);
-    std::array<int8_t, kLightBlockWidth * kLightBlockHeight> map;
-    ForEachBlock(rect, [&](const WorldRect& block) {
-        const int w = block.right - block.left;
-        bool lit = ambient != 0;
-        std::fill(map.begin(), map.end(), static_cast<int8_t>(ambient));
-        for (const PlacedLight& light : lights) {
-            WorldRect o;
-            if (!Overlap(light, block, o) || (ambient == 0 && !light.darkens))
-                continue;
-            lit = true;
-            for (int y = o.top; y < o.bottom; ++y) {
-                int8_t* m = &map[static_cast<size_t>((y - block.top) * w + (o.left - block.left))];
-                for (int x = o.left; x < o.right; ++x, ++m)
-                    *m = static_cast<int8_t>(std::clamp(*m - LightValue(light, x, y), 0, 31));
-            }
-        }
-        if (!lit)
-            return;
-        for (int y = block.top; y < block.bottom; ++y) {
-            int x0 = block.left;
-            int x1 = block.right;
-            uint16_t* d = target.Row(y, x0, x1);
-            if (!d)
-                continue;
-            const int8_t* m = &map[static_cast<size_t>((y - block.top) * w + (x0 - block.left))];
-            for (int x = x0; x < x1; ++x, ++d, ++m)
-                *d = DarkenPixel(*d, *m, *m, *m);
-        }
-    });
-}
+void ApplyLighting(const WorldRect& rect) { LightRect(rect, false); }
 
-void ApplyColoredLighting(const WorldRect& rectIn)
-{
-    const RenderTarget target = GetRenderTarget().Clipped(rectIn);
-    const WorldRect rect = target.clip;
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
-        return;
-    const int ambient = GetAmbientDarkness(true);
-    const std::vector<PlacedLight> lights = PlaceLights(true);
-    std::array<int8_t, kLightBlockWidth * kLightBlockHeight * 3> map;
-    ForEachBlock(rect, [&](const WorldRect& block) {
-        const int w = block.right - block.left;
-        bool lit = ambient != 0;
-        std::fill(map.begin(), map.end(), static_cast<int8_t>(ambient));
-        for (const PlacedLight& light : lights) {
-            WorldRect o;
-            if (!Overlap(light, block, o) || (ambient == 0 && !light.darkens))
-                continue;
-            lit = true;
-            for (int y = o.top; y < o.bottom; ++y) {
-                int8_t* m = &map[static_cast<size_t>(((y - block.top) * w + (o.left - block.left)) * 3)];
-                for (int x = o.left; x < o.right; ++x, m += 3)
-                    ApplyTint(light.tint, LightValue(light, x, y), m[0], m[1], m[2]);
-            }
-        }
-        if (!lit)
-            return;
-        for (int y = block.top; y < block.bottom; ++y) {
-            int x0 = block.left;
-            int x1 = block.right;
-            uint16_t* d = target.Row(y, x0, x1);
-            if (!d)
-                continue;
-            const int8_t* m = &map[static_cast<size_t>(((y - block.top) * w + (x0 - block.left)) * 3)];
-            for (int x = x0; x < x1; ++x, ++d, m += 3)
-                *d = DarkenPixel(*d, std::min<int>(m[0], 31), std::min<int>(m[1], 31), std::min<int>(m[2], 31));
-        }
-    });
-}
+void ApplyColoredLighting(const WorldRect& rect) { LightRect(rect, true); }
 
 void ApplyLightingPass(const WorldRect& rect)
 {
