@@ -48,7 +48,9 @@
 #include "platform/window.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
+#include "render/ascii_fonts.h"
 #include "render/frame_stand_in.h"
+#include "render/unicode_fonts.h"
 #include "world/multi_components.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -106,9 +108,6 @@ void InitMousePointerState() { }
 
 // FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
 void InitPalette() { }
-
-// FIXME: the ASCII fonts wait for the renderer's text drawing.
-void LoadAsciiFonts() { }
 
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
@@ -356,6 +355,7 @@ int WinMain(const std::vector<std::string>& args)
 
     Step(15, "LoadAsciiFonts");
     LoadAsciiFonts();
+    RegisterTeardown("FreeAsciiFonts", FreeAsciiFonts);
 
     Step(16, "BuildCachePath");
     BuildCachePath();
@@ -396,7 +396,9 @@ int WinMain(const std::vector<std::string>& args)
     Step(25, "InitPathSearch");
     InitPathSearch();
 
-    // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
+    // Step 26 sets nothing up; step 27 only closes the Unicode font files, which are mapped on first use.
+    Step(27, "UnicodeFontFiles");
+    RegisterTeardown("UnloadUnicodeFonts", UnloadUnicodeFonts);
 
     Step(28, "ResetWeather");
     ResetWeather();
