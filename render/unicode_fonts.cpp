@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,29 +169,30 @@ void DrawGlyph(const platform::SurfaceView& target, const platform::SurfaceRect&
 {
     const int rowBytes = (g.width + 7) / 8;
     const uint16_t shaded = static_cast<uint16_t>((colour >> 1) & kHalveMask);
-    for (int r = 0; r < g.height; ++r) {
-        const int py = y + g.yOffset + r;
-        if (py < area.top || py >= area.bottom)
-            continue;
-        // The row from the area's left edge; pixel px is row[px - area.left].
-        uint16_t* row = target.PixelPtr(area.left, py);
+    const int top = y + g.yOffset;
+    const int firstRow = std::max(0, area.top - top);
+    const int endRow = std::min(g.height, area.bottom - top);
+    for (int r = firstRow; r < endRow; ++r) {
         const int left = x + g.xOffset + (pen.italic ? (g.height - r - 1) / 2 : 0);
+        // The row from the area's left edge, and the glyph columns that lie inside the area.
+        uint16_t* row = target.PixelPtr(area.left, top + r);
+        const int lo = area.left - left;
+        const int hi = area.right - left;
         const uint8_t* bits = g.bits + static_cast<ptrdiff_t>(r) * rowBytes;
         bool first = true;
         for (int b = 0; b < rowBytes; ++b) {
-            const uint8_t byte = bits[b];
-            if (byte == 0)
-                continue;
-            for (int bit = 0; bit < 8; ++bit) {
+            // Only the set bits are visited, leftmost first.
+            for (unsigned byte = bits[b]; byte != 0;) {
+                const int bit = std::countl_zero(static_cast<uint8_t>(byte));
+                byte &= ~(0x80u >> bit);
                 const int col = b * 8 + bit;
-                if (!(byte & (0x80 >> bit)) || col >= g.width)
-                    continue;
-                const int px = left + col;
-                if (px >= area.left && px < area.right)
-                    row[px - area.left] = pen.edge && first ? shaded : colour;
+                if (col >= g.width)
+                    break;
+                if (col >= lo && col < hi)
+                    row[col - lo] = pen.edge && first ? shaded : colour;
                 first = false;
-                if (pen.bold && px + 1 >= area.left && px + 1 < area.right)
-                    row[px + 1 - area.left] = colour;
+                if (pen.bold && col + 1 >= lo && col + 1 < hi)
+                    row[col + 1 - lo] = colour;
             }
         }
     }

@@ -118,6 +118,7 @@ namespace {
         { u'\u00BF', "..#../...../..#../.#.../#..../#...#/.###." },
         { u'\u00DF', ".##../#..#./#..#./#.##./#...#/#...#/#.##." },
         { u'\u00ED', "..#/.#./##./.#./.#./.#./###" },
+        { u'\u00EF', "#.#/.../##./.#./.#./.#./###" },
         // Cyrillic letters whose shapes the Latin ones do not give.
         { u'\u0411', "#####/#..../#..../####./#...#/#...#/####." },
         { u'\u0413', "#####/#..../#..../#..../#..../#..../#...." },
@@ -166,7 +167,7 @@ namespace {
     constexpr std::string_view kAcute = "...#./..#..";
     constexpr std::string_view kCircumflex = "..#../.#.#.";
     constexpr std::string_view kDiaeresis = ".#.#./.....";
-    constexpr std::string_view kTilde = ".#..#/#.##.";
+    constexpr std::string_view kTilde = ".##.#/#..#.";
     constexpr std::string_view kCedilla = "..#../.##..";
 
     struct Accented {
