@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/file_manager.h"
+#include "app/options.h"
 #include "app/report.h"
 #include "app/utilities.h"
 #include "platform/message_box.h"
+#include "render/pixel_format.h"
+#include "render/spans.h"
 
 namespace {
 
@@ -222,11 +225,52 @@ uint16_t ReadU16(std::span<const uint8_t> file, size_t at)
     return static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
 }
 
-// Writes the glyph's rows that lie inside the area (which is inside the target's clip).
+// Each 5-bit channel of a shaded glyph row: c - o when c > o, else 1 (a drawn pixel never turns
+// transparent). Transparent pixels stay 0.
+uint16_t ShadePixel(uint16_t p, int o)
+{
+    if (p == 0)
+        return 0;
+    auto channel = [o](int c) { return c > o ? c - o : 1; };
+    return Rgb555(channel(RedOf(p)), channel(GreenOf(p)), channel(BlueOf(p)));
+}
+
+// Writes the glyph's rows that lie inside the area (which is inside the target's clip, and holds
+// the glyph's columns whole).
 void DrawGlyphRows(const AsciiFont& font, const AsciiGlyph& glyph, int x, int y, int hue,
     const platform::SurfaceView& target, const platform::SurfaceRect& area)
 {
-    (void)font, (void)glyph, (void)x, (void)y, (void)hue, (void)target, (void)area;
+    const int top = y + glyph.yOffset - glyph.height + 1;
+    const int firstRow = std::max(0, area.top - top);
+    const int endRow = std::min(static_cast<int>(glyph.height), area.bottom - top);
+    if (firstRow >= endRow)
+        return;
+    SpanRoutine span = SpanCopyNonZero;
+    if (hue > 0) {
+        span = font.partialHue ? SpanPartialHueFont : SpanHueNonZero;
+        SetCurrentHue(hue - 1);
+    }
+    const bool shaded = GetOptions().shadedFonts;
+    const bool to565 = IsBackBuffer565();
+    const int width = glyph.width;
+    std::array<uint16_t, 255> shadedRow;
+    for (int r = firstRow; r < endRow; ++r) {
+        const uint16_t* source = font.pixels.data() + glyph.firstPixel + static_cast<size_t>(r) * glyph.width;
+        // Rows darken by one step every two rows drawn: the first two keep their colours.
+        const int o = (r - firstRow) / 2;
+        const uint16_t* row = source;
+        if (shaded && o > 0) {
+            for (int i = 0; i < width; ++i)
+                shadedRow[static_cast<size_t>(i)] = ShadePixel(source[i], o);
+            row = shadedRow.data();
+        }
+        uint16_t* dest = target.PixelPtr(x, top + r);
+        span(dest, row, width);
+        if (to565)
+            for (int i = 0; i < width; ++i)
+                if (source[i] != 0)
+                    dest[i] = Convert555To565(dest[i]);
+    }
 }
 
 void DrawChars(int x, int y, int font, int hue, std::string_view text, const platform::SurfaceView& target,

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/options.h"
 #include "platform/message_box.h"
 #include "render/ascii_fonts.h"
+#include "render/pixel_format.h"
+#include "render_fixture.h"
 #include "testkit/datakit/font_writer.h"
 
 namespace {
@@ -261,6 +264,155 @@ TEST_F(AsciiFontsTest, AnAbsentFontShowsItsBoxOnceAndDrawsNothing)
     EXPECT_EQ(pixels, std::vector<uint16_t>(16 * 16, 0));
     EXPECT_EQ(FindAsciiLineBreak(25, "ab cd", 1), -1);
     EXPECT_EQ(CountAsciiCharsFitting(-1, "ab", 100), 0);
+}
+
+// Drawing: glyph pixels in a 10 x 10 target, read back as text.
+class AsciiDrawTest : public render_test::HuedTest {
+protected:
+    static constexpr uint16_t kGrey = 0x4210; // 16, 16, 16
+    static constexpr uint16_t kRed = 0x7C00;
+    static constexpr int kPartial = 1; // hues its grey pixels only
+    static constexpr int kFull = 4;
+
+    void SetUp() override
+    {
+        HuedTest::SetUp();
+        // 'a': 2 x 3, one row below the baseline; 'l' a 1 x 6 grey bar on it; 'i' 1 x 1; '.' 1 x 1.
+        AsciiFontSpec font(224);
+        auto at = [&](char c) -> AsciiGlyphSpec& { return font[static_cast<size_t>(c - 32)]; };
+        at('a') = { 2, 3, 1, { kGrey, 0, kGrey, kRed, 1, kGrey } };
+        at('l') = { 1, 6, 0, std::vector<uint16_t>(6, kGrey) };
+        at('i') = { 1, 1, 0, { kRed } };
+        at('.') = { 1, 1, 0, { 1 } };
+        std::vector<std::optional<AsciiFontSpec>> fonts(5, font);
+        LoadAsciiFontsFromBytes(datakit::AsciiFontsFile(fonts));
+        GetOptions().shadedFonts = false;
+    }
+    void TearDown() override
+    {
+        GetOptions().shadedFonts = false;
+        FreeAsciiFonts();
+        HuedTest::TearDown();
+    }
+
+    // '.' untouched, 'G' grey, 'R' red, '1' the pixel 1, 'h' grey hued (16, 15, 8), 'r' red hued (31, 0, 15),
+    // digits the greys 15 and 14 of shaded rows.
+    std::vector<std::string> Rows(int first, int count) const
+    {
+        std::vector<std::string> rows;
+        for (int y = first; y < first + count; ++y) {
+            std::string row;
+            for (int x = 0; x < 10; ++x) {
+                const uint16_t p = pixels_[static_cast<size_t>(y * 10 + x)];
+                row += p == 0                 ? '.'
+                    : p == kGrey              ? 'G'
+                    : p == kRed               ? 'R'
+                    : p == 1                  ? '1'
+                    : p == Rgb555(16, 15, 8)  ? 'h'
+                    : p == Rgb555(31, 0, 15)  ? 'r'
+                    : p == Rgb555(15, 15, 15) ? '5'
+                    : p == Rgb555(14, 14, 14) ? '4'
+                                              : '?';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    platform::SurfaceView View() { return platform::SurfaceView(pixels_.data(), 10, 10, 20); }
+    void Clear() { std::fill(pixels_.begin(), pixels_.end(), 0); }
+
+    std::vector<uint16_t> pixels_ = std::vector<uint16_t>(100, 0);
+};
+
+TEST_F(AsciiDrawTest, GlyphsSitOnTheBaselineInTheirColoursOrHued)
+{
+    struct Case {
+        int font;
+        int hue;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        { kPartial, 0, { ".G.", ".GR", ".1G" } }, // own colours
+        { kPartial, kHue + 1, { ".h.", ".hR", ".1h" } }, // greys hued with hue n - 1, the rest kept
+        { kFull, kHue + 1, { ".h.", ".hr", ".1h" } }, // every pixel hued; 1 stays 1
+    };
+    for (const Case& c : cases) {
+        Clear();
+        // Baseline 5: rows 5 + 1 - 3 + 1 = 4 to 6.
+        EXPECT_EQ(DrawAsciiGlyph(c.font, 1, 5, c.hue, 'a', View(), View().Clip()), 2);
+        std::vector<std::string> rows = Rows(4, 3);
+        for (std::string& r : rows)
+            r.resize(3);
+        EXPECT_EQ(rows, c.rows) << c.font << " " << c.hue;
+        EXPECT_EQ(Rows(3, 1)[0], "..........");
+        EXPECT_EQ(Rows(7, 1)[0], "..........");
+    }
+    EXPECT_EQ(DrawAsciiGlyph(kPartial, 1, 5, 0, 'z', View(), View().Clip()), 0); // width 0
+    EXPECT_EQ(DrawAsciiGlyph(kPartial, 1, 5, 0, 300, View(), View().Clip()), 0);
+    EXPECT_EQ(DrawAsciiGlyph(25, 1, 5, 0, 'a', View(), View().Clip()), 0);
+}
+
+TEST_F(AsciiDrawTest, AGlyphPastTheClipsRightEdgeEndsTheLine)
+{
+    // "aai" with the clip's right edge at 3: the second 'a' (columns 2 and 3) does not fit, and the 'i'
+    // that would fit after it is not drawn either.
+    DrawAsciiText(0, 2, kPartial, 0, "aai", View(), { 0, 0, 3, 10 });
+    EXPECT_EQ(Rows(2, 1)[0], "GR........");
+    // Rows outside the clip's top and bottom are left out, the glyph still advances.
+    Clear();
+    DrawAsciiText(0, 5, kPartial, 0, "ai", View(), { 0, 5, 10, 6 });
+    EXPECT_EQ(Rows(4, 3), (std::vector<std::string> { "..........", "GRR.......", ".........." }));
+}
+
+TEST_F(AsciiDrawTest, ShadedRowsDarkenOneStepEveryTwoDrawnRows)
+{
+    GetOptions().shadedFonts = true;
+    DrawAsciiText(0, 5, kPartial, 0, "l", View(), View().Clip());
+    std::string column;
+    for (const std::string& r : Rows(0, 6))
+        column += r[0];
+    EXPECT_EQ(column, "GG5544");
+    // The count starts at the first row drawn, below a clipped top.
+    Clear();
+    DrawAsciiText(0, 5, kPartial, 0, "l", View(), { 0, 3, 10, 10 });
+    column.clear();
+    for (const std::string& r : Rows(0, 6))
+        column += r[0];
+    EXPECT_EQ(column, "...GG5");
+    // Hued after shading: a partially hued font still leaves its non-grey pixels alone.
+    Clear();
+    DrawAsciiText(0, 5, kPartial, 0, ".", View(), View().Clip());
+    EXPECT_EQ(Rows(5, 1)[0], "1.........");
+}
+
+TEST_F(AsciiDrawTest, FiveSixFiveOutputConvertsTheWrittenPixels)
+{
+    SetBackBuffer565(true);
+    pixels_[3 * 10 + 0] = 0x1234; // under a transparent glyph pixel: left alone
+    DrawAsciiGlyph(kPartial, 0, 4, 0, 'a', View(), View().Clip());
+    EXPECT_EQ(pixels_[3 * 10 + 0], Convert555To565(kGrey));
+    EXPECT_EQ(pixels_[3 * 10 + 1], 0);
+    EXPECT_EQ(pixels_[4 * 10 + 1], Convert555To565(kRed));
+}
+
+TEST_F(AsciiDrawTest, EllipsisWideTextAndWrappedDrawing)
+{
+    // Too wide for the clip: letters come off the end until the text and "..." fit.
+    DrawAsciiTextEllipsis(0, 5, kPartial, 0, "aaaaa", View(), { 0, 0, 8, 10 });
+    EXPECT_EQ(Rows(5, 1)[0], "GRGR111...");
+    Clear();
+    DrawAsciiTextEllipsis(0, 5, kPartial, 0, "aaa", View(), { 0, 0, 8, 10 });
+    EXPECT_EQ(Rows(5, 1)[0], "GRGRGR....");
+    // A 16-bit text: the first character above 255 ends it.
+    Clear();
+    DrawWideTextAsAscii(0, 5, kPartial, 0, u"a\u0100a", View(), View().Clip());
+    EXPECT_EQ(Rows(5, 1)[0], "GR........");
+    // Wrapped, centred, with a fixed line height: "a a" in a width of 4 is two lines 4 rows apart.
+    Clear();
+    EXPECT_EQ(DrawAsciiTextWrapped(0, 0, kPartial, 0, "aa a", 4, View(), View().Clip(), 0, 4, true), 8);
+    EXPECT_EQ(Rows(0, 7),
+        (std::vector<std::string> {
+            "G.G.......", "GRGR......", "1G1G......", "..........", ".G........", ".GR.......", ".1G......." }));
 }
 
 } // namespace
