@@ -25,6 +25,14 @@ struct AsciiGlyph {
     uint16_t height = 0;
     uint8_t yOffset = 0;
     uint32_t firstPixel = 0; // index into the font's pixel store
+    uint32_t firstRow = 0; // index into the font's row extents
+};
+
+// The columns of a glyph row that hold pixels: [start, end); start == end for a transparent row.
+// Drawing hands the span only these.
+struct RowExtent {
+    uint8_t start = 0;
+    uint8_t end = 0;
 };
 
 struct AsciiFont {
@@ -32,6 +40,7 @@ struct AsciiFont {
     uint32_t partialHue = 0;
     std::array<AsciiGlyph, kAsciiGlyphCount> glyphs {};
     std::vector<uint16_t> pixels;
+    std::vector<RowExtent> rows;
 };
 
 struct FontTable {
@@ -252,22 +261,28 @@ void DrawGlyphRows(const AsciiFont& font, const AsciiGlyph& glyph, int x, int y,
     }
     const bool shaded = GetOptions().shadedFonts;
     const bool to565 = IsBackBuffer565();
-    const int width = glyph.width;
+    const ptrdiff_t pitch = target.PitchBytes() / 2;
+    uint16_t* line = target.PixelPtr(x, top + firstRow);
     std::array<uint16_t, 255> shadedRow;
-    for (int r = firstRow; r < endRow; ++r) {
-        const uint16_t* source = font.pixels.data() + glyph.firstPixel + static_cast<size_t>(r) * glyph.width;
+    for (int r = firstRow; r < endRow; ++r, line += pitch) {
+        const RowExtent extent = font.rows[glyph.firstRow + static_cast<size_t>(r)];
+        const int count = extent.end - extent.start;
+        if (count == 0)
+            continue;
+        const uint16_t* source
+            = font.pixels.data() + glyph.firstPixel + static_cast<size_t>(r) * glyph.width + extent.start;
+        uint16_t* dest = line + extent.start;
         // Rows darken by one step every two rows drawn: the first two keep their colours.
         const int o = (r - firstRow) / 2;
         const uint16_t* row = source;
         if (shaded && o > 0) {
-            for (int i = 0; i < width; ++i)
+            for (int i = 0; i < count; ++i)
                 shadedRow[static_cast<size_t>(i)] = ShadePixel(source[i], o);
             row = shadedRow.data();
         }
-        uint16_t* dest = target.PixelPtr(x, top + r);
-        span(dest, row, width);
+        span(dest, row, count);
         if (to565)
-            for (int i = 0; i < width; ++i)
+            for (int i = 0; i < count; ++i)
                 if (source[i] != 0)
                     dest[i] = Convert555To565(dest[i]);
     }
@@ -334,8 +349,20 @@ void LoadAsciiFontsFromBytes(std::span<const uint8_t> file)
             glyph.height = height;
             glyph.yOffset = yOffset;
             glyph.firstPixel = static_cast<uint32_t>(font->pixels.size());
+            glyph.firstRow = static_cast<uint32_t>(font->rows.size());
             for (size_t i = 0; i < count; ++i, pos += 2)
                 font->pixels.push_back(ReadU16(file, pos));
+            for (int r = 0; r < height; ++r) {
+                const uint16_t* row = font->pixels.data() + glyph.firstPixel + static_cast<size_t>(r) * width;
+                RowExtent e;
+                for (int c = 0; c < width; ++c)
+                    if (row[c] != 0) {
+                        if (e.start == e.end)
+                            e.start = static_cast<uint8_t>(c);
+                        e.end = static_cast<uint8_t>(c + 1);
+                    }
+                font->rows.push_back(e);
+            }
         }
         table.fonts[static_cast<size_t>(number)] = std::move(font);
     }

@@ -281,8 +281,7 @@ void DrawWrapped(const platform::SurfaceView& target, int width, std::u16string_
     int top = y;
     for (const WrappedLine& line : WrapLines(text, width)) {
         const std::u16string_view piece = LineText(text, line);
-        const int lineWidth = SumAdvances(pen, piece);
-        const int lineX = centred ? x + (width - lineWidth) / 2 : x;
+        const int lineX = centred ? x + (width - SumAdvances(pen, piece)) / 2 : x;
         DrawRun(target, area, pen, piece, lineX, top, colour, highlightColour, first, last, line.start);
         top += LineHeight(pen, piece);
     }
