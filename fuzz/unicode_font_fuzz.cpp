@@ -43,16 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const int width = size > 0 ? bytes[0] % 80 : 20;
     long sum = 0;
 
-    // The input as a whole font file.
+    // The input as a whole font file, in every slot (so no font file is looked for).
     UnloadUnicodeFonts();
-    UseUnicodeFontBytes(0, std::span<const uint8_t>(bytes, size));
+    for (int slot = 0; slot < kUnicodeFontCount; ++slot)
+        UseUnicodeFontBytes(slot, std::span<const uint8_t>(bytes, size));
     SelectUnicodeFont(0);
     Exercise(text, width, sum);
 
     // A full offset table whose entries for the text's characters point into the input, at offsets
     // the input chooses (some past its end).
-    static std::vector<uint8_t> font;
-    font.assign(kTable, 0);
+    static std::vector<uint8_t> font(kTable, 0);
+    font.resize(kTable);
     font.insert(font.end(), bytes, bytes + size);
     for (size_t i = 0; i < text.size(); ++i) {
         const uint32_t offset = static_cast<uint32_t>(kTable + (size > 0 ? (bytes[i % size] * 7 + i) % (size + 8) : 0));
@@ -61,9 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             font[entry + static_cast<size_t>(b)] = static_cast<uint8_t>(offset >> (8 * b));
     }
     UnloadUnicodeFonts();
-    UseUnicodeFontBytes(1, font);
+    for (int slot = 0; slot < kUnicodeFontCount; ++slot)
+        UseUnicodeFontBytes(slot, font);
     SelectUnicodeFont(1);
     Exercise(text, width, sum);
     UnloadUnicodeFonts();
+    // The table is used again by the next input: its entries go back to 0.
+    for (char16_t c : text)
+        std::fill_n(font.begin() + static_cast<ptrdiff_t>(c) * 4, 4, 0);
     return sum == -100000;
 }

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
+#include "render/text_layout.h"
 
 namespace {
 
@@ -183,39 +184,15 @@ std::vector<WrappedLine> WrapLines(const AsciiFont& font, std::string_view text,
     return lines;
 }
 
-struct Caret {
-    int x = 0;
-    int y = 0;
-};
-
 // The caret position of every index 0..n of the text wrapped without indent.
-std::vector<Caret> CaretPositions(const AsciiFont& font, std::string_view text, int width)
+std::vector<TextCaret> CaretPositions(const AsciiFont& font, std::string_view text, int width)
 {
-    const int n = static_cast<int>(text.size());
-    std::vector<Caret> carets(static_cast<size_t>(n) + 1);
-    const std::vector<WrappedLine> lines = WrapLines(font, text, width, 0);
-    if (lines.empty())
-        return carets;
-    int top = 0;
-    int next = 0; // the first index without a position yet
-    for (const WrappedLine& line : lines) {
-        // Indexes skipped between lines (the dropped space) sit at the end of the line before.
-        for (; next < line.start; ++next)
-            carets[static_cast<size_t>(next)] = carets[static_cast<size_t>(next - 1)];
-        int x = 0;
-        for (int i = 0; i < line.indent; ++i)
-            x += WidthOf(font, ' ');
-        for (int i = line.start; i < line.end; ++i) {
-            carets[static_cast<size_t>(i)] = { x, top };
-            x += WidthOf(font, static_cast<unsigned char>(text[static_cast<size_t>(i)]));
-        }
-        carets[static_cast<size_t>(line.end)] = { x, top };
-        next = line.end + 1;
-        top += line.metrics.Height();
-    }
-    for (; next <= n; ++next)
-        carets[static_cast<size_t>(next)] = carets[static_cast<size_t>(next - 1)];
-    return carets;
+    std::vector<CaretLine> lines;
+    for (const WrappedLine& l : WrapLines(font, text, width, 0))
+        lines.push_back({ l.start, l.end, l.indent * WidthOf(font, ' '), l.metrics.Height() });
+    return CaretPositionsOfLines(static_cast<int>(text.size()), lines, [&](const CaretLine&, int i) {
+        return WidthOf(font, static_cast<unsigned char>(text[static_cast<size_t>(i)]));
+    });
 }
 
 // Shows the "Missing Font!" box the first time a font number is drawn with while absent.
@@ -538,8 +515,8 @@ void GetWrappedAsciiCharPos(int font, int index, std::string_view text, int widt
     if (!f)
         return;
     text = CutForWrap(text);
-    const std::vector<Caret> carets = CaretPositions(*f, text, width);
-    const Caret& c = carets[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(text.size())))];
+    const std::vector<TextCaret> carets = CaretPositions(*f, text, width);
+    const TextCaret& c = carets[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(text.size())))];
     x = c.x;
     y = c.y;
 }
@@ -567,11 +544,5 @@ int CountAsciiCharsInBox(int font, std::string_view text, int width, int maxX, i
     if (!f)
         return 0;
     text = CutForWrap(text);
-    const std::vector<Caret> carets = CaretPositions(*f, text, width);
-    for (int count = static_cast<int>(text.size()); count > 0; --count) {
-        const Caret& c = carets[static_cast<size_t>(count)];
-        if (c.x <= maxX && c.y <= maxY)
-            return count;
-    }
-    return 0;
+    return CountCaretsInBox(CaretPositions(*f, text, width), maxX, maxY);
 }

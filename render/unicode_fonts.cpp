@@ -12,6 +12,7 @@
 #include "data/language.h"
 #include "data/mapped_file.h"
 #include "platform/message_box.h"
+#include "render/text_layout.h"
 
 namespace {
 
@@ -287,35 +288,16 @@ void DrawWrapped(const platform::SurfaceView& target, int width, std::u16string_
     }
 }
 
-struct Caret {
-    int x = 0;
-    int y = 0;
-};
-
 // The caret position of every index 0..n of the wrapped text.
-std::vector<Caret> CaretPositions(const Pen& pen, std::u16string_view text, int width)
+std::vector<TextCaret> CaretPositions(const Pen& pen, std::u16string_view text, int width)
 {
-    const int n = static_cast<int>(text.size());
-    std::vector<Caret> carets(static_cast<size_t>(n) + 1);
-    const std::vector<WrappedLine> lines = WrapLines(text, width);
-    int top = 0;
-    int next = 0; // the first index without a position yet
-    for (const WrappedLine& line : lines) {
-        for (; next < line.start; ++next)
-            carets[static_cast<size_t>(next)] = carets[static_cast<size_t>(next - 1)];
-        int x = 0;
-        for (int i = line.start; i < line.end; ++i) {
-            carets[static_cast<size_t>(i)] = { x, top };
-            if (i - line.start < kUnicodeMaxLineText)
-                x += pen.Advance(text[static_cast<size_t>(i)]);
-        }
-        carets[static_cast<size_t>(line.end)] = { x, top };
-        next = line.end + 1;
-        top += LineHeight(pen, LineText(text, line));
-    }
-    for (; next <= n; ++next)
-        carets[static_cast<size_t>(next)] = carets[static_cast<size_t>(next - 1)];
-    return carets;
+    std::vector<CaretLine> lines;
+    for (const WrappedLine& l : WrapLines(text, width))
+        lines.push_back({ l.start, l.end, 0, LineHeight(pen, LineText(text, l)) });
+    // Characters past the part of a line that is measured add nothing.
+    return CaretPositionsOfLines(static_cast<int>(text.size()), lines, [&](const CaretLine& line, int i) {
+        return i - line.start < kUnicodeMaxLineText ? pen.Advance(text[static_cast<size_t>(i)]) : 0;
+    });
 }
 
 } // namespace
@@ -595,8 +577,8 @@ void GetWrappedUnicodeCharPos(int index, std::u16string_view text, int width, in
     if (!pen.any)
         return;
     text = CutAtNul(text);
-    const std::vector<Caret> carets = CaretPositions(pen, text, width);
-    const Caret& c = carets[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(text.size())))];
+    const std::vector<TextCaret> carets = CaretPositions(pen, text, width);
+    const TextCaret& c = carets[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(text.size())))];
     x = c.x;
     y = c.y;
 }
@@ -607,11 +589,5 @@ int CountUnicodeCharsInBox(std::u16string_view text, int width, int maxX, int ma
     if (!pen.any)
         return 0;
     text = CutAtNul(text);
-    const std::vector<Caret> carets = CaretPositions(pen, text, width);
-    for (int count = static_cast<int>(text.size()); count > 0; --count) {
-        const Caret& c = carets[static_cast<size_t>(count)];
-        if (c.x <= maxX && c.y <= maxY)
-            return count;
-    }
-    return 0;
+    return CountCaretsInBox(CaretPositions(pen, text, width), maxX, maxY);
 }
