@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -357,7 +358,10 @@ int GetUnicodeSpaceWidth() { return State().spaceWidth; }
 
 void SetUnicodeSpaceWidth(int pixels)
 {
-    if (pixels < 1 || pixels > 20)
+    // The width comes from the settings file and is set again for every text measured, so a bad value
+    // is reported once, not on every frame.
+    static std::set<int> reported;
+    if ((pixels < 1 || pixels > 20) && reported.insert(pixels).second)
         platform::ShowPlainMessageBox("Unreasonable width of space character.", "");
     State().spaceWidth = pixels;
 }

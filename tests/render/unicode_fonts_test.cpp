@@ -113,7 +113,8 @@ TEST_F(UnicodeFontsTest, AdvancesFollowTheGlyphAndTheStyle)
 TEST_F(UnicodeFontsTest, SpaceWidthOutsideOneToTwentyIsReportedAndStillUsed)
 {
     platform::MessageBoxRecorder boxes;
-    for (int width : { 1, 20, 0, 21 }) {
+    // Each bad width is reported once, however often it is set (the chat settings set it per text).
+    for (int width : { 1, 20, 0, 21, 0, 6, 21, 0 }) {
         SetUnicodeSpaceWidth(width);
         EXPECT_EQ(GetUnicodeSpaceWidth(), width);
         EXPECT_EQ(GetUnicodeCharAdvance(u' '), width);
