@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kOffsetTableBytes = 65536 * 4;
 constexpr int kFixedLineHeight = 18;
 constexpr int kUnderlineRow = 14;
 constexpr uint16_t kHalveMask = 0x3DEF;
@@ -174,13 +173,19 @@ void DrawGlyph(const platform::SurfaceView& target, const platform::SurfaceRect&
     const int top = y + g.yOffset;
     const int firstRow = std::max(0, area.top - top);
     const int endRow = std::min(g.height, area.bottom - top);
-    for (int r = firstRow; r < endRow; ++r) {
+    if (firstRow >= endRow)
+        return;
+    const ptrdiff_t pitch = target.PitchBytes() / 2;
+    // Each row from the area's left edge; glyph column c of a row that starts at `left` is
+    // row[c - lo] with lo = area.left - left, written only when it lies in [lo, hi).
+    uint16_t* row = target.PixelPtr(area.left, top + firstRow);
+    const bool plain = !pen.bold && !pen.edge;
+    for (int r = firstRow; r < endRow; ++r, row += pitch) {
         const int left = x + g.xOffset + (pen.italic ? (g.height - r - 1) / 2 : 0);
-        // The row from the area's left edge, and the glyph columns that lie inside the area.
-        uint16_t* row = target.PixelPtr(area.left, top + r);
         const int lo = area.left - left;
         const int hi = area.right - left;
         const uint8_t* bits = g.bits + static_cast<ptrdiff_t>(r) * rowBytes;
+        const bool whole = lo <= 0 && hi >= g.width;
         bool first = true;
         for (int b = 0; b < rowBytes; ++b) {
             // Only the set bits are visited, leftmost first.
@@ -190,6 +195,10 @@ void DrawGlyph(const platform::SurfaceView& target, const platform::SurfaceRect&
                 const int col = b * 8 + bit;
                 if (col >= g.width)
                     break;
+                if (plain && whole) {
+                    row[col - lo] = colour;
+                    continue;
+                }
                 if (col >= lo && col < hi)
                     row[col - lo] = pen.edge && first ? shaded : colour;
                 first = false;
