@@ -182,6 +182,7 @@ void ClearPathLists()
 }
 
 int GetPathNodeCount() { return g_search ? static_cast<int>(g_search->nodes.size()) : 0; }
+int GetPathNodesTaken() { return g_search ? g_search->taken : 0; }
 
 PathNode* FindPathTo(int x, int y, int z, int goalX, int goalY, int goalZ, int limit, int tolerance)
 {

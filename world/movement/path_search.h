@@ -49,8 +49,10 @@ void PropagatePathImprovement(PathNode* node);
 void ClearPathLists();
 // From the goal back to the start, sets each parent's next to the node.
 void LinkPathForward(PathNode* goal);
-// Nodes allocated for the current lists (zero after ClearPathLists).
+// Nodes allocated for the current lists (zero after ClearPathLists), and taken from the open list
+// by the last search.
 int GetPathNodeCount();
+int GetPathNodesTaken();
 
 // The path being walked.
 struct PathWalkState {
