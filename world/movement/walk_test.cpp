@@ -220,7 +220,15 @@ bool CanStepTo(int x, int y, int z, int direction, int* newZ)
 
     CellSurfaceRecord records[kMaxCellSurfaces + 1];
     const int count = CollectCellSurfaces(records, x, y, mode);
-    std::stable_sort(records, records + count, CompareCellSurfaces);
+    // A cell holds a handful of records; an insertion sort keeps equal ones in collected order
+    // without the buffer a library stable sort allocates.
+    for (int i = 1; i < count; ++i) {
+        const CellSurfaceRecord r = records[i];
+        int j = i;
+        for (; j > 0 && CompareCellSurfaces(r, records[j - 1]); --j)
+            records[j] = records[j - 1];
+        records[j] = r;
+    }
     records[count] = kSky;
 
     const int from = std::max(z, low);

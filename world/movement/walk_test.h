@@ -17,14 +17,15 @@ constexpr uint16_t kSurfaceBlocks = 0x1;
 constexpr uint16_t kSurfaceStandable = 0x2;
 constexpr uint16_t kSurfaceBridge = 0x4;
 
-// One object of a cell as the walk test sees it.
+// One object of a cell as the walk test sees it. Left without initialisers: the test fills
+// buffers of 257 of them many times per path search, and only the part it fills is read.
 struct CellSurfaceRecord {
-    uint16_t flags = 0;
-    int16_t lowZ = 0;
-    int16_t topZ = 0;
-    uint16_t height = 0;
+    uint16_t flags;
+    int16_t lowZ;
+    int16_t topZ;
+    uint16_t height;
     // The object it came from; null for mobiles and the sky.
-    CWorldObject* object = nullptr;
+    CWorldObject* object;
 };
 
 // A cell yields at most this many records; the step test appends the sky above them.
