@@ -38,7 +38,9 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "net/connection_registry.h"
+#include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/movement_messages.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
 #include "platform/display.h"
@@ -49,9 +51,11 @@
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "world/movement/path_search.h"
 #include "world/multi_components.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 
@@ -123,9 +127,6 @@ void StartGumpSystem() { }
 // sound lock is already made by InitSession.
 void InitSoundState() { }
 
-// FIXME: InitPathSearch and ShutdownPathSearch wait for the path-search part of the world model.
-void InitPathSearch() { }
-
 // FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
 void ResetWeather() { }
 
@@ -184,10 +185,13 @@ void InstallNetworkServices()
     // FIXME: clearWorldExceptPlayer and switchToShardLink wait for the shard links part and pollGmChat
     // for the chat part.
     SetNetworkServices(std::move(services));
-    // The login-phase, login-confirmation and world object messages.
+    // The login-phase, login-confirmation, world object, movement and container messages.
     RegisterServerListHandlers();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
+    RegisterMovementHandlers();
+    RegisterContainerHandlers();
+    InstallWorldWindowHooks();
 }
 
 void InstallTileDataHooks()
@@ -216,6 +220,17 @@ void RepairFontForLanguage(int keyId, const char16_t* key, int languageIndex)
 }
 
 } // namespace
+
+void InstallWorldWindowHooks()
+{
+    WorldWindowHooks hooks;
+    // The gump factory's least form opens the container windows; the other window hooks wait for
+    // their windows.
+    hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
+        return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
+    };
+    SetWorldWindowHooks(std::move(hooks));
+}
 
 void TraceStartup(const std::string& line)
 {
@@ -395,6 +410,7 @@ int WinMain(const std::vector<std::string>& args)
 
     Step(25, "InitPathSearch");
     InitPathSearch();
+    RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
     // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
 

@@ -31,6 +31,10 @@ void CheckSecondInstanceAndColour();
 // Releases the "VhClientApp" marker (after the main loop, or in tests).
 void CloseClientMapping();
 
+// Installs the window hooks of walking, the path search and the movement, target, placement and
+// container messages whose owners exist; the rest wait for their windows (see the waiting table).
+void InstallWorldWindowHooks();
+
 // The splash time; tests of the whole program may shorten it with VH_TEST_SPLASH_MS.
 constexpr unsigned kSplashMilliseconds = 5000;
 

@@ -196,6 +196,9 @@ CDynamicItem::~CDynamicItem() { ReleaseDynamicParts(); }
 
 void CDynamicItem::ReleaseDynamicParts()
 {
+    // The player's combat target never outlives its object.
+    if (CPlayerMobile* player = GetPlayer(); player && player->m_combatTarget == this)
+        player->m_combatTarget = nullptr;
     // The list destroys its components (unless the world's teardown owns them).
     delete m_componentList;
     m_componentList = nullptr;

@@ -42,7 +42,7 @@ struct WorldWindowHooks {
     std::function<CGump*(CWorldObject* object, int artId, bool asContainer)> createGumpByArtId;
     // The spellbook window of a book: the open one rebuilds its pages, else a new one is made at
     // the default position. Returns the window.
-    std::function<CGump*(CContainerItem* book)> openSpellbookGump;
+    std::function<CGump*(CDynamicItem* book)> openSpellbookGump;
     std::function<void()> deleteRadarGump;
     // The shop window that is the first gump attached to a mobile, when it has one, is deleted.
     std::function<void(CMobile* wearer)> deleteShopGumpOf;
