@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gumps/social/bark_gump.h"
 #include "net/send_game_message.h"
 #include "testkit/worldkit/map_world.h"
 #include "testkit/worldkit/path_maps.h"
@@ -16,8 +17,6 @@
 #include "world/movement/walk_queue.h"
 #include "world/movement/walk_test.h"
 #include "world/world_objects.h"
-
-#include "gumps/social/bark_gump.h"
 
 namespace {
 
