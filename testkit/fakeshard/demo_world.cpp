@@ -60,6 +60,16 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     };
 }
 
+WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
+
+std::vector<ShardContainer> DemoContainers()
+{
+    return {
+        { 0x40000101, 0x3C, { { 0x40000110, 0x0EED, 120, 40, 60, 0 }, { 0x40000111, 0x0F0E, 1, 70, 80, 0 } } },
+        { 0x40000300, 0x3C, { { 0x40000310, 0x0EED, 35, 50, 50, 0 } } },
+    };
+}
+
 std::vector<ScriptStep> DemoGameScript()
 {
     ScriptStep gameLogin;

@@ -75,6 +75,8 @@ public:
     // Releases the held acknowledgements in order (the client waits for them).
     std::vector<Message> Flush();
     bool HasHeld() const { return !m_held.empty(); }
+    // True while Flush has something to send: held acknowledgements or an owed position.
+    bool WantsFlush() const { return !m_held.empty() || !m_resyncAnswered; }
 
     const WalkPosition& Position() const { return m_position; }
     const WalkTally& Tally() const { return m_tally; }
