@@ -224,6 +224,20 @@ TEST_F(ContainerMessagesTest, ALiftFromTheGroundOrABodyReturnsThere)
     EXPECT_EQ(player_->GetLayer(6)->GetSerial(), 0x40000061u);
 }
 
+TEST_F(ContainerMessagesTest, ALiftWhoseContainerWentMeanwhileIsNotPutAnywhere)
+{
+    Deliver(Wire(0x25).U32(0x40000070).U16(kCoins).U8(0).U16(1).U16(30).U16(40).U32(kBagB).U16(0).Fixed());
+    PickUpWorldItem(FindObjectBySerial(0x40000070), 0);
+    bagB_->Destroy();
+    bagB_ = nullptr;
+    Deliver(Wire(0x27).U8(0).Fixed());
+    // Its position was one inside the bag's window, not in the world.
+    EXPECT_EQ(FindObjectBySerial(0x40000070), nullptr);
+    EXPECT_EQ(GetDragGump(), nullptr);
+    const char* problem = nullptr;
+    EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
+}
+
 TEST_F(ContainerMessagesTest, ARefusalWithoutALiftMakesNothingAndTheDropAnswersEndTheDrag)
 {
     const int before = static_cast<int>(GetWorldLists().mobileCount);

@@ -321,4 +321,29 @@ TEST_F(WalkQueueTest, TheViewScrollsWithTheStepAndRestsAfterIt)
     EXPECT_EQ(player_->m_atRest, 1);
 }
 
+TEST_F(WalkQueueTest, AFallingMobileWithATwoFrameStepIsDrawnWithoutDividingByZero)
+{
+    // Walk ticks -2 (the table's bytes are signed) and a drop of 22 make a step of 2 frames, so
+    // the fall's interpolation spans n - 2 = 0 frames.
+    std::vector<uint8_t> timing(2000, 4);
+    timing[2 * 400] = 0xFE;
+    timing[2 * 400 + 1] = 2;
+    LoadAnimInfoFromBytes(timing.data(), timing.size());
+    CMobile mobile(0x24, 400, 0);
+    mobile.PlaceAt(kX + 3, kY, 0);
+    mobile.m_previousX = kX + 2;
+    mobile.m_previousY = kY;
+    mobile.m_previousZ = 22;
+    mobile.m_dropStep = 1;
+    mobile.m_dropSize = 22;
+    ASSERT_EQ(mobile.GetStepTime(), 2);
+    for (int left = 2; left >= 0; --left) {
+        mobile.m_stepCountdown = left;
+        mobile.ComputeStepDrawZ();
+        EXPECT_GE(mobile.m_drawZ, 0) << left;
+        EXPECT_LE(mobile.m_drawZ, 22) << left;
+    }
+    ResetAnimInfoForTest();
+}
+
 } // namespace
