@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/session_commands.h"
-#include "app/startup.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"
@@ -53,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e->Tile(3821).flags = kTileFlagStackable;
         e->Tile(1001).flags = kTileFlagImpassable;
         e->Tile(1001).height = 20;
-        ResetMessageHandlers();
-        RegisterMovementHandlers();
-        RegisterContainerHandlers();
-        InstallWorldWindowHooks();
+        InstallClientWiring();
         InitPathSearch();
         SetGameMessageSink([](std::span<const uint8_t>) {});
         return e;

@@ -642,8 +642,3 @@ void CMultiCache::Save()
     if (IsDirectoryOf(fallback))
         FileManager::ReplacePathContent(fallback, text);
 }
-
-void InstallMultiCacheOptionHook()
-{
-    GetOptionHooks().trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
-}

@@ -3,13 +3,11 @@
 // windows and view services that live elsewhere (the gump framework, the container and target
 // windows, the placement preview, the world view's picking). Start-up installs each hook whose
 // owner exists; an unset hook does nothing and answers false or null, and is listed with its owner
-// in the waiting table until that owner is built.
+// in the waiting table (app/waiting_hooks.cpp) until that owner is built.
 
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <string>
-#include <vector>
 
 class CGump;
 class CWorldObject;
@@ -64,11 +62,3 @@ struct WorldWindowHooks {
 WorldWindowHooks& GetWorldWindowHooks();
 // Replaces every hook; returns the previous set.
 WorldWindowHooks SetWorldWindowHooks(WorldWindowHooks hooks);
-
-// Every hook by name with whether it is set, and the part of the client that owns it.
-struct HookState {
-    std::string name;
-    std::string owner;
-    bool set = false;
-};
-std::vector<HookState> DescribeWorldWindowHooks();

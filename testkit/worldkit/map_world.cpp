@@ -3,43 +3,22 @@
 #include <vector>
 
 #include "app/file_manager.h"
-#include "app/report.h"
-#include "app/utilities.h"
 #include "data/data_files.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
-#include "render/dirty_rects.h"
-#include "render/draw_grid.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/movement/walk_queue.h"
 #include "world/world_objects.h"
-#include "world/world_store.h"
 
 namespace worldkit {
 
 MapWorld::MapWorld(const datakit::TileDataBuilder& tiles, const datakit::FacetMapBuilder& map)
 {
-    SetReportEcho(false);
-    if (!GetObjectRegistry())
-        CreateObjectRegistry();
     datakit::WriteRequiredFiles(folder_);
     folder_.Write("tiledata.mul", tiles.Build());
     map.Write(folder_, 0);
-
-    ResetDataFilesForTest();
-    ShutdownFileManager();
-    FileManager::SetCommandLine(std::vector<std::string> { "vhclient", "-r", folder_.Path() });
-    InitFileManager();
-    MapDataFiles();
-    InitTileData();
-    ResetMapStateForTest();
-    ResetMapViewStateForTest();
-    ResetWorldStoreForTest();
-    ClearDrawGrid();
-    BuildVisibleCellOrder();
-    ResetDirtyRectState();
-    ResetWalkState();
+    StartWorldIn(folder_.Path(), true);
     GetWalkState() = WalkState {};
     player_ = new CPlayerMobile(0x1000, 400, 0);
 }

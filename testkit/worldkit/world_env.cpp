@@ -1,12 +1,13 @@
 #include "testkit/worldkit/world_env.h"
 
+#include "app/client_wiring.h"
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "app/utilities.h"
+#include "data/data_files.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
-#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "world/world_objects.h"
@@ -14,24 +15,33 @@
 
 namespace worldkit {
 
-WorldEnvironment::WorldEnvironment()
+void StartWorldIn(const std::string& folder, bool mapDataFiles)
 {
     SetReportEcho(false);
     if (!GetObjectRegistry())
         CreateObjectRegistry();
+    if (mapDataFiles)
+        ResetDataFilesForTest();
     ShutdownFileManager();
-    FileManager::SetCommandLine({ "vhclient", "-r", folder_.Path() });
+    FileManager::SetCommandLine({ "vhclient", "-r", folder });
     InitFileManager();
-    InitTileData();
+    if (mapDataFiles)
+        MapDataFiles();
     ResetMapStateForTest();
     ResetMapViewStateForTest();
     ResetWorldStoreForTest();
-    ClearDrawGrid();
-    BuildVisibleCellOrder();
+    // The world as the client wires and starts it.
+    InstallClientWiring();
+    InitTileData();
+    InitWorldView();
+}
+
+WorldEnvironment::WorldEnvironment()
+{
+    StartWorldIn(folder_.Path(), false);
     GetWorldDrawGrid().scrollX = 0;
     GetWorldDrawGrid().scrollY = 0;
     GlobalLightLevel = 0;
-    ResetDirtyRectState();
 }
 
 WorldEnvironment::~WorldEnvironment()

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "app/client_wiring.h"
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
@@ -44,9 +44,7 @@ class ContainerMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMessageHandlers();
-        RegisterContainerHandlers();
-        InstallWorldWindowHooks();
+        InstallClientWiring();
         ResetObjectUpdatesForTest();
         env_.Tile(kBag).flags = kTileFlagContainer;
         env_.Tile(kCoins).flags = kTileFlagStackable;
@@ -64,8 +62,7 @@ protected:
         CloseAllGumpsExceptView();
         SetGameMessageSink(nullptr);
         SetSystemMessageSink(nullptr);
-        SetWorldWindowHooks({});
-        ResetMessageHandlers();
+        InstallClientWiring();
         ResetObjectUpdatesForTest();
         worldkit::DestroyAllWorldObjects();
     }

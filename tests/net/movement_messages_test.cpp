@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/session_commands.h"
-#include "app/startup.h"
 #include "comms/speech_stand_in.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
@@ -38,9 +38,7 @@ class MovementMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMessageHandlers();
-        RegisterMovementHandlers();
-        InstallWorldWindowHooks();
+        InstallClientWiring();
         ResetMovementMessagesForTest();
         GetWalkState() = WalkState {};
         player_ = new CPlayerMobile(0x1000, 400, 0);
@@ -55,8 +53,7 @@ protected:
     void TearDown() override
     {
         SetGameMessageSink(nullptr);
-        SetWorldWindowHooks({});
-        ResetMessageHandlers();
+        InstallClientWiring();
         worldkit::DestroyAllWorldObjects();
         GetWalkState() = WalkState {};
         GetTargetModeState() = TargetModeState {};

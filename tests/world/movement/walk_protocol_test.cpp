@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/session.h"
-#include "app/startup.h"
 #include "app/utilities.h"
 #include "data/map_view.h"
 #include "gump/gump.h"
@@ -48,13 +48,9 @@ protected:
     {
         SetReportEcho(false);
         ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        RegisterWorldObjectHandlers();
-        RegisterMovementHandlers();
-        RegisterContainerHandlers();
-        InstallWorldWindowHooks();
+        InstallClientWiring();
         SetConnectionSeed(0x12345678);
-        CNetworkServices services;
+        CNetworkServices services = GetNetworkServices();
         services.sleep = [](uint32_t) {};
         SetNetworkServices(services);
         GetWalkState() = WalkState {};
@@ -82,9 +78,7 @@ protected:
     void TearDown() override
     {
         ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        SetWorldWindowHooks({});
-        SetNetworkServices({});
+        InstallClientWiring();
         SetConnectionSeed(0);
         GetWalkState() = WalkState {};
         GetSession().playerSerial = 0;

@@ -205,7 +205,9 @@ TEST_F(WalkStepTest, EdgeCases)
         { "nor off facet 0", kX, kItems, 0, 2, 2, true, 2, 0,
             [&](WalkStepTest& t, CPlayerMobile* p) {
                 tired(t, p);
+                // The facet change clears the world; facet 1 shares facet 0's map.
                 SetCurrentFacet(1);
+                world_->StandAt(kX, kItems, 0, 2);
                 mobileEast(t, p);
             } },
         { "nor for a ghost", kX, kItems, 0, 2, 2, true, 2, 0,
