@@ -44,10 +44,11 @@
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
-#include "render/draw_grid.h"
 #include "render/ascii_fonts.h"
+#include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
 #include "render/unicode_fonts.h"
+#include "world/movement/path_search.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -118,9 +119,6 @@ void StartGumpSystem() { }
 // FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
 // sound lock is already made by InitSession.
 void InitSoundState() { }
-
-// FIXME: InitPathSearch and ShutdownPathSearch wait for the path-search part of the world model.
-void InitPathSearch() { }
 
 // FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
 void ResetWeather() { }
@@ -363,6 +361,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(25, "InitPathSearch");
     InitPathSearch();
+    RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
     // Step 26 sets nothing up; step 27 only closes the Unicode font files, which are mapped on first use.
     Step(27, "UnicodeFontFiles");

@@ -19,6 +19,11 @@ uint64_t g_frames = 0;
 } // namespace
 
 void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
+void ScrollViewAndInvalidate(int, int)
+{
+    // Nothing is drawn into the back buffer yet, so the whole view is simply drawn again.
+    RequestFullRedraw();
+}
 
 void RenderFrame()
 {
