@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Guards, RefusedStartTest,
             "run VH." }),
     [](const ::testing::TestParamInfo<RefusedStart>& info) { return std::string(info.param.name); });
 
-class MissingFileTest : public StartupTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+class MissingFileTest : public StartupTest, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
 };
 
 TEST_P(MissingFileTest, EndsWithAFatalReportNamingIt)
@@ -167,8 +167,8 @@ TEST_P(MissingFileTest, EndsWithAFatalReportNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(RequiredFiles, MissingFileTest,
-    ::testing::Values(std::pair { "art.mul", "fatal: Failed to open 'art.mul'" },
-        std::pair { "fonts.mul", "fatal: Cannot open 'fonts.mul'." }),
+    ::testing::Values(std::pair<std::string, std::string> { "art.mul", "fatal: Failed to open 'art.mul'" },
+        std::pair<std::string, std::string> { "fonts.mul", "fatal: Cannot open 'fonts.mul'." }),
     [](const auto& info) { return std::string(info.index == 0 ? "art" : "fonts"); });
 
 } // namespace
