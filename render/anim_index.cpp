@@ -7,9 +7,9 @@
 #include "data/body_conversion.h"
 #include "data/def_table.h"
 #include "data/mob_types.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 
 namespace {
 

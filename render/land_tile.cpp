@@ -14,6 +14,7 @@
 #include "render/art_transform.h"
 #include "render/draw_grid.h"
 #include "render/world_pass.h"
+#include "world/movement/walk_test.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -244,8 +245,8 @@ void CStretchedLandTile::PlaceInGrid()
     FileInCell(this, m_x, m_y);
 }
 
-int CStretchedLandTile::GetSurfaceZ() const
-{
-    // FIXME: the walk test's surface heights come with it; the mean of the corners stands in.
-    return (m_corners[0] + m_corners[1] + m_corners[2] + m_corners[3]) >> 2;
-}
+int CStretchedLandTile::GetSurfaceZ() const { return GetLandCentreZ(m_corners); }
+
+int CStretchedLandTile::GetMinZ() const { return *std::min_element(m_corners, m_corners + 4); }
+
+int CStretchedLandTile::GetZAtBorderPoint(int direction) const { return GetLandBorderZ(m_corners, direction); }

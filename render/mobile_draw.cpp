@@ -17,9 +17,9 @@
 #include "render/draw_proxy.h"
 #include "render/seated.h"
 #include "render/view_state.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -204,8 +204,11 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
 
 MobileMotion GetMobileMotion(const CMobile& mobile)
 {
-    if (mobile.IsPlayer())
-        return { mobile.m_stepOffsetX, mobile.m_stepOffsetY, mobile.m_frameCounter, IsPlayerRunning() };
+    if (mobile.IsPlayer()) {
+        // The player's step is the walk's: its offset is the view's, so he stays in the middle.
+        const WalkState& walk = GetWalkState();
+        return { walk.scrollOffsetX, walk.scrollOffsetY, walk.walkFrameCounter, IsPlayerRunning() };
+    }
     return { -mobile.m_stepOffsetX, -mobile.m_stepOffsetY, mobile.m_frameCounter, mobile.m_running != 0 };
 }
 

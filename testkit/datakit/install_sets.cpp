@@ -7,6 +7,7 @@
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/datakit/font_writer.h"
 
 namespace datakit {
 
@@ -274,6 +275,9 @@ void WriteRequiredFiles(const InstallFolder& folder)
     folder.WritePair("multi.idx", "multi.mul", multis);
 
     WriteSkills(folder, 2);
+
+    // The client cannot start without its 8-bit fonts.
+    folder.Write("fonts.mul", DemoAsciiFontsFile());
 }
 
 void WriteDemoInstall(const InstallFolder& folder)
@@ -353,6 +357,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     folder.WritePair("multi.idx", "multi.mul", multis);
 
     WriteSkills(folder, 55);
+    WriteDemoUnicodeFonts(folder);
 
     AnimDataBuilder animData;
     AnimDataSpec& fountain = animData.Entry(demo::kFountain);

@@ -20,6 +20,7 @@
 #include "render/render_target.h"
 #include "render/world_pass.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -38,27 +39,15 @@ Scene::Scene(const std::function<void(datakit::FacetMapBuilder&)>& buildMap,
     if (extraFiles)
         extraFiles(folder_);
 
-    if (!GetObjectRegistry())
-        CreateObjectRegistry();
-    ResetDataFilesForTest();
-    ShutdownFileManager();
-    FileManager::SetCommandLine({ "vhclient", "-r", folder_.Path() });
-    InitFileManager();
-    BuildCachePath();
-    MapDataFiles();
-    ResetMapStateForTest();
-    ResetMapViewStateForTest();
-    ResetWorldStoreForTest();
-    InstallClientWiring();
+    worldkit::StartWorldIn(folder_.Path(), true);
+    GetWalkState() = WalkState {};
     LoadHues();
-    InitTileData();
     LoadBodyConversion();
     LoadEquipConversion();
     GetDefTableSet().Load();
     LoadAnimData();
     LoadLightFiles();
     GetBodyTypeTable().Load();
-    InitWorldView();
     GlobalLightLevel = 0;
     PersonalLightLevel = 0;
     player_ = new CPlayerMobile(0x100, datakit::demo::kHumanBody, 0);
@@ -80,6 +69,7 @@ Scene::~Scene()
     ShutdownFileManager();
     ResetMapStateForTest();
     ResetMapViewStateForTest();
+    GetWalkState() = WalkState {};
     GlobalLightLevel = 0;
     PersonalLightLevel = 0;
 }
