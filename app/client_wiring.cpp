@@ -26,6 +26,7 @@
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/picking.h"
 #include "render/transparency_circle.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
@@ -63,6 +64,8 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
     };
+    // Click-to-walk finds its goal with the world view's picking, land included.
+    hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     SetWorldWindowHooks(std::move(hooks));
 }
 

@@ -50,7 +50,6 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
-    { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },

@@ -333,7 +333,21 @@ namespace {
         return p.Art();
     }
 
-    Bytes Backpack()
+    // A pile of gold coins: one, a few or a heap of small discs.
+Bytes Coins(int count)
+{
+    Picture p(24, 16);
+    for (int i = 0; i < count; ++i) {
+        const int cx = 12 + ((i * 7) % 9) - 4, cy = 11 - i / 3;
+        for (int y = -2; y <= 2; ++y)
+            for (int x = -3; x <= 3; ++x)
+                if (x * x * 4 + y * y * 9 <= 36)
+                    p.Put(cx + x, cy + y, Shade(Rgb(30, 24, 6), y < 0 ? 1.1 : 0.8));
+    }
+    return p.Art();
+}
+
+Bytes Backpack()
     {
         Picture p(22, 24);
         for (int y = 2; y < 24; ++y)
@@ -453,6 +467,9 @@ void AddDemoArt(IdxMulPair& art)
     statics(kRock, Rock());
     statics(kIngots, Ingots());
     statics(kBackpack, Backpack());
+    statics(kCoins, Coins(1));
+    statics(kCoins + 1, Coins(4));
+    statics(kCoins + 2, Coins(9));
     statics(kCrystal, Crystal());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
@@ -502,6 +519,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kRock, kImpassable, 255, 0, 0, 4, "rock");
     stat(kIngots, kStackable, 1, 0, 0, 1, "ingot%s%");
     stat(kBackpack, kContainer, 3, 0, 0, 3, "backpack");
+    for (int pile = 0; pile < 3; ++pile)
+        stat(static_cast<uint16_t>(kCoins + pile), kStackable, 0, 0, 0, 1, "gold coin%s%");
     stat(kCrystal, kTranslucent, 2, 0, 0, 4, "crystal");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
