@@ -156,8 +156,6 @@ namespace {
             p.setCell(x, sy + 3, kDirt, 0);
         for (int y = sy - 14; y <= sy + 2; ++y)
             p.setCell(sx + 5, y, kDirt, 0);
-        for (int x = sx - 12; x <= sx + 16; x += 2)
-            p.setCell(x, sy + 4 + (x / 2) % 2, kSand, 0);
         PaintHouse(p, sx + 3, sy - 10, 5, 5);
         p.addStatic(sx + 4, sy - 8, kChairSouth, 0, 0);
         p.addStatic(sx + 4, sy - 7, kTable, 0, 0);

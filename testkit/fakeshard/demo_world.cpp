@@ -83,7 +83,7 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
         Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
             { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
                 { 0x40000204, kShoes, 3, 0 } }),
-        Mobile(0x00000201, kWolfBody, -3, -1, 6, 0, 3, {}),
+        Mobile(0x00000201, kWolfBody, -5, 1, 6, 0, 3, {}),
         Mobile(0x00000202, kHumanBody, -2, 5, 1, 0x83EA, 1,
             { { 0x40000205, kRobe, 22, kHueBlue }, { 0x40000206, kHair, 11, 0 }, { 0x40000207, kHorseMount, 25, 0 } }),
         // Seated at the table in the house.
