@@ -72,25 +72,6 @@ int ThroughDef(int position, int id, bool* remapped = nullptr)
     return table->PickAlternative(id, 0);
 }
 
-// Step 3: the converted body and its file set, handed to the data layer for the next lookup.
-int ConvertBodyAndSelectSet(int body)
-{
-    int set = 0;
-    int converted = body;
-    if (body >= 0 && body < kBodyConvBodies) {
-        for (int n = 1; n <= kBodyConvSets; ++n) {
-            const int to = GetBodyConvTable().Get(body, n);
-            if (to != -1 && BodyConvTable::IsSetUsable(n)) {
-                converted = to;
-                set = n;
-                break;
-            }
-        }
-    }
-    SetAnimationFileSet(static_cast<uint8_t>(set));
-    return converted;
-}
-
 int LayerAnimId(const CMobile* mobile, int layer)
 {
     const CDynamicItem* item = mobile ? mobile->GetLayer(layer) : nullptr;
@@ -246,6 +227,24 @@ int AdjustByFlags(int body, int action)
 } // namespace
 
 int GetStoredDirection(int facing) { return kStoredDirection[facing & 7]; }
+
+int ConvertBodyAndSelectSet(int body)
+{
+    int set = 0;
+    int converted = body;
+    if (body >= 0 && body < kBodyConvBodies) {
+        for (int n = 1; n <= kBodyConvSets; ++n) {
+            const int to = GetBodyConvTable().Get(body, n);
+            if (to != -1 && BodyConvTable::IsSetUsable(n)) {
+                converted = to;
+                set = n;
+                break;
+            }
+        }
+    }
+    SetAnimationFileSet(static_cast<uint8_t>(set));
+    return converted;
+}
 
 bool IsFacingMirrored(int facing) { return (facing & 7) <= 2; }
 

@@ -22,6 +22,9 @@ inline constexpr int kNoAnimIndex = -1;
 // facing is drawn mirrored (facings 0, 1 and 2).
 int GetStoredDirection(int facing);
 bool IsFacingMirrored(int facing);
+// The body the animation files draw (the first of the conversion sets 1 to 4 that converts it and
+// can be drawn from, else the body itself); the set is selected for the next lookup.
+int ConvertBodyAndSelectSet(int body);
 // The entry index of an action and facing of a converted body in a layout, or kNoAnimIndex.
 int GetAnimEntryIndex(AnimLayout layout, int convertedBody, int action, int facing);
 

@@ -47,13 +47,7 @@ const CDynamicItem* CorpseLayerItem(const CCorpseItem& corpse, int layer)
 bool CorpseItemBody(const CDynamicItem& item, int* body, uint16_t* hue)
 {
     *hue = item.m_hue;
-    *body = GetItemAnimId(&item);
-    if (const CDefTable* def = GetDefTableSet().Get(CDefTableSet::kBody); def && def->Remaps(*body)) {
-        if (*hue == 0)
-            if (const DefEntry* entry = def->Find(*body))
-                *hue = static_cast<uint16_t>(entry->value);
-        *body = def->PickAlternative(*body, 0);
-    }
+    *body = ThroughBodyDef(GetItemAnimId(&item), hue);
     return *body >= 400 && *body <= 999;
 }
 

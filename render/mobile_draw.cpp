@@ -28,18 +28,6 @@ constexpr uint16_t kGreyHue = 995;
 
 const CDefTable* BodyDef() { return GetDefTableSet().Get(CDefTableSet::kBody); }
 
-// The body .def table's alternative for a body it remaps, with the entry's hue for a hue of 0.
-int ThroughBodyDef(int body, uint16_t* hue)
-{
-    const CDefTable* def = BodyDef();
-    if (!def || !def->Remaps(body))
-        return body;
-    if (hue && *hue == 0)
-        if (const DefEntry* entry = def->Find(body))
-            *hue = static_cast<uint16_t>(entry->value);
-    return def->PickAlternative(body, 0);
-}
-
 int TileAnimId(int graphic)
 {
     const StaticTileData* record = LookupStaticTileData(graphic);
@@ -140,7 +128,8 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
     int ay = 0;
     GetMobileAnchor(mobile, &ax, &ay);
     MountInfo mount;
-    const bool mounted = ResolveMount(mobile, mount);
+    AnimFrameCopy mountFrame;
+    const bool mounted = ReadMountFrame(mobile, action, mount, mountFrame);
 
     WorldRect clip = clipIn;
     if (!IsDrawingThroughProxy() && UsesProxies(mobile))
@@ -155,17 +144,11 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
 
     int raise = 0;
     if (mounted) {
-        const int mountAction = GetMountAction(mount, action);
-        AnimFrameCopy mountFrame;
-        if (mountAction != 13
-            && ReadMobileLayerFrame(
-                mobile, mount.body, mountAction, std::min(mobile.GetServerAnimationFrame(), 4), mountFrame)) {
-            raise = mount.raise;
-            if (shadows)
-                DrawAnimFrameShadow(mirrored, ax, ay, clip, mountFrame.view);
-            const uint16_t mountHue = figure.forced ? figure.hue : (serverHidden ? kGreyHue : mount.hue);
-            DrawAnimFrame(mirrored, mountHue, ax, ay, clip, mountFrame.view);
-        }
+        raise = mount.raise;
+        if (shadows)
+            DrawAnimFrameShadow(mirrored, ax, ay, clip, mountFrame.view);
+        const uint16_t mountHue = figure.forced ? figure.hue : (serverHidden ? kGreyHue : mount.hue);
+        DrawAnimFrame(mirrored, mountHue, ax, ay, clip, mountFrame.view);
     }
     DrawAnimFrame(mirrored, figure.hue, ax, ay - raise, clip, bodyFrame.view);
 
@@ -333,6 +316,26 @@ int GetMountAction(const MountInfo& mount, int riderAction)
     return riderAction > 12 ? 13 : riderAction;
 }
 
+bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame)
+{
+    if (!ResolveMount(mobile, mount))
+        return false;
+    const int action = GetMountAction(mount, riderAction);
+    return action != 13
+        && ReadMobileLayerFrame(mobile, mount.body, action, std::min(mobile.GetServerAnimationFrame(), 4), frame);
+}
+
+int ThroughBodyDef(int body, uint16_t* hue)
+{
+    const CDefTable* def = BodyDef();
+    if (!def || !def->Remaps(body))
+        return body;
+    if (hue && *hue == 0)
+        if (const DefEntry* entry = def->Find(body))
+            *hue = static_cast<uint16_t>(entry->value);
+    return def->PickAlternative(body, 0);
+}
+
 bool ResolveWornLayer(const CMobile& mobile, int layer, bool convert, WornLayer& out)
 {
     const CDynamicItem* item = WornItem(mobile, layer);
@@ -387,11 +390,8 @@ void CMobile::ComputeDrawRect(WorldRect* out)
         return;
     const bool mirrored = IsFacingMirrored(m_direction);
     MountInfo mount;
-    const bool mounted = ResolveMount(*this, mount);
     AnimFrameCopy mountFrame;
-    const int mountAction = mounted ? GetMountAction(mount, action) : 13;
-    const bool mountDrawn = mounted && mountAction != 13
-        && ReadMobileLayerFrame(*this, mount.body, mountAction, std::min(GetServerAnimationFrame(), 4), mountFrame);
+    const bool mountDrawn = ReadMountFrame(*this, action, mount, mountFrame);
     const int raise = mountDrawn ? mount.raise : 0;
 
     WorldRect rect = GetAnimFrameRect(bodyFrame.view, mirrored, ax, ay - raise);

@@ -65,6 +65,13 @@ struct MountInfo {
 bool ResolveMount(const CMobile& mobile, MountInfo& out);
 // The mount's action for the rider's action word; 13 means the mount is not drawn.
 int GetMountAction(const MountInfo& mount, int riderAction);
+// The mount a mobile rides and its frame as drawn for the rider's action word; false when it rides
+// none or its frame is not drawn (then the rider is drawn unmounted).
+bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame);
+
+// A body through the body .def table when the table remaps it, taking the entry's hue for a hue of 0
+// (`hue` may be null).
+int ThroughBodyDef(int body, uint16_t* hue);
 
 // A worn layer as drawn on a human figure: the item and its animation body after the body .def
 // table (and the wearer's equipment conversion when `convert`), with the .def hue when the item

@@ -47,12 +47,8 @@ bool HitsMobile(CMobile& mobile, int px, int py)
     int ay = 0;
     GetMobileAnchor(mobile, &ax, &ay);
     MountInfo mount;
-    const bool mounted = ResolveMount(mobile, mount);
-    const int mountAction = mounted ? GetMountAction(mount, action) : 13;
     AnimFrameCopy mountFrame;
-    const bool mountDrawn = mounted && mountAction != 13
-        && ReadMobileLayerFrame(
-            mobile, mount.body, mountAction, std::min(mobile.GetServerAnimationFrame(), 4), mountFrame);
+    const bool mountDrawn = ReadMountFrame(mobile, action, mount, mountFrame);
     const int raise = mountDrawn ? mount.raise : 0;
     if (HitTestAnimFrame(px, py, mirrored, ax, ay - raise, body.view))
         return true;

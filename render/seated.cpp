@@ -150,19 +150,6 @@ int RemapSlot(int seatFacing) { return (seatFacing & 7) / 2; }
 
 int MaskBit(int facing) { return (facing & 1) ? 0 : 1 << ((facing & 7) / 2); }
 
-const CDefTable* BodyDef() { return GetDefTableSet().Get(CDefTableSet::kBody); }
-
-int BodyThroughDef(int body, uint16_t* hue)
-{
-    const CDefTable* def = BodyDef();
-    if (!def || !def->Remaps(body))
-        return body;
-    if (hue && *hue == 0)
-        if (const DefEntry* entry = def->Find(body))
-            *hue = static_cast<uint16_t>(entry->value);
-    return def->PickAlternative(body, 0);
-}
-
 bool NotStepping(const CMobile& mobile)
 {
     if (mobile.IsPlayer())
@@ -200,7 +187,7 @@ SeatedFigure PrepareSeat(const CMobile& mobile)
     SeatedFigure f;
     f.seatFacing = ChooseSeatFacing(mobile.m_direction);
     f.body = mobile.m_graphic;
-    f.human = GetBodyTypeTable().IsHuman(GetDrawnBody(BodyThroughDef(mobile.m_graphic, nullptr)));
+    f.human = GetBodyTypeTable().IsHuman(GetDrawnBody(ThroughBodyDef(mobile.m_graphic, nullptr)));
     g_seat.seatFacing = f.seatFacing;
     g_seat.mirrored = IsFacingMirrored(f.seatFacing);
     int ax = 0;
@@ -316,7 +303,7 @@ bool ChooseSeatedHue(const CMobile& mobile, SeatedHue& out)
         } else {
             out.hue = mobile.m_hue;
             if (out.hue == 0)
-                BodyThroughDef(mobile.m_graphic, &out.hue);
+                ThroughBodyDef(mobile.m_graphic, &out.hue);
         }
     }
     const bool playerDead = player && player->IsDead();
@@ -347,7 +334,7 @@ bool RenderSeatedFigure(const CMobile& mobile, const SeatedFigure& figure, const
             } else {
                 h = item.m_hue;
                 if (h == 0)
-                    BodyThroughDef(GetItemAnimId(&item), &h);
+                    ThroughBodyDef(GetItemAnimId(&item), &h);
             }
             if (!mobile.IsPlayer() && hue->greyed)
                 h = kGreyHue;
@@ -380,7 +367,7 @@ bool IsMobileSeated(const CMobile* mobile)
 {
     if (!mobile || !mobile->m_placed)
         return false;
-    const int body = BodyThroughDef(mobile->m_graphic, nullptr);
+    const int body = ThroughBodyDef(mobile->m_graphic, nullptr);
     if (!GetBodyTypeTable().IsHuman(body) || mobile->m_graphic < 400 || mobile->m_graphic > 999 || mobile->IsDead()
         || !NotStepping(*mobile) || mobile->GetLayer(kMountLayer))
         return false;
@@ -413,20 +400,7 @@ int ChooseSeatFacing(int facing)
 
 int GetSeatedAnimIndex(int body, int seatFacing, int* outIndex, int* outFrame)
 {
-    body = GetDrawnBody(BodyThroughDef(body, nullptr));
-    int set = 0;
-    int converted = body;
-    if (body >= 0 && body < kBodyConvBodies) {
-        for (int n = 1; n <= kBodyConvSets; ++n) {
-            const int to = GetBodyConvTable().Get(body, n);
-            if (to != -1 && BodyConvTable::IsSetUsable(n)) {
-                converted = to;
-                set = n;
-                break;
-            }
-        }
-    }
-    SetAnimationFileSet(static_cast<uint8_t>(set));
+    const int converted = ConvertBodyAndSelectSet(GetDrawnBody(ThroughBodyDef(body, nullptr)));
     const int f = seatFacing & 7;
     *outIndex = GetAnimEntryIndex(AnimLayout::People, converted, (f == 0 || f == 6) ? 25 : 4, f);
     *outFrame = 0;
