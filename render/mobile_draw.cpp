@@ -116,20 +116,14 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
         return;
     }
     const int body = GetDrawnBody(mobile.m_graphic);
-    if (body >= 1000)
-        return;
     const FigureHue figure = ChooseFigureHue(mobile);
-    AnimFrameCopy bodyFrame;
-    int action = 0;
-    if (!ReadMobileBodyFrame(mobile, bodyFrame, &action))
+    FigureFrames f;
+    if (!ReadFigureFrames(mobile, f))
         return;
-    const bool mirrored = IsFacingMirrored(mobile.m_direction);
-    int ax = 0;
-    int ay = 0;
-    GetMobileAnchor(mobile, &ax, &ay);
-    MountInfo mount;
-    AnimFrameCopy mountFrame;
-    const bool mounted = ReadMountFrame(mobile, action, mount, mountFrame);
+    const bool mirrored = f.mirrored;
+    const int ax = f.anchorX;
+    const int ay = f.anchorY;
+    const int action = f.action;
 
     WorldRect clip = clipIn;
     if (!IsDrawingThroughProxy() && UsesProxies(mobile))
@@ -140,17 +134,15 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
     const bool serverHidden = (mobile.m_flags & 0x80) != 0;
     const bool shadows = !mobile.IsPlayer() || (!serverHidden && !mobile.IsDead());
     if (shadows && CastsShadow(body))
-        DrawAnimFrameShadow(mirrored, ax, ay, clip, bodyFrame.view);
-
-    int raise = 0;
-    if (mounted) {
-        raise = mount.raise;
+        DrawAnimFrameShadow(mirrored, ax, ay, clip, f.body.view);
+    const int raise = f.Raise();
+    if (f.mounted) {
         if (shadows)
-            DrawAnimFrameShadow(mirrored, ax, ay, clip, mountFrame.view);
-        const uint16_t mountHue = figure.forced ? figure.hue : (serverHidden ? kGreyHue : mount.hue);
-        DrawAnimFrame(mirrored, mountHue, ax, ay, clip, mountFrame.view);
+            DrawAnimFrameShadow(mirrored, ax, ay, clip, f.mountFrame.view);
+        const uint16_t mountHue = figure.forced ? figure.hue : (serverHidden ? kGreyHue : f.mount.hue);
+        DrawAnimFrame(mirrored, mountHue, ax, ay, clip, f.mountFrame.view);
     }
-    DrawAnimFrame(mirrored, figure.hue, ax, ay - raise, clip, bodyFrame.view);
+    DrawAnimFrame(mirrored, figure.hue, ax, ay - raise, clip, f.body.view);
 
     if (!IsHumanBody(body))
         return;
@@ -316,6 +308,16 @@ int GetMountAction(const MountInfo& mount, int riderAction)
     return riderAction > 12 ? 13 : riderAction;
 }
 
+bool ReadFigureFrames(CMobile& mobile, FigureFrames& out)
+{
+    if (!ReadMobileBodyFrame(mobile, out.body, &out.action))
+        return false;
+    out.mirrored = IsFacingMirrored(mobile.m_direction);
+    GetMobileAnchor(mobile, &out.anchorX, &out.anchorY);
+    out.mounted = ReadMountFrame(mobile, out.action, out.mount, out.mountFrame);
+    return true;
+}
+
 bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame)
 {
     if (!ResolveMount(mobile, mount))
@@ -384,29 +386,26 @@ void CMobile::ComputeDrawRect(WorldRect* out)
         return;
     }
     const int body = GetDrawnBody(m_graphic);
-    AnimFrameCopy bodyFrame;
-    int action = 0;
-    if (body >= 1000 || !ReadMobileBodyFrame(*this, bodyFrame, &action))
+    FigureFrames f;
+    if (!ReadFigureFrames(*this, f))
         return;
-    const bool mirrored = IsFacingMirrored(m_direction);
-    MountInfo mount;
-    AnimFrameCopy mountFrame;
-    const bool mountDrawn = ReadMountFrame(*this, action, mount, mountFrame);
-    const int raise = mountDrawn ? mount.raise : 0;
-
-    WorldRect rect = GetAnimFrameRect(bodyFrame.view, mirrored, ax, ay - raise);
+    const bool mirrored = f.mirrored;
+    const int action = f.action;
+    const bool mountDrawn = f.mounted;
+    const int raise = f.Raise();
+    WorldRect rect = GetAnimFrameRect(f.body.view, mirrored, ax, ay - raise);
     const int d = rect.right - ax + 22;
     m_cellShift = d > 44 ? d / 44 : 0;
     if (CastsShadow(body)) {
         const bool shadows = !IsPlayer() || (!(m_flags & 0x80) && !IsDead());
         if (shadows) {
-            rect.right += bodyFrame.view.height / 2;
+            rect.right += f.body.view.height / 2;
             if (!IsPlayer())
                 rect.left -= 20;
         }
     }
     if (mountDrawn) {
-        const AnimFrameView& m = mountFrame.view;
+        const AnimFrameView& m = f.mountFrame.view;
         WorldRect mr;
         mr.left = ax - (mirrored ? m.width - m.centreX : m.centreX);
         mr.right = mr.left + m.width + m.width / 2;

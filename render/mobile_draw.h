@@ -73,6 +73,23 @@ bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, An
 // (`hue` may be null).
 int ThroughBodyDef(int body, uint16_t* hue);
 
+// What a standing figure shows now: its body frame and action word, its mount and the mount's
+// frame, its anchor (without the rider raise) and whether it is drawn mirrored.
+struct FigureFrames {
+    AnimFrameCopy body;
+    int action = 0;
+    bool mirrored = false;
+    int anchorX = 0;
+    int anchorY = 0;
+    MountInfo mount;
+    AnimFrameCopy mountFrame;
+    bool mounted = false;
+    // How far the mount lifts the rider (0 when it rides none).
+    int Raise() const { return mounted ? mount.raise : 0; }
+};
+// False when the body draws nothing (bodies of 1000 and above, a missing frame).
+bool ReadFigureFrames(CMobile& mobile, FigureFrames& out);
+
 // A worn layer as drawn on a human figure: the item and its animation body after the body .def
 // table (and the wearer's equipment conversion when `convert`), with the .def hue when the item
 // has none. False for an empty layer, a covered one, or a body outside 400..999.

@@ -38,19 +38,14 @@ bool HitsMobile(CMobile& mobile, int px, int py)
         return false;
     if (IsMobileSeated(&mobile))
         return mobile.HitTestSitting(px, py);
-    AnimFrameCopy body;
-    int action = 0;
-    if (!ReadMobileBodyFrame(mobile, body, &action))
+    FigureFrames f;
+    if (!ReadFigureFrames(mobile, f))
         return false;
-    const bool mirrored = IsFacingMirrored(mobile.m_direction);
-    int ax = 0;
-    int ay = 0;
-    GetMobileAnchor(mobile, &ax, &ay);
-    MountInfo mount;
-    AnimFrameCopy mountFrame;
-    const bool mountDrawn = ReadMountFrame(mobile, action, mount, mountFrame);
-    const int raise = mountDrawn ? mount.raise : 0;
-    if (HitTestAnimFrame(px, py, mirrored, ax, ay - raise, body.view))
+    const bool mirrored = f.mirrored;
+    const int ax = f.anchorX;
+    const int ay = f.anchorY;
+    const int raise = f.Raise();
+    if (HitTestAnimFrame(px, py, mirrored, ax, ay - raise, f.body.view))
         return true;
     if (!GetBodyTypeTable().IsHuman(GetDrawnBody(mobile.m_graphic)))
         return false;
@@ -59,14 +54,14 @@ bool HitsMobile(CMobile& mobile, int px, int py)
     for (uint8_t layer : order) {
         if (layer == kMountLayer) {
             // The mount counts as its rider wherever it is drawn.
-            if (mountDrawn && HitTestAnimFrame(px, py, mirrored, ax, ay, mountFrame.view))
+            if (f.mounted && HitTestAnimFrame(px, py, mirrored, ax, ay, f.mountFrame.view))
                 return true;
             continue;
         }
         WornLayer worn;
         AnimFrameCopy frame;
         if (layer == 21 || !ResolveWornLayer(mobile, layer, false, worn)
-            || !ReadMobileLayerFrame(mobile, worn.body, action, mobile.GetServerAnimationFrame(), frame))
+            || !ReadMobileLayerFrame(mobile, worn.body, f.action, mobile.GetServerAnimationFrame(), frame))
             continue;
         if (HitTestAnimFrame(px, py, mirrored, ax, ay - raise, frame.view))
             return true;
