@@ -128,6 +128,7 @@ constexpr WaitingHook kRows[] = {
     { "SendHelpRequest", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
+    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
 
     { "GetSpeechEntryLine", "speech: entry line", kSpeech },
@@ -196,6 +197,9 @@ constexpr WaitingHook kRows[] = {
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
     { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
+    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
+    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
+    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
     { "CreateShardPinger", "shard pinger", kPinger },
     { "DestroyShardPinger", "shard pinger", kPinger },
     { "GetShardPinger", "shard pinger", kPinger },
@@ -211,6 +215,7 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
+    { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },

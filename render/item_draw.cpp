@@ -9,6 +9,7 @@
 #include "render/view_state.h"
 #include "render/world_pass.h"
 #include "world/item_queries.h"
+#include "world/world_stand_in.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -213,10 +214,8 @@ void CStaticItem::Draw(const WorldRect& clip)
     const int x = m_bounds.left - grid.scrollX;
     const int y = m_bounds.top - grid.scrollY;
     if (!art) {
-        if (greyed)
-            DrawLandArtGrey(0, x, y, clip);
-        else
-            DrawLandArt(0, x, y, clip);
+        // Land art 0, grey or plain, as the land tiles draw (into the render target).
+        DrawLandImage(LandImageWithFallback(0), x, y, GetRenderTarget().Clipped(clip), greyed);
         return;
     }
     if (hue > 60000)

@@ -17,6 +17,7 @@
 #include "world/movement/walk_test.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
+#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "app/options.h"
 #include "render/draw_grid.h"
 #include "render/item_draw.h"
 #include "render/render_target.h"
@@ -167,5 +166,3 @@ int GetFoliageGroup(int graphic)
             return static_cast<int>(i) + 1;
     return 0;
 }
-
-bool IsRangeColorEnabled() { return GetOptions().colorOutOfRange; }

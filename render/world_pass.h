@@ -26,6 +26,3 @@ void ResetRoofCutMemory();
 bool IsFoliageRecomputing();
 // The foliage group (1..9) of a graphic, 0 when it is in none.
 int GetFoliageGroup(int graphic);
-
-// The "ColorOutOfRange" setting: objects out of update range are drawn grey.
-bool IsRangeColorEnabled();
