@@ -132,7 +132,10 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
-    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+    // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
+    // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
+    // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
+    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
 
     const TileDataHooks& tile = GetTileDataHooks();
     slots.push_back(Slot("TileDataHooks::clearWorldLists", tile.clearWorldLists));
