@@ -22,6 +22,7 @@
 #include "net/world_object_messages.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -104,6 +105,8 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
+    // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
+    hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });

@@ -25,14 +25,13 @@ struct ServerAddress {
 // Every option variable. The typed tables point into it; the rest are set by the parser only.
 struct ConfigOptions {
     // Bool table.
-    bool sound, music, footsteps, allowPathfind, holdTabForCombat, offsetGumps, autoArrangeMinimized,
-        assumePlayAsGhost, useCircleTrans, scaleBarkTimes, frameSkipping, notorietyQuery, showIntroAnim,
-        orderCacheOnStartup, saveJournal, journalSaveUnicode, rememberAcctPW, globalQueue, filterPWOn,
-        obscenityFilter, fullScreen, useToolTips, popupHelpEnabled, popupHelpSticky, popupHelpPersistant,
-        translationServer, translationServerAutomatic, coloredLighting, shadedFonts, showIncomingNames, statReport,
-        darkNights, alwaysRun, newbieDesktop, treeCanopies, desolation, combatMusic, colorOutOfRange,
-        shiftForContext, disableMenubar, itemPropsIcon, collectMetrics, objectHandles, ignoreGuildChat,
-        ignoreAllianceChat, reduceFramerate, currentStatusGump;
+    bool sound, music, footsteps, allowPathfind, holdTabForCombat, offsetGumps, autoArrangeMinimized, assumePlayAsGhost,
+        useCircleTrans, scaleBarkTimes, frameSkipping, notorietyQuery, showIntroAnim, orderCacheOnStartup, saveJournal,
+        journalSaveUnicode, rememberAcctPW, globalQueue, filterPWOn, obscenityFilter, fullScreen, useToolTips,
+        popupHelpEnabled, popupHelpSticky, popupHelpPersistant, translationServer, translationServerAutomatic,
+        coloredLighting, shadedFonts, showIncomingNames, statReport, darkNights, alwaysRun, newbieDesktop, treeCanopies,
+        desolation, combatMusic, colorOutOfRange, shiftForContext, disableMenubar, itemPropsIcon, collectMetrics,
+        objectHandles, ignoreGuildChat, ignoreAllianceChat, reduceFramerate, currentStatusGump;
     // Fixed bool table.
     FixedBoolOption sound8Bit, reverseSpeakers, unicodeSpeech, mouseThread, pageFlip, gdiFullScreen, use565,
         enableMessenger, vhMessengerPing;
@@ -87,7 +86,7 @@ struct OptionHooks {
     std::function<void(int32_t)> setCircleRadius, trimMultiCache;
     std::function<void(int, int)> setGameWindowSize; // also re-places the game area and the view
     std::function<void(bool)> setTranslationLink;
-    std::function<void()> useDrawColours565;
+    std::function<void(bool)> useDrawColours565; // the back buffer's format: 5-6-5 or 5-5-5
     std::function<void(bool)> setRangeColouring;
     std::function<void(int slot, int32_t speechHue, int32_t emoteHue)> setCharacterHues;
     std::function<bool(const char*)> addSearchFolder; // default: the file manager's search list

@@ -39,8 +39,10 @@
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "render/draw_grid.h"
+#include "render/pixel_format.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -64,6 +66,11 @@ protected:
         install_ = new datakit::TempInstallFolder;
         scratch_ = new datakit::TempInstallFolder;
         datakit::WriteDemoInstall(*install_);
+        install_->Write("palette.mul", datakit::PaletteFile([](int i) {
+            return std::array<uint8_t, 3> { uint8_t(i), 0, uint8_t(255 - i) };
+        }));
+        // Every body walks and runs in 6 ticks.
+        install_->Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
         // The client keeps player files in its current folder and its stores and markers where the
         // environment says; all of them are this test's own.
         oldDir_ = fs::current_path();
@@ -181,9 +188,20 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_NE(CurrentGameConnection(), nullptr);
     EXPECT_NE(GetStaticTileData(0), nullptr);
     EXPECT_EQ(GetSeason(), kDefaultSeason);
+    EXPECT_EQ(GetPalette()[3 * 7], 7);
+    EXPECT_EQ(GetPalette()[3 * 7 + 2], 248);
+    EXPECT_EQ(GetAnimTiming(5).walk, 6);
     EXPECT_FALSE(IsEditServerActive());
     // The character data writer runs with the settings save, so the session's hues are kept.
     EXPECT_NE(GetCharacterDataWriter(), nullptr);
+}
+
+TEST_F(ClientStartup, Use565ReachesTheBackBufferFormat)
+{
+    ApplyConfigValue(kCfgUse565, "on", 1);
+    EXPECT_TRUE(IsBackBuffer565());
+    ApplyConfigValue(kCfgUse565, "off", 1);
+    EXPECT_FALSE(IsBackBuffer565());
 }
 
 TEST_F(ClientStartup, EditServerReachesTheConnection)
