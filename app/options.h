@@ -25,13 +25,14 @@ struct ServerAddress {
 // Every option variable. The typed tables point into it; the rest are set by the parser only.
 struct ConfigOptions {
     // Bool table.
-    bool sound, music, footsteps, allowPathfind, holdTabForCombat, offsetGumps, autoArrangeMinimized, assumePlayAsGhost,
-        useCircleTrans, scaleBarkTimes, frameSkipping, notorietyQuery, showIntroAnim, orderCacheOnStartup, saveJournal,
-        journalSaveUnicode, rememberAcctPW, globalQueue, filterPWOn, obscenityFilter, fullScreen, useToolTips,
-        popupHelpEnabled, popupHelpSticky, popupHelpPersistant, translationServer, translationServerAutomatic,
-        coloredLighting, shadedFonts, showIncomingNames, statReport, darkNights, alwaysRun, newbieDesktop, treeCanopies,
-        desolation, combatMusic, colorOutOfRange, shiftForContext, disableMenubar, itemPropsIcon, collectMetrics,
-        objectHandles, ignoreGuildChat, ignoreAllianceChat, reduceFramerate, currentStatusGump;
+    bool sound, music, footsteps, allowPathfind, holdTabForCombat, offsetGumps, autoArrangeMinimized,
+        assumePlayAsGhost, useCircleTrans, scaleBarkTimes, frameSkipping, notorietyQuery, showIntroAnim,
+        orderCacheOnStartup, saveJournal, journalSaveUnicode, rememberAcctPW, globalQueue, filterPWOn,
+        obscenityFilter, fullScreen, useToolTips, popupHelpEnabled, popupHelpSticky, popupHelpPersistant,
+        translationServer, translationServerAutomatic, coloredLighting, shadedFonts, showIncomingNames, statReport,
+        darkNights, alwaysRun, newbieDesktop, treeCanopies, desolation, combatMusic, colorOutOfRange,
+        shiftForContext, disableMenubar, itemPropsIcon, collectMetrics, objectHandles, ignoreGuildChat,
+        ignoreAllianceChat, reduceFramerate, currentStatusGump;
     // Fixed bool table.
     FixedBoolOption sound8Bit, reverseSpeakers, unicodeSpeech, mouseThread, pageFlip, gdiFullScreen, use565,
         enableMessenger, vhMessengerPing;
