@@ -115,6 +115,29 @@ protected:
     static inline std::string startError_ = "the start-up did not finish";
 };
 
+// A stand-in file still declares the name; start-up still has it as an empty step or names it in a
+// FIXME (a step that does work keeps its name, so the name alone proves nothing there).
+bool StillEmpty(const std::string& text, const std::string& name, const std::string& place)
+{
+    const bool startup = place == "app/startup.cpp";
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        if (line.find(name) != std::string::npos) {
+            if (!startup)
+                return true;
+            if (line.find("FIXME") != std::string::npos || line.find(name + "() { }") != std::string::npos
+                || line.find(name + "() { return false; }") != std::string::npos)
+                return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 bool IsKnownSlot(const std::string& name)
 {
     for (const HookSlotState& slot : DescribeHookSlots())
@@ -161,7 +184,7 @@ TEST_F(ClientStartup, EveryWaitingRowStillNamesSomethingEmpty)
         const std::string text = ReadText(fs::path(VH_SOURCE_DIR) / row.place);
         ASSERT_FALSE(text.empty()) << row.place << " is gone: delete the rows that name it";
         const std::string name = hook.substr(hook.rfind(':') == std::string::npos ? 0 : hook.rfind(':') + 1);
-        EXPECT_NE(text.find(name), std::string::npos) << hook << " is no longer in " << row.place;
+        EXPECT_TRUE(StillEmpty(text, name, row.place)) << hook << " is no longer an empty form in " << row.place;
     }
     // Message ids are waiting once at most, and only ids the dispatcher has a case for.
     for (unsigned id = 0; id < 256; ++id) {
