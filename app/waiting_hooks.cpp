@@ -83,7 +83,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitMousePointerState", "gump framework: cursors", kStartup },
-    { "LoadAsciiFonts", "fonts", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "StartGumpSystem", "gump framework", kStartup },
@@ -205,8 +204,6 @@ constexpr WaitingHook kRows[] = {
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "ResetUnicodeTextStyle", "fonts", kFrame },
-    { "SelectUnicodeFont", "fonts", kFrame },
     { "UpdateRoofCut", "rendering: world draw pass", kFrame },
     { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
 
