@@ -3,15 +3,16 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/report.h"
 #include "net/login_seed.h"
 #include "net/message_table.h"
-#include "app/report.h"
 #include "platform/clock.h"
 
 namespace {
@@ -177,17 +178,26 @@ bool CStreamConnection::RunSeedStep()
     return true;
 }
 
+void CStreamConnection::CountReceivedMessage(std::span<const uint8_t> message)
+{
+    if (!message.empty())
+        RecordReceivedMessage(message[0], GetMessageLength(message));
+}
+
 // ---- Sending -----------------------------------------------------------------------------
 
 bool CStreamConnection::QueueMessage(std::span<uint8_t> message)
 {
     const size_t length = GetMessageLength(message);
-    RecordSentMessage(length);
+    if (message.empty())
+        return false;
+    // Counted even when the buffer has no room for it below.
+    RecordSentMessage(message[0], length);
     if (length == 0)
         return false;
     if (length > message.size()) {
-        ReportError("Message 0x%02X claims %zu bytes but its buffer holds %zu; not sent", message[0], length,
-            message.size());
+        ReportError(
+            "Message 0x%02X claims %zu bytes but its buffer holds %zu; not sent", message[0], length, message.size());
         return false;
     }
     LengthFieldToNetworkOrder(message);
