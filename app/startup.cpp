@@ -20,6 +20,7 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
+#include "app/shard_links.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "app/word_lists.h"
@@ -175,21 +176,6 @@ void ReleaseAfterMainLoop()
     CloseClientMapping();
 }
 
-void InstallNetworkServices()
-{
-    CNetworkServices services;
-    AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
-    services.redrawFrame = [] { RenderFrame(); };
-    services.showConnectionLostBox = [] { ShowMessageBox("Connection lost"); };
-    // FIXME: clearWorldExceptPlayer and switchToShardLink wait for the shard links part and pollGmChat
-    // for the chat part.
-    SetNetworkServices(std::move(services));
-    // The login-phase, login-confirmation and world object messages.
-    RegisterServerListHandlers();
-    RegisterLoginConfirmHandlers();
-    RegisterWorldObjectHandlers();
-}
-
 void InstallTileDataHooks()
 {
     TileDataHooks hooks;
@@ -216,6 +202,23 @@ void RepairFontForLanguage(int keyId, const char16_t* key, int languageIndex)
 }
 
 } // namespace
+
+void InstallNetworkServices()
+{
+    CNetworkServices services;
+    AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
+    AddShardLinkServices(services); // clearing the world and switching links after a loss
+    services.redrawFrame = [] { RenderFrame(); };
+    services.showConnectionLostBox = [] { ShowMessageBox("Connection lost"); };
+    // FIXME: pollGmChat waits for the chat part.
+    SetNetworkServices(std::move(services));
+    // FIXME: the menu of shard links (SetShardLinksMenuHook) waits for the gump framework's pop-up
+    // menu; until then the menu is dismissed at once and a switch needs a known link.
+    // The login-phase, login-confirmation and world object messages.
+    RegisterServerListHandlers();
+    RegisterLoginConfirmHandlers();
+    RegisterWorldObjectHandlers();
+}
 
 void TraceStartup(const std::string& line)
 {

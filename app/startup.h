@@ -31,6 +31,10 @@ void CheckSecondInstanceAndColour();
 // Releases the "VhClientApp" marker (after the main loop, or in tests).
 void CloseClientMapping();
 
+// Installs the network pump's services and registers the message handlers whose groups exist; the
+// start-up runs it, and so do tests that drive the network through the program's own wiring.
+void InstallNetworkServices();
+
 // The splash time; tests of the whole program may shorten it with VH_TEST_SPLASH_MS.
 constexpr unsigned kSplashMilliseconds = 5000;
 

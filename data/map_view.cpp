@@ -349,13 +349,7 @@ void DeleteWorldObjectsExceptPlayer()
             if (CDynamicItem* worn = player->m_layers[layer])
                 worn->Destroy();
     }
-    // FIXME: a multi owner tells its component list to leave its components alone once multis exist.
-    WorldLists& lists = GetWorldLists();
-    while (CStaticItem* item = lists.placedHead) {
-        item->Destroy();
-        if (lists.placedHead == item) // a well-formed object always leaves; never loop on one that did not
-            break;
-    }
+    DestroyPlacedObjectsExceptPlayer();
 }
 
 CWorldObject* PickSelectableObjectAt(int /*screenX*/, int /*screenY*/, bool /*widen*/)

@@ -12,6 +12,7 @@
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
+#include "world/multi_components.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -535,6 +536,31 @@ void ClearGridCellObjects(int x, int y)
             return;
         UnlinkFromGrid(land);
         land->Destroy();
+    }
+}
+
+void DestroyPlacedObjectsExceptPlayer()
+{
+    for (;;) {
+        CStaticItem* item = g_lists.placedHead;
+        while (item && item->IsPlayer())
+            item = item->m_placedNext;
+        if (!item)
+            return;
+        // A multi's components lie in this list as well: they go in their own turn, not with
+        // their owner.
+        if (item->IsDynamic())
+            if (CMultiComponentList* list = static_cast<CDynamicItem*>(item)->m_componentList)
+                list->SetDiscarding(true);
+        item->Destroy();
+        CStaticItem* first = g_lists.placedHead;
+        while (first && first->IsPlayer())
+            first = first->m_placedNext;
+        if (first == item) {
+            // A well-formed object always leaves; never loop on one that did not.
+            ReportError("A world object stayed in the placed list after it was destroyed");
+            return;
+        }
     }
 }
 
