@@ -126,18 +126,7 @@ class LoginSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetReportEcho(false);
-        platform::SetClockSource(&clock);
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
-        ResetServerListTablesForTest();
-        SetInWorldFlag(false);
-        SetQuittingFlag(false);
-        ResetSessionForTest();
-        InitOptionsAtStartup();
-        SetConnectionSeed(0x12345678);
+        ResetLoginStateForTest(&clock, 0x12345678, lines);
         SetSurveyTimeZoneBiasForTest(0);
         (void)TakeShownMessageBoxes();
         RegisterServerListHandlers();
@@ -147,9 +136,6 @@ protected:
         AddLoginStepServices(services);
         services.sleep = [](uint32_t) {};
         SetNetworkServices(services);
-        SetSystemMessageSink([this](int hue, int font, const std::string& text) {
-            lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
-        });
 
         SessionState& session = GetSession();
         session.acctId = kAccount;
@@ -171,27 +157,8 @@ protected:
             if (t.joinable())
                 t.join();
         CloseAllGumpsExceptView();
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
-        SetNetworkServices({});
-        SetSystemMessageSink(nullptr);
-        SetConnectionSeed(0);
+        ClearLoginStateAfterTest();
         GetClilocTable().Clear();
-        platform::SetClockSource(nullptr);
-    }
-
-    // Pumps until the condition holds; the bound only stops a broken test (each pass waits on
-    // the sockets, never on time).
-    bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
-    {
-        for (int i = 0; i < passes; ++i) {
-            if (done())
-                return true;
-            PumpNetwork();
-        }
-        return done();
     }
 
     void Run(std::function<void()> peer) { threads.emplace_back(std::move(peer)); }
@@ -280,10 +247,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
             .U32(GetLocalIPv4Address());
         if (!game.Expect(play.Fixed()))
             return;
-        Msg confirm(0x1B);
-        confirm.U32(kPlayerSerial).U32(0).U16(0x0190).U16(datakit::kDemoStartX).U16(datakit::kDemoStartY);
-        confirm.U16(datakit::kDemoStartZ).U8(2).U8(0).U32(0).U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0);
-        game.Send(confirm.Fixed());
+        game.Send(LoginConfirm(kPlayerSerial, datakit::kDemoStartX, datakit::kDemoStartY, datakit::kDemoStartZ, 2));
         game.Expect(Msg(0x34).U32(0xEDEDEDED).U8(5).U32(kPlayerSerial).Fixed());
         game.Expect(Msg(0xBD, true).Text("5.0.2d", 7).Var());
         game.Expect(Msg(0xBF, true).U16(0x05).U32(800).U32(600).Var());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/login_steps.h"
 #include "app/options.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "comms/speech_stand_in.h"
+#include "gumps/login/login_windows_stand_in.h"
+#include "net/connection_registry.h"
+#include "net/login_confirm_messages.h"
+#include "net/login_seed.h"
+#include "net/packet_manager.h"
+#include "net/server_list_messages.h"
+#include "net/stream_connection.h"
+#include "platform/clock.h"
 #include "testkit/fakeshard/fake_shard.h"
 
 namespace login_test {
@@ -118,6 +131,62 @@ inline ServerAddress Loopback(uint16_t port)
     a.address = kLoopbackAddress;
     a.port = port;
     return a;
+}
+
+// The login 0x1B confirmation of a player placed at (x, y, z) facing the direction.
+inline Bytes LoginConfirm(uint32_t serial, uint16_t x, uint16_t y, uint16_t z, uint8_t direction)
+{
+    Msg m(0x1B);
+    m.U32(serial).U32(0).U16(0x0190).U16(x).U16(y).U16(z).U8(direction).U8(0).U32(0);
+    return m.U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0).Fixed();
+}
+
+// The network and login state of a fresh start (links, connections, handlers, login steps and
+// windows, server tables, session and options) with quiet reports, the given clock and the login
+// seed; system lines are recorded as "text (hue,font)".
+inline void ResetLoginStateForTest(platform::ClockSource* clock, uint32_t seed, std::vector<std::string>& lines)
+{
+    SetReportEcho(false);
+    platform::SetClockSource(clock);
+    ResetConnectionRegistryForTests();
+    ResetMessageHandlers();
+    ResetLoginStepsForTest();
+    ResetLoginWindowsForTest();
+    ResetServerListTablesForTest();
+    SetInWorldFlag(false);
+    SetQuittingFlag(false);
+    ResetSessionForTest();
+    InitOptionsAtStartup();
+    SetConnectionSeed(seed);
+    SetSystemMessageSink([&lines](int hue, int font, const std::string& text) {
+        lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
+    });
+}
+
+// Undoes what a test of the login state left: links, connections, handlers, services, login
+// steps and windows, the line recorder, the seed and the clock.
+inline void ClearLoginStateAfterTest()
+{
+    ResetConnectionRegistryForTests();
+    ResetMessageHandlers();
+    ResetLoginStepsForTest();
+    ResetLoginWindowsForTest();
+    SetNetworkServices({});
+    SetSystemMessageSink(nullptr);
+    SetConnectionSeed(0);
+    platform::SetClockSource(nullptr);
+}
+
+// Pumps until the condition holds; the bound only stops a broken test (each pass waits on the
+// sockets, never on time).
+inline bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
+{
+    for (int i = 0; i < passes; ++i) {
+        if (done())
+            return true;
+        PumpNetwork();
+    }
+    return done();
 }
 
 } // namespace login_test

@@ -103,22 +103,8 @@ class ShardLinksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetReportEcho(false);
-        platform::SetClockSource(&clock);
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
-        ResetServerListTablesForTest();
-        SetInWorldFlag(false);
-        SetQuittingFlag(false);
-        ResetSessionForTest();
-        InitOptionsAtStartup();
-        SetConnectionSeed(kLoginSeed);
+        ResetLoginStateForTest(&clock, kLoginSeed, lines);
         InstallNetworkServices();
-        SetSystemMessageSink([this](int hue, int font, const std::string& text) {
-            lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
-        });
         SessionState& session = GetSession();
         session.acctId = kAccount;
         session.acctPassword = kPassword;
@@ -135,28 +121,12 @@ protected:
                 t.join();
         SetGameMessageSink(nullptr);
         SetShardLinksMenuHook(nullptr);
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
-        SetSystemMessageSink(nullptr);
-        SetConnectionSeed(0);
+        ClearLoginStateAfterTest();
         SetCurrentFacet(0);
         SetSeason(kDefaultSeason);
         worldkit::DestroyAllWorldObjects();
         for (int fd : peerEnds)
             ::close(fd);
-        platform::SetClockSource(nullptr);
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
-    {
-        for (int i = 0; i < passes; ++i) {
-            if (done())
-                return true;
-            PumpNetwork();
-        }
-        return done();
     }
 
     void Run(std::function<void()> peer) { threads.emplace_back(std::move(peer)); }
@@ -266,9 +236,7 @@ TEST_F(ShardLinksTest, ASecondShardJoinedByNameAndASwitchThereAndBackRestoreEach
         play.U32(0xEDEDEDED).Text(kAccount, 30).Raw(block).U32(1).U32(GetLocalIPv4Address());
         if (!beta.Expect(play.Fixed()))
             return;
-        Msg confirm(0x1B);
-        confirm.U32(kBetaSerial).U32(0).U16(0x0190).U16(300).U16(400).U16(10).U8(4).U8(0).U32(0);
-        beta.Send(confirm.U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0).Fixed());
+        beta.Send(LoginConfirm(kBetaSerial, 300, 400, 10, 4));
         betaTeleport = beta.shard.ReadMessage(20000);
         betaDone = true;
     });
@@ -430,23 +398,7 @@ TEST_F(ShardLinksTest, AConfirmationOnALinkOpenedFromAMenuMakesItTheCurrentLink)
     beta->connection->SetGamePhase(true);
     GetPlayer()->MoveTo(50, 60, 0);
 
-    Bytes confirm = Msg(0x1B)
-                        .U32(kBetaSerial)
-                        .U32(0)
-                        .U16(0x0190)
-                        .U16(300)
-                        .U16(400)
-                        .U16(10)
-                        .U8(4)
-                        .U8(0)
-                        .U32(0)
-                        .U16(0)
-                        .U16(0)
-                        .U16(6144)
-                        .U16(4096)
-                        .U32(0)
-                        .U16(0)
-                        .Fixed();
+    Bytes confirm = LoginConfirm(kBetaSerial, 300, 400, 10, 4);
     beta->connection->HandlePacket(confirm);
 
     EXPECT_EQ(CurrentGameConnection(), beta->connection);
