@@ -205,7 +205,8 @@ void ConnectToShardByName(std::string_view name, int32_t menuId)
     connection->SetGamePhase(false);
     link->connection = connection;
     // A connection that fails stays closed; the pump then drops the link.
-    connection->Connect(address, port);
+    if (connection->Connect(address, port) != 1)
+        ReportError("Could not reach the login server for %.*s", static_cast<int>(name.size()), name.data());
     AddShardLink(std::move(link));
     // The shard list this login brings picks the shard by the link's name.
     const SessionState& session = GetSession();
