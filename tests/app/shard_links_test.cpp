@@ -327,6 +327,26 @@ TEST_F(ShardLinksTest, ConnectingByNameToAKnownShardSwitchesOnlyWithAMenuId)
     EXPECT_EQ(GetShardLinks().size(), 2u);
 }
 
+TEST_F(ShardLinksTest, ALinkByNameThatCannotConnectIsDroppedWithoutTouchingThePrimary)
+{
+    CShardLink* alpha = AddAttachedLink("Alpha", true, true);
+    // No login server address known yet: nothing is opened.
+    ConnectToShardByNameDefault("Beta");
+    EXPECT_EQ(GetShardLinks().size(), 1u);
+
+    GetSession().loginServers = { Loopback(ClosedPort()) };
+    ASSERT_TRUE(ResolveLoginServerAddress(false));
+    alpha->connection->SetGamePhase(true); // the address step put the primary back in the login phase
+    ConnectToShardByNameDefault("Beta");
+    ASSERT_EQ(GetShardLinks().size(), 2u);
+    EXPECT_NE(GetLastReportText().find("Could not reach the login server for Beta"), std::string::npos);
+    PumpNetwork();
+    ASSERT_EQ(GetShardLinks().size(), 1u);
+    EXPECT_EQ(GetShardLinks()[0].get(), alpha);
+    EXPECT_EQ(CurrentGameConnection(), alpha->connection);
+    EXPECT_FALSE(Said("Switching server! (0,3)"));
+}
+
 TEST_F(ShardLinksTest, TheMenuOffersOnlyLinksThatCanBeChosenAndClosingALinkGoesThroughThePump)
 {
     std::vector<ShardLinkMenuItem> shown;
