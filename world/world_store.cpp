@@ -547,10 +547,10 @@ void DestroyPlacedObjectsExceptPlayer()
             item = item->m_placedNext;
         if (!item)
             return;
-        // A multi's components lie in this list as well: they go in their own turn, not with
-        // their owner.
+        // A multi's placed components lie in this list as well: they go in their own turn, not
+        // with their owner. Components never placed are still the multi's to destroy.
         if (item->IsDynamic())
-            if (CMultiComponentList* list = static_cast<CDynamicItem*>(item)->m_componentList)
+            if (CMultiComponentList* list = static_cast<CDynamicItem*>(item)->m_componentList; list && list->m_placed)
                 list->SetDiscarding(true);
         item->Destroy();
         CStaticItem* first = g_lists.placedHead;

@@ -47,7 +47,7 @@ CStaticItem* FindObjectAtHeight(int x, int y, int z);
 void ClearGridCellObjects(int x, int y);
 void ClearWorldObjects();
 // Destroys every object of the placed-object list but the player, walking from the head. A multi
-// owner leaves its components to the walk instead of destroying them itself.
+// owner leaves its placed components to the walk instead of destroying them itself.
 void DestroyPlacedObjectsExceptPlayer();
 // Adds a light change to the global level (clamped) and asks for a full redraw.
 void ApplyGlobalLightChange(int32_t change);
