@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/options.h"
 #include "app/report.h"
 #include "net/login_seed.h"
 #include "net/message_table.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-bool g_editServerActive = false;
 bool g_quitting = false;
 
 // Waits for one poll event on a socket for at most the given time; answers the revents, 0 on a
@@ -62,8 +62,7 @@ bool ConnectWithTimeout(int fd, uint32_t address, uint16_t port, uint32_t timeou
 
 } // namespace
 
-void SetEditServerActive(bool active) { g_editServerActive = active; }
-bool IsEditServerActive() { return g_editServerActive; }
+bool IsEditServerActive() { return GetOptions().hasEditServer; }
 void SetQuittingFlag(bool quitting) { g_quitting = quitting; }
 bool IsQuittingFlagSet() { return g_quitting; }
 

@@ -49,6 +49,15 @@ void ClearWorldObjects();
 // Destroys every object of the placed-object list but the player, walking from the head. A multi
 // owner leaves its placed components to the walk instead of destroying them itself.
 void DestroyPlacedObjectsExceptPlayer();
+// Destroys the objects a container holds, head first. An object still at the head after its
+// destruction did not unlink itself: its memory is gone, so the walk stops there with an error line
+// and the container forgets its contents.
+void DestroyContents(CContainerItem* container);
+// Forgets the heads of every world list (tile data set-up at start, before any object exists).
+void ClearWorldListHeads();
+// After tile data changed: empties the light and animated-tile lists and fills them again from the
+// placed objects by their new flags.
+void RebuildLightAndAnimatedLists();
 // Adds a light change to the global level (clamped) and asks for a full redraw.
 void ApplyGlobalLightChange(int32_t change);
 

@@ -16,13 +16,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/client_wiring.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
 #include "app/shard_links.h"
-#include "app/startup.h"
 #include "comms/speech_stand_in.h"
 #include "data/map.h"
 #include "data/season.h"
@@ -104,7 +104,7 @@ protected:
     void SetUp() override
     {
         ResetLoginStateForTest(&clock, kLoginSeed, lines);
-        InstallNetworkServices();
+        InstallClientWiring();
         SessionState& session = GetSession();
         session.acctId = kAccount;
         session.acctPassword = kPassword;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/options.h"
 #include "app/report.h"
 #include "net/byte_order.h"
 #include "net/login_cipher.h"
@@ -92,7 +93,7 @@ protected:
     void TearDown() override
     {
         SetConnectionSeed(0);
-        SetEditServerActive(false);
+        GetOptions().hasEditServer = false;
         SetReportEcho(true);
     }
 
@@ -320,7 +321,7 @@ TEST_F(ConnectionTest, QueueRefusesAMessageLongerThanItsBuffer)
 
 TEST_F(ConnectionTest, EditServerSendsNoSeedAndNoCipher)
 {
-    SetEditServerActive(true);
+    GetOptions().hasEditServer = true;
     RecordingConnection c;
     ASSERT_EQ(c.Connect(kLoopbackAddress, shard.Port()), 1);
     ASSERT_TRUE(shard.AcceptClient(5000, false));
