@@ -77,7 +77,8 @@ Bytes EquipmentRecord(uint32_t serial, uint16_t graphic, uint8_t layer, std::opt
     m.U32(serial).U16(hue ? graphic | 0x8000 : graphic).U8(layer);
     if (hue)
         m.U16(*hue);
-    return Bytes(m.b.begin() + 1, m.b.end());
+    const Bytes record = m.Fixed();
+    return Bytes(record.begin() + 1, record.end());
 }
 
 Bytes MobileIncoming(uint32_t serial, int dx, std::vector<Bytes> equipment)

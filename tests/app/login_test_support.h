@@ -27,6 +27,7 @@
 #include "net/stream_connection.h"
 #include "platform/clock.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "testkit/fakeshard/wire.h"
 
 namespace login_test {
 
@@ -34,44 +35,8 @@ using Bytes = std::vector<uint8_t>;
 using fakeshard::FakeShard;
 using fakeshard::kLoopbackAddress;
 
-// Builds a message as it goes on the wire (big-endian fields, the length word patched by Var).
-struct Msg {
-    Bytes b;
-    explicit Msg(uint8_t id, bool variable = false)
-    {
-        b.push_back(id);
-        if (variable) {
-            b.push_back(0);
-            b.push_back(0);
-        }
-    }
-    Msg& U8(uint8_t v)
-    {
-        b.push_back(v);
-        return *this;
-    }
-    Msg& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
-    Msg& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-    Msg& Text(const std::string& s, size_t field)
-    {
-        for (size_t i = 0; i < field; ++i)
-            b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
-        return *this;
-    }
-    Msg& Raw(const Bytes& bytes)
-    {
-        b.insert(b.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes Fixed() const { return b; }
-    Bytes Var() const
-    {
-        Bytes out = b;
-        out[1] = uint8_t(out.size() >> 8);
-        out[2] = uint8_t(out.size());
-        return out;
-    }
-};
+// A message as it goes on the wire (big-endian fields, the length word patched by Var).
+using Msg = fakeshard::Wire;
 
 inline std::string Hex(const Bytes& bytes)
 {

@@ -429,9 +429,7 @@ TEST_F(ShardLinksTest, AConfirmationOnALinkOpenedFromAMenuMakesItTheCurrentLink)
     EXPECT_EQ(GetPlayer()->GetSerial(), kBetaSerial);
     EXPECT_EQ(GetPlayer()->m_x, 300);
     ASSERT_GE(sent.size(), 2u);
-    Bytes teleport = Speech("=tp (300 400 10)");
-    LengthFieldToHostOrder(teleport); // as handed to the sender
-    EXPECT_EQ(sent[0], teleport);
+    EXPECT_EQ(sent[0], fakeshard::Delivered(Speech("=tp (300 400 10)"))); // as handed to the sender
     EXPECT_EQ(sent[1][0], 0x34);
 }
 
