@@ -84,7 +84,6 @@ constexpr WaitingHook kRows[] = {
     { "BuildSpellTable", "spells", kStartup },
     { "InitMousePointerState", "gump framework: cursors", kStartup },
     { "InitPalette", "rendering: pixel formats", kStartup },
-    { "LoadAsciiFonts", "fonts", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "StartGumpSystem", "gump framework", kStartup },
@@ -206,8 +205,6 @@ constexpr WaitingHook kRows[] = {
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "ResetUnicodeTextStyle", "fonts", kFrame },
-    { "SelectUnicodeFont", "fonts", kFrame },
     { "UpdateRoofCut", "rendering: world draw pass", kFrame },
     { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
 
