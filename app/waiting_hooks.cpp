@@ -27,8 +27,7 @@ constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::clearWorldExceptPlayer", "several shard links", "" },
-    { "CNetworkServices::switchToShardLink", "several shard links", "" },
+    { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setSoundEnabled", "audio", "" },
     { "OptionHooks::setMusicEnabled", "audio", "" },
@@ -41,7 +40,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::useDrawColours565", "rendering: pixel formats", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isMouseNearViewCentre", "gump framework: mouse", "" },
@@ -81,7 +79,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitMousePointerState", "gump framework: cursors", kStartup },
-    { "InitPalette", "rendering: pixel formats", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "StartGumpSystem", "gump framework", kStartup },
