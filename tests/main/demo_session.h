@@ -22,6 +22,7 @@
 #include "client_process.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "net/connection_registry.h"
+#include "platform/named_marker.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -55,7 +56,11 @@ inline void EnterDemoGame(const std::string& install, const std::string& scratch
     if (chdir(scratch.c_str()) != 0)
         _exit(kNotStarted);
     setenv("CI", "1", 1);
-    setenv("VH_TEST_MARKER_NAMESPACE", client_test::UniqueMarkerNamespace(tag).c_str(), 1);
+    // The marker namespace is read from the environment when a process starts, so a forked child
+    // sets its own directly; without it, two test runs at once would count each other as copies.
+    const std::string markers = client_test::UniqueMarkerNamespace(tag);
+    setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
+    platform::SetMarkerNamespace(markers);
     setenv("VH_REGISTRY_FILE", (fs::path(scratch) / "registry.ini").c_str(), 1);
     setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch) / "protect.key").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
