@@ -21,6 +21,7 @@
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
