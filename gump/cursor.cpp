@@ -111,6 +111,11 @@ void MouseStartup()
     g_kind.store(kCursorAutomatic);
     g_changed.store(true);
     g_movePosted.store(false);
+    g_viewLeft.store(0);
+    g_viewTop.store(0);
+    g_viewWidth.store(640);
+    g_viewHeight.store(480);
+    g_warMode.store(false);
     FillTableRanges();
 }
 

@@ -92,11 +92,11 @@ GumpWalkCursor::GumpWalkCursor(CGump* start, Direction direction)
 
 GumpWalkCursor::~GumpWalkCursor() { g_innermostCursor = outer_; }
 
-void GumpWalkCursor::OnGumpDying(const CGump* dying)
+void GumpWalkCursor::OnGumpLeaving(const CGump* gump)
 {
     for (GumpWalkCursor* cursor = g_innermostCursor; cursor; cursor = cursor->outer_)
-        if (cursor->next_ == dying)
-            cursor->next_ = cursor->direction_ == kTowardBack ? dying->next : dying->prev;
+        if (cursor->next_ == gump)
+            cursor->next_ = cursor->direction_ == kTowardBack ? gump->next : gump->prev;
 }
 
 // ---- Construction and destruction -----------------------------------------------------------------
@@ -126,6 +126,25 @@ CGump::CGump(int px, int py, CGump* /*parent*/, CWorldObject* owner, int frameCo
     Register(this);
 }
 
+// Out of line, so that the compiler pairs every gump allocation with the gump's own deletion.
+void* CGump::operator new(size_t size) { return ::operator new(size); }
+void CGump::operator delete(void* memory) { ::operator delete(memory); }
+
+void CGump::operator delete(CGump* gump, std::destroying_delete_t)
+{
+    void* memory = dynamic_cast<void*>(gump);
+    gump->LeaveLists();
+    gump->~CGump();
+    ::operator delete(memory);
+}
+
+void CGump::LeaveLists()
+{
+    LiveGumps().erase(this);
+    UnregisterLiveObject(this);
+    UnlinkFromSiblings();
+}
+
 CGump::~CGump()
 {
     if (placeReserved_) {
@@ -133,7 +152,7 @@ CGump::~CGump()
         placeReserved_ = false;
     }
     // A walk standing on this gump goes on with the one behind it.
-    GumpWalkCursor::OnGumpDying(this);
+    GumpWalkCursor::OnGumpLeaving(this);
     ReleaseMouseCaptureOf(this);
     ForgetHoveredGump(this);
     ReleaseKeyboardFocusOf(this);
@@ -155,9 +174,8 @@ CGump::~CGump()
         }
     }
 
-    UnlinkFromSiblings();
-    UnregisterLiveObject(this);
-    LiveGumps().erase(this);
+    // A gump that was not deleted through `delete` (a member, or one on the stack) leaves here.
+    LeaveLists();
     m_guard = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "app/wide_string.h"
@@ -41,6 +42,13 @@ public:
     // Releases the screen place, moves any walk past this gump, drops the focus, capture and hover,
     // forgets the owner's pointers here, deletes the children and unlinks.
     virtual ~CGump();
+    // `delete gump` first takes the gump out of its list, every walk and the live registry, and
+    // only then runs its destructors: nothing a destructor does (closing other windows, running a
+    // close loop) can reach the dying gump through a list and delete it again.
+    static void operator delete(CGump* gump, std::destroying_delete_t);
+    static void* operator new(size_t size);
+    // Frees the memory of a gump whose constructor threw (no destructor has run).
+    static void operator delete(void* memory);
     CGump(const CGump&) = delete;
     CGump& operator=(const CGump&) = delete;
 
@@ -266,6 +274,10 @@ public:
 
 private:
     void UnlinkFromSiblings();
+    // Out of the live registry and out of its list (the first steps of every deletion).
+    void LeaveLists();
+    // True while the gump sits in a sibling list.
+    bool linked_ = false;
     // True while the reserved place is held in the manager's table (the coordinates outlive it).
     bool placeReserved_ = false;
 };
@@ -289,8 +301,9 @@ public:
     // The gump the walk visits next (null at the end).
     CGump* Get() const { return next_; }
     void Set(CGump* gump) { next_ = gump; }
-    // Moves every cursor standing on the dying gump to its sibling in the cursor's direction.
-    static void OnGumpDying(const CGump* dying);
+    // Moves every cursor standing on a gump that leaves its list (deleted or moved) to its sibling
+    // in the cursor's direction.
+    static void OnGumpLeaving(const CGump* gump);
 
 private:
     CGump* next_;

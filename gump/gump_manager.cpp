@@ -165,10 +165,16 @@ void CGump::AddToParent(CGump* newParent, int /*flag*/)
     head = this;
     if (!tail)
         tail = this;
+    linked_ = true;
 }
 
 void CGump::UnlinkFromSiblings()
 {
+    // A walk standing on this gump goes on where the gump was, not where it goes.
+    GumpWalkCursor::OnGumpLeaving(this);
+    if (!linked_)
+        return;
+    linked_ = false;
     CGump*& head = parent ? parent->firstChild : g_manager.head;
     CGump*& tail = parent ? parent->lastChild : g_manager.tail;
     if (prev)
@@ -479,14 +485,8 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     case 49: {
         int hx = 0, hy = 0;
         GetMouseHotSpot(hx, hy);
-        auto* stack = new CStackGump;
-        stack->ownerObject = owner;
-        stack->artId = artId;
-        stack->x = hx - 50;
-        stack->y = hy - 37;
-        stack->width = width;
-        stack->height = height;
-        gump = stack;
+        gump = new CStackGump(hx - 50, hy - 37, owner, artId, width, height);
+        RenderArtIntoFrame(gump);
         break;
     }
     case 5000:
@@ -514,15 +514,8 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
                 cx = g_manager.cascadeX;
                 cy = g_manager.cascadeY;
             }
-            auto* box = new CContainerGump;
-            box->ownerObject = owner;
-            box->artId = artId;
-            box->x = cx;
-            box->y = cy;
-            box->width = width;
-            box->height = height;
-            RenderArtIntoFrame(box);
-            gump = box;
+            gump = new CContainerGump(cx, cy, owner, artId, width, height);
+            RenderArtIntoFrame(gump);
         } else {
             // FIXME: art 7 (the journal) and 11010 (the combat ability book) make their own windows
             // once those exist; until then they open as plain windows of their art.

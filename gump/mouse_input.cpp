@@ -16,6 +16,7 @@
 #include "net/send_game_message.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"
+#include "platform/pointer_timer.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/world_objects.h"
@@ -316,6 +317,10 @@ void UpdateMouseHover()
 {
     TraceHook("UpdateMouseHover");
     RefreshCursorContext();
+    // The pointer as the window last reported it; the timer usually has it already.
+    const platform::PointerPoint pointer = platform::GetPointerPosition();
+    if (int hx = 0, hy = 0; (GetMouseHotSpot(hx, hy), hx != pointer.x || hy != pointer.y))
+        SetPointerPosition(pointer.x, pointer.y);
     UpdatePopupHelp();
 
     int hx = 0, hy = 0;

@@ -8,6 +8,8 @@
 
 #include "gump/gump.h"
 
+class CWorldObject;
+
 class CStatusGump final : public CGump {
 public:
     explicit CStatusGump(uint32_t mobileSerial)
@@ -34,19 +36,27 @@ public:
     uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
 };
 
-class CWorldObject;
-
 // A container's window; its contents are drawn by the container windows proper.
 class CContainerGump final : public CGump {
 public:
-    CContainerGump() { debugName = "container gump"; }
+    CContainerGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
+        : CGump(x, y, nullptr, owner, 1, width, height)
+    {
+        debugName = "container gump";
+        this->artId = artId;
+    }
     bool IsContainerGump() const override { return true; }
 };
 
 // The amount window of a pile (stack splitting).
 class CStackGump final : public CGump {
 public:
-    CStackGump() { debugName = "stack gump"; }
+    CStackGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
+        : CGump(x, y, nullptr, owner, 1, width, height)
+    {
+        debugName = "stack gump";
+        this->artId = artId;
+    }
     bool IsStackGump() const override { return true; }
 };
 
