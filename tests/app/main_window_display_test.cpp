@@ -14,6 +14,7 @@
 #include "session_test_support.h"
 #include "testkit/displaykit/real_display.h"
 
+
 namespace {
 
 using namespace platform;

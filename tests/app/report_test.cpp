@@ -1,7 +1,8 @@
-#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,7 @@ protected:
     void SetUp() override
     {
         // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
-        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
+        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         ResetReportFacilityForTest();
         SetReportEcho(false);
     }

@@ -1,9 +1,10 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "settings_test_support.h"
 
@@ -21,8 +22,7 @@ std::string DumpOptions()
         out += std::string(line.key) + "=" + line.value + "\n";
     const ConfigOptions& o = GetOptions();
     const SessionState& l = GetSession();
-    auto add
-        = [&out](const char* key, const std::string& value) { out += std::string("  ") + key + "=" + value + "\n"; };
+    auto add = [&out](const char* key, const std::string& value) { out += std::string("  ") + key + "=" + value + "\n"; };
     add("frameCounter", std::to_string(o.frameCounter));
     add("gdiFullScreenRead", std::to_string(o.gdiFullScreenRead));
     add("clientLogin", std::to_string(o.clientLogin));
@@ -31,10 +31,8 @@ std::string DumpOptions()
     add("gameWindow", std::to_string(o.gameWindowWidth) + "x" + std::to_string(o.gameWindowHeight));
     add("itemPropsModeIndex", std::to_string(o.itemPropsModeIndex));
     add("journalSaveFile", o.journalSaveFile);
-    add("editServer",
-        o.editServer.host + "," + std::to_string(o.editServer.port) + " has=" + std::to_string(o.hasEditServer));
-    add("translationServerAddress",
-        std::to_string(o.translationServerAddress.address) + "," + std::to_string(o.translationServerAddress.port));
+    add("editServer", o.editServer.host + "," + std::to_string(o.editServer.port) + " has=" + std::to_string(o.hasEditServer));
+    add("translationServerAddress", std::to_string(o.translationServerAddress.address) + "," + std::to_string(o.translationServerAddress.port));
     add("loginServers", std::to_string(l.loginServers.size()));
     add("currentSlot", std::to_string(l.currentSlot));
     add("nextLoginKey", std::to_string(l.nextLoginKey));
@@ -105,8 +103,7 @@ TEST_F(SettingsFileTest, FixtureLoadsToTheGoldenOptionsAndRewritesStably)
 TEST_F(SettingsFileTest, LoginServersComeOnlyFromTheLoginServerFile)
 {
     WriteBytes(VhCfg(), "LoginServer=9.9.9.9,2593\r\nClientLogin=3\r\n");
-    WriteBytes(install_ / "login.cfg",
-        "LoginServer=10.0.0.1,7775\r\nLoginServer=localhost,2593\r\nBackupLoginServer=backup.example\r\n");
+    WriteBytes(install_ / "login.cfg", "LoginServer=10.0.0.1,7775\r\nLoginServer=localhost,2593\r\nBackupLoginServer=backup.example\r\n");
     LoadConfigFile(nullptr, 1);
     LoadConfigFile(GetLoginServerFileName().c_str(), 0);
     const SessionState& l = GetSession();
@@ -349,8 +346,7 @@ TEST_F(PasswordTest, ForeignKeyGivesAnEmptyPasswordAndOlderFormIsRead)
     EXPECT_EQ(LegacyShiftStoredText("a~"), "d\"");
 
     // The parser reads both forms; the account password is ignored while not remembered.
-    WriteBytes(VhCfg(),
-        "Password=" + LegacyShiftStoredText("charpw") + "\r\nAcctPassword=" + ScrambleStoredText("acct")
+    WriteBytes(VhCfg(), "Password=" + LegacyShiftStoredText("charpw") + "\r\nAcctPassword=" + ScrambleStoredText("acct")
             + "\r\nClientLogin=5\r\n");
     GetSession().passwordNotRemembered = true;
     LoadConfigFile(nullptr, 1);
