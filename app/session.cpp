@@ -14,6 +14,7 @@
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
+#include "net/server_list_messages.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -78,9 +79,6 @@ void InitSession()
     g_sessionReady = true;
     std::set_new_handler(NewHandler);
     InitSoundLock();
-    SetCharacterDataWriter([] { SaveCharacterDataFile(); });
-    if (!GetOptionHooks().setCharacterHues)
-        GetOptionHooks().setCharacterHues = SetCharacterHues;
 
     SetSessionDefaults();
     ClearTargetLists();
@@ -97,7 +95,7 @@ void InitSession()
     Session().warModeBytes[0] = 0;
     Session().warModeBytes[1] = 0;
     Session().warModeBytes[2] = 4;
-    // FIXME: clear the character-list and start-location text lists once the login-phase tables exist.
+    ClearLoginListTexts();
     ResetSpamCounter();
 
     Session().mapFilesMask = ComputeMapFilesMask();
@@ -109,6 +107,7 @@ void ShutdownSession()
         return;
     g_sessionReady = false;
     DeleteSoundLock();
+    ClearLoginListTexts();
     g_keywords.clear();
     g_keywords.shrink_to_fit();
     DestroySpeechEntryLine();

@@ -49,8 +49,11 @@ function(vh_tests)
         set(exe test_${group})
         add_executable(${exe} ${srcs_${group}})
         target_link_libraries(${exe} PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest_main)
-        # Some tests run the client itself.
+        # Some tests run the client itself, or the test shard.
         add_dependencies(${exe} vhclient)
+        if(TARGET testshard)
+            add_dependencies(${exe} testshard)
+        endif()
         target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
         # Windows on one display take focus and input from each other, so tests that open real windows

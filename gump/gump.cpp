@@ -12,6 +12,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "render/spans.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -469,11 +470,7 @@ void CopyPixelRows(int rows, int w, const uint16_t* source, uint16_t* destinatio
 {
     if (!source || !destination)
         return;
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* from = source + static_cast<ptrdiff_t>(r) * sourceStep;
-        uint16_t* to = destination + static_cast<ptrdiff_t>(r) * destinationStep;
-        for (int i = 0; i < w; ++i)
-            if (from[i] != 0)
-                to[i] = from[i];
-    }
+    for (int r = 0; r < rows; ++r)
+        SpanCopyNonZero(destination + static_cast<ptrdiff_t>(r) * destinationStep,
+            source + static_cast<ptrdiff_t>(r) * sourceStep, w);
 }

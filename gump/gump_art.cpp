@@ -22,5 +22,5 @@ void RenderArtIntoFrame(CGump* gump)
     if (!gump || gump->artId < 0 || gump->width <= 0 || gump->height <= 0)
         return;
     GumpImage* frame = gump->AllocateFrame(0, gump->width, gump->height);
-    DrawGumpArtIntoImage(gump->artId, 0, 0, frame->pixels.data(), frame->width, frame->height);
+    DrawGumpArt(SpanCopyNonZero, gump->artId, 0, 0, frame->pixels.data(), frame->width, frame->height);
 }

@@ -2,7 +2,7 @@
 // Gumps made from one gump art: the factory's plain windows show their art in frame 0.
 
 #include "gump/gump.h"
-#include "render/art_stand_in.h"
+#include "render/art.h"
 
 class CWorldObject;
 

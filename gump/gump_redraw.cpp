@@ -7,6 +7,7 @@
 #include "app/hook_trace.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "render/art.h"
 #include "render/frame_stand_in.h"
 #include "render/view_state.h"
 
@@ -146,16 +147,8 @@ void CGump::Draw(const GumpRect& clip)
         const GumpRect frameRect { rect.left, rect.top, rect.left + frame->width, rect.top + frame->height };
         if (IntersectRects(area, frameRect, area)) {
             BackBufferState& buffer = BackBuffer();
-            const uint16_t* source = frame->pixels.data() + static_cast<size_t>(area.top - rect.top) * frame->width
-                + (area.left - rect.left);
-            uint16_t* target = buffer.pixels.data() + static_cast<size_t>(area.top) * buffer.width + area.left;
-            if (IsTransparent()) {
-                CopyPixelRows(area.Height(), area.Width(), source, target, frame->width, buffer.width);
-            } else {
-                for (int row = 0; row < area.Height(); ++row)
-                    std::memcpy(target + static_cast<size_t>(row) * buffer.width,
-                        source + static_cast<size_t>(row) * frame->width, static_cast<size_t>(area.Width()) * 2);
-            }
+            BlitImageRowsClipped(IsTransparent() ? SpanCopyNonZero : SpanCopy, frame->pixels.data(), area, frame->width,
+                frame->height, rect.left, rect.top, buffer.pixels.data(), buffer.width, buffer.height);
         }
     }
     for (CGump* child = lastChild; child; child = child->prev) {

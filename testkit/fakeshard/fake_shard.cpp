@@ -165,6 +165,8 @@ std::optional<std::vector<uint8_t>> FakeShard::ReadMessage(int timeoutMs)
         return std::nullopt;
     std::vector<uint8_t> message(m_plainIn.begin(), m_plainIn.begin() + static_cast<ptrdiff_t>(length));
     m_plainIn.erase(m_plainIn.begin(), m_plainIn.begin() + static_cast<ptrdiff_t>(length));
+    if (m_log)
+        m_log->Write(message);
     return message;
 }
 

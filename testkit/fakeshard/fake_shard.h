@@ -11,6 +11,7 @@
 
 #include "net/login_cipher.h"
 #include "net/stream_cipher.h"
+#include "testkit/fakeshard/message_log.h"
 
 namespace fakeshard {
 
@@ -68,6 +69,8 @@ public:
     // The next whole client message with its ciphers removed (length field as on the wire);
     // none on a time-out, a closed client or an invalid id.
     std::optional<std::vector<uint8_t>> ReadMessage(int timeoutMs = 5000);
+    // Every whole message read from here on is also written to the log (not owned; null: none).
+    void SetMessageLog(MessageLog* log) { m_log = log; }
     // Every byte read from the client after the seed, as it arrived; the ciphers keep lengths,
     // so message n's wire bytes lie at the same offsets as its plain bytes.
     const std::vector<uint8_t>& RawReceived() const { return m_rawIn; }
@@ -98,6 +101,7 @@ private:
     bool m_gameServer = false;
     bool m_serverGamePhase = false;
     unsigned m_clientLayers = kClientLogin;
+    MessageLog* m_log = nullptr;
 
     CLoginCipher m_login;
     CStreamCipher m_stream;

@@ -168,6 +168,7 @@ public:
         return lines;
     }
     std::string Stderr() const { return ReadText(scratch_ / "stderr.txt"); }
+    std::string Stdout() const { return ReadText(scratch_ / "stdout.txt"); }
     fs::path TracePath() const { return scratch_ / "trace.txt"; }
     long MaxResidentKb() const { return maxResidentKb_; }
 

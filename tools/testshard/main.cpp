@@ -1,12 +1,13 @@
 // The runnable test shard: listens on 127.0.0.1, takes each client in turn, plays a script and
 // then logs what the client sends until it leaves.
 //
-//   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR]
+//   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]
 //
 // Without a script it plays the demo world: a client that connects with a fresh seed gets the
 // login server's part, which redirects back to this port; the reconnect (seeded with the
 // redirect's key) gets the game server's part. --install writes a login.cfg naming this shard
-// into the install folder when that folder has none.
+// into the install folder when that folder has none. --log writes every message the clients send to
+// FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "testkit/fakeshard/message_log.h"
 
 int main(int argc, char** argv)
 {
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
     bool gameServer = false;
     bool once = false;
     std::string installDir;
+    std::string logPath;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -37,9 +40,12 @@ int main(int argc, char** argv)
             once = true;
         } else if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
             installDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--log") && i + 1 < argc) {
+            logPath = argv[++i];
         } else {
-            std::fprintf(
-                stderr, "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR]\n", argv[0]);
+            std::fprintf(stderr,
+                "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -62,11 +68,19 @@ int main(int argc, char** argv)
         script = std::move(*parsed);
     }
 
+    fakeshard::MessageLog log;
+    if (!logPath.empty() && !log.Open(logPath)) {
+        std::fprintf(stderr, "testshard: cannot write %s\n", logPath.c_str());
+        return 1;
+    }
+
     fakeshard::FakeShard shard(port);
     if (!shard.IsListening()) {
         std::fprintf(stderr, "testshard: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    if (log.IsOpen())
+        shard.SetMessageLog(&log);
     std::printf("testshard: listening on 127.0.0.1:%u\n", shard.Port());
     std::fflush(stdout);
     if (!installDir.empty()) {

@@ -1,0 +1,94 @@
+// The runnable test shard as a program: its --log file lists every message a client sent, those the
+// script waited for and those after it, one line each.
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/message_log.h"
+#include "tests/main/client_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using client_test::ClientProcess;
+using client_test::ReadText;
+
+const fs::path kShard = fs::path(VH_BINARY_DIR) / "testshard";
+
+// The port the shard printed once it listens; 0 when it ended or never said.
+uint16_t WaitForPort(ClientProcess& shard)
+{
+    const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
+    for (int i = 0; i < 2000; ++i) {
+        std::smatch match;
+        const std::string out = shard.Stdout();
+        if (std::regex_search(out, match, listening))
+            return static_cast<uint16_t>(std::stoul(match[1]));
+        if (shard.Wait(std::chrono::milliseconds(0)))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+bool SendAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+TEST(TestShardLog, ListsEveryClientMessageOneLineEach)
+{
+    datakit::TempInstallFolder scratch;
+    const fs::path script = fs::path(scratch.Path()) / "script.txt";
+    const fs::path log = fs::path(scratch.Path()) / "sent.log";
+    std::ofstream(script) << "ciphers plain\nexpect 73\nsend 73 01\n";
+
+    ClientProcess shard(kShard, fs::path(scratch.Path()) / "shard", "unused-");
+    ASSERT_TRUE(shard.Start({ "--port", "0", "--once", "--script", script.string(), "--log", log.string() }));
+    const uint16_t port = WaitForPort(shard);
+    ASSERT_NE(port, 0) << shard.Stderr();
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    // The seed; the one the script waits for; then a variable-length one and a fixed-length one after
+    // the script, the first sent in two pieces.
+    ASSERT_TRUE(SendAll(fd, { 0x01, 0x02, 0x03, 0x04, 0x73, 0x00 }));
+    uint8_t reply[2] = {};
+    ASSERT_EQ(::recv(fd, reply, sizeof reply, MSG_WAITALL), 2);
+    EXPECT_EQ(reply[1], 0x01);
+    ASSERT_TRUE(SendAll(fd, { 0xBD, 0x00, 0x06 }));
+    ASSERT_TRUE(SendAll(fd, { 0x35, 0x2E, 0x30, 0x34, 0xED, 0xED, 0xED, 0xED, 0x05, 0x00, 0x00, 0x0A, 0xBC }));
+    ::close(fd);
+    auto code = shard.Wait();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << shard.Stderr();
+
+    EXPECT_EQ(ReadText(log), "73 2 73 00\nBD 6 BD 00 06 35 2E 30\n34 10 34 ED ED ED ED 05 00 00 0A BC\n");
+    const auto messages = fakeshard::ReadMessageLog(log.string());
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1], (std::vector<uint8_t> { 0xBD, 0x00, 0x06, 0x35, 0x2E, 0x30 }));
+}
+
+TEST(TestShardLog, LinesThatDoNotHoldOneWholeMessageAreRefused)
+{
+    EXPECT_TRUE(fakeshard::ParseMessageLogLine("73 2 73 0a"));
+    for (const char* line : { "", "73", "73 2", "73 3 73 00", "73 2 74 00", "7 2 73 00", "73 2 73 0", "73 2 73 zz",
+             "73 -2 73 00", "73 2x 73 00" })
+        EXPECT_FALSE(fakeshard::ParseMessageLogLine(line)) << line;
+}
+
+} // namespace
