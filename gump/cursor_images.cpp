@@ -6,6 +6,8 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "platform/window.h"
+#include "render/art.h"
+#include "render/pixel_format.h"
 #include "render/view_state.h"
 
 namespace {
@@ -44,11 +46,48 @@ const CursorImage* ImageFor(int art, bool warMode)
     return image.pixels.empty() ? nullptr : &image;
 }
 
-// Loads one cursor art into an image; false when the art is missing.
-bool LoadCursorArt(int /*art*/, CursorImage& /*image*/)
+// Loads one cursor art into an image (its width rounded down to even); false when it is missing.
+bool LoadCursorArt(int art, CursorImage& image)
 {
-    // FIXME: the static art decoder comes with the art blitters; until then there are no images.
-    return false;
+    const ArtImage source = GetArtImage(kStaticArtBase + art);
+    if (!source || source.land || source.width <= 0 || source.height <= 0)
+        return false;
+    image.width = source.width & ~1;
+    image.height = source.height;
+    if (image.width == 0)
+        return false;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    DrawArtInto(SpanCopy, source, 0, 0, MakeRenderTarget(image.pixels.data(), image.width, image.height));
+    return true;
+}
+
+// The war-mode cursors take the combat colour: each pixel's red intensity scales its channels.
+void TintImage(CursorImage& image, int32_t colour)
+{
+    const int red = (colour >> 10) & 31, green = (colour >> 5) & 31, blue = colour & 31;
+    for (uint16_t& p : image.pixels) {
+        if (p == 0)
+            continue;
+        const int r = RedOf(p);
+        p = Rgb555(r * red / 32, r * green / 32, r * blue / 32);
+    }
+}
+
+// The hot spot is marked by pure green: the first such pixel of the top row gives x, of the left
+// column y.
+void FindHotSpot(const CursorImage& image, CursorRow& row)
+{
+    constexpr uint16_t kMarker = 0x03E0;
+    for (int x = 0; x < image.width; ++x)
+        if (image.pixels[static_cast<size_t>(x)] == kMarker) {
+            row.hotX = static_cast<uint8_t>(std::min(x, 255));
+            break;
+        }
+    for (int y = 0; y < image.height; ++y)
+        if (image.pixels[static_cast<size_t>(y) * image.width] == kMarker) {
+            row.hotY = static_cast<uint8_t>(std::min(y, 255));
+            break;
+        }
 }
 
 } // namespace
@@ -56,14 +95,32 @@ bool LoadCursorArt(int /*art*/, CursorImage& /*image*/)
 void BuildCursorImages(std::array<CursorRow, kCursorRows>& table)
 {
     FreeCursorImages();
+    for (CursorRow& row : table) {
+        for (int art = row.firstArt; art >= 0 && art <= row.lastArt; ++art) {
+            CursorImage image;
+            if (!LoadCursorArt(art, image))
+                continue;
+            FindHotSpot(image, row);
+            row.valid = true;
+            row.largestWidth = std::max(row.largestWidth, image.width);
+            row.largestHeight = std::max(row.largestHeight, image.height);
+        }
+    }
+    const int32_t combatColour = GetOptions().combatHueColor;
     for (int i = 0; i < kCursorImageCount; ++i) {
         CursorImage& a = g_images.setA[static_cast<size_t>(i)];
         if (!LoadCursorArt(kCursorFirstArt + i, a))
             continue;
         g_images.setB[static_cast<size_t>(i)] = a;
+        if (i < 23 && combatColour != 0)
+            TintImage(a, combatColour);
+        if (IsBackBuffer565()) {
+            for (CursorImage* image : { &a, &g_images.setB[static_cast<size_t>(i)] })
+                for (uint16_t& p : image->pixels)
+                    p = p ? Convert555To565(p) : 0;
+        }
         g_images.loaded = true;
     }
-    (void)table;
 }
 
 void FreeCursorImages() { g_images = CursorImages {}; }
