@@ -4,6 +4,7 @@
 // world object and a list of children. It is closed by deleting it. Its kind is answered by the
 // kind predicates, so every subsystem finds its windows by walking the gump tree with them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -79,6 +80,13 @@ public:
     GumpImage* GetFrame(int index) const;
     // Makes frame `index` a cleared width x height image (adding slots as needed) and returns it.
     GumpImage* AllocateFrame(int index, int width, int height);
+    // Composes a nine-part frame into frame 0 (made at the gump's size when missing) over the
+    // rectangle: corners once, edges tiled along their sides, the centre tiled over the inside, each
+    // clipped to the room left between the corners. Ids in the order top-left, top, top-right, left,
+    // centre, right, bottom-left, bottom, bottom-right; 0 skips a part. With `transparent` colour 0 of
+    // the art is skipped. A hue draws the parts hued; a second hue hues them by intensity.
+    void DrawGumpArt(int left, int top, int rectWidth, int rectHeight, const std::array<int, 9>& ids, bool transparent,
+        int hue, int secondHue);
     // The size the gump shows: the minimised size while minimised.
     int ShownWidth() const { return minimised ? minimisedWidth : width; }
     int ShownHeight() const { return minimised ? minimisedHeight : height; }

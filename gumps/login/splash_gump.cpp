@@ -60,7 +60,7 @@ void CSplashGump::DrawPicture() const
     const int height = static_cast<int>(static_cast<uint32_t>(entry->extra) & 0xFFFF);
     const int x = (buffer.width - width) / 2;
     const int y = (buffer.height - height) / 2;
-    DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(), buffer.width,
+    ::DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(), buffer.width,
         buffer.height, x, y);
 }
 

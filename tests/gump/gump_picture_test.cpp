@@ -20,6 +20,7 @@ using namespace gump_test;
 
 constexpr int kWindowArt = 0x40;
 constexpr int kPanelArt = 0x41;
+constexpr int kFrameArt = 0x50;
 constexpr int kScreenWidth = 200;
 constexpr int kScreenHeight = 150;
 
@@ -42,6 +43,11 @@ protected:
         gumps.Set(kWindowArt, datakit::GumpArt(90, 70, window), datakit::GumpExtra(90, 70));
         std::vector<uint16_t> panel(60 * 40, Rgb555(4, 12, 20));
         gumps.Set(kPanelArt, datakit::GumpArt(60, 40, panel), datakit::GumpExtra(60, 40));
+        // Nine 5 x 5 frame pieces, piece i all of colour i + 1.
+        for (int i = 0; i < 9; ++i) {
+            std::vector<uint16_t> piece(25, static_cast<uint16_t>(i + 1));
+            gumps.Set(kFrameArt + i, datakit::GumpArt(5, 5, piece), datakit::GumpExtra(5, 5));
+        }
         data_.folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
         datakit::IdxMulPair art(0x4000);
         datakit::AddCursorArt(art);
@@ -81,6 +87,30 @@ TEST_F(GumpPictureTest, CursorArtsGiveTheTableItsHotSpotsAndSizes)
     GetMouseHotSpot(x, y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 80);
+}
+
+TEST_F(GumpPictureTest, NinePartFramesTileEdgesAndCentreBetweenTheCorners)
+{
+    TestGump gump(0, 0, 23, 17);
+    std::array<int, 9> ids;
+    for (int i = 0; i < 9; ++i)
+        ids[static_cast<size_t>(i)] = kFrameArt + i;
+    ids[4] = 0; // no centre: the inside stays empty
+    gump.DrawGumpArt(0, 0, 23, 17, ids, true, 0, 0);
+    const GumpImage* frame = gump.GetFrame(0);
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int x, y;
+        uint16_t colour;
+    };
+    const Case cases[] = { { 0, 0, 1 }, { 4, 4, 1 }, { 5, 0, 2 }, { 17, 4, 2 }, { 18, 0, 3 }, { 22, 4, 3 }, { 0, 5, 4 },
+        { 4, 11, 4 }, { 10, 8, 0 }, { 22, 8, 6 }, { 0, 12, 7 }, { 10, 16, 8 }, { 22, 16, 9 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->At(c.x, c.y), c.colour) << c.x << "," << c.y;
+    // An empty rectangle draws nothing.
+    TestGump empty(0, 0, 8, 8);
+    empty.DrawGumpArt(0, 0, 0, 8, ids, true, 0, 0);
+    EXPECT_EQ(empty.GetFrame(0), nullptr);
 }
 
 TEST_F(GumpPictureTest, OverlappingGumpsWithTheCursor)
