@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/hook_trace.h"
+#include "app/login_steps.h"
 #include "app/settings_file.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
@@ -78,6 +79,7 @@ CMessageBoxGump::CMessageBoxGump()
 
 CMessageBoxGump::~CMessageBoxGump()
 {
+    ForgetLoginWaitBox(this);
     // The focus goes back to whoever had it, when that one is still there.
     ReleaseKeyboardFocusOf(this);
     if (!KeyboardFocusGump() && previousFocus && IsValidGump(previousFocus))

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login_steps.h"
 #include "app/main_window.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
@@ -76,7 +77,7 @@ TEST_F(MouseInputTest, PressesCaptureAndEveryReleaseEndsTheCapture)
 TEST_F(MouseInputTest, AModalBoxTakesEveryPressAndTheWheelAndClosesOnItsButton)
 {
     auto* window = new TestGump(0, 0, 640, 480);
-    CMessageBoxGump* box = ShowMessageBox("Stop", nullptr, true);
+    CMessageBoxGump* box = ShowLoginWaitBox("Stop", nullptr, true);
     const GumpRect r = box->ScreenRect();
     Send(platform::WM_LBUTTONDOWN, 5, 5);
     Send(platform::WM_LBUTTONUP, 5, 5);
@@ -88,6 +89,7 @@ TEST_F(MouseInputTest, AModalBoxTakesEveryPressAndTheWheelAndClosesOnItsButton)
     Send(platform::WM_LBUTTONDOWN, r.left + 10, r.top + 10);
     Send(platform::WM_LBUTTONUP, r.left + 10, r.top + 10);
     EXPECT_FALSE(IsValidGump(box));
+    EXPECT_EQ(GetLoginWaitBox(), nullptr); // the box empties its slot as it goes
     Send(platform::WM_LBUTTONDOWN, 5, 5);
     EXPECT_EQ(window->events, (std::vector<std::string> { "down 5,5" }));
     (void)TakeShownMessageBoxes();
