@@ -40,18 +40,24 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
     auto* item = dynamic_cast<CDynamicItem*>(owner);
     if (!item)
         return;
+    auto forget = [gump](CGump*& pointer) {
+        if (pointer == gump)
+            pointer = nullptr;
+    };
     for (CGump*& attached : item->m_attachedGumps)
-        if (attached == gump)
-            attached = nullptr;
-    if (item->m_nameLabel == gump)
-        item->m_nameLabel = nullptr;
-    if (item->m_stackGump == gump)
-        item->m_stackGump = nullptr;
-    if (owner->HasCellShift()) {
-        auto* container = static_cast<CContainerItem*>(item);
-        if (container->m_openGump == gump)
-            container->m_openGump = nullptr;
+        forget(attached);
+    forget(item->m_nameLabel);
+    forget(item->m_stackGump);
+    if (auto* container = dynamic_cast<CContainerItem*>(item); container && owner->HasCellShift())
+        forget(container->m_openGump);
+    if (auto* map = dynamic_cast<CMapItem*>(item))
+        forget(map->m_courseGump);
+    if (auto* mobile = dynamic_cast<CMobile*>(item)) {
+        forget(mobile->m_effects);
+        forget(mobile->m_tradeGump);
     }
+    if (auto* player = dynamic_cast<CPlayerMobile*>(item))
+        forget(player->m_hoverGump);
 }
 
 } // namespace
