@@ -202,32 +202,61 @@ void ResetMouseInputState() { g_mouse = MouseInputState {}; }
 
 // ---- Buttons and the wheel ------------------------------------------------------------------------------
 
+namespace {
+
+// Every press and release first stores the pointer and closes a popup menu it missed.
+void BeginButtonEvent(int x, int y, int& hx, int& hy)
+{
+    StorePointer(x, y, hx, hy);
+    ClosePopupMenuUnlessAt(hx, hy);
+}
+
+// The operation at the target's local point (the screen point for the help pop-up's children).
+void CallAt(CGump* target, int hx, int hy, void (CGump::*operation)(int, int), bool local = true)
+{
+    int lx = hx, ly = hy;
+    if (local)
+        target->ScreenToLocal(lx, ly);
+    (target->*operation)(lx, ly);
+}
+
+// A press goes to the captured gump, or the gump hit becomes the capture; a gump that is not alive
+// is dropped. Null when nothing takes the press.
+CGump* PressTarget(CGump* (*hit)(int, int), int hx, int hy)
+{
+    if (!g_mouse.capture)
+        g_mouse.capture = hit(hx, hy);
+    if (!IsValidGump(g_mouse.capture))
+        g_mouse.capture = nullptr;
+    return g_mouse.capture;
+}
+
+// The release ends the capture even when the gump kept it or is gone, so a gump that forgot to let
+// go never swallows every later press. A gump that handed it on keeps the hand-over.
+void EndCaptureAfterRelease(const CGump* target)
+{
+    if (g_mouse.capture == target)
+        g_mouse.capture = nullptr;
+}
+
+CGump* LeftPressHit(int hx, int hy) { return GumpAtPoint(hx, hy, nullptr, true); }
+
+} // namespace
+
 void HandleLeftButtonDown(int x, int y)
 {
     g_mouse.pressedSerial = 0;
     g_mouse.leftDown = true;
     int hx = 0, hy = 0;
-    StorePointer(x, y, hx, hy);
-    ClosePopupMenuUnlessAt(hx, hy);
-
-    CGump* target = g_mouse.capture;
-    if (!target) {
-        target = GumpAtPoint(hx, hy, nullptr, true);
-        g_mouse.capture = target;
-    }
-    const bool hit = target != nullptr;
-    bool container = false;
-    if (IsValidGump(target)) {
-        container = target->IsContainerGump();
-        int lx = hx, ly = hy;
-        target->ScreenToLocal(lx, ly);
-        target->OnLeftButtonDown(lx, ly);
-    } else {
-        g_mouse.capture = nullptr;
-    }
+    BeginButtonEvent(x, y, hx, hy);
+    const bool captured = g_mouse.capture != nullptr;
+    CGump* target = PressTarget(LeftPressHit, hx, hy);
+    const bool container = target && target->IsContainerGump();
+    if (target)
+        CallAt(target, hx, hy, &CGump::OnLeftButtonDown);
     g_mouse.lastPressX = hx;
     g_mouse.lastPressY = hy;
-    if (!hit) {
+    if (!target && !captured) {
         g_mouse.pressedSerial = DynamicSerial(PickSelectableObjectAt(hx, hy, false));
     } else if (container) {
         // FIXME: the item under the press in a container gump waits for the container windows.
@@ -239,57 +268,34 @@ void HandleLeftButtonUp(int x, int y)
     g_mouse.leftDown = false;
     g_mouse.shiftAtLeftRelease = (platform::CurrentKeyModifiers() & platform::kModShift) != 0;
     int hx = 0, hy = 0;
-    StorePointer(x, y, hx, hy);
-    ClosePopupMenuUnlessAt(hx, hy);
+    BeginButtonEvent(x, y, hx, hy);
     CGump* target = g_mouse.capture;
     if (!target)
         return;
-    if (IsValidGump(target)) {
-        int lx = hx, ly = hy;
-        if (!IsChildOfHelpPopup(target))
-            target->ScreenToLocal(lx, ly);
-        target->OnLeftButtonUp(lx, ly);
-    }
-    // The release ends the capture even when the gump kept it or is gone, so a gump that forgot
-    // to let go never swallows every later press. A gump that handed it on keeps the hand-over.
-    if (g_mouse.capture == target)
-        g_mouse.capture = nullptr;
+    if (IsValidGump(target))
+        CallAt(target, hx, hy, &CGump::OnLeftButtonUp, !IsChildOfHelpPopup(target));
+    EndCaptureAfterRelease(target);
 }
 
 void HandleRightButtonDown(int x, int y)
 {
     g_mouse.rightDown = true;
     int hx = 0, hy = 0;
-    StorePointer(x, y, hx, hy);
-    ClosePopupMenuUnlessAt(hx, hy);
-    CGump* target = g_mouse.capture;
-    if (!target) {
-        target = GumpAtPointForRightClick(hx, hy);
-        g_mouse.capture = target;
-    }
-    if (IsValidGump(target)) {
-        int lx = hx, ly = hy;
-        target->ScreenToLocal(lx, ly);
-        target->OnRightButtonDown(lx, ly);
-    } else {
-        g_mouse.capture = nullptr;
-    }
+    BeginButtonEvent(x, y, hx, hy);
+    if (CGump* target = PressTarget(GumpAtPointForRightClick, hx, hy))
+        CallAt(target, hx, hy, &CGump::OnRightButtonDown);
 }
 
 void HandleRightButtonUp(int x, int y)
 {
     g_mouse.rightDown = false;
     int hx = 0, hy = 0;
-    StorePointer(x, y, hx, hy);
-    ClosePopupMenuUnlessAt(hx, hy);
+    BeginButtonEvent(x, y, hx, hy);
     if (CGump* target = g_mouse.capture) {
-        if (IsValidGump(target) && !IsChildOfHelpPopup(target)) {
-            int lx = hx, ly = hy;
-            target->ScreenToLocal(lx, ly);
-            target->OnRightButtonUp(lx, ly);
-        }
-        if (g_mouse.capture == target)
-            g_mouse.capture = nullptr;
+        // A help pop-up's child lets the release go without a call.
+        if (IsValidGump(target) && !IsChildOfHelpPopup(target))
+            CallAt(target, hx, hy, &CGump::OnRightButtonUp);
+        EndCaptureAfterRelease(target);
     }
     if (CGump* popup = HelpTextPopupGump(); popup && StrictlyInside(popup, hx, hy))
         delete popup;

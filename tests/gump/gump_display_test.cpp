@@ -16,42 +16,12 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump_fixture.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "testkit/displaykit/real_display.h"
 
 namespace {
-
-// Records presses and releases; a press on it starts moving it with the pointer until the release.
-class DraggableGump final : public CGump {
-public:
-    DraggableGump(int x, int y, int width, int height)
-        : CGump(x, y, nullptr, nullptr, 1, width, height)
-    {
-        AllocateFrame(0, width, height)->pixels.assign(static_cast<size_t>(width) * height, 0x7C00);
-        AddToParent(nullptr, 0);
-    }
-    void OnLeftButtonDown(int x, int y) override
-    {
-        events.push_back("down " + std::to_string(x) + "," + std::to_string(y));
-        BringToFront(0);
-        pressX = x;
-        pressY = y;
-        dragging = true;
-    }
-    void HandleCapturedMouseMove(int x, int y) override
-    {
-        if (dragging)
-            MoveBy(x - pressX, y - pressY, true);
-    }
-    void OnLeftButtonUp(int x, int y) override
-    {
-        events.push_back("up " + std::to_string(x) + "," + std::to_string(y));
-        dragging = false;
-    }
-    std::vector<std::string> events;
-    bool dragging = false;
-};
 
 class GumpDisplayTest : public session_test::SessionFixture {
 protected:
@@ -100,23 +70,32 @@ TEST_F(GumpDisplayTest, ClicksAndDragsFromOutsideReachTheGumpUnderThePointer)
     RecreateBackBufferDC();
     EnableSoftwareCursor(true);
     StartFramePacing();
-    auto* target = new DraggableGump(10, 20, 60, 40);
+    auto* target = new gump_test::DraggableGump(10, 20, 60, 40);
+    target->AllocateFrame(0, 60, 40)->pixels.assign(60 * 40, 0x7C00);
     const std::string title = displaykit::UniqueTestTitle(window.Id());
     window.SetTitle(std::string_view(title));
 
+    // The presses and releases the gump received (it logs its hover too).
+    auto buttons = [target] {
+        std::vector<std::string> out;
+        for (const std::string& e : target->events)
+            if (e.rfind("down", 0) == 0 || e.rfind("up", 0) == 0)
+                out.push_back(e);
+        return out;
+    };
     if (!displaykit::TypeAndClickFromOutside(title, 'x'))
         GTEST_SKIP() << "xdotool could not drive the display";
-    EXPECT_TRUE(RunFor(std::chrono::seconds(10), [&] { return target->events.size() >= 2; }));
-    EXPECT_EQ(target->events, (std::vector<std::string> { "down 15,15", "up 15,15" }));
+    EXPECT_TRUE(RunFor(std::chrono::seconds(10), [&] { return buttons().size() >= 2; }));
+    EXPECT_EQ(buttons(), (std::vector<std::string> { "down 15,15", "up 15,15" }));
     EXPECT_EQ(GetMouseCapture(), nullptr);
 
     // A drag by 100 x 60 moves the gump by as much once the release has come.
     target->events.clear();
     ASSERT_TRUE(displaykit::StartDragFromOutside(title, 30, 30, 130, 90));
-    EXPECT_TRUE(RunFor(std::chrono::seconds(10), [&] { return target->events.size() >= 2; }));
+    EXPECT_TRUE(RunFor(std::chrono::seconds(10), [&] { return buttons().size() >= 2; }));
     RunFor(std::chrono::milliseconds(100), [] { return false; });
-    ASSERT_EQ(target->events.size(), 2u);
-    EXPECT_EQ(target->events[0], "down 20,10");
+    ASSERT_EQ(buttons().size(), 2u);
+    EXPECT_EQ(buttons()[0], "down 20,10");
     EXPECT_EQ(target->x, 110);
     EXPECT_EQ(target->y, 80);
     EnableSoftwareCursor(false);

@@ -100,6 +100,32 @@ private:
     std::set<std::string> kinds_;
 };
 
+// A window dragged by its frame: a press brings it to front and starts the drag, the captured moves
+// follow the pointer, the release ends it. Presses and releases are logged as by TestGump.
+class DraggableGump : public TestGump {
+public:
+    using TestGump::TestGump;
+    void OnLeftButtonDown(int x, int y) override
+    {
+        TestGump::OnLeftButtonDown(x, y);
+        BringToFront(0);
+        pressX = x;
+        pressY = y;
+        dragging = true;
+    }
+    void HandleCapturedMouseMove(int x, int y) override
+    {
+        if (dragging)
+            MoveBy(x - pressX, y - pressY, true);
+    }
+    void OnLeftButtonUp(int x, int y) override
+    {
+        TestGump::OnLeftButtonUp(x, y);
+        dragging = false;
+    }
+    bool dragging = false;
+};
+
 class GumpFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -136,29 +136,9 @@ TEST_F(MouseInputTest, RightClicksGoToTheWindowAndReleaseTheCapture)
     EXPECT_TRUE(WasShiftHeldAtLeftRelease());
 }
 
-// A window dragged by its frame: press, the pointer moves between frames, release.
-class DraggedWindow : public TestGump {
-public:
-    using TestGump::TestGump;
-    void OnLeftButtonDown(int x, int y) override
-    {
-        BringToFront(0);
-        pressX = x;
-        pressY = y;
-        dragging = true;
-    }
-    void HandleCapturedMouseMove(int x, int y) override
-    {
-        if (dragging)
-            MoveBy(x - pressX, y - pressY, true);
-    }
-    void OnLeftButtonUp(int, int) override { dragging = false; }
-    bool dragging = false;
-};
-
 TEST_F(MouseInputTest, DragsMoveTheWindowThroughTheHoverUpdate)
 {
-    auto* window = new DraggedWindow(100, 100, 80, 60);
+    auto* window = new DraggableGump(100, 100, 80, 60);
     auto* front = new TestGump(0, 0, 50, 50);
     Send(platform::WM_LBUTTONDOWN, 120, 110);
     EXPECT_EQ(TopLevelGumpList(), window);
