@@ -326,3 +326,10 @@ bool IntersectRects(const GumpRect& a, const GumpRect& b, GumpRect& out);
 // Copies rows of pixels, leaving colour 0 out; steps are in pixels.
 void CopyPixelRows(
     int rows, int width, const uint16_t* source, uint16_t* destination, int sourceStep, int destinationStep);
+
+// The framework's entry points (the manager, the mouse and the cursor) and its later parts' least
+// forms, so that a caller of the gump layer needs this one include.
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
+#include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
