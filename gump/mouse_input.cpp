@@ -20,6 +20,7 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/world_objects.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ const CWorldObject* PopupHelpObjectAt(int hx, int hy)
 {
     int ox = 0, oy = 0;
     GetWorldViewOffset(ox, oy);
-    // FIXME: the picking of the world draw pass (land skipped) takes over from the selectable
-    // pick once it is built.
-    const CWorldObject* object = PickSelectableObjectAt(hx - ox, hy - oy, false);
+    const auto& pick = GetWorldWindowHooks().pickWorldObjectAt;
+    // Land is never a game object, so the test below leaves it out.
+    const CWorldObject* object = pick ? pick(hx - ox, hy - oy) : nullptr;
     if (!IsLiveObject(object) || !object->IsGameObject() || !object->IsDynamic())
         return nullptr;
     return object;

@@ -8,8 +8,11 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gump_fixture.h"
+#include "net/send_game_message.h"
+#include "platform/clock.h"
 #include "platform/input_messages.h"
 #include "world/world_objects.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 
@@ -184,6 +187,56 @@ TEST_F(MouseInputTest, HoverEntersMovesTicksAndLeaves)
     EXPECT_EQ(GetHoveredGump(), nullptr);
     UpdateMouseHover();
     EXPECT_EQ(GetHoveredGump(), nullptr);
+}
+
+TEST_F(MouseInputTest, RestingOverAnItemAsksForItsHelpTextOnce)
+{
+    platform::FakeClock clock(1000);
+    platform::ScopedFakeClock useClock(clock);
+    std::vector<std::vector<uint8_t>> sent;
+    SetGameMessageSink([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+    auto* item = new CContainerItem(0x40000777, 0x0E75, 0, false);
+    CWorldObject* under = item;
+    WorldWindowHooks& hooks = GetWorldWindowHooks();
+    const auto savedPick = hooks.pickWorldObjectAt;
+    hooks.pickWorldObjectAt = [&](int, int) { return under; };
+    platform::SetPointerPosition(100, 100);
+    auto update = [&](uint32_t advance) {
+        clock.Advance(advance);
+        UpdateMouseHover();
+    };
+    update(0); // the item is seen
+    update(500); // too early
+    update(600); // 1100 ms since it was seen, the pointer at rest: the request goes next
+    EXPECT_TRUE(sent.empty());
+    update(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], 0xB6);
+    EXPECT_EQ(
+        std::vector<uint8_t>(sent[0].begin() + 1, sent[0].begin() + 5), (std::vector<uint8_t> { 0x40, 0, 7, 0x77 }));
+    // No answer came: after 2 s the machine starts again, and the same item is not asked again.
+    for (int i = 0; i < 10; ++i)
+        update(1000);
+    EXPECT_EQ(sent.size(), 1u);
+    // Away from it and back: a new request once the pointer rests again.
+    under = nullptr;
+    update(100);
+    under = item;
+    for (int i = 0; i < 4; ++i)
+        update(600);
+    EXPECT_EQ(sent.size(), 2u);
+    // A moving pointer never rests long enough.
+    under = nullptr;
+    update(100);
+    under = item;
+    for (int i = 0; i < 10; ++i) {
+        platform::SetPointerPosition(100 + i, 100);
+        update(600);
+    }
+    EXPECT_EQ(sent.size(), 2u);
+    hooks.pickWorldObjectAt = savedPick;
+    SetGameMessageSink(nullptr);
+    item->Destroy();
 }
 
 } // namespace
