@@ -62,22 +62,6 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
 
 } // namespace
 
-// ---- GumpImage ----------------------------------------------------------------------------------
-
-GumpImage::GumpImage(int w, int h)
-    : width(static_cast<uint16_t>(std::clamp(w, 0, 0xFFFF)))
-    , height(static_cast<uint16_t>(std::clamp(h, 0, 0xFFFF)))
-    , pixels(static_cast<size_t>(width) * height, 0)
-{
-}
-
-uint16_t GumpImage::At(int px, int py) const
-{
-    if (px < 0 || py < 0 || px >= width || py >= height)
-        return 0;
-    return pixels[static_cast<size_t>(py) * width + px];
-}
-
 // ---- Registry and walk cursors --------------------------------------------------------------------
 
 bool IsValidGump(const CGump* gump)
@@ -371,8 +355,11 @@ bool CGump::ContainsPoint(int px, int py)
     if (!IsTransparent())
         return true;
     const GumpImage* frame = GetFrame(currentFrame);
-    // Without pixels the shape is the rectangle.
-    return !frame || frame->At(px, py) != 0;
+    // Without pixels the shape is the rectangle; outside its pixels nothing is hit.
+    if (!frame)
+        return true;
+    return px < frame->width && py < frame->height
+        && frame->pixels[static_cast<size_t>(py) * frame->width + static_cast<size_t>(px)] != 0;
 }
 
 CGump* CGump::HitTest(int px, int py, CGump* excluded)

@@ -12,25 +12,12 @@
 
 #include "app/wide_string.h"
 #include "platform/back_buffer.h"
+#include "render/gump_composition.h"
 
 class CWorldObject;
 
 // {left, top, right, bottom}, right and bottom exclusive.
 using GumpRect = platform::SurfaceRect;
-
-// One frame of a gump: width x height pixels in the screen format; colour 0 is transparent.
-struct GumpImage {
-    GumpImage() = default;
-    // Sides are clamped to 0..65535; the pixels start as 0.
-    GumpImage(int width, int height);
-
-    uint16_t width = 0;
-    uint16_t height = 0;
-    std::vector<uint16_t> pixels;
-
-    // The pixel at (x, y), 0 outside the image.
-    uint16_t At(int x, int y) const;
-};
 
 class CGump {
 public:
