@@ -9,6 +9,8 @@
 #include "app/settings_file.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "render/ascii_fonts.h"
+#include "render/gump_composition.h"
 
 namespace {
 int g_lastMacro = -1;
@@ -21,6 +23,7 @@ constexpr int kBoxHeight = 120;
 // The box's plain look until the message box proper is built: a light border round a dark field.
 constexpr uint16_t kBoxBorder = 0x6318;
 constexpr uint16_t kBoxField = 0x0842;
+constexpr int kBoxFont = 1;
 } // namespace
 
 std::vector<MacroKey>& MacroKeyList()
@@ -69,12 +72,22 @@ CMessageBoxGump::CMessageBoxGump()
     debugName = "waiting gump";
     width = kBoxWidth;
     height = kBoxHeight;
+    Render();
+}
+
+void CMessageBoxGump::Render()
+{
     GumpImage* frame = AllocateFrame(0, kBoxWidth, kBoxHeight);
-    for (int y = 0; y < kBoxHeight; ++y)
-        for (int x = 0; x < kBoxWidth; ++x) {
-            const bool border = x < 2 || y < 2 || x >= kBoxWidth - 2 || y >= kBoxHeight - 2;
-            frame->pixels[static_cast<size_t>(y) * kBoxWidth + x] = border ? kBoxBorder : kBoxField;
-        }
+    const platform::SurfaceView view = frame->View();
+    FillImageRect(0, 0, kBoxWidth - 1, kBoxHeight - 1, kBoxBorder, view);
+    FillImageRect(2, 2, kBoxWidth - 3, kBoxHeight - 3, kBoxField, view);
+    if (!IsAsciiFontLoaded(kBoxFont))
+        return;
+    const platform::SurfaceRect inside { 4, 4, kBoxWidth - 4, kBoxHeight - 4 };
+    DrawAsciiTextWrapped(10, 12, kBoxFont, 0, text, kBoxWidth - 20, view, inside, 0, 0, true);
+    // The OK button's place: a click anywhere on the box (or Enter) answers it.
+    if (okShown)
+        DrawAsciiTextWrapped(10, kBoxHeight - 28, kBoxFont, 0, "OK", kBoxWidth - 20, view, inside, 0, 0, true);
 }
 
 CMessageBoxGump::~CMessageBoxGump()
@@ -119,6 +132,7 @@ CMessageBoxGump* MakeMessageBox(const std::string& text, CGump* owner, bool okSh
     box->okShown = okShown;
     box->secondFlag = secondFlag;
     box->centred = true;
+    box->Render();
     int screenW = 0, screenH = 0;
     GetGumpScreenSize(screenW, screenH);
     box->x = (screenW - box->width) / 2;

@@ -54,6 +54,8 @@ public:
     void OnEnterKey() override;
     void OnEscapeKey() override;
     void OnKey(int code) override;
+    // Paints the box with its text (after the text is set).
+    void Render();
 
     std::string text;
     CGump* owner = nullptr;
