@@ -9,7 +9,9 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session_commands.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/cursor.h"
+#include "gump/cursor_images.h"
+#include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "render/dirty_rects.h"
 #include "render/lighting.h"
@@ -37,25 +39,35 @@ void RenderFrame()
         AdvanceDeathScreen();
     // The frame draws everything that was asked for, so the requests are used up.
     GetDirtyRectState().fullRedraw = false;
-    platform::MainWindow& window = GetMainWindow();
     BackBufferState& buffer = BackBuffer();
-    if (!window.Exists() || buffer.pixels.empty())
-        return;
     // Until the dirty rectangles drive it, the world is drawn and lit whole every frame.
-    if (CurrentGameConnection() && GetPlayer()) {
+    if (CurrentGameConnection() && GetPlayer() && !buffer.pixels.empty()) {
         const int width = std::min(GetGameWindowWidth(), buffer.width);
         const int height = std::min(GetGameWindowHeight(), buffer.height);
         SetRenderTarget(MakeRenderTarget(buffer.pixels.data(), buffer.width, buffer.height));
         DrawWorldInRect({ 0, 0, width, height });
         ApplyLightingPass({ 0, 0, width, height });
     }
+    RedrawGumps({ 0, 0, buffer.width, buffer.height }, 1);
+}
+
+void PresentFrame()
+{
+    platform::MainWindow& window = GetMainWindow();
+    BackBufferState& buffer = BackBuffer();
+    if (!window.Exists() || buffer.pixels.empty())
+        return;
     std::lock_guard<platform::CriticalSection> hold(PresentLock());
     platform::FramePresenter& presenter = window.Presenter();
     const auto format = GetOptions().use565.value ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;
     if (!presenter.SetSourceSize(buffer.width, buffer.height, format))
         return;
+    // The picture without the cursor is kept, so the pointer timer can move the cursor over it.
+    KeepPresentedFrame(buffer.pixels.data(), buffer.width, buffer.height);
+    ComposeCursorIntoBackBuffer();
     if (presenter.Upload({ 0, 0, buffer.width, buffer.height }, buffer.pixels.data(), buffer.width * 2))
         presenter.Show();
+    RemoveCursorFromBackBuffer();
 }
 
 bool EnterFullScreen()

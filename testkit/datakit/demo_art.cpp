@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "testkit/datakit/cursor_art.h"
+
 namespace datakit::demo {
 
 namespace {
@@ -475,6 +477,7 @@ void AddDemoArt(IdxMulPair& art)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
         statics(worn, Folded(14, 10));
+    AddCursorArt(art);
 }
 
 void AddDemoTextures(IdxMulPair& textures)
