@@ -97,8 +97,9 @@ void EquipConvTable::LoadText(std::string_view text)
         std::string_view rest = data::CutComment(line);
         int32_t body = 0, item = 0;
         EquipConvEntry entry;
-        if (!data::ScanDecimal(rest, body) || !data::ScanDecimal(rest, item) || !data::ScanDecimal(rest, entry.animation)
-            || !data::ScanDecimal(rest, entry.gump) || !data::ScanHex(rest, entry.hue))
+        if (!data::ScanDecimal(rest, body) || !data::ScanDecimal(rest, item)
+            || !data::ScanDecimal(rest, entry.animation) || !data::ScanDecimal(rest, entry.gump)
+            || !data::ScanHex(rest, entry.hue))
             return;
         entries_[body][item] = entry;
     });

@@ -8,19 +8,19 @@
 
 namespace {
 
-constexpr EquipmentOrder kWorldNorth = { 25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6,
-    1, 2, 21, 20 };
-constexpr EquipmentOrder kWorldSide = { 25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6,
-    1, 21, 20, 2 };
-constexpr EquipmentOrder kWorldSouthEast = { 25, 20, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11,
-    16, 18, 6, 1, 2, 21 };
+constexpr EquipmentOrder kWorldNorth
+    = { 25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 20 };
+constexpr EquipmentOrder kWorldSide
+    = { 25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 21, 20, 2 };
+constexpr EquipmentOrder kWorldSouthEast
+    = { 25, 20, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21 };
 
-constexpr EquipmentOrder kPaperdollDefault = { 20, 5, 4, 3, 24, 19, 13, 17, 8, 14, 15, 7, 23, 22, 12, 10, 11, 16, 18,
-    6, 1, 2, 21, 9, 25 };
-constexpr EquipmentOrder kPaperdollLongTop = { 20, 5, 4, 3, 24, 13, 17, 8, 14, 15, 19, 7, 23, 22, 12, 10, 11, 16, 18,
-    6, 1, 2, 21, 9, 25 };
-constexpr EquipmentOrder kPaperdollOuterTorso = { 20, 13, 5, 4, 3, 24, 17, 8, 14, 15, 19, 7, 23, 22, 12, 10, 11, 16,
-    18, 6, 1, 2, 21, 9, 25 };
+constexpr EquipmentOrder kPaperdollDefault
+    = { 20, 5, 4, 3, 24, 19, 13, 17, 8, 14, 15, 7, 23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 9, 25 };
+constexpr EquipmentOrder kPaperdollLongTop
+    = { 20, 5, 4, 3, 24, 13, 17, 8, 14, 15, 19, 7, 23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 9, 25 };
+constexpr EquipmentOrder kPaperdollOuterTorso
+    = { 20, 13, 5, 4, 3, 24, 17, 8, 14, 15, 19, 7, 23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 9, 25 };
 
 // Layer 13 moved to the place after the mount layer (after layer 20 for the south-east list).
 EquipmentOrder WithLayer13Early(EquipmentOrder order)
@@ -34,7 +34,10 @@ const EquipmentOrder kAlternateNorth = WithLayer13Early(kWorldNorth);
 const EquipmentOrder kAlternateSide = WithLayer13Early(kWorldSide);
 const EquipmentOrder kAlternateSouthEast = WithLayer13Early(kWorldSouthEast);
 
-const CDynamicItem* Worn(WornItems worn, int layer) { return worn && layer >= 0 && layer < kLayerCount ? worn[layer] : nullptr; }
+const CDynamicItem* Worn(WornItems worn, int layer)
+{
+    return worn && layer >= 0 && layer < kLayerCount ? worn[layer] : nullptr;
+}
 
 int AnimIdOf(WornItems worn, int layer)
 {

@@ -336,20 +336,20 @@ namespace {
     }
 
     // A pile of gold coins: one, a few or a heap of small discs.
-Bytes Coins(int count)
-{
-    Picture p(24, 16);
-    for (int i = 0; i < count; ++i) {
-        const int cx = 12 + ((i * 7) % 9) - 4, cy = 11 - i / 3;
-        for (int y = -2; y <= 2; ++y)
-            for (int x = -3; x <= 3; ++x)
-                if (x * x * 4 + y * y * 9 <= 36)
-                    p.Put(cx + x, cy + y, Shade(Rgb(30, 24, 6), y < 0 ? 1.1 : 0.8));
+    Bytes Coins(int count)
+    {
+        Picture p(24, 16);
+        for (int i = 0; i < count; ++i) {
+            const int cx = 12 + ((i * 7) % 9) - 4, cy = 11 - i / 3;
+            for (int y = -2; y <= 2; ++y)
+                for (int x = -3; x <= 3; ++x)
+                    if (x * x * 4 + y * y * 9 <= 36)
+                        p.Put(cx + x, cy + y, Shade(Rgb(30, 24, 6), y < 0 ? 1.1 : 0.8));
+        }
+        return p.Art();
     }
-    return p.Art();
-}
 
-Bytes Backpack()
+    Bytes Backpack()
     {
         Picture p(22, 24);
         for (int y = 2; y < 24; ++y)
