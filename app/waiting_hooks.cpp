@@ -82,7 +82,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitPalette", "rendering: pixel formats", kStartup },
-    { "LoadAsciiFonts", "fonts", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "InitSoundState", "audio", kStartup },
@@ -195,8 +194,6 @@ constexpr WaitingHook kRows[] = {
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "ResetUnicodeTextStyle", "fonts", kFrame },
-    { "SelectUnicodeFont", "fonts", kFrame },
     { "UpdateRoofCut", "rendering: world draw pass", kFrame },
     { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
 
