@@ -10,6 +10,7 @@
 #include "gump/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "render/spans.h"
@@ -61,22 +62,6 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
 }
 
 } // namespace
-
-// ---- GumpImage ----------------------------------------------------------------------------------
-
-GumpImage::GumpImage(int w, int h)
-    : width(static_cast<uint16_t>(std::clamp(w, 0, 0xFFFF)))
-    , height(static_cast<uint16_t>(std::clamp(h, 0, 0xFFFF)))
-    , pixels(static_cast<size_t>(width) * height, 0)
-{
-}
-
-uint16_t GumpImage::At(int px, int py) const
-{
-    if (px < 0 || py < 0 || px >= width || py >= height)
-        return 0;
-    return pixels[static_cast<size_t>(py) * width + px];
-}
 
 // ---- Registry and walk cursors --------------------------------------------------------------------
 
@@ -449,6 +434,7 @@ CWideString& CGump::GetToolTipString(CWideString& out, int, int)
 }
 
 void CGump::OnCommand(int) { }
+void CGump::DispatchButtonCommand() { OnCommand(commandId); }
 bool CGump::AcceptsDrop() { return false; }
 bool CGump::IsWorldAnchored() const { return false; }
 void CGump::Collapse() { }

@@ -8,29 +8,22 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "app/wide_string.h"
 #include "platform/back_buffer.h"
+#include "render/gump_composition.h"
 
 class CWorldObject;
 
 // {left, top, right, bottom}, right and bottom exclusive.
 using GumpRect = platform::SurfaceRect;
 
-// One frame of a gump: width x height pixels in the screen format; colour 0 is transparent.
-struct GumpImage {
-    GumpImage() = default;
-    // Sides are clamped to 0..65535; the pixels start as 0.
-    GumpImage(int width, int height);
 
-    uint16_t width = 0;
-    uint16_t height = 0;
-    std::vector<uint16_t> pixels;
-
-    // The pixel at (x, y), 0 outside the image.
-    uint16_t At(int x, int y) const;
-};
+class CGump;
+// A control's callback: an operation of its parent window, run with the parent as its object.
+using GumpCallback = void (CGump::*)();
 
 class CGump {
 public:
@@ -140,6 +133,9 @@ public:
     // The tooltip text for a local point: the tooltip cliloc's text, else the art id's.
     virtual CWideString& GetToolTipString(CWideString& out, int px, int py);
     virtual void OnCommand(int command);
+    // The usual callback of a command-reporting child button: OnCommand with the command id the
+    // button wrote just before.
+    void DispatchButtonCommand();
     virtual bool AcceptsDrop();
     // True for gumps placed relative to the world view rather than the client area.
     virtual bool IsWorldAnchored() const;
@@ -289,6 +285,13 @@ private:
     // True while the reserved place is held in the manager's table (the coordinates outlive it).
     bool placeReserved_ = false;
 };
+
+// A window's operation as a control's callback: GumpAction(&CMyWindow::OnOk).
+template <typename Window> GumpCallback GumpAction(void (Window::*operation)())
+{
+    static_assert(std::is_base_of_v<CGump, Window>, "a callback is an operation of a gump");
+    return static_cast<GumpCallback>(operation);
+}
 
 // True for a live gump: registered by its constructor, not yet destroyed, guard word intact. A
 // freed gump's memory is never read.

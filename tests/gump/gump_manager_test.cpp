@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
 #include "gump/gump_services_stand_in.h"
@@ -143,7 +144,7 @@ TEST_F(GumpManagerTest, PointLocationHonoursTheModalGumpAndLetsSpeechOverThingsT
     EXPECT_EQ(GumpAtPoint(10, 10, nullptr, true), nullptr);
     back->visible = true;
 
-    CMessageBoxGump* box = ShowMessageBox("modal", nullptr, true);
+    CWaitingGump* box = ShowMessageBox("modal", nullptr, true);
     const GumpRect r = box->ScreenRect();
     EXPECT_EQ(GumpAtPoint(r.left + 5, r.top + 5, nullptr, true), box);
     EXPECT_EQ(GumpAtPoint(10, 10, nullptr, true), nullptr);

@@ -5,6 +5,7 @@
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
+#include "gump/message_box.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gump_fixture.h"
@@ -80,7 +81,7 @@ TEST_F(MouseInputTest, PressesCaptureAndEveryReleaseEndsTheCapture)
 TEST_F(MouseInputTest, AModalBoxTakesEveryPressAndTheWheelAndClosesOnItsButton)
 {
     auto* window = new TestGump(0, 0, 640, 480);
-    CMessageBoxGump* box = ShowLoginWaitBox("Stop", nullptr, true);
+    CWaitingGump* box = ShowLoginWaitBox("Stop", nullptr, true);
     const GumpRect r = box->ScreenRect();
     Send(platform::WM_LBUTTONDOWN, 5, 5);
     Send(platform::WM_LBUTTONUP, 5, 5);
