@@ -44,7 +44,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::useDrawColours565", "rendering: pixel formats", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
@@ -82,7 +81,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitPalette", "rendering: pixel formats", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "InitSoundState", "audio", kStartup },

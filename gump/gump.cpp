@@ -356,8 +356,11 @@ bool CGump::ContainsPoint(int px, int py)
     if (!IsTransparent())
         return true;
     const GumpImage* frame = GetFrame(currentFrame);
-    // Without pixels the shape is the rectangle.
-    return !frame || frame->At(px, py) != 0;
+    // Without pixels the shape is the rectangle; outside its pixels nothing is hit.
+    if (!frame)
+        return true;
+    return px < frame->width && py < frame->height
+        && frame->pixels[static_cast<size_t>(py) * frame->width + static_cast<size_t>(px)] != 0;
 }
 
 CGump* CGump::HitTest(int px, int py, CGump* excluded)

@@ -20,7 +20,6 @@ class CWorldObject;
 // {left, top, right, bottom}, right and bottom exclusive.
 using GumpRect = platform::SurfaceRect;
 
-
 class CGump;
 // A control's callback: an operation of its parent window, run with the parent as its object.
 using GumpCallback = void (CGump::*)();
