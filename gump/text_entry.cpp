@@ -53,16 +53,15 @@ template <typename Char> void CTextEntryControl<Char>::SetText(TextView text)
 
 template <typename Char> void CTextEntryControl<Char>::SetMaximum(int64_t maximum)
 {
-    // A length the server asks for cannot make the field hold more than it has room for.
-    maximum_ = mode == kNumber ? maximum : std::clamp<int64_t>(maximum, 0, kCapacity);
+    // A length the server asks for cannot make the field hold more than it has room for, and a
+    // largest value cannot pass what the 32-bit value holds.
+    maximum_
+        = mode == kNumber ? std::clamp<int64_t>(maximum, 0, UINT32_MAX) : std::clamp<int64_t>(maximum, 0, kCapacity);
 }
 
 template <typename Char> void CTextEntryControl<Char>::SetValue(uint32_t value) { value_ = value; }
 
-template <typename Char> bool CTextEntryControl<Char>::HasKeyboardFocus() const
-{
-    return KeyboardFocusGump() == this;
-}
+template <typename Char> bool CTextEntryControl<Char>::HasKeyboardFocus() const { return KeyboardFocusGump() == this; }
 
 template <typename Char> void CTextEntryControl<Char>::OnEditingEnded()
 {
@@ -263,7 +262,7 @@ template <typename Char> void CTextEntryControl<Char>::OnKey(int code)
         default:
             if (code < '0' || code > '9')
                 return;
-            // Worked out in 64 bits, so a large server maximum cannot let a wrapped product through.
+            // Worked out in 64 bits against a maximum within 32 bits, so no product wraps.
             if (const uint64_t v = uint64_t { value_ } * 10 + static_cast<uint64_t>(code - '0');
                 static_cast<int64_t>(v) <= maximum_) {
                 value_ = static_cast<uint32_t>(v);
