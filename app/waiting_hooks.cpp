@@ -46,7 +46,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
     { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
