@@ -230,16 +230,12 @@ void CGump::MoveBy(int dx, int dy, bool keepOnScreen)
     const int movedX = x - oldX, movedY = y - oldY;
     if (movedX == 0 && movedY == 0)
         return;
-    GumpWalkCursor walk(TopLevelGumpList(), GumpWalkCursor::kTowardBack);
-    while (CGump* g = walk.Get()) {
-        if (!IsValidGump(g))
-            break;
-        walk.Set(g->next);
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* g) {
         if (g != this && g->IsBarkGump() && g->AttachedToGump() == this) {
             g->x += movedX;
             g->y += movedY;
         }
-    }
+    });
 }
 
 void CGump::ClampInsideParent()

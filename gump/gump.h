@@ -321,6 +321,19 @@ private:
     GumpWalkCursor* outer_;
 };
 
+// Calls `step` for every gump from `first` on in the direction, taking the next one before the call,
+// so a step may delete or move gumps. The walk ends at a gump that is not alive.
+template <typename Step> void ForEachGump(CGump* first, GumpWalkCursor::Direction direction, Step step)
+{
+    GumpWalkCursor walk(first, direction);
+    while (CGump* gump = walk.Get()) {
+        if (!IsValidGump(gump))
+            return;
+        walk.Set(direction == GumpWalkCursor::kTowardBack ? gump->next : gump->prev);
+        step(gump);
+    }
+}
+
 // {left, top, right, bottom} rectangles, right and bottom exclusive.
 bool RectsIntersect(const GumpRect& a, const GumpRect& b);
 // The overlap; false (and an empty rectangle) when there is none.
