@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "platform/clock.h"
@@ -29,12 +30,7 @@ template <typename Char>
 CTextEntryControl<Char>::CTextEntryControl(
     int px, int py, int w, int h, int entryMode, int64_t maximum, int fontNumber, bool isEditable, bool isCentred)
 {
-    x = savedX = iconX = px;
-    y = savedY = iconY = py;
-    width = std::max(w, 0);
-    height = std::max(h, 0);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    PlaceWithFrame(*this, px, py, w, h);
     mode = static_cast<uint8_t>(entryMode);
     font = static_cast<uint16_t>(fontNumber);
     editable = isEditable;
@@ -358,14 +354,7 @@ template <typename Char> void CTextEntryControl<Char>::OnLeftButtonDown(int px, 
             return;
     }
     buttonDown = true;
-    const uint32_t now = platform::GetTickCount32();
-    // A second press counts only within the double-click time, even when no tick has come between.
-    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTime = now;
-    }
+    CountPress(clickState, pressTime);
     pressX = px;
     pressY = py;
 }
