@@ -8,6 +8,8 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -124,6 +126,10 @@ void InstallOptionWiring()
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
+    hooks.setSoundEnabled = SetSoundEnabled;
+    hooks.setMusicEnabled = SetMusicEnabled;
+    hooks.setSoundVolume = SetSoundVolume;
+    hooks.setMusicVolume = SetMusicVolume;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

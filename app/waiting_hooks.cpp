@@ -7,7 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
-constexpr const char* kAudio = "audio/audio_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
@@ -30,10 +29,6 @@ constexpr WaitingHook kRows[] = {
     { "CNetworkServices::clearWorldExceptPlayer", "several shard links", "" },
     { "CNetworkServices::switchToShardLink", "several shard links", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSoundEnabled", "audio", "" },
-    { "OptionHooks::setMusicEnabled", "audio", "" },
-    { "OptionHooks::setSoundVolume", "audio", "" },
-    { "OptionHooks::setMusicVolume", "audio", "" },
     { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
@@ -89,13 +84,11 @@ constexpr WaitingHook kRows[] = {
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "StartGumpSystem", "gump framework", kStartup },
-    { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "LoadCursorImages", "gump framework: cursors", kStartup },
     { "ActivateMouseLayer", "gump framework: cursors", kStartup },
-    { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
@@ -116,16 +109,6 @@ constexpr WaitingHook kRows[] = {
     { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
-
-    { "UpdateSound", "audio", kAudio },
-    { "UpdateMusicFade", "audio", kAudio },
-    { "OnMusicFinished", "audio", kAudio },
-    { "SetMusicEnabled", "audio", kAudio },
-    { "SetSoundEnabled", "audio", kAudio },
-    { "ApplySoundVolume", "audio", kAudio },
-    { "PlaySound", "audio", kAudio },
-    { "PlaySoundAt", "audio", kAudio },
-    { "PlaySoundIfEnabled", "audio", kAudio },
 
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
