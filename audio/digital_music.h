@@ -38,6 +38,8 @@ public:
     void StopAllAndIdle();
     // Joins a thread that has ended by itself; cheap when there is none.
     void ReapThread();
+    // Waits up to `ms` for the thread to end (it ends by itself after StopAllAndIdle); true when it has.
+    bool WaitForThreadEnd(uint32_t ms) { return m_thread.Wait(ms); }
 
     // A random file of the track's list started; null when the track is not listed or the file
     // cannot be started (the caller then plays MIDI).
