@@ -346,6 +346,10 @@ void InitMusic()
     if (uint32_t word = 0; g_music.midi && g_music.midi->GetVolume(word))
         g_music.savedMidiVolume = word;
     CreateDigitalMusicPlayer(DirectSoundObject());
+    // The player starts at volume 0; without the setting applied first the start-up track would fade
+    // in 25 dB too quiet and jump to its level once steady.
+    if (CDigitalMusicPlayer* player = GetDigitalMusicPlayer())
+        player->SetVolume(g_music.volume);
     if (g_music.on)
         PlayMusic(0, 1, 0);
 }

@@ -114,6 +114,8 @@ bool CMp3FileSource::OpenMemory(const uint8_t* data, size_t size)
         return false;
     }
     m_sampleRate = m_decoder->SamplingRate();
+    // The output keeps the first frame's layout, whatever later headers say.
+    m_oneChannel = m_decoder->Channels() == 1;
     return true;
 }
 
@@ -124,7 +126,7 @@ int CMp3FileSource::Read(uint8_t* buffer, int bytes)
     if (m_decoder->BitPosition() > static_cast<uint64_t>(m_inputSize) * 8)
         return 0;
     bytes &= ~3;
-    if (m_decoder->Channels() != 1)
+    if (!m_oneChannel)
         return static_cast<int>(m_decoder->Read(buffer, static_cast<size_t>(bytes)));
     // One channel: each sample goes to both sides.
     m_mono.resize(static_cast<size_t>(bytes) / 2);

@@ -51,6 +51,7 @@ private:
     size_t m_inputSize = 0;
     size_t m_inputOffset = 0;
     std::vector<uint8_t> m_mono;
+    bool m_oneChannel = false;
 };
 
 // Where the decoder's input starts: after any ID3v2 tags, at the first byte 0xFF that begins a

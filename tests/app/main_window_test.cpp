@@ -360,11 +360,11 @@ TEST_F(MainWindowTest, MouseMessagesPassSignedPositionsAndWheelNotches)
     Send(WM_MBUTTONUP, 0, MakeLParam(3, 4));
     Send(WM_MOUSEWHEEL, uintptr_t(uint16_t(-240)) << 16, 0);
     Send(WM_MOUSEWHEEL, uintptr_t(120) << 16, 0);
-    Send(MM_MCINOTIFY);
+    // A completion notice of no open MIDI piece is stale and moves no music.
+    Send(MM_MCINOTIFY, 1, 0);
     EXPECT_EQ(TakeHookTrace(),
         (std::vector<std::string> { "HandleLeftButtonDown -5,7", "HandleLeftButtonUp 10,20",
-            "HandleRightButtonDown 1,-2", "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1",
-            "OnMusicFinished" }));
+            "HandleRightButtonDown 1,-2", "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1" }));
 }
 
 TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)

@@ -109,6 +109,20 @@ TEST_F(MusicRequestsTest, StartUpPlaysAPeacefulPieceChosenByTheTimeOfDay)
     EXPECT_TRUE(GetMusicState().volumeApplied);
 }
 
+TEST_F(MusicRequestsTest, ADigitalStartUpTrackFadesInFromTheMusicVolume)
+{
+    ShutdownMusic();
+    datakit::WriteDigitalMusic(*folder_, "0 five.mp3\n5 five.mp3\n7 seven.mp3\n");
+    InitMusic();
+    datakit::WriteDigitalMusic(*folder_, "5 five.mp3\n7 seven.mp3\n");
+    CDigitalMusicPlayer* player = GetDigitalMusicPlayer();
+    ASSERT_TRUE(player->IsPlaying());
+    EXPECT_EQ(Playing(), 0);
+    player->ServiceTracks();
+    // From 10 dB below the volume of 255 (-10), not from the player's initial volume of 0.
+    EXPECT_EQ(player->TrackLevelsForTest(), std::vector<int32_t> { -1010 });
+}
+
 TEST_F(MusicRequestsTest, RequestsWithinTenSecondsWaitUnlessTheKindChanges)
 {
     Wait(10000);
