@@ -22,7 +22,7 @@ namespace {
         "/usr/share/sounds/sf3/default-GM.sf3",
     };
 
-    constexpr float kFullGain = 0.6f;
+    constexpr float kFullGain = 1.0f;
     // After a piece stops its notes still ring out for this long.
     constexpr int kTailMilliseconds = 1500;
 
