@@ -27,6 +27,7 @@
 #include "net/world_object_messages.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -125,6 +126,8 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
+    // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
+    hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     hooks.setSoundEnabled = SetSoundEnabled;
     hooks.setMusicEnabled = SetMusicEnabled;
@@ -158,7 +161,10 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
-    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+    // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
+    // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
+    // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
+    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

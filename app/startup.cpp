@@ -46,8 +46,11 @@
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
+#include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
+#include "render/unicode_fonts.h"
 #include "world/movement/path_search.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -103,12 +106,6 @@ void BuildSpellTable() { }
 // FIXME: the pointer state, the cursor art table and the mouse locks wait for the gump framework; the
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
-
-// FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
-void InitPalette() { }
-
-// FIXME: the ASCII fonts wait for the renderer's text drawing.
-void LoadAsciiFonts() { }
 
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
@@ -316,8 +313,9 @@ bool StartClient(const std::vector<std::string>& args)
     Step(8, "InitMousePointerState");
     InitMousePointerState();
 
-    Step(9, "InitPalette");
-    InitPalette();
+    Step(9, "LoadPalette");
+    LoadPalette();
+    RegisterTeardown("ReleasePalette", ReleasePalette);
 
     Step(10, "InitWorldView");
     InitWorldView();
@@ -336,6 +334,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(15, "LoadAsciiFonts");
     LoadAsciiFonts();
+    RegisterTeardown("FreeAsciiFonts", FreeAsciiFonts);
 
     Step(16, "BuildCachePath");
     BuildCachePath();
@@ -374,7 +373,9 @@ bool StartClient(const std::vector<std::string>& args)
     InitPathSearch();
     RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
-    // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
+    // Step 26 sets nothing up; step 27 only closes the Unicode font files, which are mapped on first use.
+    Step(27, "UnicodeFontFiles");
+    RegisterTeardown("UnloadUnicodeFonts", UnloadUnicodeFonts);
 
     Step(28, "ResetWeather");
     ResetWeather();
@@ -382,6 +383,8 @@ bool StartClient(const std::vector<std::string>& args)
     Step(29, "LoadAnimData");
     LoadAnimData();
     RegisterTeardown("FreeAnimData", FreeAnimData);
+    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
+    LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
     LoadLightFiles();

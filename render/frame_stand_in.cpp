@@ -18,8 +18,6 @@ namespace {
 uint64_t g_frames = 0;
 } // namespace
 
-void ResetUnicodeTextStyle() { TraceHook("ResetUnicodeTextStyle"); }
-void SelectUnicodeFont(int font) { TraceHook("SelectUnicodeFont " + std::to_string(font)); }
 void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
 void ScrollViewAndInvalidate(int, int)
 {

@@ -15,9 +15,6 @@ void RenderFrame();
 bool EnterFullScreen();
 void LeaveFullScreen();
 
-// The Unicode text style back to its defaults, and the Unicode font selection.
-void ResetUnicodeTextStyle();
-void SelectUnicodeFont(int font);
 // Recomputes the roof cut from the player's place.
 void UpdateRoofCut();
 // The view scrolled by (dx, dy) pixels: the back buffer moves with it and the uncovered strips
