@@ -4,8 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <mutex>
+#include <utility>
 
 #include "app/file_manager.h"
 #include "app/report.h"
@@ -249,8 +249,8 @@ void CDigitalMusicPlayer::StopAll()
 bool CDigitalMusicPlayer::IsPlaying()
 {
     platform::CriticalSectionLock guard(m_lock);
-    return std::any_of(m_tracks.begin(), m_tracks.end(),
-        [](const auto& track) { return track->m_state != CMusicTrack::kFadingOut; });
+    return std::any_of(
+        m_tracks.begin(), m_tracks.end(), [](const auto& track) { return track->m_state != CMusicTrack::kFadingOut; });
 }
 
 void CDigitalMusicPlayer::SetVolume(int volume)

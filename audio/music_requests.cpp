@@ -236,7 +236,8 @@ std::string BuildMidiPath(std::string_view name)
         return path->string();
     // Without a client data folder a missing piece is simply not found.
     if (const char* data = FileManager::GetClientDataDir(); data && *data) {
-        if (auto path = platform::ResolveInstallPath(data, relative); path && std::filesystem::is_regular_file(*path, ignored))
+        if (auto path = platform::ResolveInstallPath(data, relative);
+            path && std::filesystem::is_regular_file(*path, ignored))
             return path->string();
     }
     return {};
@@ -269,7 +270,8 @@ int PlayMidiFile(const char* name, int replaceOpen)
     // The end of the piece reaches the window procedure as a completion notice naming the piece.
     const platform::WindowId window = GetMainWindow().Id();
     const bool started = g_music.midi->Play(g_music.midiDevice, [window](uint32_t device) {
-        platform::MainMessageQueue().Post({ window, platform::MM_MCINOTIFY, kMusicNotifySuccessful, static_cast<intptr_t>(device) });
+        platform::MainMessageQueue().Post(
+            { window, platform::MM_MCINOTIFY, kMusicNotifySuccessful, static_cast<intptr_t>(device) });
     });
     if (!started) {
         ReportError("Music: %s could not be played", path.c_str());
@@ -403,8 +405,7 @@ void UpdateCombatMusic()
     }
     if (!InWarMode(*player) || !GetOptions().combatMusic)
         return;
-    const int track
-        = InCombatPlace(*player) ? kCombatPlacesTrack : kFirstCombatTrack + NextSharedRandom() % 3;
+    const int track = InCombatPlace(*player) ? kCombatPlacesTrack : kFirstCombatTrack + NextSharedRandom() % 3;
     stack.Append(CMusicRequestStack::kCombat, static_cast<int16_t>(track));
     stack.Apply();
 }

@@ -25,8 +25,8 @@ uint32_t BigEndian32(const uint8_t* p)
 // A header the decoder can play: sync, MPEG-1 or -2, a layer, a listed bit rate and sampling rate.
 bool PlausibleHeader(uint32_t h)
 {
-    return (h & 0xFFE00000u) == 0xFFE00000u && ((h >> 19) & 3) >= 2 && ((h >> 17) & 3) != 0
-        && ((h >> 12) & 0xF) != 0 && ((h >> 12) & 0xF) != 15 && ((h >> 10) & 3) != 3;
+    return (h & 0xFFE00000u) == 0xFFE00000u && ((h >> 19) & 3) >= 2 && ((h >> 17) & 3) != 0 && ((h >> 12) & 0xF) != 0
+        && ((h >> 12) & 0xF) != 15 && ((h >> 10) & 3) != 3;
 }
 
 // Version, layer and sampling rate stay the same from frame to frame.
@@ -71,7 +71,8 @@ size_t FindFirstMpegFrame(const uint8_t* data, size_t size)
         const size_t next = at + 4 + static_cast<size_t>(std::max(probe->FrameSize(), 0));
         probe->Close();
         // A lone frame at the end is taken as it stands; otherwise its successor must follow.
-        if (next + 4 > size || (PlausibleHeader(BigEndian32(data + next)) && SameStream(header, BigEndian32(data + next))))
+        if (next + 4 > size
+            || (PlausibleHeader(BigEndian32(data + next)) && SameStream(header, BigEndian32(data + next))))
             return at;
     }
     return SIZE_MAX;
@@ -89,7 +90,7 @@ bool CMp3FileSource::Open(const std::string& path)
     m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_file < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (fstat(m_file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 1)
         return false;
     m_viewSize = static_cast<size_t>(info.st_size);

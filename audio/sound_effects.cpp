@@ -100,8 +100,8 @@ bool RecordIsPlayable(int id)
         return true;
     if (!g_sound.reported.test(static_cast<size_t>(id))) {
         g_sound.reported.set(static_cast<size_t>(id));
-        ReportError("Sound %d: its record (offset %d, length %d) lies outside sound.mul", id, index.offset,
-            index.length);
+        ReportError(
+            "Sound %d: its record (offset %d, length %d) lies outside sound.mul", id, index.offset, index.length);
     }
     return false;
 }
@@ -204,7 +204,8 @@ int PlaySound(int id, int pan, int level, int loop, int pitchPercent, int allowD
 int PlaySoundAt(int id, const SoundPosition& position, float scale, int loop, int pitchPercent, int allowDuplicate)
 {
     if (IsHookTracing())
-        TraceHook("PlaySoundAt " + std::to_string(id) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
+        TraceHook(
+            "PlaySoundAt " + std::to_string(id) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
     int level = 0;
     int pan = 0;
     // Before the world is entered there is no listener; the sound plays unplaced.

@@ -4,6 +4,9 @@ namespace platform {
 
 // Built without a synthesiser: pieces keep their time in silence, so the music rotation still
 // moves on when each one ends.
-std::unique_ptr<MidiOutput> CreateBuildMidiOutput(SoundDevice* device) { return std::make_unique<SilentMidiOutput>(device); }
+std::unique_ptr<MidiOutput> CreateBuildMidiOutput(SoundDevice* device)
+{
+    return std::make_unique<SilentMidiOutput>(device);
+}
 
 } // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/sound_device.h"
-
 #include <atomic>
+
+#include "platform/sound_device.h"
 
 namespace platform {
 
@@ -22,7 +22,10 @@ SilentSoundDevice::~SilentSoundDevice()
 
 SilentSoundDevice* GetLiveSilentSoundDevice() { return g_liveSilent.load(); }
 
-void SilentSoundDevice::Advance(uint32_t ms) { AdvanceFrames(static_cast<int>(static_cast<uint64_t>(ms) * kRate / 1000)); }
+void SilentSoundDevice::Advance(uint32_t ms)
+{
+    AdvanceFrames(static_cast<int>(static_cast<uint64_t>(ms) * kRate / 1000));
+}
 
 void SilentSoundDevice::AdvanceFrames(int frames)
 {

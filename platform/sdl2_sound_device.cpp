@@ -1,8 +1,8 @@
-#include "platform/sound_device.h"
-
 #include <atomic>
 
 #include <SDL.h>
+
+#include "platform/sound_device.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "platform/midi_output.h"
-
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <utility>
 
 #include "platform/midi_file.h"
+#include "platform/midi_output.h"
 #include "platform/sound_device.h"
 
 namespace platform {

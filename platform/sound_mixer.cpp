@@ -1,8 +1,8 @@
-#include "platform/sound_device.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/sound_device.h"
 
 namespace platform {
 

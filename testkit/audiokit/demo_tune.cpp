@@ -7,56 +7,57 @@ namespace audiokit {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+    constexpr double kPi = 3.14159265358979323846;
 
-// Chord roots and their triads (semitones from the key's tonic) for eight bars.
-struct Bar {
-    int root;
-    int third;
-    int fifth;
-};
-constexpr Bar kMajorBars[8] = { { 0, 4, 7 }, { 9, 12, 16 }, { 5, 9, 12 }, { 7, 11, 14 }, { 0, 4, 7 }, { 9, 12, 16 },
-    { 5, 9, 12 }, { 7, 11, 14 } };
-constexpr Bar kMinorBars[8] = { { 0, 3, 7 }, { 8, 12, 15 }, { 3, 7, 10 }, { 10, 14, 17 }, { 0, 3, 7 }, { 5, 8, 12 },
-    { 7, 11, 14 }, { 0, 3, 7 } };
+    // Chord roots and their triads (semitones from the key's tonic) for eight bars.
+    struct Bar {
+        int root;
+        int third;
+        int fifth;
+    };
+    constexpr Bar kMajorBars[8] = { { 0, 4, 7 }, { 9, 12, 16 }, { 5, 9, 12 }, { 7, 11, 14 }, { 0, 4, 7 }, { 9, 12, 16 },
+        { 5, 9, 12 }, { 7, 11, 14 } };
+    constexpr Bar kMinorBars[8] = { { 0, 3, 7 }, { 8, 12, 15 }, { 3, 7, 10 }, { 10, 14, 17 }, { 0, 3, 7 }, { 5, 8, 12 },
+        { 7, 11, 14 }, { 0, 3, 7 } };
 
-// The melody over eight bars: (beat, beats, semitones above the tonic).
-struct Step {
-    double beat;
-    double beats;
-    int pitch;
-};
-constexpr Step kPeaceMelody[] = { { 0, 1, 4 }, { 1, 1, 7 }, { 2, 1.5, 12 }, { 3.5, 0.5, 11 }, { 4, 1, 9 }, { 5, 1, 7 },
-    { 6, 2, 4 }, { 8, 1, 5 }, { 9, 1, 9 }, { 10, 1.5, 12 }, { 11.5, 0.5, 14 }, { 12, 1, 14 }, { 13, 1, 11 },
-    { 14, 2, 7 }, { 16, 1, 12 }, { 17, 1, 11 }, { 18, 1, 9 }, { 19, 1, 7 }, { 20, 1, 4 }, { 21, 1, 5 }, { 22, 2, 7 },
-    { 24, 1, 9 }, { 25, 1, 7 }, { 26, 1, 5 }, { 27, 1, 2 }, { 28, 1.5, 2 }, { 29.5, 0.5, 4 }, { 30, 2, 0 } };
-constexpr Step kMinorMelody[] = { { 0, 0.5, 7 }, { 0.5, 0.5, 3 }, { 1, 1, 0 }, { 2, 1, 3 }, { 3, 1, 7 }, { 4, 1.5, 8 },
-    { 5.5, 0.5, 7 }, { 6, 2, 3 }, { 8, 1, 10 }, { 9, 1, 7 }, { 10, 1, 3 }, { 11, 1, 2 }, { 12, 2, 5 }, { 14, 2, 2 },
-    { 16, 1, 7 }, { 17, 1, 8 }, { 18, 1, 10 }, { 19, 1, 12 }, { 20, 2, 8 }, { 22, 2, 5 }, { 24, 1, 7 }, { 25, 1, 5 },
-    { 26, 1, 2 }, { 27, 1, -1 }, { 28, 4, 0 } };
+    // The melody over eight bars: (beat, beats, semitones above the tonic).
+    struct Step {
+        double beat;
+        double beats;
+        int pitch;
+    };
+    constexpr Step kPeaceMelody[]
+        = { { 0, 1, 4 }, { 1, 1, 7 }, { 2, 1.5, 12 }, { 3.5, 0.5, 11 }, { 4, 1, 9 }, { 5, 1, 7 }, { 6, 2, 4 },
+              { 8, 1, 5 }, { 9, 1, 9 }, { 10, 1.5, 12 }, { 11.5, 0.5, 14 }, { 12, 1, 14 }, { 13, 1, 11 }, { 14, 2, 7 },
+              { 16, 1, 12 }, { 17, 1, 11 }, { 18, 1, 9 }, { 19, 1, 7 }, { 20, 1, 4 }, { 21, 1, 5 }, { 22, 2, 7 },
+              { 24, 1, 9 }, { 25, 1, 7 }, { 26, 1, 5 }, { 27, 1, 2 }, { 28, 1.5, 2 }, { 29.5, 0.5, 4 }, { 30, 2, 0 } };
+    constexpr Step kMinorMelody[] = { { 0, 0.5, 7 }, { 0.5, 0.5, 3 }, { 1, 1, 0 }, { 2, 1, 3 }, { 3, 1, 7 },
+        { 4, 1.5, 8 }, { 5.5, 0.5, 7 }, { 6, 2, 3 }, { 8, 1, 10 }, { 9, 1, 7 }, { 10, 1, 3 }, { 11, 1, 2 },
+        { 12, 2, 5 }, { 14, 2, 2 }, { 16, 1, 7 }, { 17, 1, 8 }, { 18, 1, 10 }, { 19, 1, 12 }, { 20, 2, 8 },
+        { 22, 2, 5 }, { 24, 1, 7 }, { 25, 1, 5 }, { 26, 1, 2 }, { 27, 1, -1 }, { 28, 4, 0 } };
 
-double MidiFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+    double MidiFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
-// A small deterministic generator for the effects' noise.
-struct Noise {
-    uint32_t state;
-    double Next()
+    // A small deterministic generator for the effects' noise.
+    struct Noise {
+        uint32_t state;
+        double Next()
+        {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        }
+    };
+
+    std::vector<int16_t> ToPcm(const std::vector<double>& signal, double peak)
     {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        double largest = 1e-9;
+        for (double v : signal)
+            largest = std::max(largest, std::abs(v));
+        std::vector<int16_t> out(signal.size());
+        for (size_t i = 0; i < signal.size(); ++i)
+            out[i] = static_cast<int16_t>(std::lrint(signal[i] / largest * peak * 32767.0));
+        return out;
     }
-};
-
-std::vector<int16_t> ToPcm(const std::vector<double>& signal, double peak)
-{
-    double largest = 1e-9;
-    for (double v : signal)
-        largest = std::max(largest, std::abs(v));
-    std::vector<int16_t> out(signal.size());
-    for (size_t i = 0; i < signal.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lrint(signal[i] / largest * peak * 32767.0));
-    return out;
-}
 
 } // namespace
 

@@ -283,8 +283,10 @@ void WriteDemoInstall(const InstallFolder& folder)
     WriteMidiSlots(folder);
     // The start-up track plays the MP3 the build made, looping; the other tracks are MIDI pieces.
     if (const std::string track = DemoMusicTrackPath(); !track.empty()) {
-        WriteDigitalMusic(folder, "# Digital music: a track number, then its files (\",loop\" loops one).\r\n0 theme.mp3,loop\r\n");
-        std::filesystem::copy_file(track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
+        WriteDigitalMusic(
+            folder, "# Digital music: a track number, then its files (\",loop\" loops one).\r\n0 theme.mp3,loop\r\n");
+        std::filesystem::copy_file(
+            track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
     }
 
     IdxMulPair textures;

@@ -13,29 +13,29 @@ namespace datakit {
 
 namespace {
 
-constexpr int kTicksPerBeat = 480;
+    constexpr int kTicksPerBeat = 480;
 
-struct Event {
-    uint32_t tick;
-    int order; // at one tick: programs, then note-offs, then note-ons
-    std::vector<uint8_t> bytes;
-};
+    struct Event {
+        uint32_t tick;
+        int order; // at one tick: programs, then note-offs, then note-ons
+        std::vector<uint8_t> bytes;
+    };
 
-void VarLen(ByteWriter& out, uint32_t value)
-{
-    uint8_t groups[5];
-    int n = 0;
-    do {
-        groups[n++] = static_cast<uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (n-- > 0)
-        out.U8(static_cast<uint8_t>(groups[n] | (n ? 0x80 : 0)));
-}
+    void VarLen(ByteWriter& out, uint32_t value)
+    {
+        uint8_t groups[5];
+        int n = 0;
+        do {
+            groups[n++] = static_cast<uint8_t>(value & 0x7F);
+            value >>= 7;
+        } while (value);
+        while (n-- > 0)
+            out.U8(static_cast<uint8_t>(groups[n] | (n ? 0x80 : 0)));
+    }
 
-uint8_t ChannelOf(int part) { return part == 3 ? 9 : static_cast<uint8_t>(part); }
+    uint8_t ChannelOf(int part) { return part == 3 ? 9 : static_cast<uint8_t>(part); }
 
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+    Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 } // namespace
 
@@ -46,7 +46,8 @@ Bytes MidiFileOf(const audiokit::Tune& tune, int repeats)
     for (int part = 0; part < 4; ++part) {
         const uint8_t channel = ChannelOf(part);
         if (part < 3)
-            events.push_back({ 0, 0, { static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(tune.programs[part]) } });
+            events.push_back(
+                { 0, 0, { static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(tune.programs[part]) } });
         events.push_back({ 0, 0, { static_cast<uint8_t>(0xB0 | channel), 7, volumes[part] } });
         events.push_back({ 0, 0, { static_cast<uint8_t>(0xB0 | channel), 91, 48 } }); // reverb
     }
@@ -57,7 +58,8 @@ Bytes MidiFileOf(const audiokit::Tune& tune, int repeats)
             const uint32_t off = on + static_cast<uint32_t>(note.length * kTicksPerBeat) - 1;
             const uint8_t channel = ChannelOf(note.part);
             const uint8_t key = static_cast<uint8_t>(std::clamp(note.key, 0, 127));
-            events.push_back({ on, 2, { static_cast<uint8_t>(0x90 | channel), key, static_cast<uint8_t>(note.velocity) } });
+            events.push_back(
+                { on, 2, { static_cast<uint8_t>(0x90 | channel), key, static_cast<uint8_t>(note.velocity) } });
             events.push_back({ off, 1, { static_cast<uint8_t>(0x80 | channel), key, 0 } });
         }
     }
@@ -67,8 +69,12 @@ Bytes MidiFileOf(const audiokit::Tune& tune, int repeats)
     ByteWriter track;
     const uint32_t tempo = static_cast<uint32_t>(60000000.0 / tune.beatsPerMinute);
     VarLen(track, 0);
-    track.U8(0xFF).U8(0x51).U8(3).U8(static_cast<uint8_t>(tempo >> 16)).U8(static_cast<uint8_t>(tempo >> 8)).U8(
-        static_cast<uint8_t>(tempo));
+    track.U8(0xFF)
+        .U8(0x51)
+        .U8(3)
+        .U8(static_cast<uint8_t>(tempo >> 16))
+        .U8(static_cast<uint8_t>(tempo >> 8))
+        .U8(static_cast<uint8_t>(tempo));
     uint32_t tick = 0;
     for (const Event& e : events) {
         VarLen(track, e.tick - tick);

@@ -1,15 +1,14 @@
-#include "audio/digital_music.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/file_manager.h"
 #include "app/report.h"
+#include "audio/digital_music.h"
 #include "platform/clock.h"
 #include "platform/sound_device.h"
 #include "testkit/datakit/datakit.h"
@@ -65,8 +64,8 @@ protected:
     }
     void CopyFixture(const char* fixture, const std::string& name)
     {
-        fs::copy_file(std::string(VH_MPEG_FIXTURES) + "/" + fixture, folder_.PathOf(name),
-            fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            std::string(VH_MPEG_FIXTURES) + "/" + fixture, folder_.PathOf(name), fs::copy_options::overwrite_existing);
     }
     // Mixes `ms` and serves the tracks once, as the music thread would.
     void Run(CDigitalMusicPlayer& player, uint32_t ms)
@@ -205,8 +204,8 @@ TEST_F(DigitalMusicTest, EntriesPlayOnlyMp3FilesInsideTheMusicFolder)
     struct Case {
         const char* entry;
         bool plays;
-    } cases[] = { { "x.MP3", true }, { "X", true }, { "low,loop", true }, { "music.ogg", false }, { "missing.mp3", false },
-        { "../outside.mp3", false }, { "/etc/passwd", false } };
+    } cases[] = { { "x.MP3", true }, { "X", true }, { "low,loop", true }, { "music.ogg", false },
+        { "missing.mp3", false }, { "../outside.mp3", false }, { "/etc/passwd", false } };
     for (const Case& c : cases) {
         CMusicTrack* track = player.StartTrackFile(c.entry);
         EXPECT_EQ(track != nullptr, c.plays) << c.entry;

@@ -1,16 +1,15 @@
-#include "audio/music_requests.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/file_manager.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "audio/digital_music.h"
+#include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"

@@ -1,16 +1,15 @@
-#include "audio/sound_effects.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/file_manager.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/shared_random.h"
+#include "audio/sound_effects.h"
 #include "audio/sound_voice.h"
 #include "data/data_files.h"
 #include "platform/message_box.h"
@@ -167,13 +166,10 @@ TEST_F(SoundEffectsTest, PlacedSoundsTakeLevelAndPanFromTheirPlaceBesideThePlaye
         bool reverse;
         int32_t level, pan;
     } cases[] = {
-        { 100, 100, false, 0, 0 },
-        { 109, 100, false, -1250, 625 }, // 9 cells to the screen-right
-        { 109, 100, true, -1250, -625 },
-        { 100, 109, false, -1250, -625 }, // 9 cells down the y axis: screen-left
+        { 100, 100, false, 0, 0 }, { 109, 100, false, -1250, 625 }, // 9 cells to the screen-right
+        { 109, 100, true, -1250, -625 }, { 100, 109, false, -1250, -625 }, // 9 cells down the y axis: screen-left
         { 140, 100, false, -2500, 2500 }, // 18 cells or more: the bottom level; 36 of (dx - dy): full pan
-        { 91, 109, false, -1250, -1250 },
-        { 6000, 100, false, -2500, 2500 }, // across the wrap column
+        { 91, 109, false, -1250, -1250 }, { 6000, 100, false, -2500, 2500 }, // across the wrap column
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

@@ -1,13 +1,12 @@
-#include "platform/sound_device.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/midi_file.h"
 #include "platform/midi_output.h"
+#include "platform/sound_device.h"
 
 using namespace platform;
 
@@ -167,11 +166,12 @@ TEST(MidiFileTest, LengthFollowsTheTempoMapAndBadFilesAreRefused)
         uint64_t micros;
     } cases[] = {
         // Two beats at the default 120 per minute, with running status.
-        { "default tempo", OneTrack(Bytes({ 0, 0x90, 60, 100, 96, 60, 0, 96, 62, 100, 0, 0xFF, 0x2F, 0 })), true, 1000000 },
+        { "default tempo", OneTrack(Bytes({ 0, 0x90, 60, 100, 96, 60, 0, 96, 62, 100, 0, 0xFF, 0x2F, 0 })), true,
+            1000000 },
         // A beat at 60 per minute, then a tempo change to 240 and another beat.
         { "tempo change",
-            OneTrack(Bytes({ 0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 96, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 96, 0xC0, 5, 0, 0xFF,
-                0x2F, 0 })),
+            OneTrack(Bytes({ 0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 96, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 96, 0xC0, 5, 0,
+                0xFF, 0x2F, 0 })),
             true, 1250000 },
         { "not a MIDI file", Bytes({ 'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96 }), false, 0 },
         { "chunk past the end", OneTrack(Bytes({ 0, 0x90 })) /* then cut below */, false, 0 },

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hook_trace.h"
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
-#include "app/hook_trace.h"
 #include "comms/speech_stand_in.h"
 #include "data/art_access.h"
 #include "data/mob_types.h"

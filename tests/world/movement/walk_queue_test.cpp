@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hook_trace.h"
 #include "app/options.h"
 #include "app/utilities.h"
-#include "app/hook_trace.h"
 #include "data/map_view.h"
 #include "gumps/social/bark_gump.h"
 #include "net/send_game_message.h"
