@@ -42,8 +42,6 @@ struct SoundState {
 
 SoundState g_sound;
 
-void ShowSoundError(const char* text) { platform::ShowPlainMessageBox(std::string(text) + " ", "DirectSound Error"); }
-
 bool HasPrimary() { return g_sound.device != nullptr; }
 
 float VolumeFactor() { return static_cast<float>(g_sound.volume) / 255.0f; }

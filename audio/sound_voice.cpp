@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr const char* kErrorCaption = "DirectSound Error";
-
-void ShowSoundError(const char* text) { platform::ShowPlainMessageBox(std::string(text) + " ", kErrorCaption); }
-
 void ZeroWholeBuffer(platform::SoundBuffer& buffer)
 {
     platform::LockedSoundRange range;
@@ -24,6 +20,8 @@ void ZeroWholeBuffer(platform::SoundBuffer& buffer)
 }
 
 } // namespace
+
+void ShowSoundError(const char* text) { platform::ShowPlainMessageBox(std::string(text) + " ", "DirectSound Error"); }
 
 int32_t ComputeVoiceVolume(int32_t level, float factor)
 {

@@ -54,6 +54,9 @@ private:
     int32_t m_requestedLevel = 0;
 };
 
+// Shows a sound error box: the text and one blank, caption "DirectSound Error", OK only.
+void ShowSoundError(const char* text);
+
 // The volume law: level (hundredths of a decibel) as a linear part of -5000..0, scaled by the
 // factor SoundVol / 255: (1 - (1 + 0.0002 L) f) x -5000, truncated toward zero.
 int32_t ComputeVoiceVolume(int32_t level, float factor);
