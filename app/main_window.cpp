@@ -15,8 +15,11 @@
 #include "audio/sound_effects.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_stand_in.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/login/quit_stand_in.h"
 #include "net/stream_connection.h"
@@ -398,6 +401,9 @@ intptr_t MainWindowProc(MainWindow& window, uint32_t message, uintptr_t wParam, 
         // Only the end of the piece still open moves the music on; a notice of one closed since is stale.
         if (IsMusicNotificationCurrent(wParam, lParam))
             OnMusicFinished();
+        return 0;
+    case kCursorMovedMessage:
+        RedrawCursorOnScreen();
         return 0;
     default:
         return CallDefault(window, message, wParam, lParam);

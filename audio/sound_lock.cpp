@@ -1,59 +1,58 @@
 #include "audio/sound_lock.h"
 
+#include <atomic>
 #include <chrono>
-#include <memory>
 #include <thread>
 
 #include "platform/locks.h"
 
 namespace {
 
-struct SoundLock {
-    platform::CriticalSection section;
-    bool busy = false;
-};
-
-std::unique_ptr<SoundLock> g_soundLock;
+platform::CriticalSection g_section;
+bool g_busy = false; // guarded by g_section
+std::atomic<bool> g_ready { false };
 
 // Sets the flag when it is clear; true when it did.
-bool TrySetBusy(SoundLock& lock)
+bool TrySetBusy()
 {
-    platform::CriticalSectionLock guard(lock.section);
-    if (lock.busy)
+    platform::CriticalSectionLock guard(g_section);
+    if (g_busy)
         return false;
-    lock.busy = true;
+    g_busy = true;
     return true;
 }
 
 void ClearBusy()
 {
-    if (!g_soundLock)
-        return;
-    platform::CriticalSectionLock guard(g_soundLock->section);
-    g_soundLock->busy = false;
+    platform::CriticalSectionLock guard(g_section);
+    g_busy = false;
 }
 
 } // namespace
 
 void InitSoundLock()
 {
-    if (!g_soundLock)
-        g_soundLock = std::make_unique<SoundLock>();
+    if (!g_ready.exchange(true))
+        ClearBusy();
 }
 
-void DeleteSoundLock() { g_soundLock.reset(); }
-bool IsSoundLockReady() { return g_soundLock != nullptr; }
+void DeleteSoundLock() { g_ready.store(false); }
+bool IsSoundLockReady() { return g_ready.load(); }
 
 void LockSound()
 {
-    if (!g_soundLock)
+    if (!g_ready.load())
         return;
-    while (!TrySetBusy(*g_soundLock))
+    while (!TrySetBusy())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void UnlockSound() { ClearBusy(); }
+void UnlockSound()
+{
+    if (g_ready.load())
+        ClearBusy();
+}
 
-bool TryBeginSoundTimerStep() { return g_soundLock && TrySetBusy(*g_soundLock); }
+bool TryEnterSoundTimer() { return TrySetBusy(); }
 
-void EndSoundTimerStep() { ClearBusy(); }
+void LeaveSoundTimer() { ClearBusy(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The sound busy lock: a critical section guarding a busy flag, which keeps the main thread's
-// voice and music work apart from the pointer timer's step. The session set-up creates it and
-// its teardown deletes it; before and after that every operation here does nothing.
+// voice and music work apart from the pointer timer's step. The session set-up makes it ready and
+// its teardown retires it; before and after that LockSound and UnlockSound do nothing. The section
+// and flag themselves live for the whole run, so the timer's thread never meets a freed lock.
 
 void InitSoundLock();
 void DeleteSoundLock();
@@ -13,6 +14,6 @@ void LockSound();
 void UnlockSound();
 
 // The pointer timer's side: sets the flag and answers true when it was clear; false (skip this
-// step) while the main thread holds it. A true answer is ended by EndSoundTimerStep.
-bool TryBeginSoundTimerStep();
-void EndSoundTimerStep();
+// step) while another holder has it. A true answer is ended by LeaveSoundTimer.
+bool TryEnterSoundTimer();
+void LeaveSoundTimer();

@@ -10,6 +10,7 @@
 #include "app/report.h"
 #include "app/shared_random.h"
 #include "audio/sound_effects.h"
+#include "audio/sound_lock.h"
 #include "audio/sound_voice.h"
 #include "data/data_files.h"
 #include "platform/message_box.h"
@@ -82,6 +83,22 @@ protected:
     platform::MessageBoxRecorder boxes_;
     platform::SilentSoundDevice* device_ = nullptr;
 };
+
+// The pointer timer and the sound work share one busy flag; outside a session the timer still runs.
+TEST(SoundLockTest, ThePointerTimerSkipsItsStepWhileSoundWorkHoldsTheLock)
+{
+    InitSoundLock();
+    LockSound();
+    EXPECT_FALSE(TryEnterSoundTimer());
+    UnlockSound();
+    ASSERT_TRUE(TryEnterSoundTimer());
+    EXPECT_FALSE(TryEnterSoundTimer());
+    LeaveSoundTimer();
+    DeleteSoundLock();
+    LockSound(); // does nothing once retired
+    EXPECT_TRUE(TryEnterSoundTimer());
+    LeaveSoundTimer();
+}
 
 TEST(SoundVolumeLawTest, LevelIsALinearPartOfTheRangeScaledByTheVolume)
 {
