@@ -1,11 +1,11 @@
 #include "app/settings_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <sys/stat.h>
 
 #include "app/file_manager.h"
 #include "app/no_case_key_index.h"
@@ -291,8 +291,8 @@ void NotifyWriteFailure(const std::string& path)
     // One box per run: a failing disk must not bury the player under boxes.
     if (!g_failureShown) {
         g_failureShown = true;
-        platform::ShowPlainMessageBox("Your settings could not be saved to " + path
-                + ".\nThe game goes on, but changes made now may be lost.",
+        platform::ShowPlainMessageBox(
+            "Your settings could not be saved to " + path + ".\nThe game goes on, but changes made now may be lost.",
             "Varnhold Online");
     }
 }
@@ -429,7 +429,6 @@ std::vector<std::string> SplitConfigLines(std::string_view bytes)
         lines.emplace_back(bytes.substr(s.start, s.end - s.start));
     return lines;
 }
-
 
 std::string MakeSafePathComponent(std::string_view name)
 {
@@ -571,7 +570,8 @@ std::string RewriteConfigText(std::string_view old, bool alwaysDropPasswordKeys)
     out += kConfigSeparatorLine;
     out += "\r\n";
     for (const TypedOptionLine& option : options) {
-        bool write = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
+        bool write
+            = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
         if (option.kind == OptionKind::Bool && dropPasswordKeys && std::strcmp(option.key, "RememberAcctPW") == 0)
             write = false;
         if (!write)
@@ -757,6 +757,7 @@ std::string LegacyShiftStoredText(std::string_view password)
 
 void SetSettingsWriteFailureNotifier(SettingsWriteFailureNotifier notifier) { g_failureNotifier = notifier; }
 void SetCharacterDataWriter(CharacterDataWriter writer) { g_characterDataWriter = writer; }
+CharacterDataWriter GetCharacterDataWriter() { return g_characterDataWriter; }
 
 void ResetSettingsFileForTest()
 {

@@ -1,7 +1,5 @@
 #include "data/map.h"
 
-#include <nettle/md5.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <map>
 #include <string>
 #include <utility>
+
+#include <nettle/md5.h>
 
 #include "app/report.h"
 #include "data/data_files.h"
@@ -189,6 +189,7 @@ void InitMapView()
 }
 
 void SetFacetChangeHandler(std::function<void()> handler) { State().facetChangeHandler = std::move(handler); }
+bool HasFacetChangeHandler() { return static_cast<bool>(State().facetChangeHandler); }
 
 int GetMapBlockNumber(int x, int y) { return (x >> 3) * GetMapDimensions().blocksHigh + (y >> 3); }
 
@@ -325,6 +326,7 @@ void SetMapBlockCheckTable(std::vector<uint8_t> expected)
 }
 
 void SetMapBlockMismatchSender(MapBlockMismatchSender sender) { State().sender = std::move(sender); }
+bool HasMapBlockMismatchSender() { return static_cast<bool>(State().sender); }
 
 uint8_t MapBlockDigestNibble(uint32_t blockNumber, std::span<const uint8_t> block)
 {

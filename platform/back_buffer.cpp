@@ -21,7 +21,7 @@ SurfaceView::SurfaceView(uint16_t* pixels, int width, int height, int pitchBytes
     , width_(std::max(width, 0))
     , height_(std::max(height, 0))
 {
-    if (!pixels || pitchBytes < width_ * 2)
+    if (!pixels || pitchBytes < width_ * 2 || pitchBytes % 2 != 0)
         width_ = height_ = 0;
     bounds_ = { 0, 0, width_, height_ };
     clip_ = bounds_;

@@ -32,7 +32,8 @@ struct SurfaceRect {
 class SurfaceView {
 public:
     SurfaceView() = default;
-    // A view of width x height pixels at `pixels`, rows `pitchBytes` apart; clip = the whole view.
+    // A view of width x height pixels at `pixels`, rows `pitchBytes` apart (a whole number of
+    // pixels, at least the width); clip = the whole view. Anything else makes an empty view.
     SurfaceView(uint16_t* pixels, int width, int height, int pitchBytes);
 
     int Width() const { return width_; }
@@ -54,6 +55,14 @@ public:
     void SetPixel(int x, int y, uint16_t colour) const;
     // Fills the part of `rect` (view coordinates) inside the clip.
     void FillRect(const SurfaceRect& rect, uint16_t colour) const;
+
+    // For blitters that address pixels themselves: the memory the view was first made from, its
+    // extent, and where the view's (0, 0) lies in it. The clip always lies inside that extent.
+    uint16_t* Memory() const { return memory_; }
+    int MemoryWidth() const { return bounds_.right; }
+    int MemoryHeight() const { return bounds_.bottom; }
+    int OriginX() const { return originX_; }
+    int OriginY() const { return originY_; }
 
 private:
     uint16_t* At(int memoryX, int memoryY) const;

@@ -1,5 +1,6 @@
 #pragma once
-// The light state the world model writes and the light pass reads.
+// The light state the world model writes and the light pass reads, and the darkening table that
+// textured land and the censored-blood span darken channels through.
 
 #include <cstdint>
 
@@ -15,3 +16,7 @@ constexpr int32_t ClampLightLevel(int32_t level) { return level < 0 ? 0 : (level
 
 // Invalidates the screen area the object's light covers.
 void InvalidateObjectLight(const CWorldObject* object);
+
+// 32 x 32 entries [darkness x 32 + channel]: channel x (32 - darkness) / 32, truncated.
+const uint8_t* DarkeningTable();
+inline uint8_t Darken(int darkness, int channel) { return DarkeningTable()[darkness * 32 + channel]; }

@@ -167,6 +167,27 @@ Bytes LandArt(uint16_t colour)
     return out.Take();
 }
 
+Bytes LandArtFrom(const std::function<uint16_t(int x, int y)>& colour)
+{
+    ByteWriter out;
+    for (int r = 0; r < 44; ++r) {
+        const int start = r < 22 ? 21 - r : r - 22;
+        const int width = r < 22 ? 2 * r + 2 : 88 - 2 * r;
+        for (int x = start; x < start + width; ++x)
+            out.U16(colour(x, r));
+    }
+    return out.Take();
+}
+
+Bytes PaletteFile(const std::function<std::array<uint8_t, 3>(int index)>& colour)
+{
+    ByteWriter out;
+    for (int i = 0; i < 256; ++i)
+        for (uint8_t channel : colour(i))
+            out.U8(channel);
+    return out.Take();
+}
+
 Bytes StaticArt(int width, int height, std::span<const uint16_t> pixels)
 {
     std::vector<Bytes> rows;

@@ -1,7 +1,9 @@
 #pragma once
 // The data kit: writes synthetic install folders from code, byte for byte, in every format the data files use.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +92,11 @@ public:
 
 // Land art: the 44 x 44 diamond of 1012 pixels (2024 bytes), every pixel `colour`.
 Bytes LandArt(uint16_t colour);
+// Land art whose stored pixel at diamond position (x, y) is colour(x, y): rows 0 to 21 hold 2r + 2
+// pixels from x = 21 - r, rows 22 to 43 hold 88 - 2r pixels from x = r - 22.
+Bytes LandArtFrom(const std::function<uint16_t(int x, int y)>& colour);
+// palette.mul: 256 {red, green, blue} triplets of 8-bit channels, entry i from colour(i).
+Bytes PaletteFile(const std::function<std::array<uint8_t, 3>(int index)>& colour);
 // Static art: u32 header, u16 width, u16 height, row offsets, then rows of runs {skip, count, pixels}
 // ended by a run of count 0. `pixels` is width x height, row by row; 0 is transparent.
 Bytes StaticArt(int width, int height, std::span<const uint16_t> pixels);
