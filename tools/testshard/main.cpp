@@ -15,6 +15,7 @@
 // denial, a redirect) ends that connection; the stream goes on with the client's next game login. With
 // --once the shard stops when the stream has ended and its client has left.
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +34,12 @@ namespace {
 
 constexpr int kStepTimeoutMs = 60000;
 
-void Say(const char* format, auto... args)
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...)
 {
-    std::printf(format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
     std::fflush(stdout);
 }
 
