@@ -14,19 +14,25 @@
 #include "data/mob_types.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "net/connection_registry.h"
+#include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
+#include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 
@@ -43,6 +49,20 @@ void InstallNetworkWiring()
     RegisterServerListHandlers();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
+    RegisterMovementHandlers();
+    RegisterContainerHandlers();
+}
+
+// ---- The windows that walking and the movement and container messages open or move ----
+
+void InstallWorldWindowWiring()
+{
+    WorldWindowHooks hooks;
+    // The gump factory's least form opens the container windows.
+    hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
+        return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
+    };
+    SetWorldWindowHooks(std::move(hooks));
 }
 
 // ---- The data layer's calls into the world model ----
@@ -104,6 +124,8 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
+    // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
+    hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
@@ -116,6 +138,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 void InstallClientWiring()
 {
     InstallNetworkWiring();
+    InstallWorldWindowWiring();
     InstallDataWiring();
     InstallOptionWiring();
 }
@@ -132,7 +155,28 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
-    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+    // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
+    // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
+    // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
+    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
+
+    const WorldWindowHooks& windows = GetWorldWindowHooks();
+    slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));
+    slots.push_back(Slot("WorldWindowHooks::moveEffectGumps", windows.moveEffectGumps));
+    slots.push_back(Slot("WorldWindowHooks::relayoutOverheadGumps", windows.relayoutOverheadGumps));
+    slots.push_back(Slot("WorldWindowHooks::forgetNameWaitControl", windows.forgetNameWaitControl));
+    slots.push_back(Slot("WorldWindowHooks::isReopeningContainers", windows.isReopeningContainers));
+    slots.push_back(Slot("WorldWindowHooks::queueContainerReopen", windows.queueContainerReopen));
+    slots.push_back(Slot("WorldWindowHooks::pickWorldObjectAt", windows.pickWorldObjectAt));
+    slots.push_back(Slot("WorldWindowHooks::createGumpByArtId", windows.createGumpByArtId));
+    slots.push_back(Slot("WorldWindowHooks::openSpellbookGump", windows.openSpellbookGump));
+    slots.push_back(Slot("WorldWindowHooks::deleteRadarGump", windows.deleteRadarGump));
+    slots.push_back(Slot("WorldWindowHooks::deleteShopGumpOf", windows.deleteShopGumpOf));
+    slots.push_back(Slot("WorldWindowHooks::redrawContainerWindow", windows.redrawContainerWindow));
+    slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
+    slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
+    slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
     const TileDataHooks& tile = GetTileDataHooks();
     slots.push_back(Slot("TileDataHooks::clearWorldLists", tile.clearWorldLists));

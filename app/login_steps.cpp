@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
 #include "render/frame_stand_in.h"
+#include "render/unicode_fonts.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

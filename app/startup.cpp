@@ -44,8 +44,12 @@
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
+#include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
+#include "render/unicode_fonts.h"
+#include "world/movement/path_search.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -101,12 +105,6 @@ void BuildSpellTable() { }
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
 
-// FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
-void InitPalette() { }
-
-// FIXME: the ASCII fonts wait for the renderer's text drawing.
-void LoadAsciiFonts() { }
-
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
 
@@ -119,9 +117,6 @@ void StartGumpSystem() { }
 // FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
 // sound lock is already made by InitSession.
 void InitSoundState() { }
-
-// FIXME: InitPathSearch and ShutdownPathSearch wait for the path-search part of the world model.
-void InitPathSearch() { }
 
 // FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
 void ResetWeather() { }
@@ -307,8 +302,9 @@ bool StartClient(const std::vector<std::string>& args)
     Step(8, "InitMousePointerState");
     InitMousePointerState();
 
-    Step(9, "InitPalette");
-    InitPalette();
+    Step(9, "LoadPalette");
+    LoadPalette();
+    RegisterTeardown("ReleasePalette", ReleasePalette);
 
     Step(10, "InitWorldView");
     InitWorldView();
@@ -327,6 +323,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(15, "LoadAsciiFonts");
     LoadAsciiFonts();
+    RegisterTeardown("FreeAsciiFonts", FreeAsciiFonts);
 
     Step(16, "BuildCachePath");
     BuildCachePath();
@@ -363,8 +360,11 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(25, "InitPathSearch");
     InitPathSearch();
+    RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
-    // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
+    // Step 26 sets nothing up; step 27 only closes the Unicode font files, which are mapped on first use.
+    Step(27, "UnicodeFontFiles");
+    RegisterTeardown("UnloadUnicodeFonts", UnloadUnicodeFonts);
 
     Step(28, "ResetWeather");
     ResetWeather();
@@ -372,6 +372,8 @@ bool StartClient(const std::vector<std::string>& args)
     Step(29, "LoadAnimData");
     LoadAnimData();
     RegisterTeardown("FreeAnimData", FreeAnimData);
+    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
+    LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
     LoadLightFiles();

@@ -18,9 +18,12 @@ namespace {
 uint64_t g_frames = 0;
 } // namespace
 
-void ResetUnicodeTextStyle() { TraceHook("ResetUnicodeTextStyle"); }
-void SelectUnicodeFont(int font) { TraceHook("SelectUnicodeFont " + std::to_string(font)); }
 void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
+void ScrollViewAndInvalidate(int, int)
+{
+    // Nothing is drawn into the back buffer yet, so the whole view is simply drawn again.
+    RequestFullRedraw();
+}
 
 void RenderFrame()
 {

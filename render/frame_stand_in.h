@@ -15,11 +15,11 @@ void RenderFrame();
 bool EnterFullScreen();
 void LeaveFullScreen();
 
-// The Unicode text style back to its defaults, and the Unicode font selection.
-void ResetUnicodeTextStyle();
-void SelectUnicodeFont(int font);
 // Recomputes the roof cut from the player's place.
 void UpdateRoofCut();
+// The view scrolled by (dx, dy) pixels: the back buffer moves with it and the uncovered strips
+// are redrawn.
+void ScrollViewAndInvalidate(int dx, int dy);
 
 // Frames drawn so far, and whether a full redraw waits.
 uint64_t GetRenderedFrameCount();

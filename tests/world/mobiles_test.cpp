@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "app/settings_file.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
 #include "audio/audio_stand_in.h"
@@ -16,6 +17,7 @@
 #include "render/animated_objects.h"
 #include "render/dirty_rects.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/movement/walk_queue.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -42,7 +44,7 @@ protected:
         ResetAnimatedObjectsForTest();
         GetBodyTypeTable().Clear();
         SavedBarks().clear();
-        WalkStandInForTest() = WalkStandInState {};
+        ResetWalkState();
     }
     worldkit::WorldEnvironment env_;
 };
@@ -202,7 +204,7 @@ TEST_F(MobilesTest, ActionsFollowTheBodyTypeTheMountAndATorchInThePlayersHand)
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 0);
     CreateServerObject(0x40000010, 2578, 0)->AttachToLayer(player, 1);
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 2);
-    WalkStandInForTest().running = true;
+    GetWalkState().running = true;
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 6);
     player->m_mounted = 1;
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 24);
@@ -322,6 +324,11 @@ TEST_F(MobilesTest, GameViewSizeAndDirectionAngle)
     SetGameWindowSize(800, 600);
     EXPECT_EQ(GetGameWindowHeight(), 600);
     SetGameWindowSize(640, 480);
+    // The settings' GamePlayWindowSize reaches the game view through the client's wiring.
+    ApplyConfigValue(kCfgGamePlayWindowSize, "800x600", 1);
+    EXPECT_EQ(GetGameWindowWidth(), 800);
+    ApplyConfigValue(kCfgGamePlayWindowSize, "640x480", 1);
+    EXPECT_EQ(GetGameWindowWidth(), 640);
     // 0 up, clockwise; up and to the left wraps into 192 to 255 instead of going negative.
     struct Case {
         int dx, dy, angle;

@@ -2,7 +2,7 @@
 // then logs what the client sends until it leaves.
 //
 //   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]
-//             [--hostile COUNT [--seed N]]
+//             [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
 //
 // Without a script it plays the demo world: a client that connects with a fresh seed gets the
 // login server's part, which redirects back to this port; the reconnect (seeded with the
@@ -29,6 +29,7 @@
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
 #include "testkit/fakeshard/message_log.h"
+#include "tools/testshard/walk_mode.h"
 
 namespace {
 
@@ -50,18 +51,15 @@ void DrainClient(fakeshard::FakeShard& shard)
         Say("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
 }
 
-// Reads and reports until the client leaves or stays silent for the step time-out; true when the client
-// sent the ping that says it has the hostile stream's end.
-bool UntilClientLeaves(fakeshard::FakeShard& shard)
+// Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
+// when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
+bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr)
 {
     bool endSeen = false;
-    while (shard.HasClient()) {
-        auto message = shard.ReadMessage(kStepTimeoutMs);
-        if (!message)
-            break;
-        Say("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
-        endSeen = endSeen || (*message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen });
-    }
+    ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
+        Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
+        endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
+    });
     shard.CloseClient();
     Say("client gone\n");
     return endSeen;
@@ -154,8 +152,11 @@ int main(int argc, char** argv)
     std::string logPath;
     uint64_t hostileCount = 0;
     uint32_t seed = 1;
+    WalkMode walk;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+        if (walk.ParseOption(argc, argv, i)) {
+            continue;
+        } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
             scriptPath = argv[++i];
@@ -174,7 +175,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                 "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE] "
-                "[--hostile COUNT [--seed N]]\n",
+                "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
                 argv[0]);
             return 2;
         }
@@ -224,15 +226,17 @@ int main(int argc, char** argv)
         if (!shard.AcceptClient(-1))
             continue;
         Say("client connected, seed 0x%08X\n", shard.Seed());
+        bool demoGame = false;
         if (scriptPath.empty()) {
-            PlayDemo(shard);
+            demoGame = PlayDemo(shard);
         } else {
             shard.SetGameServer(gameServer);
             std::string error;
             if (!shard.Play(script, &error, kStepTimeoutMs))
                 Say("script stopped: %s\n", error.c_str());
         }
-        UntilClientLeaves(shard);
+        const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
+        UntilClientLeaves(shard, referee.get());
     } while (!once);
     return 0;
 }
