@@ -79,6 +79,28 @@ uint32_t HostileMessageSource::Serial()
     }
 }
 
+// A container: the demo world's bag and backpack, a pool item, the player, or any serial.
+uint32_t HostileMessageSource::ContainerSerial()
+{
+    for (const ShardContainer& container : DemoContainers())
+        if (Chance(3))
+            return container.serial;
+    return Chance(2) ? kPoolItems + Random(kPoolSize) : Serial();
+}
+
+// An item record inside a container, as 0x25 and each record of 0x3C carry it.
+void HostileMessageSource::ContainerRecord(std::vector<uint8_t>& out)
+{
+    AddU32(out, Serial());
+    AddU16(out, Chance(3) ? BoundaryWord() : uint16_t(Random(0x4000)));
+    AddU8(out, BoundaryByte());
+    AddU16(out, Chance(2) ? BoundaryWord() : uint16_t(Random(100)));
+    AddU16(out, Chance(2) ? BoundaryWord() : uint16_t(Random(200)));
+    AddU16(out, Chance(2) ? BoundaryWord() : uint16_t(Random(200)));
+    AddU32(out, ContainerSerial());
+    AddU16(out, BoundaryWord());
+}
+
 uint16_t HostileMessageSource::Coordinate()
 {
     if (Chance(3))
@@ -222,6 +244,24 @@ std::vector<uint8_t> HostileMessageSource::Template(uint8_t id)
         AddU32(m, Serial());
         AddU8(m, BoundaryByte());
         break;
+    case 0x24: {
+        // Open a container: the demo world's, a known or missing object, none; the window kinds and others.
+        AddU32(m, Chance(2) ? ContainerSerial() : Serial());
+        constexpr uint16_t kArts[] = { 0x3C, 0x3D, 0x3E, 10, 48, 500, 501, 5010, 5011, 0xFFFF };
+        AddU16(m, Chance(4) ? BoundaryWord() : kArts[Random(std::size(kArts))]);
+        break;
+    }
+    case 0x25:
+        ContainerRecord(m);
+        break;
+    case 0x3C: {
+        // Contents: a count that matches its records, or one past them, or a boundary.
+        const uint32_t records = Chance(4) ? Random(300) : Random(8);
+        AddU16(m, Chance(3) ? BoundaryWord() : uint16_t(records + (Chance(3) ? Random(3) : 0)));
+        for (uint32_t i = 0; i < records; ++i)
+            ContainerRecord(m);
+        break;
+    }
     case 0x8C:
         // Only ever back to this shard, with the key of its game login.
         AddU32(m, kLoopback);

@@ -36,6 +36,8 @@ private:
     uint32_t Random(uint32_t below) { return below ? static_cast<uint32_t>(rng_() % below) : 0; }
     bool Chance(uint32_t inEvery) { return Random(inEvery) == 0; }
     uint32_t Serial();
+    uint32_t ContainerSerial();
+    void ContainerRecord(std::vector<uint8_t>& out);
     uint16_t Coordinate();
     uint8_t BoundaryByte();
     uint16_t BoundaryWord();

@@ -72,11 +72,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
 bool PlayDemo(fakeshard::FakeShard& shard)
 {
     constexpr uint8_t kAccountLogin = 0x80;
+    // A client keys its stream cipher when it connects, in the game server's form only when it connected
+    // to a game server; one that stays on the login connection keeps the login server's form. The first
+    // message is read in the login server's form: the cipher is still keyed as for the client before.
+    shard.SetGameServer(false);
     const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, kStepTimeoutMs);
     if (!first)
         return false;
-    // A client keys its stream cipher when it connects, in the game server's form only when it connected
-    // to a game server; one that stays on the login connection keeps the login server's form.
     const bool accountLogin = *first == kAccountLogin;
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
