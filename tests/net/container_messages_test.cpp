@@ -162,9 +162,11 @@ TEST_F(ContainerMessagesTest, ContentsEmptyTheFirstContainerAndRedrawTheLast)
 
 TEST_F(ContainerMessagesTest, RecordsThatCannotGoInAreRefusedWithOneErrorLinePerMessage)
 {
-    // Bag B in bag A: a record of bag A for bag B would destroy its own container.
+    // Bag B, made again in bag A: a record of bag A for bag B would destroy its own container.
     Deliver(Wire(0x25).U32(kBagB).U16(kBag).U8(0).U16(1).U16(1).U16(2).U32(kBagA).U16(0).Fixed());
-    ASSERT_EQ(FindObjectBySerial(kBagB), bagB_);
+    CDynamicItem* bagB = FindObjectBySerial(kBagB);
+    ASSERT_NE(bagB, nullptr);
+    ASSERT_EQ(bagB->m_parent, bagA_);
     std::vector<std::string> errors;
     SetReportLineObserver([&](const char* caption, const char* text) {
         if (std::string(caption) == "error: ")
@@ -194,12 +196,13 @@ TEST_F(ContainerMessagesTest, RecordsThatCannotGoInAreRefusedWithOneErrorLinePer
         EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
         // What was refused stayed where it was; what could go in went in.
         EXPECT_EQ(FindObjectBySerial(kBagA), bagA_);
-        EXPECT_EQ(bagB_->m_parent, bagA_);
+        EXPECT_EQ(FindObjectBySerial(kBagB), bagB);
+        EXPECT_EQ(bagB->m_parent, bagA_);
         EXPECT_EQ(FindObjectBySerial(0x1000), player_);
     }
     SetReportLineObserver(nullptr);
     ASSERT_NE(FindObjectBySerial(0x40000050), nullptr);
-    EXPECT_EQ(FindObjectBySerial(0x40000050)->m_parent, bagB_);
+    EXPECT_EQ(FindObjectBySerial(0x40000050)->m_parent, bagB);
 }
 
 TEST_F(ContainerMessagesTest, ARefusedLiftGivesTheItemBackWhereItWas)

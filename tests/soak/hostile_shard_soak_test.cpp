@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -42,12 +40,14 @@
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
 #include "tests/main/client_process.h"
+#include "tests/main/in_process_client.h"
 #include "world/world_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using client_test::ClientProcess;
+using client_test::WaitForShardPort;
 
 const fs::path kShard = fs::path(VH_BINARY_DIR) / "testshard";
 
@@ -57,72 +57,10 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise)
     return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
-// A fatal report or guard inside the start-up ends the thread here instead of the test program.
-void CatchProcessEnd(int) { }
-
-class HostileShardSoak : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        install_ = new datakit::TempInstallFolder;
-        scratch_ = new datakit::TempInstallFolder;
-        datakit::WriteDemoInstall(*install_);
-        oldDir_ = fs::current_path();
-        fs::current_path(scratch_->Path());
-        const std::string markers = "soak-" + std::to_string(getpid()) + "-";
-        setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
-        platform::SetMarkerNamespace(markers);
-        setenv("VH_REGISTRY_FILE", (fs::path(scratch_->Path()) / "registry.ini").c_str(), 1);
-        setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch_->Path()) / "protect.key").c_str(), 1);
-        setenv("CI", "1", 1);
-        if (!std::getenv("SDL_VIDEODRIVER"))
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        platform::SetProcessExitHook(CatchProcessEnd);
-        try {
-            started_ = StartClient({ "vhclient", "-r", install_->Path() });
-        } catch (const platform::ProcessExitRequested& end) {
-            startError_ = "the start-up ended the process with code " + std::to_string(end.code);
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (started_) {
-            platform::MainMessageQueue().PostQuit(0);
-            RunClient();
-        }
-        platform::RunExitHandlers();
-        platform::SetProcessExitHook(nullptr);
-        fs::current_path(oldDir_);
-        delete scratch_;
-        delete install_;
-    }
-
-    void SetUp() override { ASSERT_TRUE(started_) << startError_; }
-
-    static inline datakit::TempInstallFolder* install_ = nullptr;
-    static inline datakit::TempInstallFolder* scratch_ = nullptr;
-    static inline fs::path oldDir_;
-    static inline bool started_ = false;
-    static inline std::string startError_ = "the start-up did not finish";
+class HostileShardSoak : public client_test::InProcessClientSuite<HostileShardSoak> {
+public:
+    static constexpr const char* kMarkerTag = "soak";
 };
-
-// The port the shard printed once it listens; 0 when it ended or never said.
-uint16_t WaitForPort(ClientProcess& shard)
-{
-    const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
-    for (int i = 0; i < 4000; ++i) {
-        std::smatch match;
-        const std::string out = shard.Stdout();
-        if (std::regex_search(out, match, listening))
-            return static_cast<uint16_t>(std::stoul(match[1]));
-        if (shard.Wait(std::chrono::milliseconds(0)))
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
-}
 
 // Every error line with the message the connection delivered last before it, so that two lines of one
 // message can be found.
@@ -167,7 +105,7 @@ TEST_F(HostileShardSoak, EveryMessageOfTheStreamIsHandledOrDroppedWithOneErrorLi
     ClientProcess shard(kShard, fs::path(scratch_->Path()) / "shard", "soak-shard-");
     ASSERT_TRUE(shard.Start({ "--port", "0", "--once", "--hostile", std::to_string(count), "--seed",
         std::to_string(seed), "--log", (fs::path(scratch_->Path()) / "sent.log").string() }));
-    const uint16_t port = WaitForPort(shard);
+    const uint16_t port = WaitForShardPort(shard);
     ASSERT_NE(port, 0) << shard.Stderr();
 
     GetSession().loginServers = { ServerAddress { "", fakeshard::kLoopbackAddress, port } };
