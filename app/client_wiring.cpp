@@ -8,13 +8,17 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
+#include "app/shard_links.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/mob_types.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -42,6 +46,7 @@ void InstallNetworkWiring()
 {
     CNetworkServices services;
     AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
+    AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
     SetNetworkServices(std::move(services));
@@ -58,9 +63,13 @@ void InstallNetworkWiring()
 void InstallWorldWindowWiring()
 {
     WorldWindowHooks hooks;
-    // The gump factory's least form opens the container windows.
+    hooks.isMouseNearViewCentre = IsMouseNearViewCentre;
+    hooks.moveEffectGumps = MoveEffectGumps;
+    hooks.relayoutOverheadGumps = RelayoutOverheadGumps;
+    // A server's target cancel ends a player pick: no field waits for a name any more.
+    hooks.forgetNameWaitControl = [] { TargetingInputControl() = nullptr; };
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
-        return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
+        return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
     SetWorldWindowHooks(std::move(hooks));
 }
@@ -155,6 +164,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
+    slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the

@@ -1,37 +1,16 @@
 #include "gump/gump_services_stand_in.h"
 
 #include <string>
-#include <utility>
 
 #include "app/hook_trace.h"
-#include "app/main_window.h"
 #include "app/settings_file.h"
-#include "gump/gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
-#include "platform/pointer_timer.h"
-#include "render/view_state.h"
+#include "gump/gump_manager.h"
 
 namespace {
 int g_lastMacro = -1;
+CDragGump* g_drag = nullptr;
+TargetCallbackFunction g_targetCallback = nullptr;
 } // namespace
-
-void HandleLeftButtonDown(int x, int y)
-{
-    TraceHook("HandleLeftButtonDown " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleLeftButtonUp(int x, int y)
-{
-    TraceHook("HandleLeftButtonUp " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleRightButtonDown(int x, int y)
-{
-    TraceHook("HandleRightButtonDown " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleRightButtonUp(int x, int y)
-{
-    TraceHook("HandleRightButtonUp " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleMouseWheel(int notches) { TraceHook("HandleMouseWheel " + std::to_string(notches)); }
 
 std::vector<MacroKey>& MacroKeyList()
 {
@@ -47,25 +26,7 @@ void StartMacro(int index)
 
 int LastStartedMacro() { return g_lastMacro; }
 void MacroTick() { TraceHook("MacroTick"); }
-
-void UpdateMouseHover() { TraceHook("UpdateMouseHover"); }
-void UpdateGumps()
-{
-    TraceHook("UpdateGumps");
-    // A gump's frame work may delete it or create others, so the list is walked from a copy and
-    // each gump is called only while it is still listed (compared by address, never read).
-    std::vector<CGump*> gumps;
-    for (CGump* g = TopLevelGumpList(); g; g = g->next)
-        gumps.push_back(g);
-    for (CGump* gump : gumps) {
-        bool listed = false;
-        for (CGump* g = TopLevelGumpList(); g && !listed; g = g->next)
-            listed = g == gump;
-        if (listed)
-            gump->OnFrame();
-    }
-}
-void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
+void LoadMacros() { }
 
 bool& BuffIconRebuildRequest()
 {
@@ -84,89 +45,37 @@ bool& ReopenQueueHold()
 void ProcessReopenQueue() { TraceHook("ProcessReopenQueue"); }
 void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
 
-void RecreateBackBufferDC()
-{
-    TraceHook("RecreateBackBufferDC");
-    const MainWindowState& state = GetMainWindowState();
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.width != state.clientWidth || buffer.height != state.clientHeight)
-        CreateBackBuffer(state.clientWidth, state.clientHeight);
-}
-
 void SaveDesktop()
 {
     TraceHook("SaveDesktop");
     SaveConfigFiles();
 }
 
-void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
+// ---- Drag gump, target callback, tooltips ------------------------------------------------------------------
 
-CGump* CreateGumpByArtId(
-    CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
+CDragGump::CDragGump(int graphicId, uint16_t hueValue, int amountValue)
+    : graphic(graphicId)
+    , hue(hueValue)
+    , amount(amountValue)
 {
-    TraceHook("CreateGumpByArtId " + std::to_string(artId));
-    if (CGump* existing = FindGumpForObject(object)) {
-        existing->BringToFront(0);
-        return existing;
-    }
-    auto* gump = new CGump();
-    gump->ownerObject = object;
-    gump->AddToParent(nullptr, 0);
-    return gump;
+    debugName = "drag gump";
+    // One drag at a time: a new drag replaces the old gump.
+    delete g_drag;
+    g_drag = this;
+    AddToParent(nullptr, 0);
 }
 
-CGump* ShowMessageBox(const char* text)
+CDragGump::~CDragGump()
 {
-    TraceHook(std::string("ShowMessageBox ") + (text ? text : ""));
-    return nullptr;
+    if (g_drag == this)
+        g_drag = nullptr;
 }
 
-namespace {
-std::vector<std::string> g_shownBoxes;
-CGump* g_modal = nullptr;
-} // namespace
+CDragGump* GetDragGump() { return g_drag; }
 
-CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag)
-{
-    auto* box = new CMessageBoxGump;
-    box->text = text;
-    box->owner = owner;
-    box->okShown = okShown;
-    box->secondFlag = secondFlag;
-    box->AddToParent(nullptr, 0);
-    g_shownBoxes.push_back(text);
-    TraceHook("ShowMessageBox " + text);
-    return box;
-}
+TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 
-std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownBoxes, {}); }
-
-void CloseAllGumpsExceptView()
-{
-    TraceHook("CloseAllGumpsExceptView");
-    CGump* view = GetWorldViewGump();
-    // From the front each time: a gump's destructor may take others with it.
-    for (;;) {
-        CGump* gump = TopLevelGumpList();
-        while (gump && gump == view)
-            gump = gump->next;
-        if (!gump)
-            break;
-        delete gump;
-    }
-    g_modal = nullptr;
-}
-
-CGump*& ModalGump()
-{
-    // A deleted modal gump must not stay modal: the modal gump is always a top-level one.
-    bool listed = false;
-    for (CGump* gump = TopLevelGumpList(); gump && !listed; gump = gump->next)
-        listed = gump == g_modal;
-    if (!listed)
-        g_modal = nullptr;
-    return g_modal;
-}
+std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
 void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
 bool LoadDesktopLayout()
@@ -175,16 +84,3 @@ bool LoadDesktopLayout()
     return false;
 }
 void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }
-
-platform::CriticalSection& PresentLock()
-{
-    static platform::CriticalSection lock;
-    return lock;
-}
-
-void MouseTimerCallback()
-{
-    // Only the pointer position is read here; drawing the software cursor is the framework's.
-    std::lock_guard<platform::CriticalSection> hold(PresentLock());
-    (void)platform::GetPointerPosition();
-}

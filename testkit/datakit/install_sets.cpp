@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/control_art.h"
+#include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/font_writer.h"
 
@@ -238,6 +240,8 @@ void WriteDemoInstall(const InstallFolder& folder)
         std::vector<uint16_t> pixels = s.colour ? Framed(s.width, s.height, s.colour) : Solid(s.width, s.height, 0);
         art.Set(0x4000 + s.graphic, StaticArt(s.width, s.height, pixels));
     }
+    // The cursors.
+    AddCursorArt(art);
     folder.WritePair("artidx.mul", "art.mul", art);
 
     // Gump art: a plain frame piece set and a button in three states.
@@ -263,6 +267,8 @@ void WriteDemoInstall(const InstallFolder& folder)
             }
         gumps.Set(id, GumpArt(640, 480, pixels), GumpExtra(640, 480));
     }
+    // The controls: message boxes, buttons, scroll bars, fields and frames.
+    AddControlArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // Animations: the first frame group of every body of the first set; one group in each further set.

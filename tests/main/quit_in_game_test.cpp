@@ -60,8 +60,7 @@ bool PumpUntil(const std::function<bool()>& done)
         if (chdir(scratch.c_str()) != 0)
             _exit(kNotStarted);
         setenv("CI", "1", 1);
-        // The forked child has read the parent's namespace already: it takes its own, else a client of
-        // another test running beside this one counts as a second copy and this start-up ends.
+        // The namespace was read when this process started, so the forked child sets it directly too.
         const std::string markers = client_test::UniqueMarkerNamespace("quit");
         setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
         platform::SetMarkerNamespace(markers);
