@@ -27,6 +27,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -62,6 +63,16 @@ public:
     static constexpr const char* kMarkerTag = "soak";
 };
 
+// How many messages the connection has taken, so that lines of one message can be told apart.
+uint64_t MessagesReceived(const CGameConnection* connection)
+{
+    uint64_t messages = 0;
+    if (connection)
+        for (const auto& [id, entry] : connection->ReceivedStats().Entries())
+            messages += entry.count;
+    return messages;
+}
+
 // Every error line with the message the connection delivered last before it, so that two lines of one
 // message can be found.
 struct ErrorLines {
@@ -81,7 +92,7 @@ struct ErrorLines {
         // The dispatcher makes the delivering connection's link the current one.
         const CShardLink* link = GetCurrentShardLink();
         const CGameConnection* connection = link && link->connection ? link->connection : CurrentGameConnection();
-        lines.push_back({ login, connection, connection ? connection->ReceivedCounts().messages : 0, text });
+        lines.push_back({ login, connection, MessagesReceived(connection), text });
     }
     // Every message that gave more than one error line: the number of lines and the first two.
     std::vector<std::string> Repeats() const
