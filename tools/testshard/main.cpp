@@ -34,6 +34,9 @@
 namespace {
 
 constexpr int kStepTimeoutMs = 60000;
+// The hostile stream's client logs in again many times: one that has sent nothing for this long is sent
+// away, and logs in once more, sooner than after a whole step time-out.
+constexpr int kHostileLoginTimeoutMs = 10000;
 
 __attribute__((format(printf, 1, 2))) void Say(const char* format, ...)
 {
@@ -69,25 +72,25 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
 // connection that starts with the account login gets the login part; after its redirect the client either
 // connects again for its game login, or, when the redirect names the server it is on, goes on with the game
 // login on the same connection. A connection that starts with anything else is a game login.
-bool PlayDemo(fakeshard::FakeShard& shard)
+bool PlayDemo(fakeshard::FakeShard& shard, int timeoutMs = kStepTimeoutMs)
 {
     constexpr uint8_t kAccountLogin = 0x80;
     // A client keys its stream cipher when it connects, in the game server's form only when it connected
     // to a game server; one that stays on the login connection keeps the login server's form. The first
     // message is read in the login server's form: the cipher is still keyed as for the client before.
     shard.SetGameServer(false);
-    const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, kStepTimeoutMs);
+    const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, timeoutMs);
     if (!first)
         return false;
     const bool accountLogin = *first == kAccountLogin;
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
     std::string error;
-    if (accountLogin && !shard.Play(fakeshard::DemoLoginScript(shard.Port()), &error, kStepTimeoutMs)) {
+    if (accountLogin && !shard.Play(fakeshard::DemoLoginScript(shard.Port()), &error, timeoutMs)) {
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    if (!shard.Play(fakeshard::DemoGameScript(), &error, kStepTimeoutMs)) {
+    if (!shard.Play(fakeshard::DemoGameScript(), &error, timeoutMs)) {
         if (!shard.ClientClosed())
             Say("script stopped: %s\n", error.c_str());
         return false;
@@ -106,7 +109,7 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
         if (!shard.AcceptClient(-1))
             continue;
         Say("client connected, seed 0x%08X\n", shard.Seed());
-        if (!PlayDemo(shard)) {
+        if (!PlayDemo(shard, kHostileLoginTimeoutMs)) {
             // A client that did not follow the script is sent away; it logs in again.
             shard.CloseClient();
             Say("client sent away\n");
