@@ -18,10 +18,17 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The no-throw form too (std::stable_sort's buffer takes it), so every block comes from malloc.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
 // Not inlined: the compiler would otherwise pair the inlined free with the replaced new and warn of a
 // mismatch that is none.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
