@@ -18,6 +18,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
@@ -48,6 +49,7 @@ void InstallNetworkWiring()
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
+    RegisterLogoutHandler();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();

@@ -25,8 +25,10 @@ int GetLoginServerIndex();
 // Connects to a login server: a random entry first, then the following ones in turn (n + 1
 // attempts in all). False when every attempt failed.
 bool ConnectToLoginServer();
-// Shows the "Verifying Account..." wait box and sends the account login. The result of the send.
-bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag);
+// Shows the "Verifying Account..." wait box (owned by waitOwner, else the account login panel) and
+// sends the account login. The result of the send.
+class CGump;
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner = nullptr);
 // Follows a redirect (called by the network pump for a pending redirect on the current link).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // The two character requests.

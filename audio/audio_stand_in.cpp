@@ -30,3 +30,15 @@ void PlaySoundAt(int soundId, SoundPosition position, float, int, int, int)
 }
 
 std::vector<PlayedSound>& PlayedSoundsForTest() { return g_played; }
+
+namespace {
+int g_musicTrack = -1;
+} // namespace
+
+int PlayMusic(int track, int, int)
+{
+    g_musicTrack = track;
+    return 1;
+}
+void StopMusic() { g_musicTrack = -1; }
+int CurrentMusicTrackForTest() { return g_musicTrack; }

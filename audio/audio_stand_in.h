@@ -35,3 +35,10 @@ struct PlayedSound {
     SoundPosition position;
 };
 std::vector<PlayedSound>& PlayedSoundsForTest();
+
+// Music (least form): the track asked for is recorded; nothing plays until the music part exists.
+// The result is 1 when a track was taken.
+int PlayMusic(int track, int replaceOpen, int force);
+void StopMusic();
+// The track last asked for, -1 after StopMusic (tests).
+int CurrentMusicTrackForTest();

@@ -269,7 +269,13 @@ void WriteDemoInstall(const InstallFolder& folder)
     }
     // The controls: message boxes, buttons, scroll bars, fields and frames.
     AddControlArt(gumps);
+    AddLoginArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+
+    // The credits: a title, a gap made by a font command, and the makers of this demo.
+    const std::string credits = "! defaultcolor #FFD080 song 8\nVarnhold Online\n! font 2\n! color #FFFFFF\n"
+                                "Made with the data kit\nThanks for playing\n";
+    folder.Write("credits.dat", std::span(reinterpret_cast<const uint8_t*>(credits.data()), credits.size()));
 
     // Animations: the first frame group of every body of the first set; one group in each further set.
     IdxMulPair anim;

@@ -18,7 +18,10 @@
 #include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
+#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -79,7 +82,7 @@ protected:
         SetReportEcho(false);
         ResetConnectionRegistryForTests();
         ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
         ResetServerListTablesForTest();
         ResetSessionForTest();
         InitOptionsAtStartup();
@@ -92,7 +95,7 @@ protected:
         CloseAllGumpsExceptView();
         SetGameMessageSink(nullptr);
         ResetConnectionRegistryForTests();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
     }
 
     worldkit::WorldEnvironment world;

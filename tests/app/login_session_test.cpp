@@ -33,7 +33,10 @@
 #include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
+#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -235,7 +238,7 @@ protected:
         ResetConnectionRegistryForTests();
         ResetMessageHandlers();
         ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
         ResetServerListTablesForTest();
         SetInWorldFlag(false);
         SetQuittingFlag(false);
@@ -276,7 +279,7 @@ protected:
         ResetConnectionRegistryForTests();
         ResetMessageHandlers();
         ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
         SetNetworkServices({});
         SetSystemMessageSink(nullptr);
         SetConnectionSeed(0);
@@ -434,7 +437,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(GetConnectionSeed(), kGameSeed);
     EXPECT_TRUE(GetLoginFlowFlags().gameServerLogin);
     ASSERT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
-    EXPECT_EQ(LoginGumpGlobal()->lines[1].name, "Brenna");
+    EXPECT_EQ(LoginGumpGlobal()->NameOfRow(1), "Brenna");
     EXPECT_EQ(GetLoginTables().slots[1].index, 1);
     ASSERT_EQ(GetLoginTables().startCount, 1);
     EXPECT_EQ(*GetLoginTables().startTexts[0], "Caldora: The Fountain");
