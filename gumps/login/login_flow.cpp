@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/character_data.h"
+#include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/session.h"
@@ -207,6 +208,7 @@ void QuitFromLoginScreen() { platform::ExitProcess(0); }
 
 void QuitGame(void* context)
 {
+    TraceHook("QuitGame");
     if (ServerKeepsSettingsInGame()) {
         if (!g_logoutPending) {
             SaveDesktop();

@@ -431,7 +431,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
     EXPECT_EQ(GetGameServerTable().entries[0].hourDistance, 5);
 
-    ServerListGumpGlobal()->ChooseServer(0);
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
     EXPECT_EQ(GetSession().shardName, "Caldora");
     ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << login.error << game.error;
     EXPECT_EQ(GetConnectionSeed(), kGameSeed);
@@ -515,7 +515,7 @@ protected:
         ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
         if (!afterChoice.empty()) {
             ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
-            ServerListGumpGlobal()->ChooseServer(0);
+            ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
         }
         // A closed connection's link goes at the next pass.
         ASSERT_TRUE(PumpUntil([] {
@@ -613,7 +613,7 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     ASSERT_TRUE(ConnectToLoginServer());
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
-    ServerListGumpGlobal()->ChooseServer(0);
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
     ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
     EXPECT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
     LoginGumpGlobal()->OnLogin();

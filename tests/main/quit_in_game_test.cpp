@@ -77,7 +77,7 @@ bool PumpUntil(const std::function<bool()>& done)
             _exit(kNoLoginServer);
         if (!PumpUntil([] { return ServerListGumpGlobal() != nullptr; }))
             _exit(kNoServerList);
-        ServerListGumpGlobal()->ChooseServer(0);
+        ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
         if (!PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; }))
             _exit(kNoCharacterList);
         LoginGumpGlobal()->OnLogin();
