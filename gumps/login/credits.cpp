@@ -102,8 +102,12 @@ void CCredits::LoadFromText(std::string_view text)
             record.font = g_defaultFont;
             const std::vector<std::string> first = Tokens(line, " \t\n\r\f=");
             if (!first.empty() && first[0] == "!") {
-                const std::vector<std::string> words = Tokens(line.substr(line.find('!') + 1), " \t\n\r\f");
-                for (size_t i = 0; i + 1 < words.size() + 1 && i < words.size(); i += 2) {
+                // The character that ended the "!" (which may be "=") is used up with it.
+                std::string_view rest = line.substr(line.find('!') + 1);
+                if (!rest.empty())
+                    rest.remove_prefix(1);
+                const std::vector<std::string> words = Tokens(rest, " \t\n\r\f");
+                for (size_t i = 0; i < words.size(); i += 2) {
                     if (i + 1 >= words.size())
                         break;
                     const std::string& key = words[i];

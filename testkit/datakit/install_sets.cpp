@@ -369,6 +369,10 @@ void WriteDemoInstall(const InstallFolder& folder)
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
     for (uint32_t number : { 3000033u, 3000034u, 3000035u, 3000036u, 3000037u, 1043324u, 1043325u, 1043326u, 1062849u })
         texts.push_back({ number, "The login was refused (" + std::to_string(number) + ")." });
+    // The server list's column titles and sort label, and the logout notice.
+    for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 1044579, "Shard" }, { 1044577, "Ping" },
+             { 1044578, "Loss" }, { 1044580, "Sort by:" }, { 1043327, "Saving your settings..." } })
+        texts.push_back(entry);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
 }
 
