@@ -31,14 +31,14 @@
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/button_gump.h"
-#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gumps/login/char_creation_stand_in.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -562,8 +562,8 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
     menu->GetAcctLoginGump()->busy = true;
     LoginAndReply({ ServerList({}) });
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(
-        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
