@@ -18,7 +18,7 @@
 #include "app/login_steps.h"
 #include "app/session_commands.h"
 #include "app/startup.h"
-#include "client_process.h"
+#include "forked_client.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gumps/login/character_selection_gump.h"
@@ -37,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kPictures[] = { "login_screen", "server_list", "character_selection" };
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 20000 && !done(); ++i)
-        PumpNetwork();
-    return done();
-}
 
 // The frame as it is presented, written to the scratch folder.
 bool WriteFrame(const fs::path& scratch, const char* name)
@@ -64,14 +57,8 @@ bool WriteFrame(const fs::path& scratch, const char* name)
 [[noreturn]] void RunClientChild(const std::string& install, const fs::path& scratch)
 {
     try {
-        if (chdir(scratch.c_str()) != 0)
+        if (!client_test::EnterForkedClientSurroundings(scratch, "pictures"))
             _exit(40);
-        setenv("CI", "1", 1);
-        setenv("VH_TEST_MARKER_NAMESPACE", client_test::UniqueMarkerNamespace("pictures").c_str(), 1);
-        setenv("VH_REGISTRY_FILE", (scratch / "registry.ini").c_str(), 1);
-        setenv("VH_PROTECT_KEY_FILE", (scratch / "protect.key").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
         OnSplashFinished();
@@ -84,10 +71,11 @@ bool WriteFrame(const fs::path& scratch, const char* name)
         panel->AccountField()->SetText("demo");
         panel->PasswordField()->SetText("demo");
         panel->OnLogin();
-        if (!PumpUntil([] { return ServerListGumpGlobal() != nullptr; }) || !WriteFrame(scratch, kPictures[1]))
+        if (!client_test::PumpUntil([] { return ServerListGumpGlobal() != nullptr; })
+            || !WriteFrame(scratch, kPictures[1]))
             _exit(44);
         ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
-        if (!PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
+        if (!client_test::PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
             || !WriteFrame(scratch, kPictures[2]))
             _exit(45);
         _exit(0);
@@ -120,16 +108,7 @@ TEST(LoginPictures, LoginScreenServerListAndCharacterSelectionOnTheDemoInstall)
             gameShard.Play(fakeshard::DemoGameScript(), nullptr, 30000);
         }
     });
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int status = client_test::WaitForForkedChild(child);
     loginShard.CloseClient();
     gameShard.CloseClient();
     server.join();

@@ -3,8 +3,8 @@
 // enters the game, changes a setting through the window and closes the window; the test then reads
 // the process's exit code and vh.cfg.
 //
-// The login windows are not built yet, so the child presses their buttons itself: it calls the
-// login steps with the account, chooses the first shard and plays the first character.
+// There is no mouse in the headless child, so it takes the login windows' steps itself: it calls the
+// login steps with the account, chooses the preselected shard and plays the first character.
 
 #include <chrono>
 #include <csignal>
@@ -22,7 +22,7 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "client_process.h"
+#include "forked_client.h"
 #include "gumps/login/char_creation_stand_in.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
@@ -50,27 +50,11 @@ enum ChildStop : int {
     kThrew,
 };
 
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 20000 && !done(); ++i)
-        PumpNetwork();
-    return done();
-}
-
 [[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
 {
     try {
-        if (chdir(scratch.c_str()) != 0)
+        if (!client_test::EnterForkedClientSurroundings(scratch, "quit"))
             _exit(kNotStarted);
-        setenv("CI", "1", 1);
-        // The namespace was read when this process started, so the forked child sets it directly too.
-        const std::string markers = client_test::UniqueMarkerNamespace("quit");
-        setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
-        platform::SetMarkerNamespace(markers);
-        setenv("VH_REGISTRY_FILE", (fs::path(scratch) / "registry.ini").c_str(), 1);
-        setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch) / "protect.key").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(kNotStarted);
 
@@ -79,13 +63,13 @@ bool PumpUntil(const std::function<bool()>& done)
         GetSession().acctPassword = "secret";
         if (!ConnectToLoginServer() || !LoginToAccount("tester", "secret", 0))
             _exit(kNoLoginServer);
-        if (!PumpUntil([] { return ServerListGumpGlobal() != nullptr; }))
+        if (!client_test::PumpUntil([] { return ServerListGumpGlobal() != nullptr; }))
             _exit(kNoServerList);
         ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
-        if (!PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; }))
+        if (!client_test::PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; }))
             _exit(kNoCharacterList);
         LoginGumpGlobal()->OnLogin();
-        if (!PumpUntil(IsInGame))
+        if (!client_test::PumpUntil(IsInGame))
             _exit(kNotInGame);
 
         // In play: Ctrl+Shift+F turns the footsteps off, then the window is closed.
@@ -135,16 +119,7 @@ TEST(QuitInGame, ClosingTheWindowInTheGameSavesTheSettingsChangedInPlay)
 
     std::string shardError;
     std::thread server([&] { ServeDemoWorld(loginShard, gameShard, shardError); });
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int status = client_test::WaitForForkedChild(child);
     server.join();
 
     ASSERT_TRUE(WIFEXITED(status)) << "the client did not end by itself";
