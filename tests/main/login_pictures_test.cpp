@@ -18,7 +18,7 @@
 #include "app/login_steps.h"
 #include "app/session_commands.h"
 #include "app/startup.h"
-#include "forked_client.h"
+#include "demo_session.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gumps/login/character_selection_gump.h"
@@ -54,10 +54,10 @@ bool WriteFrame(const fs::path& scratch, const char* name)
     return imagekit::WritePng((scratch / (std::string(name) + ".png")).string(), picture);
 }
 
-[[noreturn]] void RunClientChild(const std::string& install, const fs::path& scratch)
+[[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
 {
     try {
-        if (!client_test::EnterForkedClientSurroundings(scratch, "pictures"))
+        if (!demo_session::EnterChildSurroundings(scratch, "pictures"))
             _exit(40);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
@@ -71,11 +71,11 @@ bool WriteFrame(const fs::path& scratch, const char* name)
         panel->AccountField()->SetText("demo");
         panel->PasswordField()->SetText("demo");
         panel->OnLogin();
-        if (!client_test::PumpUntil([] { return ServerListGumpGlobal() != nullptr; })
+        if (!demo_session::PumpUntil([] { return ServerListGumpGlobal() != nullptr; })
             || !WriteFrame(scratch, kPictures[1]))
             _exit(44);
         ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
-        if (!client_test::PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
+        if (!demo_session::PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
             || !WriteFrame(scratch, kPictures[2]))
             _exit(45);
         _exit(0);
@@ -89,32 +89,12 @@ TEST(LoginPictures, LoginScreenServerListAndCharacterSelectionOnTheDemoInstall)
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
-    fakeshard::FakeShard loginShard, gameShard;
-    ASSERT_TRUE(loginShard.IsListening() && gameShard.IsListening());
-    const std::string login = "LoginServer=127.0.0.1," + std::to_string(loginShard.Port()) + "\n";
-    install.Write("login.cfg", std::span(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        RunClientChild(install.Path(), scratch.Path());
-
-    // The shards' side until the client has its character list; it leaves without playing.
-    std::thread server([&] {
-        if (loginShard.AcceptClient(30000))
-            loginShard.Play(fakeshard::DemoLoginScript(gameShard.Port()), nullptr, 30000);
-        if (gameShard.AcceptClient(30000)) {
-            gameShard.SetGameServer(true);
-            gameShard.Play(fakeshard::DemoGameScript(), nullptr, 30000);
-        }
-    });
-    const int status = client_test::WaitForForkedChild(child);
-    loginShard.CloseClient();
-    gameShard.CloseClient();
-    server.join();
-
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The shards serve the demo world until the client has its character list and leaves without
+    // playing.
+    const demo_session::Outcome outcome
+        = demo_session::RunAgainstDemoShards(install, [&] { RunClientChild(install.Path(), scratch.Path()); });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    ASSERT_EQ(WEXITSTATUS(outcome.status), 0);
     for (const char* name : kPictures) {
         const auto picture = imagekit::ReadPng((fs::path(scratch.Path()) / (std::string(name) + ".png")).string());
         ASSERT_TRUE(picture) << name;
