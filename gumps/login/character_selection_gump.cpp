@@ -97,7 +97,6 @@ CLoginGump::CLoginGump()
         configToggle_->AddToParent(this, 0);
     }
     AddLoginScreenButtons(this);
-    LoginFlowGumps().characterSelection = this;
 }
 
 CLoginGump::~CLoginGump()
