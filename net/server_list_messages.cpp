@@ -25,7 +25,10 @@
 #include "gump/choice_gumps.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
+#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -33,7 +36,7 @@
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
-#include "net/shard_pinger_stand_in.h"
+#include "net/shard_pinger.h"
 
 namespace {
 
@@ -143,12 +146,11 @@ std::string StartText(const StartRecord& r) { return r.city + ": " + r.place; }
 void OfferCharacters(CLoginGump* gump)
 {
     LoginGumpGlobal() = gump;
-    if (gump->GetCharacterCount() > 0) {
-        gump->AddToParent(nullptr, 0);
+    gump->AddToParent(nullptr, 0);
+    if (gump->GetCharacterCount() > 0)
         SetKeyboardFocus(gump);
-    } else {
+    else
         gump->OnNewCharacter();
-    }
 }
 
 // 0xA9 on a link opened for another shard: play its first character without any window.
@@ -257,7 +259,7 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
         entry.address = htonl(address);
         entry.name = std::move(name);
         if (CShardPinger* pinger = GetShardPinger())
-            pinger->AddServer(entry.address);
+            pinger->AddServer(address);
     }
 
     if (OnSeveralShardsLink()) {
@@ -584,7 +586,7 @@ void HandleCharacterListUpdateMessage(std::span<const uint8_t> message)
     }
     ReportDroppedCharacters(dropped);
     DeleteLoginWaitBox();
-    gump->active = true;
+    gump->visible = true;
 }
 
 void RegisterServerListHandlers()

@@ -15,11 +15,14 @@
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
-#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gump/message_box.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -79,7 +82,7 @@ protected:
         SetReportEcho(false);
         ResetConnectionRegistryForTests();
         ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
         ResetServerListTablesForTest();
         ResetSessionForTest();
         InitOptionsAtStartup();
@@ -92,7 +95,7 @@ protected:
         CloseAllGumpsExceptView();
         SetGameMessageSink(nullptr);
         ResetConnectionRegistryForTests();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
     }
 
     worldkit::WorldEnvironment world;
@@ -179,14 +182,38 @@ TEST_F(LoginMessagesTest, ListsPastTheirTablesGiveOneErrorLinePerMessage)
     }
 }
 
+// A shard's own character list on a game server replaces an open character selection with a new one
+// holding the listed characters; the new one stays alive and is the one shown.
+TEST_F(LoginMessagesTest, AShardCharacterListReplacesTheOpenCharacterSelection)
+{
+    GetOptions().hasEditServer = true;
+    auto* old = new CLoginGump;
+    old->AddToParent(nullptr, 0);
+    LoginGumpGlobal() = old;
+    M shardList(0x81, true);
+    shardList.U8(2).U8(0);
+    shardList.Text("Aldric", 30).Text("", 30).Text("Brenna", 30).Text("", 30);
+    for (int i = 2; i < 5; ++i)
+        shardList.Text("", 30).Text("", 30);
+    shardList.U8(0).U8(0);
+    HandleShardCharacterListMessage(shardList.Done());
+    GetOptions().hasEditServer = false;
+
+    CLoginGump* shown = LoginGumpGlobal();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(IsValidGump(shown));
+    EXPECT_EQ(shown->GetCharacterCount(), 2);
+    EXPECT_EQ(shown->NameOfRow(1), "Brenna");
+}
+
 TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
 {
     auto* menu = new CMainMenuGump;
     menu->AddToParent(nullptr, 0);
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(
-        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(
         M(0xA8, true).U8(1).U16(1).U16(3).Text("ABCDEFGHIJKLMNOPQRST", 32).U8(0).U8(0).U32(0x7F000001).Done());

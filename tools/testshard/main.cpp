@@ -1,14 +1,15 @@
 // The runnable test shard: listens on 127.0.0.1, takes each client in turn, plays a script and
 // then logs what the client sends until it leaves.
 //
-//   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]
-//             [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
+//   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
+//             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
 //
-// Without a script it plays the demo world: a client that connects with a fresh seed gets the
-// login server's part, which redirects back to this port; the reconnect (seeded with the
-// redirect's key) gets the game server's part. --install writes a login.cfg naming this shard
-// into the install folder when that folder has none. --log writes every message the clients send to
-// FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
+// Without a script it plays the demo world: a connection that starts with the account login gets the
+// login server's part, whose redirect names the game port (this port unless --game-port names
+// another, served alongside); one that starts with the game login gets the game server's part. UDP ping probes to the
+// ping port (12000 unless --ping-port names another; 0 turns the echo off) are sent back unchanged. --install writes a
+// login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
+// send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -21,9 +22,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -32,6 +40,31 @@
 #include "tools/testshard/walk_mode.h"
 
 namespace {
+
+// Echoes every datagram that reaches the ping port on 127.0.0.1, as a game server's ping responder.
+void ServePingEchoes(uint16_t pingPort)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return;
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(pingPort);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        std::fprintf(stderr, "testshard: ping port %u is taken; no ping echoes\n", pingPort);
+        ::close(s);
+        return;
+    }
+    for (;;) {
+        uint8_t probe[256];
+        sockaddr_in from {};
+        socklen_t length = sizeof from;
+        const ssize_t got = ::recvfrom(s, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got > 0)
+            ::sendto(s, probe, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+}
 
 constexpr int kStepTimeoutMs = 60000;
 // The hostile stream's client logs in again many times: one that has sent nothing for this long is sent
@@ -72,7 +105,7 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
 // connection that starts with the account login gets the login part; after its redirect the client either
 // connects again for its game login, or, when the redirect names the server it is on, goes on with the game
 // login on the same connection. A connection that starts with anything else is a game login.
-bool PlayDemo(fakeshard::FakeShard& shard, int timeoutMs = kStepTimeoutMs)
+bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs)
 {
     constexpr uint8_t kAccountLogin = 0x80;
     // A client keys its stream cipher when it connects, in the game server's form only when it connected
@@ -86,7 +119,7 @@ bool PlayDemo(fakeshard::FakeShard& shard, int timeoutMs = kStepTimeoutMs)
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
     std::string error;
-    if (accountLogin && !shard.Play(fakeshard::DemoLoginScript(shard.Port()), &error, timeoutMs)) {
+    if (accountLogin && !shard.Play(fakeshard::DemoLoginScript(redirectPort), &error, timeoutMs)) {
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
@@ -109,7 +142,7 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
         if (!shard.AcceptClient(-1))
             continue;
         Say("client connected, seed 0x%08X\n", shard.Seed());
-        if (!PlayDemo(shard, kHostileLoginTimeoutMs)) {
+        if (!PlayDemo(shard, shard.Port(), kHostileLoginTimeoutMs)) {
             // A client that did not follow the script is sent away; it logs in again.
             shard.CloseClient();
             Say("client sent away\n");
@@ -150,6 +183,8 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
 int main(int argc, char** argv)
 {
     uint16_t port = 2593;
+    uint16_t gamePort = 0;
+    uint16_t pingPort = 12000;
     std::string scriptPath;
     bool gameServer = false;
     bool once = false;
@@ -163,6 +198,10 @@ int main(int argc, char** argv)
             continue;
         } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--game-port") && i + 1 < argc) {
+            gamePort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--ping-port") && i + 1 < argc) {
+            pingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
             scriptPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--game-server")) {
@@ -179,7 +218,8 @@ int main(int argc, char** argv)
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             std::fprintf(stderr,
-                "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE] "
+                "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
+                "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
                 "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
                 argv[0]);
@@ -227,21 +267,44 @@ int main(int argc, char** argv)
     if (hostileCount > 0)
         return RunHostile(shard, hostileCount, seed, once);
 
-    do {
-        if (!shard.AcceptClient(-1))
-            continue;
-        Say("client connected, seed 0x%08X\n", shard.Seed());
-        bool demoGame = false;
-        if (scriptPath.empty()) {
-            demoGame = PlayDemo(shard);
-        } else {
-            shard.SetGameServer(gameServer);
-            std::string error;
-            if (!shard.Play(script, &error, kStepTimeoutMs))
-                Say("script stopped: %s\n", error.c_str());
+    auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
+        do {
+            if (!server.AcceptClient(-1))
+                continue;
+            Say("client connected on %u, seed 0x%08X\n", server.Port(), server.Seed());
+            bool demoGame = false;
+            if (scriptPath.empty()) {
+                demoGame = PlayDemo(server, redirectPort);
+            } else {
+                server.SetGameServer(gameServer);
+                std::string error;
+                if (!server.Play(script, &error, kStepTimeoutMs))
+                    Say("script stopped: %s\n", error.c_str());
+            }
+            const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
+            UntilClientLeaves(server, referee.get());
+        } while (!once);
+    };
+
+    if (pingPort != 0)
+        std::thread(ServePingEchoes, pingPort).detach();
+
+    std::unique_ptr<fakeshard::FakeShard> gameShard;
+    std::thread gameThread;
+    if (gamePort != 0 && scriptPath.empty()) {
+        gameShard = std::make_unique<fakeshard::FakeShard>(gamePort);
+        if (!gameShard->IsListening()) {
+            std::fprintf(stderr, "testshard: cannot listen on 127.0.0.1:%u\n", gamePort);
+            return 1;
         }
-        const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
-        UntilClientLeaves(shard, referee.get());
-    } while (!once);
+        if (log.IsOpen())
+            gameShard->SetMessageLog(&log);
+        Say("testshard: game server on 127.0.0.1:%u\n", gameShard->Port());
+        gameThread = std::thread([&] { serve(*gameShard, gameShard->Port()); });
+    }
+    serve(shard, gameShard ? gameShard->Port() : shard.Port());
+    // With --once the game server serves its one client too.
+    if (gameThread.joinable())
+        gameThread.join();
     return 0;
 }
