@@ -31,5 +31,8 @@ void StartWorldIn(const std::string& folder, bool mapDataFiles);
 
 // Destroys every world object, the player included, and empties the grid and the lists.
 void DestroyAllWorldObjects();
+// The same, but the land tiles of the view stay in the grid, so a view kept at one place need not
+// be built again.
+void DestroyWorldObjectsKeepingLand();
 
 } // namespace worldkit
