@@ -53,6 +53,7 @@ void StartWorldIn(const std::string& folder, bool mapDataFiles)
 }
 
 WorldEnvironment::WorldEnvironment()
+    : ownRegistry_(GetObjectRegistry() == nullptr)
 {
     StartWorldIn(folder_.Path(), false);
     GetWorldDrawGrid().scrollX = 0;
@@ -65,6 +66,9 @@ WorldEnvironment::~WorldEnvironment()
     DestroyAllWorldObjects();
     FreeTileData();
     ShutdownFileManager();
+    // A registry made for this world goes with it, so that the next test starts without one.
+    if (ownRegistry_)
+        DestroyObjectRegistry();
 }
 
 StaticTileData& WorldEnvironment::Tile(int graphic) { return *GetStaticTileData(graphic); }
