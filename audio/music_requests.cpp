@@ -385,13 +385,7 @@ void UpdateCombatMusic()
     CMusicRequestStack& stack = g_stack;
     if (!IsPlayingNow() && stack.TopIsOverride()) {
         stack.Remove(CMusicRequestStack::kOverride);
-        if (!stack.Top()) {
-            stack.m_currentKind = CMusicRequestStack::kNormal;
-            stack.m_currentTrack = -1;
-            StopBothPlayers();
-        } else {
-            stack.Apply();
-        }
+        stack.Apply();
     }
     const CPlayerMobile* player = GetPlayer();
     if (!player)
