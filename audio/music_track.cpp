@@ -211,11 +211,9 @@ bool CMusicTrack::Open(const std::string& folder, std::string_view entry, std::s
         error = path->string() + " is missing or holds no MPEG audio";
         return false;
     }
-    m_buffer->SetFrequency(static_cast<uint32_t>(source->m_sampleRate));
-    m_buffer->SetVolume(m_state == kFadingIn ? platform::kSoundLevelSilent : m_volume);
     if (option == "loop" || option == "lop")
         source->SetLoop(0, true);
-    m_source = std::move(source);
+    SetSource(std::move(source));
     return true;
 }
 
