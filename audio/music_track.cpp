@@ -174,11 +174,7 @@ CMusicTrack::CMusicTrack(platform::SoundDevice& device)
     m_buffer = device.CreateBuffer({ 2, kTrackSampleRate }, kTrackBufferBytes);
     if (!m_buffer)
         return;
-    platform::LockedSoundRange range;
-    if (m_buffer->Lock(0, kTrackBufferBytes, range)) {
-        std::memset(range.part1, 0, range.bytes1);
-        m_buffer->Unlock(range, range.bytes1, 0);
-    }
+    platform::ZeroSoundBuffer(*m_buffer);
     m_buffer->Play(true);
 }
 
