@@ -5,6 +5,7 @@
 
 #include "data/art_access.h"
 #include "data/def_table.h"
+#include "data/hues.h"
 #include "data/mob_types.h"
 #include "render/anim_frame.h"
 #include "render/anim_index.h"
@@ -17,8 +18,6 @@
 #include "world/world_store.h"
 
 namespace {
-
-constexpr uint16_t kGreyHue = 995;
 
 // The death pose of a body, shown only when its frame is below the entry's frame count.
 bool ReadDeathPose(int body, int facing, AnimFrameCopy& out)
