@@ -123,7 +123,7 @@ void CCorpseItem::Draw(const WorldRect& clipIn)
             continue;
         if (playerDead)
             itemHue = kGreyHue;
-        else if (item->GetTileFlags() & 0x40000)
+        else if (item->GetTileFlags() & kTileFlagPartialHue)
             itemHue |= kHuePartialBit;
         DrawAnimFrame(mirrored, itemHue, ax, m_footLine, clip, frame.view);
     }

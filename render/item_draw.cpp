@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kTileFlagWall = 0x10;
-constexpr uint32_t kTileFlagNoDraw = 0x10000;
-constexpr uint32_t kTileFlagPartialHue = 0x40000;
-constexpr uint32_t kTileFlagTranslucent = 0x8;
 constexpr int kCensoredArt = 24871;
 constexpr int kHighlightHueIndex = 53;
 

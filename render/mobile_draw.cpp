@@ -162,7 +162,7 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
             return;
         uint16_t hue = figure.forced ? figure.hue : worn.hue;
         if (!anyDead || figure.exempt) {
-            if (hue != kGreyHue && (worn.item->GetTileFlags() & 0x40000))
+            if (hue != kGreyHue && (worn.item->GetTileFlags() & kTileFlagPartialHue))
                 hue |= kHuePartialBit;
         } else {
             hue = kGreyHue;

@@ -337,7 +337,7 @@ bool RenderSeatedFigure(const CMobile& mobile, const SeatedFigure& figure, const
             }
             if (!mobile.IsPlayer() && hue->greyed)
                 h = kGreyHue;
-            if (h != kGreyHue && (item.GetTileFlags() & 0x40000))
+            if (h != kGreyHue && (item.GetTileFlags() & kTileFlagPartialHue))
                 h |= kHuePartialBit;
         }
         RenderSeatedFrame(body, figure.seatFacing, h);
