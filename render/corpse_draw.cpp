@@ -1,5 +1,4 @@
-// Corpses on screen: the death pose of the body held in the amount field, and for human bodies the
-// equipment left on it, each in its own death pose, in the world layer order of the corpse's facing.
+#include "render/corpse_draw.h"
 
 #include <algorithm>
 
@@ -17,9 +16,6 @@
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
-namespace {
-
-// The death pose of a body, shown only when its frame is below the entry's frame count.
 bool ReadDeathPose(int body, int facing, AnimFrameCopy& out)
 {
     int index = kNoAnimIndex;
@@ -30,6 +26,11 @@ bool ReadDeathPose(int body, int facing, AnimFrameCopy& out)
         return false;
     return out.Take(entry);
 }
+
+int CorpseAnchorX(const CCorpseItem& corpse) { return corpse.m_columnKey * 22 + 1; }
+int CorpseFootLine(const CCorpseItem& corpse) { return (corpse.m_x + corpse.m_y) * 22 - 4 * corpse.m_z + 20; }
+
+namespace {
 
 // The item of the corpse's contents named in its layer table for a layer.
 const CDynamicItem* CorpseLayerItem(const CCorpseItem& corpse, int layer)
@@ -49,10 +50,6 @@ bool CorpseItemBody(const CDynamicItem& item, int* body, uint16_t* hue)
     *body = ThroughBodyDef(GetItemAnimId(&item), hue);
     return *body >= 400 && *body <= 999;
 }
-
-int CorpseAnchorX(const CCorpseItem& corpse) { return corpse.m_columnKey * 22 + 1; }
-int CorpseFootLine(const CCorpseItem& corpse) { return (corpse.m_x + corpse.m_y) * 22 - 4 * corpse.m_z + 20; }
-
 } // namespace
 
 void CCorpseItem::UpdateBounds()
