@@ -17,7 +17,7 @@
 #include "platform/accelerators.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"

@@ -23,7 +23,7 @@
 #include "platform/clipboard.h"
 #include "platform/display.h"
 #include "platform/pointer_timer.h"
-#include "render/frame_stand_in.h"
+#include "render/present.h"
 #include "render/view_state.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -85,6 +85,9 @@ void OnSize(intptr_t lParam)
         g_state.clientWidth = view.gameWidth;
         g_state.clientHeight = view.gameHeight;
     }
+    // The back buffer covers the drawing area.
+    ::BackBuffer().width = g_state.clientWidth;
+    ::BackBuffer().height = g_state.clientHeight;
     RecreateBackBufferDC();
 }
 

@@ -48,7 +48,7 @@
 #include "platform/window.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "world/multi_components.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"

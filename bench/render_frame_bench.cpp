@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "platform/display.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "render/view_state.h"
 
 namespace {

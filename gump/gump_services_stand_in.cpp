@@ -9,7 +9,8 @@
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "platform/pointer_timer.h"
-#include "render/view_state.h"
+#include "render/back_buffer.h"
+#include "render/present.h"
 
 namespace {
 int g_lastMacro = -1;
@@ -65,7 +66,13 @@ void UpdateGumps()
             gump->OnFrame();
     }
 }
-void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
+void RedrawGumps(const platform::SurfaceRect&, int present)
+{
+    TraceHook("RedrawGumps");
+    // No gump draws itself yet; the frame is still shown.
+    if (present)
+        PresentFrame();
+}
 
 bool& BuffIconRebuildRequest()
 {
@@ -87,10 +94,8 @@ void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
 void RecreateBackBufferDC()
 {
     TraceHook("RecreateBackBufferDC");
-    const MainWindowState& state = GetMainWindowState();
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.width != state.clientWidth || buffer.height != state.clientHeight)
-        CreateBackBuffer(state.clientWidth, state.clientHeight);
+    ReleaseBackBufferBitmap();
+    CreateBackBuffer();
 }
 
 void SaveDesktop()
@@ -181,6 +186,9 @@ platform::CriticalSection& PresentLock()
     static platform::CriticalSection lock;
     return lock;
 }
+
+void ComposeCursorIntoBackBuffer() { }
+void RemoveCursorFromBackBuffer() { }
 
 void MouseTimerCallback()
 {

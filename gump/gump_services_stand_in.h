@@ -47,7 +47,7 @@ void ProcessReopenQueue();
 // Sends the pending property-list requests (once per world tick).
 void SendPendingPropertyRequests();
 
-// Re-creates the back buffer for the current client size.
+// Re-creates the back buffer at its width and height (which the window code sets).
 void RecreateBackBufferDC();
 // Writes the desktop layout, then runs SaveConfigFiles.
 void SaveDesktop();
@@ -102,5 +102,9 @@ void ClearObjectPropertyCache();
 
 // Guards presentation, the full-screen switches and the pointer timer.
 platform::CriticalSection& PresentLock();
+// The software cursor put into the back buffer for the present and taken out after it; there is no
+// software cursor yet, so both leave the buffer as it is.
+void ComposeCursorIntoBackBuffer();
+void RemoveCursorFromBackBuffer();
 // The 25 ms pointer timer's work: moves the software cursor to the pointer.
 void MouseTimerCallback();

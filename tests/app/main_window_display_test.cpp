@@ -10,7 +10,7 @@
 #include "comms/speech_stand_in.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "session_test_support.h"
 #include "testkit/displaykit/real_display.h"
 
