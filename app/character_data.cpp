@@ -131,11 +131,11 @@ void LoadCharacterDataFile()
     if (!ReadFile(GetCharacterDataPath(), bytes) && !ReadFile(GetCurrentFolderCharacterDataPath(), bytes))
         return;
     CharacterData loaded;
-    if (!ParseCharacterData(bytes, loaded)) {
-        ReportError("chardata.mul: %zu bytes of another size or version; the default hues stay", bytes.size());
-        return;
-    }
-    g_data = loaded;
+    if (ParseCharacterData(bytes, loaded))
+        g_data = loaded;
+    else
+        ReportError("chardata.mul: %zu bytes of another size or version; the default hues are used", bytes.size());
+    // A file that is there sets the current hues from its slot, the defaults when it could not be read.
     SessionState& s = GetSession();
     s.speechHue = g_data.speechHues[CurrentSlot()];
     s.emoteHue = g_data.emoteHues[CurrentSlot()];

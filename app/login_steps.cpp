@@ -153,6 +153,9 @@ void ResolveLoginServerAddress(bool useBackupList)
 bool ConnectToLoginServer()
 {
     GetLoginFlowFlags().loginInProgress = true;
+    // From now on, losing the last connection tells the player; the steps that close a connection
+    // themselves clear it first.
+    SetConnectionLossNotice(true);
     if (HasOpenGameConnection())
         return true;
 
@@ -205,6 +208,8 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
     CShardLink* link = GetCurrentShardLink();
     if (address == 0) {
         ShowLoginWaitBox(ClilocText(3000015).c_str(), GetAcctLoginGump(), false);
+        // This step closes the connection itself: the player has the box above, not a loss notice.
+        SetConnectionLossNotice(false);
         if (link && link->connection)
             link->connection->Close();
         return;
@@ -248,6 +253,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
             ShowMessageBox("The client could not attach to the game server. It must have been taken down, please "
                            "wait a few minutes and try again.",
                 GetAcctLoginGump(), true);
+            SetConnectionLossNotice(false);
             CloseGameConnection();
             LoginFlowFlags& flags = GetLoginFlowFlags();
             flags.loginInProgress = false;
@@ -370,19 +376,29 @@ void EnterGame()
     EnsureItemPropertiesGump();
 }
 
-CMessageBoxGump* GetLoginWaitBox() { return g_waitBox; }
+CMessageBoxGump* GetLoginWaitBox()
+{
+    // The box may have gone with every other gump (closing all gumps, or its own button); the slot
+    // holds it only while it is still listed.
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump == g_waitBox)
+            return g_waitBox;
+    g_waitBox = nullptr;
+    return nullptr;
+}
 
 void DeleteLoginWaitBox()
 {
-    // The box may have gone with every other gump (closing all gumps); it is deleted only while
-    // it is still listed.
-    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
-        if (gump == g_waitBox) {
-            delete gump;
-            break;
-        }
-    }
+    delete GetLoginWaitBox();
     g_waitBox = nullptr;
+}
+
+void ShowConnectionLostBox()
+{
+    if (GetLoginWaitBox())
+        return;
+    // FIXME: a drag gump is deleted first once dragging exists.
+    ShowLoginWaitBox("Connection lost", nullptr, true);
 }
 
 CMessageBoxGump* ShowLoginWaitBox(const char* text, CGump* owner, bool okShown)

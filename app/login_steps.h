@@ -45,6 +45,10 @@ CMessageBoxGump* GetLoginWaitBox();
 void DeleteLoginWaitBox();
 // Deletes any wait box and shows a new one.
 CMessageBoxGump* ShowLoginWaitBox(const char* text, class CGump* owner, bool okShown);
+// The lost-connection notice: "Connection lost" in the current-box slot, unless a box already
+// holds it (a wait box of these steps, or the notice itself), so that however often the loss is
+// reported the player sees one box.
+void ShowConnectionLostBox();
 
 // The login-server connect attempts in order (address, port) for tests; an empty function stops.
 using ConnectAttemptObserver = std::function<void(uint32_t address, uint16_t port, bool connected)>;

@@ -529,19 +529,6 @@ void GetMainWindowPosition(int& left, int& top)
     GetMainWindow().GetPosition(left, top);
 }
 
-void InstallMainWindowOptionHooks()
-{
-    OptionHooks& hooks = GetOptionHooks();
-    hooks.setFullScreen = [](bool on) { SetFullScreen(on); };
-    hooks.isFullScreen = [] { return g_state.fullScreen; };
-    hooks.reenterFullScreen = [] {
-        if (!g_state.fullScreen)
-            return;
-        SwitchToWindowed();
-        SwitchToFullScreen();
-    };
-}
-
 void StopMouseTimer() { g_mouseTimer.Stop(); }
 bool IsMouseTimerRunning() { return g_mouseTimer.Running(); }
 

@@ -53,8 +53,6 @@ bool OpenUrlInBrowser(const char* url);
 void SetMainWindowClientRect(int x, int y, int width, int height);
 void GetMainWindowPosition(int& left, int& top);
 
-// Routes the option changes that concern the window (FullScreen) here.
-void InstallMainWindowOptionHooks();
 // Shut-down: stops the 25 ms pointer timer. Call before taking the present lock.
 void StopMouseTimer();
 bool IsMouseTimerRunning();

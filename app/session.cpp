@@ -13,6 +13,7 @@
 #include "audio/sound_lock.h"
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
+#include "net/server_list_messages.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -77,9 +78,6 @@ void InitSession()
     g_sessionReady = true;
     std::set_new_handler(NewHandler);
     InitSoundLock();
-    SetCharacterDataWriter([] { SaveCharacterDataFile(); });
-    if (!GetOptionHooks().setCharacterHues)
-        GetOptionHooks().setCharacterHues = SetCharacterHues;
 
     SetSessionDefaults();
     ClearTargetLists();
@@ -96,7 +94,7 @@ void InitSession()
     Session().warModeBytes[0] = 0;
     Session().warModeBytes[1] = 0;
     Session().warModeBytes[2] = 4;
-    // FIXME: clear the character-list and start-location text lists once the login-phase tables exist.
+    ClearLoginListTexts();
     ResetSpamCounter();
 
     Session().mapFilesMask = ComputeMapFilesMask();
@@ -108,6 +106,7 @@ void ShutdownSession()
         return;
     g_sessionReady = false;
     DeleteSoundLock();
+    ClearLoginListTexts();
     g_keywords.clear();
     g_keywords.shrink_to_fit();
     DestroySpeechEntryLine();

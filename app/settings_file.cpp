@@ -1,11 +1,11 @@
 #include "app/settings_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <sys/stat.h>
 
 #include "app/file_manager.h"
 #include "app/options.h"
@@ -291,8 +291,8 @@ void NotifyWriteFailure(const std::string& path)
     // One box per run: a failing disk must not bury the player under boxes.
     if (!g_failureShown) {
         g_failureShown = true;
-        platform::ShowPlainMessageBox("Your settings could not be saved to " + path
-                + ".\nThe game goes on, but changes made now may be lost.",
+        platform::ShowPlainMessageBox(
+            "Your settings could not be saved to " + path + ".\nThe game goes on, but changes made now may be lost.",
             "Varnhold Online");
     }
 }
@@ -350,7 +350,8 @@ std::string BuildRewrite(std::string_view old, bool alwaysDropPasswordKeys)
     out += kConfigSeparatorLine;
     out += "\r\n";
     for (const TypedOptionLine& option : ListTypedOptions()) {
-        bool write = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
+        bool write
+            = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
         if (option.kind == OptionKind::Bool && dropPasswordKeys && std::strcmp(option.key, "RememberAcctPW") == 0)
             write = false;
         if (!write)
@@ -378,8 +379,8 @@ std::string KeyLine(int id, std::string_view value)
 }
 
 // Replaces the first line with the key, or appends one. Empty optional: nothing to write.
-std::string ApplyKeyWrite(const std::string& content, int id, std::string_view value, bool blankLineFirst, bool drop,
-    bool& changed)
+std::string ApplyKeyWrite(
+    const std::string& content, int id, std::string_view value, bool blankLineFirst, bool drop, bool& changed)
 {
     changed = true;
     for (const LineSpan& s : SplitLineSpans(content)) {
@@ -493,7 +494,6 @@ std::vector<std::string> SplitConfigLines(std::string_view bytes)
     return lines;
 }
 
-
 std::string MakeSafePathComponent(std::string_view name)
 {
     std::string out;
@@ -598,7 +598,8 @@ void LoadConfigFile(const char* name, int main)
 
     if (loaded) {
         for (const LineSpan& s : SplitLineSpans(content)) {
-            std::string_view line = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
+            std::string_view line
+                = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
             ConfigLineTokens tokens = SplitConfigLine(line);
             if (tokens.key.empty())
                 continue;
@@ -746,6 +747,7 @@ std::string LegacyShiftStoredText(std::string_view password)
 
 void SetSettingsWriteFailureNotifier(SettingsWriteFailureNotifier notifier) { g_failureNotifier = notifier; }
 void SetCharacterDataWriter(CharacterDataWriter writer) { g_characterDataWriter = writer; }
+CharacterDataWriter GetCharacterDataWriter() { return g_characterDataWriter; }
 
 void ResetSettingsFileForTest()
 {

@@ -247,6 +247,7 @@ void SetSettingsWriteFailureNotifier(SettingsWriteFailureNotifier notifier);
 // Called by SaveConfigFiles between the two rewrites (the character data file's writer).
 using CharacterDataWriter = void (*)();
 void SetCharacterDataWriter(CharacterDataWriter writer);
+CharacterDataWriter GetCharacterDataWriter();
 
 // Test support: forget the once-per-process work.
 void ResetSettingsFileForTest();

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "app/client_wiring.h"
 #include "app/exiting_flag.h"
 #include "app/file_manager.h"
 #include "app/login_steps.h"
@@ -38,18 +39,15 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "net/connection_registry.h"
-#include "net/login_confirm_messages.h"
-#include "net/server_list_messages.h"
-#include "net/world_object_messages.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
-#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
-#include "world/multi_components.h"
+#include "render/pixel_format.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -104,8 +102,6 @@ void BuildSpellTable() { }
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
 
-// FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
-void InitPalette() { }
 
 // FIXME: the ASCII fonts wait for the renderer's text drawing.
 void LoadAsciiFonts() { }
@@ -151,9 +147,6 @@ void RunHardwareSurvey() { }
 // FIXME: the GM chat link socket waits for the chat part.
 void CreateGmChatLink() { }
 
-// FIXME: CreateWorldViewGump waits for the world view gump.
-void CreateWorldViewGump() { }
-
 // FIXME: the introduction movie (CIntroMovieGump over "intro.bik") waits for the movie part; until then
 // the login screen follows the splash at once.
 bool StartIntroMovie() { return false; }
@@ -170,33 +163,10 @@ void ReleaseAfterMainLoop()
         player->Destroy();
     DestroySpeechEntryLine();
     DestroyAllConnections();
-    // FIXME: CloseMovie, the journal file, the multi placement preview and the GM chat link wait for
-    // their parts. Sockets need no library holder here.
+    // FIXME: CloseMovie, CloseJournalFile, FreeMultiTargetPreview and DeleteGmChatLink wait for the
+    // movies, the journal, the house placement preview and the GM chat link. Sockets need no library
+    // holder here.
     CloseClientMapping();
-}
-
-void InstallNetworkServices()
-{
-    CNetworkServices services;
-    AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
-    services.redrawFrame = [] { RenderFrame(); };
-    services.showConnectionLostBox = [] { ShowMessageBox("Connection lost"); };
-    // FIXME: clearWorldExceptPlayer and switchToShardLink wait for the shard links part and pollGmChat
-    // for the chat part.
-    SetNetworkServices(std::move(services));
-    // The login-phase, login-confirmation and world object messages.
-    RegisterServerListHandlers();
-    RegisterLoginConfirmHandlers();
-    RegisterWorldObjectHandlers();
-}
-
-void InstallTileDataHooks()
-{
-    TileDataHooks hooks;
-    hooks.invalidateLandTilesOfTexture = [](uint16_t landTile) { InvalidateLandTilesOfTexture(landTile); };
-    hooks.replaceGraphicInGrid = [](uint16_t graphic) { ReplaceGraphicInGrid(graphic); };
-    // FIXME: clearing and rebuilding the light and animated-tile lists wait for the world model's lists.
-    SetTileDataHooks(std::move(hooks));
 }
 
 bool IsKoreanOrJapanese(int languageIndex) { return languageIndex == 1 || languageIndex == 2; }
@@ -299,13 +269,14 @@ void OnSplashFinished()
     }
 }
 
-int WinMain(const std::vector<std::string>& args)
+bool StartClient(const std::vector<std::string>& args)
 {
     FileManager::SetCommandLine(args);
+    InstallClientWiring();
 
     Step(1, "RunLauncherHandOff");
     if (RunLauncherHandOff())
-        return 0;
+        return false;
 
     Step(2, "ReportInit");
     ReportInit();
@@ -335,12 +306,12 @@ int WinMain(const std::vector<std::string>& args)
     Step(8, "InitMousePointerState");
     InitMousePointerState();
 
-    Step(9, "InitPalette");
-    InitPalette();
+    Step(9, "LoadPalette");
+    LoadPalette();
+    RegisterTeardown("ReleasePalette", ReleasePalette);
 
-    Step(10, "ClearDrawGrid");
-    ClearDrawGrid();
-    ResetDirtyRectState();
+    Step(10, "InitWorldView");
+    InitWorldView();
 
     Step(11, "InitJournalLines");
     InitJournalLines();
@@ -365,7 +336,6 @@ int WinMain(const std::vector<std::string>& args)
     MapDataFiles();
 
     Step(18, "InitTileData");
-    InstallTileDataHooks();
     InitTileData();
     RegisterTeardown("FreeTileData", FreeTileData);
 
@@ -385,8 +355,6 @@ int WinMain(const std::vector<std::string>& args)
     GetMainWindowState().active = true;
 
     Step(23, "InitSession");
-    InstallMainWindowOptionHooks();
-    InstallMultiCacheOptionHook();
     InitSession();
     RegisterTeardown("ShutdownSession", ShutdownSession);
 
@@ -478,7 +446,6 @@ int WinMain(const std::vector<std::string>& args)
     GetMainWindow().TakeKeyboardFocus();
 
     Step(50, "CreateGameConnection");
-    InstallNetworkServices();
     CreateGameConnection();
     RegisterTeardown("DestroyGameConnectionAtExit", DestroyGameConnectionAtExit);
 
@@ -493,7 +460,11 @@ int WinMain(const std::vector<std::string>& args)
     splash->AddToParent(nullptr, 0);
     RenderFrame();
     TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+    return true;
+}
 
+int RunClient()
+{
     Step(54, "RunMainLoop");
     const int code = RunMainLoop();
     TraceStartup("main loop ended " + std::to_string(code));
@@ -501,3 +472,5 @@ int WinMain(const std::vector<std::string>& args)
     ReleaseAfterMainLoop();
     return code;
 }
+
+int WinMain(const std::vector<std::string>& args) { return StartClient(args) ? RunClient() : 0; }

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
-// The program entry. args[0] is the program; "-r <folder>" names the install folder. A previous
-// instance is never passed here, so that step of the sequence never ends the start. Returns the quit
-// message's code (0); the guards end the process themselves (0 for the first, 1 for the others).
+// The program entry: StartClient, then RunClient. args[0] is the program; "-r <folder>" names the
+// install folder. A previous instance is never passed here, so that step of the sequence never ends
+// the start. Returns the quit message's code (0); the guards end the process themselves (0 for the
+// first, 1 for the others).
 int WinMain(const std::vector<std::string>& args);
+// Installs the client's wiring and runs steps 1 to 53: every part set up, the window made and the
+// splash shown. False when a launcher hand-off ended the start (WinMain then returns 0).
+bool StartClient(const std::vector<std::string>& args);
+// Step 54, the main loop, then the release after it; the quit message's code.
+int RunClient();
 
 // Called by the splash when its time is over: the introduction movie or the login screen, the language
 // index and speech hue, and on the first launch the font and window-size settings and

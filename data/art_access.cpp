@@ -29,6 +29,7 @@ const ArtEntry* Lookup(ArtEntry& result, int indexFile, int dataFile, int index)
 }
 
 void SetAnimFrameServices(const AnimFrameServices& services) { g_services = services; }
+const AnimFrameServices& GetAnimFrameServices() { return g_services; }
 
 const ArtEntry* CArtCache::GetLandArtEntry(int id) { return Lookup(land_, kFileArtIdx, kFileArt, id); }
 
@@ -48,8 +49,8 @@ const AnimFrameEntry* CArtCache::GetAnimFrame(int body, int direction, int frame
     int localIndex = 0;
     if (!animIndex)
         animIndex = &localIndex;
-    int result = g_services.getAnimationIndex(body, direction, frameCounter, mode, reserved, action, actionOffset, flag,
-        animIndex, frameNumber, mobile);
+    int result = g_services.getAnimationIndex(
+        body, direction, frameCounter, mode, reserved, action, actionOffset, flag, animIndex, frameNumber, mobile);
     if (indexResult)
         *indexResult = result;
 

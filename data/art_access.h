@@ -28,8 +28,8 @@ struct AnimFrameEntry {
 
 // The renderer's animation-index choice (body conversion, animation set, frame group); it selects the
 // animation set for the next lookup and writes the anim.idx index into `animIndex`.
-using AnimationIndexFunction = int (*)(int body, int direction, int frameCounter, int mode, int reserved,
-    int* action, int actionOffset, int flag, int* animIndex, int* frameNumber, CMobile* mobile);
+using AnimationIndexFunction = int (*)(int body, int direction, int frameCounter, int mode, int reserved, int* action,
+    int actionOffset, int flag, int* animIndex, int* frameNumber, CMobile* mobile);
 // The mobile type of a body: 0 monster, 1 sea monster, 2 animal, 3 human, 4 equipment.
 using MobileTypeFunction = int (*)(int body);
 // Stores a record's frame count into the mobile's server animation parameters.
@@ -42,6 +42,7 @@ struct AnimFrameServices {
 };
 // Installed by the renderer and the world model at start-up; without an index function no frame is found.
 void SetAnimFrameServices(const AnimFrameServices& services);
+const AnimFrameServices& GetAnimFrameServices();
 
 // The one art accessor. Each operation keeps one result record and overwrites it on every call, so a
 // caller copies what it needs before calling the same operation again.

@@ -1,13 +1,13 @@
 #include "data/map.h"
 
-#include <nettle/md5.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
+
+#include <nettle/md5.h>
 
 #include "app/report.h"
 #include "data/data_files.h"
@@ -186,6 +186,7 @@ void InitMapView()
 }
 
 void SetFacetChangeHandler(std::function<void()> handler) { State().facetChangeHandler = std::move(handler); }
+bool HasFacetChangeHandler() { return static_cast<bool>(State().facetChangeHandler); }
 
 int GetMapBlockNumber(int x, int y) { return (x >> 3) * GetMapDimensions().blocksHigh + (y >> 3); }
 
@@ -312,6 +313,7 @@ void SetMapBlockCheckTable(std::vector<uint8_t> expected)
 }
 
 void SetMapBlockMismatchSender(MapBlockMismatchSender sender) { State().sender = std::move(sender); }
+bool HasMapBlockMismatchSender() { return static_cast<bool>(State().sender); }
 
 uint8_t MapBlockDigestNibble(uint32_t blockNumber, std::span<const uint8_t> block)
 {

@@ -54,6 +54,7 @@ bool SetCurrentFacet(int facet);
 void InitMapView();
 // Installed by the layers above: resets the view window, the walk state and the world objects.
 void SetFacetChangeHandler(std::function<void()> handler);
+bool HasFacetChangeHandler();
 
 // (x >> 3) x blocks high + (y >> 3): blocks run down each column first.
 int GetMapBlockNumber(int x, int y);
@@ -90,6 +91,7 @@ void SetMapBlockCheckTable(std::vector<uint8_t> expected);
 // Receives a block whose digest disagrees with the table: its number and 196 bytes (the caller sends 0xC5).
 using MapBlockMismatchSender = std::function<void(uint32_t blockNumber, std::span<const uint8_t> block)>;
 void SetMapBlockMismatchSender(MapBlockMismatchSender sender);
+bool HasMapBlockMismatchSender();
 // The 4-bit value the check takes from the MD5 digest of a block.
 uint8_t MapBlockDigestNibble(uint32_t blockNumber, std::span<const uint8_t> block);
 

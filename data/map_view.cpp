@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/session_commands.h"
 #include "data/def_table.h"
 #include "data/map.h"
 #include "data/tile_data.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
+#include "world/multi_components.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -203,7 +205,7 @@ void RebuildView()
     }
     const int a = g_view.centerZ + 16;
     if (a < landZ && !g_view.landCut) {
-        // FIXME: the game area is cleared here once the back buffer exists.
+        ClearGameArea();
         g_view.landCut = true;
         g_view.landCutZ = a;
         RequestFullRedraw();
@@ -214,6 +216,10 @@ void RebuildView()
         g_view.landCut = false;
         RequestFullRedraw();
     }
+    // The world draw reads the cut from the grid's view cut state.
+    WorldDrawGrid& grid = GetWorldDrawGrid();
+    grid.groundCut = g_view.landCut;
+    grid.groundCutZ = g_view.landCut ? g_view.landCutZ : 0;
 }
 
 void LoadStaticsWindow()
@@ -349,9 +355,14 @@ void DeleteWorldObjectsExceptPlayer()
             if (CDynamicItem* worn = player->m_layers[layer])
                 worn->Destroy();
     }
-    // FIXME: a multi owner tells its component list to leave its components alone once multis exist.
     WorldLists& lists = GetWorldLists();
     while (CStaticItem* item = lists.placedHead) {
+        // Placed components are on this list and the walk destroys them itself, so their multi
+        // leaves them alone; components never placed are still the multi's to destroy.
+        if (item->IsDynamic())
+            if (CMultiComponentList* components = static_cast<CDynamicItem*>(item)->m_componentList;
+                components && components->m_placed)
+                components->SetDiscarding(true);
         item->Destroy();
         if (lists.placedHead == item) // a well-formed object always leaves; never loop on one that did not
             break;

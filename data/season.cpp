@@ -53,8 +53,7 @@ constexpr Substitution kDesolationGraphics[] = {
     { 7038, 7732 },
 };
 
-template <size_t N>
-int Lookup(const Substitution (&table)[N], int id)
+template <size_t N> int Lookup(const Substitution (&table)[N], int id)
 {
     for (const Substitution& row : table)
         if (row.from == id)
@@ -112,3 +111,4 @@ int RemapGraphicForSeason(int graphic)
 }
 
 void SetSeasonPlayerXSource(PlayerXSource source) { g_playerX = std::move(source); }
+bool HasSeasonPlayerXSource() { return static_cast<bool>(g_playerX); }

@@ -24,3 +24,4 @@ int RemapGraphicForSeason(int graphic);
 // without it there is no player.
 using PlayerXSource = std::function<std::optional<int>()>;
 void SetSeasonPlayerXSource(PlayerXSource source);
+bool HasSeasonPlayerXSource();

@@ -53,6 +53,7 @@ bool WriteAll(FILE* file, std::span<const uint8_t> bytes)
 }
 
 void SetTileDataHooks(TileDataHooks hooks) { State().hooks = std::move(hooks); }
+const TileDataHooks& GetTileDataHooks() { return State().hooks; }
 
 void InitTileData()
 {
@@ -126,7 +127,8 @@ bool WriteLandTileBlock(int block, std::span<const uint8_t> blockData)
         && WriteAll(file, blockData.first(4));
     for (int i = 0; i < 32; ++i) {
         int id = block * 32 + i;
-        std::span<const uint8_t> record = blockData.subspan(4 + static_cast<size_t>(i) * kLandRecordSize, kLandRecordSize);
+        std::span<const uint8_t> record
+            = blockData.subspan(4 + static_cast<size_t>(i) * kLandRecordSize, kLandRecordSize);
         LandTileData fresh {};
         ReadLand(record, fresh);
         if (fresh.textureId != state.land[id].textureId && state.hooks.invalidateLandTilesOfTexture)
@@ -145,13 +147,15 @@ bool WriteLandTileBlock(int block, std::span<const uint8_t> blockData)
 bool WriteStaticTileBlock(int block, std::span<const uint8_t> blockData)
 {
     TileDataState& state = State();
-    if (block < 512 || block >= 1024 || blockData.size() < static_cast<size_t>(kStaticTileBlockSize) || !state.statics) {
+    if (block < 512 || block >= 1024 || blockData.size() < static_cast<size_t>(kStaticTileBlockSize)
+        || !state.statics) {
         ReportError("WriteStaticTileBlock - block %d with %zu bytes refused\n", block, blockData.size());
         return false;
     }
     FILE* file = data::OpenInstallFile("tiledata.mul", "r+b");
     bool ok = file
-        && std::fseek(file, kStaticTileSectionOffset + static_cast<long>(block - 512) * kStaticTileBlockSize, SEEK_SET) == 0
+        && std::fseek(file, kStaticTileSectionOffset + static_cast<long>(block - 512) * kStaticTileBlockSize, SEEK_SET)
+            == 0
         && WriteAll(file, blockData.first(4));
     bool rebuild = false;
     for (int i = 0; i < 32; ++i) {

@@ -40,6 +40,7 @@ struct TileDataHooks {
     std::function<void()> rebuildLightAndAnimatedLists;
 };
 void SetTileDataHooks(TileDataHooks hooks);
+const TileDataHooks& GetTileDataHooks();
 
 // Clears the world lists, allocates both tables zero-filled and loads tiledata.mul. Its teardown is
 // FreeTileData.

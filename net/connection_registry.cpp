@@ -92,6 +92,8 @@ CNetworkServices SetNetworkServices(CNetworkServices services)
     return std::exchange(Registry().services, std::move(services));
 }
 
+const CNetworkServices& GetNetworkServices() { return Registry().services; }
+
 CGameConnection* CurrentGameConnection() { return Registry().primary; }
 
 CGameConnection* CreateGameConnection()

@@ -62,6 +62,7 @@ struct CNetworkServices {
 };
 // Replaces the services; returns the previous set.
 CNetworkServices SetNetworkServices(CNetworkServices services);
+const CNetworkServices& GetNetworkServices();
 
 // The primary connection: the one SendGameMessage uses; null when there is none.
 CGameConnection* CurrentGameConnection();

@@ -575,6 +575,14 @@ void RegisterServerListHandlers()
     RegisterMessageHandler(0xA9, HandleCharacterListMessage);
 }
 
+void ClearLoginListTexts()
+{
+    ClearCharacterSlots();
+    g_tables.startCount = 0;
+    g_tables.startTexts.clear();
+    g_tables.startIndexes.clear();
+}
+
 void ResetServerListTablesForTest()
 {
     g_tables = {};

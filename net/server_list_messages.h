@@ -69,6 +69,9 @@ struct LoginDenialText {
 };
 LoginDenialText GetLoginDenialText(uint8_t reason);
 
+// Empties the character-list and start-location texts (session set-up and shut-down).
+void ClearLoginListTexts();
+
 // Registers the six handlers with the dispatcher.
 void RegisterServerListHandlers();
 

@@ -3,20 +3,21 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/options.h"
+#include "app/report.h"
 #include "net/login_seed.h"
 #include "net/message_table.h"
-#include "app/report.h"
 #include "platform/clock.h"
 
 namespace {
 
-bool g_editServerActive = false;
 bool g_quitting = false;
 
 // Waits for one poll event on a socket for at most the given time; answers the revents, 0 on a
@@ -61,8 +62,7 @@ bool ConnectWithTimeout(int fd, uint32_t address, uint16_t port, uint32_t timeou
 
 } // namespace
 
-void SetEditServerActive(bool active) { g_editServerActive = active; }
-bool IsEditServerActive() { return g_editServerActive; }
+bool IsEditServerActive() { return GetOptions().hasEditServer; }
 void SetQuittingFlag(bool quitting) { g_quitting = quitting; }
 bool IsQuittingFlagSet() { return g_quitting; }
 
@@ -186,8 +186,8 @@ bool CStreamConnection::QueueMessage(std::span<uint8_t> message)
     if (length == 0)
         return false;
     if (length > message.size()) {
-        ReportError("Message 0x%02X claims %zu bytes but its buffer holds %zu; not sent", message[0], length,
-            message.size());
+        ReportError(
+            "Message 0x%02X claims %zu bytes but its buffer holds %zu; not sent", message[0], length, message.size());
         return false;
     }
     LengthFieldToNetworkOrder(message);

@@ -20,9 +20,8 @@ constexpr uint32_t kDefaultConnectTimeoutMs = 20000;
 // FlushOutput gives up when the peer accepts nothing for this long.
 constexpr uint32_t kFlushTimeoutMs = 5000;
 
-// While the EditServer setting holds an address, connections send no seed and use no cipher.
-// The settings layer sets this; it is read at every connect and send.
-void SetEditServerActive(bool active);
+// While the EditServer setting holds an address, connections send no seed and use no cipher. It
+// is the setting itself, read at every connect and send.
 bool IsEditServerActive();
 
 // Set while the client is quitting: a closed connection is then not reported lost.
@@ -38,7 +37,7 @@ public:
     void Reset() override;
 
     // Called once whenever the connection is lost (socket error, failed send, malformed stream).
-    virtual void OnConnectionLost() {}
+    virtual void OnConnectionLost() { }
     // Close, then OnConnectionLost; answers false.
     virtual bool OnSocketError();
     // Reads what the socket holds and delivers every complete message; false when the

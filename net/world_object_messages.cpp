@@ -97,8 +97,12 @@ void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
     if (CMobile* mobile = AsMobile(object))
         mobile->SetNotoriety(f.notoriety);
     if (object != GetPlayer()) {
-        object->m_offWorld = 0;
-        object->PlaceInGrid();
+        // A mobile that is worn (a mount) or held in a container stays with its parent: filing it
+        // in the grid as well would put it in two places.
+        if (!object->m_parent) {
+            object->m_offWorld = 0;
+            object->PlaceInGrid();
+        }
         UpdateWorldObject({ f.serial, f.body, 0, 0, f.x, f.y, f.z, f.direction, f.hue, f.flags });
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "data/map.h"
 #include "data/map_view.h"
+#include "render/dirty_rects.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "world/world_objects.h"
@@ -159,6 +160,21 @@ void BuildVisibleCellOrder()
     g_grid.visibleCount = static_cast<int32_t>(cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
         g_grid.visibleOrder[i] = static_cast<uint16_t>(cells[i].r * 64 + cells[i].c);
+}
+
+void InitViewState()
+{
+    g_grid.roofCutZ = kNoRoofCutZ;
+    g_grid.groundCut = false;
+    g_grid.groundCutZ = 0;
+}
+
+void InitWorldView()
+{
+    ClearDrawGrid();
+    BuildVisibleCellOrder();
+    InitViewState();
+    ResetDirtyRectState();
 }
 
 void ClearDrawGrid()

@@ -9,6 +9,7 @@ constexpr int kDrawGridSize = 64;
 constexpr int kDrawGridCells = kDrawGridSize * kDrawGridSize;
 // Relative cells kept by the visible order: -29 <= c - r <= 29 and 31 <= c + r <= 97.
 constexpr int kVisibleCellCount = 1977;
+constexpr int32_t kNoRoofCutZ = 127;
 
 struct WorldDrawGrid {
     CWorldObject* cells[kDrawGridCells] {};
@@ -22,8 +23,8 @@ struct WorldDrawGrid {
     // Relative cells as row * 64 + column, in draw order.
     uint16_t visibleOrder[kDrawGridCells] {};
     int32_t visibleCount = 0;
-    // The view cut state the hidden tests read.
-    int32_t roofCutZ = 0;
+    // The view cut state the hidden tests read; 127 is no roof over the player.
+    int32_t roofCutZ = kNoRoofCutZ;
     bool groundCut = false;
     int32_t groundCutZ = 0;
 };
@@ -42,6 +43,11 @@ void UnlinkFromGrid(CWorldObject* object);
 
 void BuildVisibleCellOrder();
 void ClearDrawGrid();
+// The view cut state of a fresh start: no roof cut (127) and no ground cut.
+void InitViewState();
+// The world view's start-up: an empty grid, the visible-cell order, the view cut state and no
+// dirty rectangles. Start-up runs it once; test fixtures of the world run it too.
+void InitWorldView();
 // Recycles one cell: land and dynamic objects leave it; the player is placed again, the others are
 // destroyed when they may be discarded off the grid.
 void ClearGridCell(int column, int row);

@@ -153,11 +153,4 @@ int CountContents(const CContainerItem* container)
     return count;
 }
 
-void DeleteAllContents(CContainerItem* container)
-{
-    while (CStaticItem* item = container->m_contents) {
-        item->Destroy();
-        if (container->m_contents == item) // never left by a well-formed item; guards the loop
-            container->m_contents = item->m_placedNext;
-    }
-}
+void DeleteAllContents(CContainerItem* container) { DestroyContents(container); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
 #include <sys/stat.h>
 
 #include "app/file_manager.h"
@@ -516,8 +517,8 @@ bool ReadFileText(const std::string& path, std::string& out)
         if (n == 0)
             break;
         if (out.size() + n > kMultiCacheMaxFileSize) {
-            ReportError("%s: larger than %zu bytes; the house cache is not read\n", path.c_str(),
-                kMultiCacheMaxFileSize);
+            ReportError(
+                "%s: larger than %zu bytes; the house cache is not read\n", path.c_str(), kMultiCacheMaxFileSize);
             ok = false;
             break;
         }
@@ -599,8 +600,8 @@ std::string CMultiCache::SaveToText()
             --e.useCount;
         std::snprintf(line, sizeof(line), "%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\n",
             static_cast<long>(static_cast<int32_t>(e.serial)), static_cast<long>(e.revision),
-            static_cast<long>(e.records.size()), static_cast<long>(e.x), static_cast<long>(e.y),
-            static_cast<long>(e.z), static_cast<long>(e.useCount));
+            static_cast<long>(e.records.size()), static_cast<long>(e.x), static_cast<long>(e.y), static_cast<long>(e.z),
+            static_cast<long>(e.useCount));
         text += line;
         for (const DesignRecord& r : e.records) {
             std::snprintf(line, sizeof(line), "%ld\t%ld\t%ld\t%ld\t%ld\n", static_cast<long>(r.graphic),
@@ -640,9 +641,4 @@ void CMultiCache::Save()
     const std::string fallback = GetMultiCacheFallbackPath();
     if (IsDirectoryOf(fallback))
         FileManager::ReplacePathContent(fallback, text);
-}
-
-void InstallMultiCacheOptionHook()
-{
-    GetOptionHooks().trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
 }

@@ -181,5 +181,3 @@ CMultiCache& GetMultiCache();
 std::string GetMultiCacheCharacterPath();
 // Multicache.dat in the current folder.
 std::string GetMultiCacheFallbackPath();
-// Lets the HouseCacheSize option trim the cache when it changes.
-void InstallMultiCacheOptionHook();

@@ -170,10 +170,8 @@ uint8_t GetAnimationFileSet() { return g_animationFileSet; }
 int DirectionAngle(int x1, int y1, int x2, int y2)
 {
     const float radians = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1));
-    int angle = RadiansToAngle256(radians) + 64;
-    if (angle > 256)
-        angle -= 256;
-    return angle;
+    // Up and to the left the sum is negative; callers keep the low 8 bits, so it is taken modulo 256.
+    return ((RadiansToAngle256(radians) + 64) % 256 + 256) % 256;
 }
 
 int GetItemAnimId(const CStaticItem* object)

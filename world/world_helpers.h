@@ -46,7 +46,7 @@ void SetGameWindowSize(int width, int height);
 void SetAnimationFileSet(uint8_t set);
 uint8_t GetAnimationFileSet();
 
-// The 256-step angle from (x1, y1) to (x2, y2), 0 straight up and 64 to the right.
+// The 256-step angle (0 to 255) from (x1, y1) to (x2, y2), 0 straight up and 64 to the right.
 int DirectionAngle(int x1, int y1, int x2, int y2);
 // The animation id of the object's graphic in tile data; -1 for no object.
 int GetItemAnimId(const CStaticItem* object);

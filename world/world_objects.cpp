@@ -274,12 +274,7 @@ CContainerItem::~CContainerItem()
     // FIXME: draw proxies and the open gump go here once the mobile drawing and gumps exist.
     m_firstDrawProxy = nullptr;
     m_openGump = nullptr;
-    // Each destruction unlinks the object from this list, so the head is read again each time.
-    while (CStaticItem* content = m_contents) {
-        content->Destroy();
-        if (m_contents == content)
-            m_contents = content->m_placedNext;
-    }
+    DestroyContents(this);
 }
 
 // ---- CMapItem ----

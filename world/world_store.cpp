@@ -9,6 +9,7 @@
 #include "data/map_view.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
@@ -381,7 +382,11 @@ bool CDynamicItem::AttachToLayer(CMobile* wearer, int layer)
         wearer->m_weaponChanged = 1;
     if (layer == kMountLayer) {
         wearer->m_mounted = 1;
-        // FIXME: the reticle and the mount's server animation are handled once they exist.
+        // FIXME: the reticle is re-aimed here once the target lists exist.
+        // A mount being ridden plays no animation of its own; it is kept whatever the animation was.
+        if (IsMobile())
+            if (auto* mount = static_cast<CMobile*>(this); mount->m_animation.running)
+                RemoveAnimatedObject(mount, true);
     }
     if (layer == 0)
         return true;
@@ -568,6 +573,40 @@ void ClearWorldObjects()
         for (int y = 0; y < kDrawGridSize; ++y)
             ClearGridCellObjects(x, y);
     // FIXME: the walk state is reset here once walking exists.
+}
+
+void ClearWorldListHeads() { g_lists = WorldLists {}; }
+
+void DestroyContents(CContainerItem* container)
+{
+    // Each destruction unlinks the object, so the head is read again each time.
+    while (CStaticItem* content = container->m_contents) {
+        content->Destroy();
+        if (container->m_contents == content) {
+            ReportError("DestroyContents - an object of 0x%08X stayed in its contents; the rest is left\n",
+                container->GetSerial());
+            // The head is freed memory now; the container must not lead anyone to it.
+            container->m_contents = nullptr;
+            return;
+        }
+    }
+}
+
+void RebuildLightAndAnimatedLists()
+{
+    while (CStaticItem* item = g_lists.lightHead) {
+        ListRemove<LIGHT_LINKS>(g_lists.lightHead, &g_lists.lightTail, item);
+        item->m_inLightList = 0;
+        InvalidateObjectLight(item);
+    }
+    while (CStaticItem* item = g_lists.animatedHead)
+        ListRemove<ANIMATED_LINKS>(g_lists.animatedHead, nullptr, item);
+    for (CStaticItem* item = g_lists.placedHead; item; item = item->m_placedNext) {
+        if (GetStaticTileFlags(item->m_graphic) & kTileFlagAnimation)
+            ListPushFront<ANIMATED_LINKS>(g_lists.animatedHead, nullptr, item);
+        if (item->GivesLight())
+            JoinLightList(item);
+    }
 }
 
 // ---- Invariants (test support) ----

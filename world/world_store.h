@@ -46,6 +46,15 @@ int GetSurfaceZAt(int x, int y);
 CStaticItem* FindObjectAtHeight(int x, int y, int z);
 void ClearGridCellObjects(int x, int y);
 void ClearWorldObjects();
+// Destroys the objects a container holds, head first. An object still at the head after its
+// destruction did not unlink itself: its memory is gone, so the walk stops there with an error line
+// and the container forgets its contents.
+void DestroyContents(CContainerItem* container);
+// Forgets the heads of every world list (tile data set-up at start, before any object exists).
+void ClearWorldListHeads();
+// After tile data changed: empties the light and animated-tile lists and fills them again from the
+// placed objects by their new flags.
+void RebuildLightAndAnimatedLists();
 // Adds a light change to the global level (clamped) and asks for a full redraw.
 void ApplyGlobalLightChange(int32_t change);
 

@@ -1,12 +1,12 @@
 #include "testkit/worldkit/world_env.h"
 
+#include "app/client_wiring.h"
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "app/utilities.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
-#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "world/world_objects.h"
@@ -22,16 +22,16 @@ WorldEnvironment::WorldEnvironment()
     ShutdownFileManager();
     FileManager::SetCommandLine({ "vhclient", "-r", folder_.Path() });
     InitFileManager();
-    InitTileData();
     ResetMapStateForTest();
     ResetMapViewStateForTest();
     ResetWorldStoreForTest();
-    ClearDrawGrid();
-    BuildVisibleCellOrder();
+    // The world as the client wires and starts it.
+    InstallClientWiring();
+    InitTileData();
+    InitWorldView();
     GetWorldDrawGrid().scrollX = 0;
     GetWorldDrawGrid().scrollY = 0;
     GlobalLightLevel = 0;
-    ResetDirtyRectState();
 }
 
 WorldEnvironment::~WorldEnvironment()

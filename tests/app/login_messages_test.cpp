@@ -22,6 +22,7 @@
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_table.h"
+#include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
@@ -260,6 +261,52 @@ TEST_F(WorldMessagesTest, MovesNeverCreateAndTheExtendedFormChangesOnlyThePlayer
     EXPECT_EQ(player->m_flags, 0x40);
     EXPECT_EQ(player->m_graphic, 0x190);
     EXPECT_EQ(player->m_hue, 0x0400);
+}
+
+// A mobile's move (0x77) or extended move (0xD2) at x, y.
+Bytes Move(uint8_t id, uint32_t serial, uint16_t x, uint16_t y)
+{
+    return M(id).U32(serial).U16(0xC8).U16(x).U16(y).U8(0).U8(0).U16(0).U8(0).U8(1).Done();
+}
+
+TEST_F(WorldMessagesTest, AMoveOfAWornOrContainedMobileLeavesItWithItsParent)
+{
+    // The handlers as the client registers them: a rider wearing a mobile as its mount, and a
+    // mobile held in a container.
+    const auto incoming = [](uint32_t serial, uint16_t x, uint32_t worn) {
+        M m(0x78, true);
+        m.U32(serial).U16(0x190).U16(x).U16(100).U8(0).U8(0).U16(0).U8(0).U8(1);
+        if (worn)
+            m.U32(worn).U16(0x3EA0).U8(kMountLayer);
+        return m.U32(0).Done();
+    };
+    GetMessageHandler(0x78)(incoming(0x301, 102, 0));
+    GetMessageHandler(0x78)(incoming(0x300, 101, 0x301));
+    auto* rider = static_cast<CMobile*>(FindObjectBySerial(0x300));
+    CDynamicItem* mount = FindObjectBySerial(0x301);
+    ASSERT_TRUE(rider && mount && mount->IsMobile());
+    ASSERT_EQ(rider->GetLayer(kMountLayer), mount);
+
+    GetMessageHandler(0x78)(incoming(0x302, 103, 0));
+    CDynamicItem* held = FindObjectBySerial(0x302);
+    world.Tile(0x0E75).flags |= kTileFlagContainer;
+    HandleWorldItemMessage(M(0x1A, true).U32(0x40000070).U16(0x0E75).U16(104).U16(100).U8(0).Done());
+    auto* bag = dynamic_cast<CContainerItem*>(FindObjectBySerial(0x40000070));
+    ASSERT_TRUE(held && bag);
+    held->AddToContainer(bag, 10, 10, 0);
+
+    for (CDynamicItem* object : { mount, held }) {
+        CContainerItem* parent = object->m_parent;
+        ASSERT_NE(parent, nullptr);
+        for (uint8_t id : { uint8_t(0x77), uint8_t(0xD2) }) {
+            SCOPED_TRACE(id);
+            GetMessageHandler(id)(Move(id, object->GetSerial(), 105, 100));
+            EXPECT_EQ(object->m_parent, parent);
+            EXPECT_FALSE(object->m_placed);
+            const char* problem = "";
+            EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
+        }
+    }
 }
 
 TEST_F(WorldMessagesTest, IncomingNamesAreAskedOnceAndKnownEquipmentKeepsItsGraphic)

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/options.h"
@@ -240,11 +241,9 @@ protected:
         SetConnectionSeed(0x12345678);
         SetSurveyTimeZoneBiasForTest(0);
         (void)TakeShownMessageBoxes();
-        RegisterServerListHandlers();
-        RegisterLoginConfirmHandlers();
-        RegisterWorldObjectHandlers();
-        CNetworkServices services;
-        AddLoginStepServices(services);
+        InstallClientWiring();
+        // The pause after a loss report passes at once.
+        CNetworkServices services = GetNetworkServices();
         services.sleep = [](uint32_t) {};
         SetNetworkServices(services);
         SetSystemMessageSink([this](int hue, int font, const std::string& text) {
@@ -526,7 +525,6 @@ protected:
 
 TEST_F(LoginReplyTest, LoginDenialShowsItsTextAndClosesTheConnection)
 {
-    SetConnectionLossNotice(true);
     LoginAndReply({ Msg(0x82).U8(3).Fixed() });
     EXPECT_EQ(
         TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
@@ -15,6 +16,7 @@
 #include "platform/accelerators.h"
 #include "platform/clipboard.h"
 #include "platform/display.h"
+#include "platform/exit_handlers.h"
 #include "platform/message_queue.h"
 #include "render/frame.h"
 #include "render/view_state.h"
@@ -442,7 +444,7 @@ TEST_F(MainWindowTest, AltEnterSwitchesFullScreenAndSavesTheSetting)
     EXPECT_FALSE(GetOptions().fullScreen);
 
     // The options window's switch reaches the window through the option hooks.
-    InstallMainWindowOptionHooks();
+    InstallClientWiring();
     GetOptionHooks().setFullScreen(true);
     EXPECT_TRUE(GetOptionHooks().isFullScreen());
 }
@@ -467,10 +469,26 @@ TEST_F(MainWindowTest, DestroySavesAndQuitsUnlessSwitchingModes)
     EXPECT_NE(settings_test::ReadBytes(VhCfg()).find("FullScreen="), std::string::npos);
 }
 
+void IgnoreProcessEnd(int) { }
+
 TEST_F(MainWindowTest, CloseInTheGameRunsTheQuitStep)
 {
-    Command(kCommandClose);
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "QuitGame" }));
+    settings_test::WriteBytes(VhCfg(), "Sound=on\r\n");
+    // The quit step ends the process; here the end is caught.
+    SetProcessExitHook(IgnoreProcessEnd);
+    try {
+        Command(kCommandClose);
+        ADD_FAILURE() << "the quit step must end the process";
+    } catch (const ProcessExitRequested& end) {
+        EXPECT_EQ(end.code, 0);
+    }
+    SetProcessExitHook(nullptr);
+    const std::vector<std::string> trace = TakeHookTrace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[0], "QuitGame");
+    EXPECT_EQ(trace[1], "SaveDesktop");
+    // The desktop save ran the settings save.
+    EXPECT_NE(settings_test::ReadBytes(VhCfg()).find("FullScreen="), std::string::npos);
     MainMessageQueue().Clear();
     SetInGameFlag(false);
     EXPECT_EQ(Send(WM_CLOSE), 0); // the default procedure: no window to destroy here

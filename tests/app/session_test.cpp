@@ -9,6 +9,7 @@
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "audio/sound_lock.h"
+#include "net/server_list_messages.h"
 #include "session_test_support.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -60,7 +61,14 @@ TEST_F(SessionTest, InitSessionReadsTheSettingsOnceAndComputesTheMapMask)
     WriteBytes(install_ / "map0.mul", "");
     WriteBytes(install_ / "MAP2.MUL", "");
     WriteBytes(install_ / "speech.mul", SpeechRecord(1, "bank") + SpeechRecord(2, "guards"));
+    // Character-list and start-location texts of an earlier login are emptied.
+    GetLoginTables().slots[0] = { 0, "Old", "" };
+    GetLoginTables().startCount = 1;
+    GetLoginTables().startTexts = { std::string("Old: Place"), std::nullopt };
     InitSession();
+    EXPECT_EQ(GetLoginTables().slots[0].name, "");
+    EXPECT_EQ(GetLoginTables().startCount, 0);
+    EXPECT_TRUE(GetLoginTables().startTexts.empty());
 
     const SessionState& s = GetSession();
     EXPECT_EQ(s.characterName, "Aric Stone");
@@ -84,7 +92,9 @@ TEST_F(SessionTest, InitSessionReadsTheSettingsOnceAndComputesTheMapMask)
     std::filesystem::remove(install_ / "map0.mul");
     EXPECT_EQ(ComputeMapFilesMask(), 0x0004);
 
+    GetLoginTables().slots[1] = { 1, "Later", "" };
     ShutdownSession();
+    EXPECT_EQ(GetLoginTables().slots[1].name, "");
     EXPECT_TRUE(GetSpeechKeywords().empty());
     EXPECT_FALSE(IsSoundLockReady());
 }
@@ -291,16 +301,26 @@ TEST_F(SessionTest, CharacterDataBothFormsAndOtherSizes)
     EXPECT_EQ(GetSession().speechHue, 0x1234);
     EXPECT_EQ(GetSession().emoteHue, 0x0321);
 
+    // A file of another size or version gives the defaults, and the current hues are taken from them.
     for (size_t size : { 0u, 7u, 19u, 21u, 30u }) {
         WriteBytes(file, (" ver 1\n" + std::string(40, '\x01')).substr(0, size));
         GetSession().speechHue = 77;
+        GetSession().emoteHue = 995;
         LoadCharacterDataFile();
         EXPECT_EQ(GetCharacterData().speechHues[0], kDefaultSpeechHue) << size;
-        EXPECT_EQ(GetSession().speechHue, 77) << size;
+        EXPECT_EQ(GetSession().speechHue, kDefaultSpeechHue) << size;
+        EXPECT_EQ(GetSession().emoteHue, kDefaultEmoteHue) << size;
     }
     WriteBytes(file, " ver 2\n" + std::string(24, '\x01'));
+    GetSession().emoteHue = 995;
     LoadCharacterDataFile();
     EXPECT_EQ(GetCharacterData().speechHues[0], kDefaultSpeechHue);
+    EXPECT_EQ(GetSession().emoteHue, kDefaultEmoteHue);
+    // With no file at all the session's own hues stay.
+    fs::remove(file);
+    GetSession().emoteHue = 995;
+    LoadCharacterDataFile();
+    EXPECT_EQ(GetSession().emoteHue, 995);
 }
 
 TEST_F(SessionTest, CharacterDataLivesInTheCharacterFolderOrTheCommonFolder)

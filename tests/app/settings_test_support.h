@@ -50,6 +50,8 @@ protected:
         FileManager::SetCommandLine({ "vhclient", "-r", install_.string() });
         InitFileManager();
         ResetSessionForTest();
+        // Player files the session keeps in its current folder (chardata.mul) stay in the scratch folder.
+        GetSession().currentDir = install_.string() + "/";
         InitOptionsAtStartup();
         GetOptionHooks() = OptionHooks {};
         ResetSettingsFileForTest();

@@ -1,6 +1,8 @@
 // The map view window: the statics block window, land creation around the centre, wrapping,
 // tile distance and line of sight. No map files are installed, so every cell shows the fallback land.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/utilities.h"
@@ -8,6 +10,7 @@
 #include "data/map_view.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
+#include "render/view_state.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
@@ -63,6 +66,27 @@ TEST_F(MapViewTest, LandIsCreatedOnceForEveryCellWithin18OfTheCentre)
     MoveViewCenter(1, 0, 0);
     EXPECT_EQ(LandAt(100, 100), before); // kept, not made again
     EXPECT_NE(LandAt(119, 100), nullptr);
+}
+
+TEST_F(MapViewTest, GoingBelowTheLandCutsItClearsTheGameAreaAndTellsTheWorldDraw)
+{
+    CreateBackBuffer(640, 480);
+    std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), uint16_t { 0x7FFF });
+    player->PlaceAt(100, 100, 0);
+    SetViewCenter(100, 100, 0, 0);
+    EXPECT_FALSE(GetWorldDrawGrid().groundCut);
+    LandAt(100, 100)->m_z = 50;
+
+    SetViewCenter(100, 100, 0, 0); // 0 + 16 is below the land's 50
+    const WorldDrawGrid& grid = GetWorldDrawGrid();
+    EXPECT_TRUE(GetMapViewState().landCut);
+    EXPECT_TRUE(grid.groundCut);
+    EXPECT_EQ(grid.groundCutZ, 16);
+    EXPECT_EQ(std::count(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0), 640 * 480);
+
+    SetViewCenter(100, 100, 40, 0); // 56 is above it
+    EXPECT_FALSE(grid.groundCut);
+    CreateBackBuffer(0, 0);
 }
 
 TEST_F(MapViewTest, ACentreBeyondTheWrapShowsTheEdgeTileOnItsWrappedSide)

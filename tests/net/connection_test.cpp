@@ -1,15 +1,16 @@
 // Connections against the fake shard over loopback: seed, both client ciphers, framing and
 // decoding of replies split at every byte, the pause queue, losses and the send buffer limits.
 #include <memory>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "app/options.h"
 #include "app/report.h"
 #include "net/byte_order.h"
 #include "net/login_cipher.h"
@@ -87,7 +88,7 @@ protected:
     void TearDown() override
     {
         SetConnectionSeed(0);
-        SetEditServerActive(false);
+        GetOptions().hasEditServer = false;
         SetReportEcho(true);
     }
 
@@ -309,7 +310,7 @@ TEST_F(ConnectionTest, QueueRefusesAMessageLongerThanItsBuffer)
 
 TEST_F(ConnectionTest, EditServerSendsNoSeedAndNoCipher)
 {
-    SetEditServerActive(true);
+    GetOptions().hasEditServer = true;
     RecordingConnection c;
     ASSERT_EQ(c.Connect(kLoopbackAddress, shard.Port()), 1);
     ASSERT_TRUE(shard.AcceptClient(5000, false));
@@ -364,7 +365,8 @@ TEST_P(SplitTest, EveryCutDeliversEachMessageOnceInOrder)
         ReceiveOnce(*c);
         ASSERT_TRUE(shard.SendRaw(std::span<const uint8_t>(wire).subspan(cut)));
         ReceiveUntilCount(*c, cut * messages.size());
-        ASSERT_EQ(c->delivered.size(), cut * messages.size()) << "cut " << cut << " held " << c->HeldCount() << " paused " << c->IsPaused() << " lost " << c->lost;
+        ASSERT_EQ(c->delivered.size(), cut * messages.size())
+            << "cut " << cut << " held " << c->HeldCount() << " paused " << c->IsPaused() << " lost " << c->lost;
     }
     for (size_t i = 0; i < c->delivered.size(); ++i)
         ASSERT_EQ(c->delivered[i], AsDelivered(messages[i % messages.size()])) << "message " << i;
@@ -372,8 +374,7 @@ TEST_P(SplitTest, EveryCutDeliversEachMessageOnceInOrder)
     EXPECT_TRUE(c->IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, SplitTest,
-    ::testing::Values(SplitCase { "login", false }, SplitCase { "game", true }),
+INSTANTIATE_TEST_SUITE_P(Phases, SplitTest, ::testing::Values(SplitCase { "login", false }, SplitCase { "game", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, TwoMessagesInOneReadAndInvalidIdsInTheLoginPhase)
@@ -458,8 +459,7 @@ TEST_P(PauseTest, APauseOutgrowingTheBufferEndsByItselfWithNothingLost)
     EXPECT_EQ(c->lost, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, PauseTest,
-    ::testing::Values(PauseCase { "login", false }, PauseCase { "game", true }),
+INSTANTIATE_TEST_SUITE_P(Phases, PauseTest, ::testing::Values(PauseCase { "login", false }, PauseCase { "game", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, AHandlerThatClosesTheConnectionEndsExtraction)

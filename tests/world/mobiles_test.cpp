@@ -9,6 +9,7 @@
 #include "app/utilities.h"
 #include "audio/audio_stand_in.h"
 #include "comms/speech_stand_in.h"
+#include "data/art_access.h"
 #include "data/mob_types.h"
 #include "gumps/social/bark_gump.h"
 #include "platform/message_box.h"
@@ -282,6 +283,37 @@ TEST_F(MobilesTest, OverheadTextsKeepThreeAndComeBackAfterARecreationWithoutJour
     EXPECT_EQ(again->CountOverheadTexts(), 2);
 }
 
+TEST_F(MobilesTest, ARiddenMountStopsItsOwnAnimation)
+{
+    auto* rider = new CMobile(0x10, 400, 0);
+    rider->PlaceAt(10, 10, 0);
+    auto* mount = new CMobile(0x11, 200, 0);
+    mount->PlaceAt(11, 10, 0);
+    mount->PlayAnimation(2, 5, 0, 1, false, true);
+    ASSERT_TRUE(IsAnimatedObject(mount));
+
+    ASSERT_TRUE(mount->AttachToLayer(rider, kMountLayer));
+    EXPECT_FALSE(IsAnimatedObject(mount));
+    EXPECT_FALSE(mount->m_animation.running);
+    EXPECT_FALSE(mount->m_placed);
+    EXPECT_EQ(FindObjectBySerial(0x11), mount); // kept, only its animation ended
+    const char* problem = "";
+    EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
+}
+
+TEST_F(MobilesTest, AnimationFrameServicesStoreTheCountOnTheMobileAndTypeBodiesByTheTable)
+{
+    // The services as the client installs them; only the renderer's index choice is missing yet.
+    const AnimFrameServices& services = GetAnimFrameServices();
+    ASSERT_TRUE(services.getMobileType && services.setMobileFrameCount);
+    EXPECT_EQ(services.getMobileType(200), GetBodyTypeTable().GetType(200));
+    EXPECT_EQ(services.getMobileType(21), GetBodyTypeTable().GetType(21));
+    EXPECT_NE(services.getMobileType(200), services.getMobileType(21));
+    auto* mobile = new CMobile(0x12, 400, 0);
+    services.setMobileFrameCount(mobile, 9);
+    EXPECT_EQ(mobile->m_animation.frameCount, 9);
+}
+
 TEST_F(MobilesTest, GameViewSizeAndDirectionAngle)
 {
     SetGameWindowSize(800, 480);
@@ -290,9 +322,19 @@ TEST_F(MobilesTest, GameViewSizeAndDirectionAngle)
     SetGameWindowSize(800, 600);
     EXPECT_EQ(GetGameWindowHeight(), 600);
     SetGameWindowSize(640, 480);
-    EXPECT_EQ(DirectionAngle(0, 0, 10, 0), 64);
-    EXPECT_EQ(DirectionAngle(0, 0, 0, -10), 0);
-    EXPECT_EQ(DirectionAngle(0, 0, 0, 10), 128);
+    // 0 up, clockwise; up and to the left wraps into 192 to 255 instead of going negative.
+    struct Case {
+        int dx, dy, angle;
+    };
+    for (Case c : { Case { 10, 0, 64 }, Case { 0, -10, 0 }, Case { 0, 10, 128 }, Case { -10, 0, 192 },
+             Case { -10, -10, 224 }, Case { 10, -10, 32 }, Case { -10, 10, 160 } })
+        EXPECT_EQ(DirectionAngle(0, 0, c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
+    for (int dx = -3; dx <= 3; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            const int angle = DirectionAngle(5, 5, 5 + dx, 5 + dy);
+            EXPECT_TRUE(angle >= 0 && angle <= 255) << dx << "," << dy << " gives " << angle;
+        }
+    }
     EXPECT_EQ(GetItemAnimId(nullptr), -1);
     env_.Tile(100).animation = 77;
     CDynamicItem* item = CreateServerObject(0x40000001, 100, 3);

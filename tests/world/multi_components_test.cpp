@@ -1,12 +1,12 @@
 // Multi components from the multi files and from designs, their placing and editing, and the
 // house design cache with its Multicache.dat.
 
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/file_manager.h"
 #include "app/options.h"
@@ -203,8 +203,8 @@ TEST_F(MultiTest, DestroyingTheOwnerDestroysItsComponentsUnlessTheWorldIsTornDow
 
 TEST_F(MultiTest, TheDesignerFindsRemovesAndExportsComponents)
 {
-    const DesignRecord design[] = { { 100, 0, 0, 0, 0 }, { 200, 5, 1, 1, 0 }, { 201, 6, 1, 1, 0 },
-        { 202, 7, 1, 1, 0 }, { 203, 0, 2, 2, 0 } };
+    const DesignRecord design[]
+        = { { 100, 0, 0, 0, 0 }, { 200, 5, 1, 1, 0 }, { 201, 6, 1, 1, 0 }, { 202, 7, 1, 1, 0 }, { 203, 0, 2, 2, 0 } };
     CDynamicItem* house = AllocDynamicItem(0x40000010, 1, 0);
     house->PlaceAt(50, 50, 0);
     ApplyMultiComponentsFromCache(house, 5, design);
@@ -385,7 +385,8 @@ TEST_F(MultiTest, CachedDesignsApplyAndFollowTheDesignersEdits)
 
 TEST_F(MultiTest, ReadingTheCacheTextKeepsWholeEntriesOnly)
 {
-    const MultiCacheEntrySpec good { 1073741825, 3, -1, 10, 20, -5, 7, { { 100, 0, 0, 0, 0 }, { 200, 1234, -1, 2, 3 } } };
+    const MultiCacheEntrySpec good { 1073741825, 3, -1, 10, 20, -5, 7,
+        { { 100, 0, 0, 0, 0 }, { 200, 1234, -1, 2, 3 } } };
     MultiCacheEntrySpec empty { 1073741826, 0, 0, 0, 0, 0, 1, {} };
     MultiCacheEntrySpec negative { 1073741827, 0, -4, 0, 0, 0, 1, {} };
     MultiCacheEntrySpec truncated { 1073741828, 0, 3, 0, 0, 0, 1, { { 1, 0, 0, 0, 0 } } };
@@ -407,8 +408,7 @@ TEST_F(MultiTest, ReadingTheCacheTextKeepsWholeEntriesOnly)
         { "truncated last", datakit::MultiCacheText(std::vector { good, truncated }), { 1073741825 } },
         { "huge count", datakit::MultiCacheText(std::vector { huge, good }), {} },
         { "bad component", bad, { 1073741825 } },
-        { "long line", " ver 5\n" + std::string(300, '1') + "\n" + goodLines,
-            { 1073741825 } },
+        { "long line", " ver 5\n" + std::string(300, '1') + "\n" + goodLines, { 1073741825 } },
         { "garbage", std::string("\x01\xff\t\t-\n ver\n", 11), {} },
     };
     for (const auto& c : cases) {
@@ -490,14 +490,31 @@ TEST_F(MultiTest, WithoutACharacterFolderTheCurrentFolderIsUsed)
     EXPECT_TRUE(GetMultiCache().Entries().empty());
 }
 
+TEST_F(MultiTest, TheWorldResetDestroysEveryComponentOnceWhetherPlacedOrNot)
+{
+    CDynamicItem* placed = Multi(0x40000100, 5);
+    ASSERT_TRUE(placed->m_componentList && placed->m_componentList->m_placed);
+    // Components loaded but never placed are not on the placed list: their multi destroys them.
+    CDynamicItem* unplaced = AllocDynamicItem(0x40000101, 1, 0);
+    unplaced->PlaceAt(200, 200, 10);
+    ASSERT_TRUE(unplaced->EnsureMultiComponents(5));
+    ASSERT_FALSE(unplaced->m_componentList->m_placed);
+    ASSERT_FALSE(Components(unplaced).empty());
+
+    DeleteWorldObjectsExceptPlayer();
+    EXPECT_EQ(GetWorldLists().placedHead, nullptr);
+    EXPECT_EQ(GetWorldLists().multiHead, nullptr);
+    const PoolStats statics = GetStaticItemPoolStats();
+    EXPECT_EQ(statics.free, statics.blocks * kStaticItemBlock);
+    ExpectWorldSound();
+}
+
 TEST_F(MultiTest, TheHouseCacheSizeOptionTrimsTheCache)
 {
-    InstallMultiCacheOptionHook();
     for (uint32_t s = 1; s <= 10; ++s)
         GetMultiCache().Insert(Entry(s, 0, 0, 0), false);
     ApplyConfigValue(kCfgHouseCacheSize, "3", 1);
     EXPECT_EQ(GetMultiCache().Entries().size(), 3u);
-    GetOptionHooks().trimMultiCache = nullptr;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/report.h"
 #include "app/utilities.h"
 #include "data/tile_data.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/item_queries.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -133,6 +135,51 @@ TEST_F(WorldObjectsTest, DestroyingAContainerTakesItsWholeSubtree)
         EXPECT_EQ(FindObjectBySerial(serial), nullptr);
     EXPECT_EQ(GetWorldLists().worldHead, nullptr);
     EXPECT_EQ(GetWorldLists().placedHead, nullptr);
+}
+
+// An item whose destruction leaves it at the head of its container's contents, as no well-formed
+// item does. Its memory is still there, so the test can see how often it was destroyed.
+class StuckItem final : public CDynamicItem {
+public:
+    void Destroy() override { ++destroyCalls; }
+    // Takes it out of the container by hand, as its destruction should have.
+    void Release()
+    {
+        m_parent = nullptr;
+        m_placedNext = m_placedPrev = nullptr;
+        delete this;
+    }
+    int destroyCalls = 0;
+};
+
+TEST_F(WorldObjectsTest, ContentsThatStayAfterTheirDestructionStopTheWalkWithAnErrorLine)
+{
+    // Emptying a container: the walk stops at the item that stayed and touches nothing behind it.
+    auto* bag = new CContainerItem(0x40000001, 3701, 0, true);
+    CDynamicItem* behind = AllocDynamicItem(0x40000002, 100, 0);
+    behind->AddToContainer(bag, 1, 1, 0);
+    auto* stuck = new StuckItem;
+    stuck->AddToContainer(bag, 2, 2, 0);
+    ASSERT_EQ(bag->m_contents, stuck);
+    DeleteAllContents(bag);
+    EXPECT_EQ(stuck->destroyCalls, 1);
+    EXPECT_EQ(bag->m_contents, nullptr);
+    EXPECT_NE(GetLastReportText().find("stayed in its contents"), std::string::npos) << GetLastReportText();
+    EXPECT_EQ(FindObjectBySerial(0x40000002), behind);
+    stuck->Release();
+    behind->m_parent = nullptr;
+    behind->m_placedNext = behind->m_placedPrev = nullptr;
+    behind->Destroy();
+
+    // Destroying the container: the same stop.
+    bag->Destroy();
+    bag = new CContainerItem(0x40000001, 3701, 0, true);
+    stuck = new StuckItem;
+    stuck->AddToContainer(bag, 2, 2, 0);
+    bag->Destroy();
+    EXPECT_EQ(stuck->destroyCalls, 1);
+    EXPECT_NE(GetLastReportText().find("stayed in its contents"), std::string::npos);
+    stuck->Release();
 }
 
 TEST_F(WorldObjectsTest, DestroyingAMobileDestroysWornItemsAndTheFollowLink)

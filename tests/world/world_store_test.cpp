@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "data/map.h"
+#include "data/map_view.h"
 #include "data/season.h"
+#include "data/tile_data.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
+#include "testkit/datakit/datakit.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
@@ -203,6 +207,64 @@ TEST_F(WorldStoreTest, LightGivingItemsJoinTheLightListWhenPlacedOrWorn)
     lamp->RemoveFromWorld();
     torch->RemoveFromWorld();
     EXPECT_EQ(GetWorldLists().lightHead, nullptr);
+}
+
+// The hooks below are the client's own: the world kit installs them as start-up does.
+
+TEST_F(WorldStoreTest, ATileDataBlockWriteRefilesTheLightAndAnimatedLists)
+{
+    // Graphics 33 and 34 are records 1 and 2 of static block 513.
+    CStaticItem* lamp = AllocStaticItem(33);
+    lamp->PlaceAt(1, 1, 0);
+    CStaticItem* wheel = AllocStaticItem(34);
+    wheel->PlaceAt(2, 2, 0);
+    const WorldLists& lists = GetWorldLists();
+    ASSERT_EQ(lists.lightHead, nullptr);
+    ASSERT_EQ(lists.animatedHead, nullptr);
+
+    datakit::TileDataBuilder update;
+    update.Static(1).flags = kTileFlagLightSource;
+    update.Static(2).flags = kTileFlagAnimated;
+    // The install has no tiledata.mul to update; the tables and the lists change all the same.
+    WriteStaticTileBlock(513, update.BuildBlock(512));
+    EXPECT_EQ(lists.lightHead, lamp);
+    EXPECT_EQ(lamp->m_inLightList, 1);
+    EXPECT_EQ(lists.animatedHead, wheel);
+    EXPECT_EQ(wheel->m_animatedNext, nullptr);
+
+    WriteStaticTileBlock(513, datakit::TileDataBuilder().BuildBlock(512));
+    EXPECT_EQ(lists.lightHead, nullptr);
+    EXPECT_EQ(lamp->m_inLightList, 0);
+    EXPECT_EQ(lists.animatedHead, nullptr);
+}
+
+TEST_F(WorldStoreTest, TheDesolationSeasonFollowsThePlayersX)
+{
+    SetSeason(4);
+    EXPECT_EQ(GetEffectiveSeason(), 4); // no player yet
+    auto* player = new CPlayerMobile(1, 400, 0);
+    player->PlaceAt(kDesolationEastEdgeX, 10, 0);
+    EXPECT_EQ(GetEffectiveSeason(), 1);
+    player->MoveTo(kDesolationEastEdgeX - 1, 10, 0);
+    EXPECT_EQ(GetEffectiveSeason(), 4);
+}
+
+TEST_F(WorldStoreTest, AnotherFacetForgetsTheViewWindowAndClearsTheOldFacetsObjects)
+{
+    auto* player = new CPlayerMobile(1, 400, 0);
+    player->PlaceAt(10, 10, 0);
+    AllocStaticItem(100)->PlaceAt(11, 11, 0);
+    MapViewState& view = GetMapViewState();
+    view.windowBlockX = 1;
+    view.windowBlockY = 1;
+    view.loadedBlocks[0] = 9;
+
+    ASSERT_TRUE(SetCurrentFacet(2));
+    EXPECT_EQ(view.windowBlockX, kNoStaticsWindow);
+    EXPECT_EQ(view.loadedBlocks[0], -1);
+    EXPECT_TRUE(player->IsOffWorld());
+    EXPECT_EQ(GetWorldLists().placedHead, nullptr);
+    SetCurrentFacet(0);
 }
 
 TEST_F(WorldStoreTest, NormalizeHue)

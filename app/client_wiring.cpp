@@ -1,0 +1,185 @@
+#include "app/client_wiring.h"
+
+#include <optional>
+
+#include "app/character_data.h"
+#include "app/file_manager.h"
+#include "app/login_steps.h"
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/settings_file.h"
+#include "data/art_access.h"
+#include "data/map.h"
+#include "data/map_view.h"
+#include "data/mob_types.h"
+#include "data/season.h"
+#include "data/tile_data.h"
+#include "gumps/character/game_area_stand_in.h"
+#include "net/connection_registry.h"
+#include "net/login_confirm_messages.h"
+#include "net/packet_manager.h"
+#include "net/server_list_messages.h"
+#include "net/world_object_messages.h"
+#include "render/draw_grid.h"
+#include "render/frame.h"
+#include "render/pixel_format.h"
+#include "world/multi_components.h"
+#include "world/world_helpers.h"
+#include "world/world_objects.h"
+#include "world/world_stand_in.h"
+#include "world/world_store.h"
+
+namespace {
+
+// ---- The network pump's services and the message handlers ----
+
+void InstallNetworkWiring()
+{
+    CNetworkServices services;
+    AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
+    services.showConnectionLostBox = ShowConnectionLostBox;
+    services.redrawFrame = [] { RenderFrame(); };
+    SetNetworkServices(std::move(services));
+
+    RegisterServerListHandlers();
+    RegisterLoginConfirmHandlers();
+    RegisterWorldObjectHandlers();
+}
+
+// ---- The data layer's calls into the world model ----
+
+int MobileTypeOfBody(int body) { return GetBodyTypeTable().GetType(body); }
+
+void StoreMobileFrameCount(CMobile* mobile, uint16_t frameCount) { mobile->m_animation.frameCount = frameCount; }
+
+std::optional<int> PlayerX()
+{
+    if (const CPlayerMobile* player = GetPlayer())
+        return player->m_x;
+    return std::nullopt;
+}
+
+// Another facet: the view window is forgotten (the grid rebuilt), walking starts afresh and the
+// objects of the old facet go.
+void ResetViewForFacetChange()
+{
+    ResetMapBlockWindow();
+    ResetWalkState();
+    ClearWorldObjects();
+}
+
+void InstallDataWiring()
+{
+    TileDataHooks tileHooks;
+    tileHooks.clearWorldLists = ClearWorldListHeads;
+    tileHooks.invalidateLandTilesOfTexture = InvalidateLandTilesOfTexture;
+    tileHooks.replaceGraphicInGrid = ReplaceGraphicInGrid;
+    tileHooks.rebuildLightAndAnimatedLists = RebuildLightAndAnimatedLists;
+    SetTileDataHooks(std::move(tileHooks));
+
+    AnimFrameServices anim;
+    anim.getMobileType = MobileTypeOfBody;
+    anim.setMobileFrameCount = StoreMobileFrameCount;
+    SetAnimFrameServices(anim);
+
+    SetSeasonPlayerXSource(PlayerX);
+    SetFacetChangeHandler(ResetViewForFacetChange);
+}
+
+// ---- The settings' side effects and the session's files ----
+
+void InstallOptionWiring()
+{
+    OptionHooks& hooks = GetOptionHooks();
+    hooks.setFullScreen = [](bool on) { SetFullScreen(on); };
+    hooks.isFullScreen = [] { return GetMainWindowState().fullScreen; };
+    hooks.reenterFullScreen = [] {
+        if (!GetMainWindowState().fullScreen)
+            return;
+        SwitchToWindowed();
+        SwitchToFullScreen();
+    };
+    hooks.setGameWindowSize = [](int width, int height) {
+        SetGameWindowSize(width, height);
+        PlaceGameAreaEdges();
+    };
+    hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
+    hooks.setCharacterHues = SetCharacterHues;
+    hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
+    hooks.useDrawColours565 = ResetDrawColourConstants;
+
+    SetCharacterDataWriter([] { SaveCharacterDataFile(); });
+}
+
+template <typename F> HookSlotState Slot(const char* name, const F& hook) { return { name, static_cast<bool>(hook) }; }
+
+} // namespace
+
+void InstallClientWiring()
+{
+    InstallNetworkWiring();
+    InstallDataWiring();
+    InstallOptionWiring();
+}
+
+std::vector<HookSlotState> DescribeHookSlots()
+{
+    std::vector<HookSlotState> slots;
+    const CNetworkServices& net = GetNetworkServices();
+    slots.push_back(Slot("CNetworkServices::connectToGameServer", net.connectToGameServer));
+    slots.push_back(Slot("CNetworkServices::clearWorldExceptPlayer", net.clearWorldExceptPlayer));
+    slots.push_back(Slot("CNetworkServices::switchToShardLink", net.switchToShardLink));
+    slots.push_back(Slot("CNetworkServices::isInWorld", net.isInWorld));
+    slots.push_back(Slot("CNetworkServices::isInGame", net.isInGame));
+    slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
+    slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
+    slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
+    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+
+    const TileDataHooks& tile = GetTileDataHooks();
+    slots.push_back(Slot("TileDataHooks::clearWorldLists", tile.clearWorldLists));
+    slots.push_back(Slot("TileDataHooks::invalidateLandTilesOfTexture", tile.invalidateLandTilesOfTexture));
+    slots.push_back(Slot("TileDataHooks::replaceGraphicInGrid", tile.replaceGraphicInGrid));
+    slots.push_back(Slot("TileDataHooks::rebuildLightAndAnimatedLists", tile.rebuildLightAndAnimatedLists));
+
+    const AnimFrameServices& anim = GetAnimFrameServices();
+    slots.push_back(Slot("AnimFrameServices::getAnimationIndex", anim.getAnimationIndex));
+    slots.push_back(Slot("AnimFrameServices::getMobileType", anim.getMobileType));
+    slots.push_back(Slot("AnimFrameServices::setMobileFrameCount", anim.setMobileFrameCount));
+
+    slots.push_back({ "SeasonPlayerXSource", HasSeasonPlayerXSource() });
+    slots.push_back({ "FacetChangeHandler", HasFacetChangeHandler() });
+    slots.push_back({ "MapBlockMismatchSender", HasMapBlockMismatchSender() });
+    slots.push_back({ "CharacterDataWriter", GetCharacterDataWriter() != nullptr });
+
+    const OptionHooks& o = GetOptionHooks();
+    slots.push_back(Slot("OptionHooks::setFullScreen", o.setFullScreen));
+    slots.push_back(Slot("OptionHooks::isFullScreen", o.isFullScreen));
+    slots.push_back(Slot("OptionHooks::reenterFullScreen", o.reenterFullScreen));
+    slots.push_back(Slot("OptionHooks::setSoundEnabled", o.setSoundEnabled));
+    slots.push_back(Slot("OptionHooks::setMusicEnabled", o.setMusicEnabled));
+    slots.push_back(Slot("OptionHooks::setSoundVolume", o.setSoundVolume));
+    slots.push_back(Slot("OptionHooks::setMusicVolume", o.setMusicVolume));
+    slots.push_back(Slot("OptionHooks::setSelectedTargetGumps", o.setSelectedTargetGumps));
+    slots.push_back(Slot("OptionHooks::setHelpWindowFlags", o.setHelpWindowFlags));
+    slots.push_back(Slot("OptionHooks::setHelpTextColor", o.setHelpTextColor));
+    slots.push_back(Slot("OptionHooks::setHelpDelay", o.setHelpDelay));
+    slots.push_back(Slot("OptionHooks::setHelpFont", o.setHelpFont));
+    slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
+    slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
+    slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
+    slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));
+    slots.push_back(Slot("OptionHooks::setTranslationLink", o.setTranslationLink));
+    slots.push_back(Slot("OptionHooks::useDrawColours565", o.useDrawColours565));
+    slots.push_back(Slot("OptionHooks::setRangeColouring", o.setRangeColouring));
+    slots.push_back(Slot("OptionHooks::setCharacterHues", o.setCharacterHues));
+    slots.push_back(Slot("OptionHooks::addSearchFolder", o.addSearchFolder));
+
+    const FrameHooks& frame = GetFrameHooks();
+    slots.push_back(Slot("FrameHooks::drawWorldInRect", frame.drawWorldInRect));
+    slots.push_back(Slot("FrameHooks::applyLighting", frame.applyLighting));
+    slots.push_back(Slot("FrameHooks::applyColoredLighting", frame.applyColoredLighting));
+    slots.push_back(Slot("FrameHooks::placeMultiPreview", frame.placeMultiPreview));
+    slots.push_back(Slot("FrameHooks::showCentredBark", frame.showCentredBark));
+    return slots;
+}

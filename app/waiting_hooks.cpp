@@ -1,0 +1,274 @@
+#include "app/waiting_hooks.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kStartup = "app/startup.cpp";
+constexpr const char* kShell = "app/shell_stand_in.h";
+constexpr const char* kAudio = "audio/audio_stand_in.h";
+constexpr const char* kHelp = "comms/help_stand_in.h";
+constexpr const char* kMessenger = "comms/messenger_stand_in.h";
+constexpr const char* kSpeech = "comms/speech_stand_in.h";
+constexpr const char* kGump = "gump/gump_services_stand_in.h";
+constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
+constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
+constexpr const char* kOptions = "gumps/character/options_stand_in.h";
+constexpr const char* kLogin = "gumps/login/login_windows_stand_in.h";
+constexpr const char* kQuit = "gumps/login/quit_stand_in.h";
+constexpr const char* kHousing = "housing/house_customization_stand_in.h";
+constexpr const char* kPinger = "net/shard_pinger_stand_in.h";
+constexpr const char* kUnicodeText = "render/unicode_text_stand_in.h";
+constexpr const char* kWorldPass = "render/world_pass_stand_in.h";
+constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
+constexpr const char* kWorld = "world/world_stand_in.h";
+constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
+
+// Grouped by where the empty form lives; within a group, by feature.
+constexpr WaitingHook kRows[] = {
+    // ---- Hook slots left unset ----
+    { "CNetworkServices::clearWorldExceptPlayer", "several shard links", "" },
+    { "CNetworkServices::switchToShardLink", "several shard links", "" },
+    { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
+    { "OptionHooks::setSoundEnabled", "audio", "" },
+    { "OptionHooks::setMusicEnabled", "audio", "" },
+    { "OptionHooks::setSoundVolume", "audio", "" },
+    { "OptionHooks::setMusicVolume", "audio", "" },
+    { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
+    { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
+    { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
+    { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
+    { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
+    { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
+    { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
+    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
+    { "OptionHooks::setRangeColouring", "update range", "" },
+    { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
+    { "FrameHooks::drawWorldInRect", "rendering: world draw pass", "" },
+    { "FrameHooks::applyLighting", "rendering: lighting", "" },
+    { "FrameHooks::applyColoredLighting", "rendering: lighting", "" },
+    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
+    { "FrameHooks::showCentredBark", "speech: overhead text", "" },
+    { "MapBlockMismatchSender", "message handlers: data updates", "" },
+
+    // ---- Message ids without a handler ----
+    { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
+    { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
+    { "messages 0x0B 0xBD 0xBE 0xD0 0xD1 0xDF", "message handlers: version, configuration, logout and buffs", "" },
+    { "messages 0xBF", "message handlers: extended message", "" },
+    { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
+    { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
+    { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
+    { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
+        "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
+    { "messages 0x4E 0x4F 0x53 0x54 0x56 0x5B 0x6D 0x72 0x90 0xBA 0xBB 0xC9 0xCA 0xDB 0xDC",
+        "message handlers: light, time, sound, music, war mode and other small messages", "" },
+    { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
+        "message handlers: data updates", "" },
+    { "messages 0x24 0x25 0x27 0x28 0x29 0x3C", "message handlers: containers and dragging", "" },
+    { "messages 0x15 0x21 0x22 0x30 0x31 0x38 0x6C 0x97 0x99 0xAA 0xB4 0xC8 0xDE",
+        "message handlers: movement, targets and placement", "" },
+    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
+    { "messages 0xAE 0xB2 0xB3 0xC3 0xCB", "message handlers: chat, speech and pages", "" },
+    { "messages 0xB8", "message handlers: profile", "" },
+
+    // ---- Start-up steps that do nothing yet, and releases after the main loop ----
+    { "RunLauncherHandOff", "launcher hand-off", kStartup },
+    { "BuildSpellTable", "spells", kStartup },
+    { "InitMousePointerState", "gump framework: cursors", kStartup },
+    { "LoadAsciiFonts", "fonts", kStartup },
+    { "InitJournalLines", "chat: journal", kStartup },
+    { "InitIgrReporting", "internet-game-room reporting", kStartup },
+    { "StartGumpSystem", "gump framework", kStartup },
+    { "InitSoundState", "audio", kStartup },
+    { "InitPathSearch", "path search", kStartup },
+    { "ResetWeather", "weather", kStartup },
+    { "LoadHelpIndex", "help", kStartup },
+    { "CreateMultiTargetPreview", "house placement preview", kStartup },
+    { "LoadCursorImages", "gump framework: cursors", kStartup },
+    { "ActivateMouseLayer", "gump framework: cursors", kStartup },
+    { "StartSoundAndMusic", "audio", kStartup },
+    { "RunHardwareSurvey", "hardware report", kStartup },
+    { "CreateGmChatLink", "chat: GM chat link", kStartup },
+    { "StartIntroMovie", "movies", kStartup },
+    { "CloseMovie", "movies", kStartup },
+    { "CloseJournalFile", "chat: journal", kStartup },
+    { "FreeMultiTargetPreview", "house placement preview", kStartup },
+    { "DeleteGmChatLink", "chat: GM chat link", kStartup },
+
+    // ---- Stand-in functions ----
+    { "IsMoviePlaying", "movies", kShell },
+    { "CServerConfigSync::CheckFiles", "server-stored settings", kShell },
+    { "CServerConfigSync::SetUseServerFiles", "server-stored settings", kShell },
+    { "CServerConfigSync::UsesServerFiles", "server-stored settings", kShell },
+    { "CServerConfigSync::SetLoginConfigFlag", "server-stored settings", kShell },
+    { "CServerConfigSync::GetLoginConfigFlag", "server-stored settings", kShell },
+    { "HasIgrId", "internet-game-room reporting", kShell },
+    { "GetIgrId", "internet-game-room reporting", kShell },
+    { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
+    { "SendHardwareSurveyIfDue", "hardware report", kShell },
+    { "GetSurveyTimeZoneBias", "hardware report", kShell },
+
+    { "UpdateSound", "audio", kAudio },
+    { "UpdateMusicFade", "audio", kAudio },
+    { "OnMusicFinished", "audio", kAudio },
+    { "SetMusicEnabled", "audio", kAudio },
+    { "SetSoundEnabled", "audio", kAudio },
+    { "ApplySoundVolume", "audio", kAudio },
+    { "PlaySound", "audio", kAudio },
+    { "PlaySoundAt", "audio", kAudio },
+
+    { "GetContextHelpGump", "help", kHelp },
+    { "BuildCurrentHelpPage", "help", kHelp },
+    { "SendHelpRequest", "help", kHelp },
+    { "LaunchBrowserWithUrl", "help: web links", kHelp },
+    { "PollTranslationReplies", "chat: translation link", kHelp },
+    { "ResetMessengerLink", "chat: GM chat link", kMessenger },
+
+    { "GetSpeechEntryLine", "speech: entry line", kSpeech },
+    { "CreateSpeechEntryLine", "speech: entry line", kSpeech },
+    { "DestroySpeechEntryLine", "speech: entry line", kSpeech },
+    { "RefreshSpeechLineFrameRate", "speech: entry line", kSpeech },
+    { "SendSpeechMessage", "speech", kSpeech },
+    { "SendSpeechMessageA", "speech", kSpeech },
+    { "SpeakText", "speech", kSpeech },
+    { "SpeakTextA", "speech", kSpeech },
+    { "ShowSystemMessage", "speech: system messages", kSpeech },
+    { "AddJournalLine", "chat: journal", kSpeech },
+    { "JournalOffFlag", "chat: journal", kSpeech },
+
+    { "HandleLeftButtonDown", "gump framework: mouse", kGump },
+    { "HandleLeftButtonUp", "gump framework: mouse", kGump },
+    { "HandleRightButtonDown", "gump framework: mouse", kGump },
+    { "HandleRightButtonUp", "gump framework: mouse", kGump },
+    { "HandleMouseWheel", "gump framework: mouse", kGump },
+    { "UpdateMouseHover", "gump framework: mouse", kGump },
+    { "MacroKeyList", "gump framework: macros", kGump },
+    { "StartMacro", "gump framework: macros", kGump },
+    { "MacroTick", "gump framework: macros", kGump },
+    { "UpdateGumps", "gump framework", kGump },
+    { "RedrawGumps", "gump framework", kGump },
+    { "RecreateBackBufferDC", "gump framework", kGump },
+    { "CloseAllGumpsExceptView", "gump framework", kGump },
+    { "ModalGump", "gump framework", kGump },
+    { "ShowMessageBox", "gump framework: message boxes", kGump },
+    { "CreateGumpByArtId", "gump framework: gump factory", kGump },
+    { "SaveDesktop", "gump framework: desktop", kGump },
+    { "LoadDesktopLayout", "gump framework: desktop", kGump },
+    { "PresentLock", "gump framework: cursors", kGump },
+    { "ComposeCursorIntoBackBuffer", "gump framework: cursors", kGump },
+    { "RemoveCursorFromBackBuffer", "gump framework: cursors", kGump },
+    { "MouseTimerCallback", "gump framework: cursors", kGump },
+    { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
+    { "ShowBuffIconsGump", "character windows: buff icons", kGump },
+    { "ReopenQueueHold", "character windows: containers", kGump },
+    { "ProcessReopenQueue", "character windows: containers", kGump },
+    { "SendPendingPropertyRequests", "character windows: item properties", kGump },
+    { "ClearObjectPropertyCache", "character windows: item properties", kGump },
+    { "ShowWorldViewGump", "character windows: world view", kGump },
+
+    { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
+    { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
+    { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
+    { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
+    { "SetSkillGumpPending", "character windows: skills", kGameArea },
+    { "IsSkillGumpPending", "character windows: skills", kGameArea },
+    { "IsOptionsKeyField", "character windows: options window", kOptions },
+    { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
+
+    { "LoginGumpGlobal", "login windows", kLogin },
+    { "ServerListGumpGlobal", "login windows", kLogin },
+    { "CharCreationGumpGlobal", "login windows", kLogin },
+    { "StartMapGumpGlobal", "login windows", kLogin },
+    { "DeleteLoginGump", "login windows", kLogin },
+    { "DeleteServerListGump", "login windows", kLogin },
+    { "DeleteCharCreationGump", "login windows", kLogin },
+    { "DeleteStartMapGump", "login windows", kLogin },
+    { "GetAcctLoginGump", "login windows", kLogin },
+    { "AddLoginScreenButtons", "login windows", kLogin },
+    { "GetLoginFlowFlags", "login windows", kLogin },
+    { "GetCharacterCreationChoices", "login windows", kLogin },
+    { "CollectCharacterCreationChoices", "login windows", kLogin },
+    { "QuitGame", "login windows: two-phase quit", kQuit },
+
+    { "GetHouseCustomizationGump", "house designer", kHousing },
+    { "CreateShardPinger", "shard pinger", kPinger },
+    { "DestroyShardPinger", "shard pinger", kPinger },
+    { "GetShardPinger", "shard pinger", kPinger },
+
+    { "ResetUnicodeTextStyle", "fonts", kUnicodeText },
+    { "SelectUnicodeFont", "fonts", kUnicodeText },
+    { "UpdateRoofCut", "rendering: world draw pass", kWorldPass },
+
+    { "GetRememberedTargetSerial", "target lists", kWorldMessages },
+    { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
+    { "ClassifyTargetCandidate", "target lists", kWorldMessages },
+    { "RebuildTargetLists", "target lists", kWorldMessages },
+    { "GetWalkFlags", "walking", kWorldMessages },
+    { "RejectWalk", "walking", kWorldMessages },
+    { "StopWeather", "weather", kWorldMessages },
+
+    { "SetSelectedTarget", "target lists", kWorld },
+    { "ClearSelectedTarget", "target lists", kWorld },
+    { "ClearTargetLists", "target lists", kWorld },
+    { "GetSelectedTargetSerial", "target lists", kWorld },
+    { "AddToTargetLists", "target lists", kWorld },
+    { "RemoveFromTargetList", "target lists", kWorld },
+    { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
+    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
+    { "RemoveMultiPreviewItems", "house placement preview", kWorld },
+    { "ResetWalkState", "walking", kWorld },
+    { "IsPlayerStepPending", "walking", kWorld },
+    { "GetLastWalkRequestTime", "walking", kWorld },
+    { "IsPlayerRunning", "walking", kWorld },
+    { "RequestWalkStep", "walking", kWorld },
+    { "IsRunByCursorDistance", "walking", kWorld },
+    { "ResetUpdateRange", "update range", kWorld },
+    { "ClearPathLists", "path search", kWorld },
+    { "FindPathTo", "path search", kWorld },
+    { "LinkPathForward", "path search", kWorld },
+    { "GetPathWalkState", "path search", kWorld },
+    { "GetRecordingSequence", "effects", kWorld },
+    { "SetRecordingSequence", "effects", kWorld },
+
+    { "AutoWalkStep", "path search", kWorldTick },
+    { "AdvancePlayerWalk", "walking", kWorldTick },
+    { "UpdateWeather", "weather", kWorldTick },
+    { "UpdateRangeTick", "update range", kWorldTick },
+    { "ProcessAutoCastTarget", "target lists", kWorldTick },
+    { "AutoTargetPending", "target lists", kWorldTick },
+    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
+    { "ActionDelay", "weapon abilities", kWorldTick },
+};
+
+} // namespace
+
+std::span<const WaitingHook> GetWaitingHooks() { return kRows; }
+
+const WaitingHook* FindWaitingHook(std::string_view hook)
+{
+    for (const WaitingHook& row : kRows)
+        if (hook == row.hook)
+            return &row;
+    return nullptr;
+}
+
+bool IsMessageWaiting(unsigned id)
+{
+    constexpr std::string_view kPrefix = "messages ";
+    for (const WaitingHook& row : kRows) {
+        std::string_view text = row.hook;
+        if (!text.starts_with(kPrefix))
+            continue;
+        text.remove_prefix(kPrefix.size());
+        while (!text.empty()) {
+            const size_t end = text.find(' ');
+            const std::string word(text.substr(0, end));
+            if (std::strtoul(word.c_str(), nullptr, 16) == id)
+                return true;
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,229 @@
+// The two polyphase synthesis filterbanks of the MPEG audio decoder: 16-bit fixed point for Layer III,
+// single precision for Layers I and II.
+//
+// Each call turns 32 subband samples into the 32 values X[0..31] of a 32-point cosine transform
+// (X[m] = sum S[k] cos(m (2k + 1) pi / 64)); the 64 values of the standard's V vector are X[16..31],
+// 0, -X[31..17] ("P") and -X[16..1], -X[0..15] ("Q"). For output j the window reads P[j] of the
+// slots of even age and Q[j] of the slots of odd age, so the history keeps, per output j, both
+// sequences over the last 16 slots: half (offset & 1) holds P for the newest slot, the other half
+// holds Q, and each half is a ring of 16 written twice so that the 16 values a window needs are
+// always contiguous. The signs of P and Q live in the window tables.
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "audio/mpeg_audio_decoder.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "audio/mpeg_tables.h"
+
+namespace {
+
+struct SynthesisTables {
+    // Per output j, the 16 window coefficients by slot age, signs folded in.
+    alignas(16) int16_t fixedWindow[32][16];
+    alignas(16) float floatWindow[32][16];
+    // The transform as 32 rows of 16 coefficient pairs that multiply the pairs (S[k], S[31 - k]):
+    // (M1, -M1) for the odd outputs, (M2, M2) for the even ones.
+    alignas(16) int16_t fixedMatrix[32][32];
+    alignas(16) float floatMatrix[32][32];
+    // Which X feeds P[j] and Q[j] (32 stands for the zero at P[16]).
+    int pIndex[32];
+    int qIndex[32];
+};
+
+SynthesisTables g_synth;
+std::once_flag g_synthOnce;
+
+void BuildTables()
+{
+    SynthesisTables& t = g_synth;
+    for (int j = 0; j < 32; ++j) {
+        t.pIndex[j] = j < 16 ? 16 + j : (j == 16 ? 32 : 48 - j);
+        t.qIndex[j] = j <= 16 ? 16 - j : j - 16;
+        const int pSign = j <= 16 ? 1 : -1;
+        for (int a = 0; a < 16; ++a) {
+            const int m = a / 2;
+            const int i = a % 2 == 0 ? 64 * m + j : 64 * m + 32 + j;
+            const int sign = a % 2 == 0 ? pSign : -1;
+            const int raw = MpegSynthesisWindow(i); // D[i] in units of 2^-16
+            t.fixedWindow[j][a] = int16_t(sign * (raw / 4)); // D[i] x 16384, truncated toward zero
+            t.floatWindow[j][a] = float(sign * raw) * 0.5f; // D[i] x 32768
+        }
+    }
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 16; ++k) {
+            const double c1 = std::cos((2 * i + 1) * (2 * k + 1) * pi / 64);
+            const double c2 = std::cos(2 * i * (2 * k + 1) * pi / 64);
+            const int m1 = int(16384 * c1 + 0.5); // (int) truncates toward zero
+            const int m2 = int(16384 * c2 + 0.5);
+            t.fixedMatrix[2 * i + 1][2 * k] = int16_t(m1);
+            t.fixedMatrix[2 * i + 1][2 * k + 1] = int16_t(-m1);
+            t.fixedMatrix[2 * i][2 * k] = int16_t(m2);
+            t.fixedMatrix[2 * i][2 * k + 1] = int16_t(m2);
+            t.floatMatrix[2 * i + 1][2 * k] = float(c1);
+            t.floatMatrix[2 * i + 1][2 * k + 1] = float(-c1);
+            t.floatMatrix[2 * i][2 * k] = float(c2);
+            t.floatMatrix[2 * i][2 * k + 1] = float(c2);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The four sums of the four vectors' lanes, in order.
+inline __m128i Sum4(const __m128i* v)
+{
+    const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpackhi_epi32(v[0], v[1]));
+    const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(v[2], v[3]), _mm_unpackhi_epi32(v[2], v[3]));
+    return _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+}
+#endif
+
+inline int16_t Saturate16(int64_t v) { return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
+
+// X[0..31] of one channel's 32 samples, 16-bit: products summed in 32 bits, shifted by 14.
+void Dct32Fixed(const int16_t* s, int16_t* x)
+{
+    alignas(16) int16_t pairs[32];
+    for (int k = 0; k < 16; ++k) {
+        pairs[2 * k] = s[k];
+        pairs[2 * k + 1] = s[31 - k];
+    }
+#if defined(__SSE2__)
+    const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8));
+    const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 16));
+    const __m128i p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 24));
+    for (int o = 0; o < 32; o += 8) {
+        __m128i sums[8];
+        for (int r = 0; r < 8; ++r) {
+            const __m128i* row = reinterpret_cast<const __m128i*>(g_synth.fixedMatrix[o + r]);
+            __m128i acc = _mm_madd_epi16(p0, _mm_load_si128(row));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(p1, _mm_load_si128(row + 1)));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(p2, _mm_load_si128(row + 2)));
+            sums[r] = _mm_add_epi32(acc, _mm_madd_epi16(p3, _mm_load_si128(row + 3)));
+        }
+        __m128i quad[2];
+        for (int q = 0; q < 2; ++q)
+            quad[q] = _mm_srai_epi32(Sum4(sums + 4 * q), 14);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + o), _mm_packs_epi32(quad[0], quad[1]));
+    }
+#else
+    for (int o = 0; o < 32; ++o) {
+        int64_t acc = 0;
+        for (int n = 0; n < 32; ++n)
+            acc += int32_t(g_synth.fixedMatrix[o][n]) * pairs[n];
+        x[o] = Saturate16(acc >> 14);
+    }
+#endif
+}
+
+void Dct32Float(const float* s, float* x)
+{
+    float pairs[32];
+    for (int k = 0; k < 16; ++k) {
+        pairs[2 * k] = s[k];
+        pairs[2 * k + 1] = s[31 - k];
+    }
+    for (int o = 0; o < 32; ++o) {
+        float acc = 0;
+        for (int n = 0; n < 32; ++n)
+            acc += g_synth.floatMatrix[o][n] * pairs[n];
+        x[o] = acc;
+    }
+}
+
+} // namespace
+
+void BuildSynthesisWindow() { std::call_once(g_synthOnce, BuildTables); }
+
+void CMpegAudioDecoder::ClearSynthesis()
+{
+    std::memset(&m_history, 0, sizeof(m_history));
+    m_synthOffset = 1;
+}
+
+void CMpegAudioDecoder::SynthesizeFixed(int16_t* output, const int16_t* samples)
+{
+    m_synthOffset = (m_synthOffset - 1) & 15;
+    const unsigned off = m_synthOffset;
+    const int channels = m_channels;
+    for (int ch = 0; ch < channels; ++ch) {
+        alignas(16) int16_t x[33];
+        Dct32Fixed(samples + 32 * ch, x);
+        x[32] = 0;
+        auto& pHalf = m_history.fixed[ch][off & 1];
+        auto& qHalf = m_history.fixed[ch][(off & 1) ^ 1];
+        for (int j = 0; j < 32; ++j) {
+            pHalf[j][off] = pHalf[j][off + 16] = x[g_synth.pIndex[j]];
+            qHalf[j][off] = qHalf[j][off + 16] = x[g_synth.qIndex[j]];
+        }
+        int16_t* out = output + ch;
+#if defined(__SSE2__)
+        for (int j = 0; j < 32; j += 8) {
+            __m128i quad[2];
+            for (int q = 0; q < 2; ++q) {
+                __m128i v[4];
+                for (int r = 0; r < 4; ++r) {
+                    const int jj = j + 4 * q + r;
+                    const __m128i* h = reinterpret_cast<const __m128i*>(&pHalf[jj][off]);
+                    const __m128i* w = reinterpret_cast<const __m128i*>(g_synth.fixedWindow[jj]);
+                    v[r] = _mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(h), _mm_load_si128(w)),
+                        _mm_madd_epi16(_mm_loadu_si128(h + 1), _mm_load_si128(w + 1)));
+                }
+                quad[q] = _mm_srai_epi32(Sum4(v), 13);
+            }
+            alignas(16) int16_t pcm[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(pcm), _mm_packs_epi32(quad[0], quad[1]));
+            for (int i = 0; i < 8; ++i)
+                out[(j + i) * channels] = pcm[i];
+        }
+#else
+        for (int j = 0; j < 32; ++j) {
+            int64_t acc = 0;
+            for (int a = 0; a < 16; ++a)
+                acc += int32_t(pHalf[j][off + a]) * g_synth.fixedWindow[j][a];
+            out[j * channels] = Saturate16(acc >> 13);
+        }
+#endif
+    }
+}
+
+void CMpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
+{
+    m_synthOffset = (m_synthOffset - 1) & 15;
+    const unsigned off = m_synthOffset;
+    const int channels = m_channels;
+    for (int ch = 0; ch < channels; ++ch) {
+        float x[33];
+        Dct32Float(samples + 32 * ch, x);
+        x[32] = 0;
+        auto& pHalf = m_history.real[ch][off & 1];
+        auto& qHalf = m_history.real[ch][(off & 1) ^ 1];
+        for (int j = 0; j < 32; ++j) {
+            pHalf[j][off] = pHalf[j][off + 16] = x[g_synth.pIndex[j]];
+            qHalf[j][off] = qHalf[j][off + 16] = x[g_synth.qIndex[j]];
+        }
+        int16_t* out = output + ch;
+        for (int j = 0; j < 32; ++j) {
+            float acc = 0;
+            for (int a = 0; a < 16; ++a)
+                acc += pHalf[j][off + a] * g_synth.floatWindow[j][a];
+            // Truncated toward zero, then clipped; NaN from damaged input becomes 0.
+            int v;
+            if (acc >= 32767.0f)
+                v = 32767;
+            else if (acc <= -32768.0f)
+                v = -32768;
+            else if (acc == acc)
+                v = int(acc);
+            else
+                v = 0;
+            out[j * channels] = int16_t(v);
+        }
+    }
+}

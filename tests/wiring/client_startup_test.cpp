@@ -1,0 +1,257 @@
+// The client as vhclient starts it: the real start-up runs headless on the demo install, once for
+// this program, and then every hook is either installed or waiting in the waiting table, every
+// waiting row still names something empty, the initialisers ran, and the wires mended here reach
+// what they should through the real wiring.
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/client_wiring.h"
+#include "app/login_steps.h"
+#include "app/options.h"
+#include "app/session.h"
+#include "app/settings_file.h"
+#include "app/startup.h"
+#include "app/waiting_hooks.h"
+#include "data/art_access.h"
+#include "data/map.h"
+#include "data/map_view.h"
+#include "data/season.h"
+#include "data/tile_data.h"
+#include "gump/gump.h"
+#include "gump/gump_services_stand_in.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
+#include "net/message_builders.h"
+#include "net/packet_manager.h"
+#include "net/send_game_message.h"
+#include "net/stream_connection.h"
+#include "platform/exit_handlers.h"
+#include "platform/message_queue.h"
+#include "platform/named_marker.h"
+#include "render/draw_grid.h"
+#include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/fake_shard.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fatal report or guard inside the start-up ends the thread here instead of the test program.
+void CatchProcessEnd(int) { }
+
+class ClientStartup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        install_ = new datakit::TempInstallFolder;
+        scratch_ = new datakit::TempInstallFolder;
+        datakit::WriteDemoInstall(*install_);
+        // The client keeps player files in its current folder and its stores and markers where the
+        // environment says; all of them are this test's own.
+        oldDir_ = fs::current_path();
+        fs::current_path(scratch_->Path());
+        const std::string markers = "wiring-" + std::to_string(getpid()) + "-";
+        setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
+        platform::SetMarkerNamespace(markers);
+        setenv("VH_REGISTRY_FILE", (fs::path(scratch_->Path()) / "registry.ini").c_str(), 1);
+        setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch_->Path()) / "protect.key").c_str(), 1);
+        setenv("CI", "1", 1);
+        if (!std::getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::SetProcessExitHook(CatchProcessEnd);
+        try {
+            started_ = StartClient({ "vhclient", "-r", install_->Path() });
+        } catch (const platform::ProcessExitRequested& end) {
+            startError_ = "the start-up ended the process with code " + std::to_string(end.code);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (started_) {
+            // The ordinary end: the quit message ends the loop, the release runs, then the teardowns.
+            platform::MainMessageQueue().PostQuit(0);
+            RunClient();
+        }
+        platform::RunExitHandlers();
+        platform::SetProcessExitHook(nullptr);
+        fs::current_path(oldDir_);
+        delete scratch_;
+        delete install_;
+    }
+
+    void SetUp() override { ASSERT_TRUE(started_) << startError_; }
+
+    static inline datakit::TempInstallFolder* install_ = nullptr;
+    static inline datakit::TempInstallFolder* scratch_ = nullptr;
+    static inline fs::path oldDir_;
+    static inline bool started_ = false;
+    static inline std::string startError_ = "the start-up did not finish";
+};
+
+bool IsKnownSlot(const std::string& name)
+{
+    for (const HookSlotState& slot : DescribeHookSlots())
+        if (slot.name == name)
+            return true;
+    return false;
+}
+
+TEST_F(ClientStartup, EveryHookIsInstalledOrWaitsInTheTable)
+{
+    for (const HookSlotState& slot : DescribeHookSlots()) {
+        if (FindWaitingHook(slot.name))
+            EXPECT_FALSE(slot.installed) << slot.name << " is installed now: delete its row from app/waiting_hooks.cpp";
+        else
+            EXPECT_TRUE(slot.installed) << slot.name
+                                        << " is empty: install it in app/client_wiring.cpp or give it a waiting row";
+    }
+    for (unsigned id = 0; id < 256; ++id) {
+        // 0x33 is the dispatcher's own pause and never has a handler.
+        if (!HasDispatchCase(static_cast<uint8_t>(id)) || id == 0x33)
+            continue;
+        const bool registered = GetMessageHandler(static_cast<uint8_t>(id)) != nullptr;
+        if (IsMessageWaiting(id))
+            EXPECT_FALSE(registered) << "message 0x" << std::hex << id << " has its handler: delete it from its row";
+        else
+            EXPECT_TRUE(registered) << "message 0x" << std::hex << id << " has no handler and no waiting row";
+    }
+}
+
+TEST_F(ClientStartup, EveryWaitingRowStillNamesSomethingEmpty)
+{
+    for (const WaitingHook& row : GetWaitingHooks()) {
+        const std::string hook = row.hook;
+        EXPECT_FALSE(std::string(row.feature).empty()) << hook;
+        if (hook.starts_with("messages ")) {
+            EXPECT_EQ(std::string(row.place), "") << hook;
+            continue;
+        }
+        if (std::string(row.place).empty()) {
+            EXPECT_TRUE(IsKnownSlot(hook)) << hook << " is no hook slot of DescribeHookSlots";
+            continue;
+        }
+        // A start-up step or stand-in function: its empty form is still where the row says.
+        const std::string text = ReadText(fs::path(VH_SOURCE_DIR) / row.place);
+        ASSERT_FALSE(text.empty()) << row.place << " is gone: delete the rows that name it";
+        const std::string name = hook.substr(hook.rfind(':') == std::string::npos ? 0 : hook.rfind(':') + 1);
+        EXPECT_NE(text.find(name), std::string::npos) << hook << " is no longer in " << row.place;
+    }
+    // Message ids are waiting once at most, and only ids the dispatcher has a case for.
+    for (unsigned id = 0; id < 256; ++id) {
+        if (IsMessageWaiting(id)) {
+            EXPECT_TRUE(HasDispatchCase(static_cast<uint8_t>(id))) << std::hex << id;
+        }
+    }
+}
+
+TEST_F(ClientStartup, TheInitialisersRan)
+{
+    // The world view: the visible-cell order from its first to its last cell, no cuts, no objects.
+    const WorldDrawGrid& grid = GetWorldDrawGrid();
+    ASSERT_EQ(grid.visibleCount, kVisibleCellCount);
+    EXPECT_EQ(grid.visibleOrder[0], 30 * 64 + 1);
+    EXPECT_EQ(grid.visibleOrder[kVisibleCellCount - 1], 34 * 64 + 63);
+    EXPECT_EQ(grid.roofCutZ, kNoRoofCutZ);
+    EXPECT_FALSE(grid.groundCut);
+    EXPECT_EQ(grid.anchorX, -128);
+
+    // The objects the start-up makes.
+    EXPECT_NE(GetPlayer(), nullptr);
+    EXPECT_NE(GetWorldViewGump(), nullptr);
+    EXPECT_NE(CurrentGameConnection(), nullptr);
+    EXPECT_NE(GetStaticTileData(0), nullptr);
+    EXPECT_EQ(GetSeason(), kDefaultSeason);
+    EXPECT_FALSE(IsEditServerActive());
+    // The character data writer runs with the settings save, so the session's hues are kept.
+    EXPECT_NE(GetCharacterDataWriter(), nullptr);
+}
+
+TEST_F(ClientStartup, EditServerReachesTheConnection)
+{
+    fakeshard::FakeShard shard;
+    ASSERT_TRUE(shard.IsListening());
+    // As vh.cfg's EditServer line is read.
+    ApplyConfigValue(kCfgEditServer, "127.0.0.1," + std::to_string(shard.Port()), 1);
+    EXPECT_TRUE(IsEditServerActive());
+
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(shard.AcceptClient(5000, false));
+    ASSERT_TRUE(LoginToAccount("tester", "secret", 0));
+    for (int i = 0; i < 100 && shard.RawReceived().empty(); ++i) {
+        PumpNetwork();
+        shard.ReadMessage(10);
+    }
+    // No seed and no cipher: the account login is the first thing on the wire, as it is.
+    ASSERT_GE(shard.RawReceived().size(), 31u);
+    EXPECT_EQ(shard.RawReceived()[0], 0x80);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&shard.RawReceived()[1]), 6), "tester");
+
+    DeleteLoginWaitBox();
+    SetConnectionLossNotice(false);
+    CloseGameConnection();
+    PumpNetwork();
+    GetOptions().hasEditServer = false;
+    (void)TakeShownMessageBoxes();
+}
+
+TEST_F(ClientStartup, ALostLoginConnectionShowsOneConnectionLostBox)
+{
+    fakeshard::FakeShard shard;
+    ASSERT_TRUE(shard.IsListening());
+    GetSession().loginServers = { ServerAddress { "", fakeshard::kLoopbackAddress, shard.Port() } };
+    // The pause after each loss report passes at once here.
+    CNetworkServices services = GetNetworkServices();
+    services.sleep = [](uint32_t) {};
+    const CNetworkServices saved = SetNetworkServices(services);
+    (void)TakeShownMessageBoxes();
+
+    ASSERT_TRUE(ConnectToLoginServer());
+    EXPECT_TRUE(ConnectionLossNotice());
+    ASSERT_TRUE(shard.AcceptClient());
+    shard.CloseClient();
+    // A peer that has gone is found by the sends that follow.
+    for (int i = 0; i < 200 && !GetLoginWaitBox(); ++i) {
+        std::array<uint8_t, 2> ping {};
+        ASSERT_TRUE(BuildPingMessage(ping, 0));
+        SendGameMessage(ping);
+        PumpNetwork();
+    }
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->text, "Connection lost");
+
+    // Later reports keep the one box.
+    CurrentGameConnection()->OnConnectionLost();
+    CurrentGameConnection()->OnConnectionLost();
+    EXPECT_EQ(TakeShownMessageBoxes(), std::vector<std::string> { "Connection lost" });
+    // Once the player has closed it, the next report shows it again.
+    delete GetLoginWaitBox();
+    CurrentGameConnection()->OnConnectionLost();
+    EXPECT_EQ(TakeShownMessageBoxes(), std::vector<std::string> { "Connection lost" });
+
+    DeleteLoginWaitBox();
+    SetConnectionLossNotice(false);
+    SetNetworkServices(saved);
+    GetSession().loginServers.clear();
+}
+
+} // namespace
