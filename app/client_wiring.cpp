@@ -14,20 +14,25 @@
 #include "data/mob_types.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "net/connection_registry.h"
+#include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/pixel_format.h"
+#include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 
@@ -44,6 +49,20 @@ void InstallNetworkWiring()
     RegisterServerListHandlers();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
+    RegisterMovementHandlers();
+    RegisterContainerHandlers();
+}
+
+// ---- The windows that walking and the movement and container messages open or move ----
+
+void InstallWorldWindowWiring()
+{
+    WorldWindowHooks hooks;
+    // The gump factory's least form opens the container windows.
+    hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
+        return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
+    };
+    SetWorldWindowHooks(std::move(hooks));
 }
 
 // ---- The data layer's calls into the world model ----
@@ -118,6 +137,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 void InstallClientWiring()
 {
     InstallNetworkWiring();
+    InstallWorldWindowWiring();
     InstallDataWiring();
     InstallOptionWiring();
 }
@@ -135,6 +155,24 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
     // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+
+    const WorldWindowHooks& windows = GetWorldWindowHooks();
+    slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));
+    slots.push_back(Slot("WorldWindowHooks::moveEffectGumps", windows.moveEffectGumps));
+    slots.push_back(Slot("WorldWindowHooks::relayoutOverheadGumps", windows.relayoutOverheadGumps));
+    slots.push_back(Slot("WorldWindowHooks::forgetNameWaitControl", windows.forgetNameWaitControl));
+    slots.push_back(Slot("WorldWindowHooks::isReopeningContainers", windows.isReopeningContainers));
+    slots.push_back(Slot("WorldWindowHooks::queueContainerReopen", windows.queueContainerReopen));
+    slots.push_back(Slot("WorldWindowHooks::pickWorldObjectAt", windows.pickWorldObjectAt));
+    slots.push_back(Slot("WorldWindowHooks::createGumpByArtId", windows.createGumpByArtId));
+    slots.push_back(Slot("WorldWindowHooks::openSpellbookGump", windows.openSpellbookGump));
+    slots.push_back(Slot("WorldWindowHooks::deleteRadarGump", windows.deleteRadarGump));
+    slots.push_back(Slot("WorldWindowHooks::deleteShopGumpOf", windows.deleteShopGumpOf));
+    slots.push_back(Slot("WorldWindowHooks::redrawContainerWindow", windows.redrawContainerWindow));
+    slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
+    slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
+    slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
     const TileDataHooks& tile = GetTileDataHooks();
     slots.push_back(Slot("TileDataHooks::clearWorldLists", tile.clearWorldLists));

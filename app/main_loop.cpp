@@ -18,6 +18,8 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "render/frame.h"
+#include "world/movement/path_search.h"
+#include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"

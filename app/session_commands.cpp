@@ -21,6 +21,7 @@
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

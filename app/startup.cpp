@@ -47,6 +47,7 @@
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/pixel_format.h"
+#include "world/movement/path_search.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -118,9 +119,6 @@ void StartGumpSystem() { }
 // FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
 // sound lock is already made by InitSession.
 void InitSoundState() { }
-
-// FIXME: InitPathSearch and ShutdownPathSearch wait for the path-search part of the world model.
-void InitPathSearch() { }
 
 // FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
 void ResetWeather() { }
@@ -363,6 +361,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(25, "InitPathSearch");
     InitPathSearch();
+    RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
     // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
 

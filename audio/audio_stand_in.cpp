@@ -18,6 +18,12 @@ std::vector<PlayedSound> g_played;
 
 void PlaySound(int soundId, int, int, int, int, int) { g_played.push_back({ soundId, false, {} }); }
 
+void PlaySoundIfEnabled(int soundId, int a, int b)
+{
+    if (GetOptions().sound)
+        PlaySound(soundId, a, b, 0, 0, 0);
+}
+
 void PlaySoundAt(int soundId, SoundPosition position, float, int, int, int)
 {
     g_played.push_back({ soundId, true, position });

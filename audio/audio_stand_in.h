@@ -27,6 +27,8 @@ struct SoundPosition {
 void PlaySound(int soundId, int a, int b, int c, int d, int e);
 // Plays a sound at a world position relative to the player.
 void PlaySoundAt(int soundId, SoundPosition position, float volumeScale, int a, int b, int c);
+// Plays a sound unpositioned while sound is on.
+void PlaySoundIfEnabled(int soundId, int a, int b);
 struct PlayedSound {
     int soundId = 0;
     bool positioned = false;

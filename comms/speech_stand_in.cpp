@@ -11,6 +11,8 @@
 #include "app/spam_limiter.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"
+#include "platform/input_messages.h"
+#include "world/movement/walk_queue.h"
 
 namespace {
 
@@ -37,6 +39,28 @@ void CSpeechEntryLine::SendPromptReplyA(int /*type*/, const char* /*text*/)
         return;
     promptWaiting = false;
     ++promptRepliesSent;
+}
+
+bool CSpeechEntryLine::OnKeyDown(int virtualKey, intptr_t flags)
+{
+    // Screen directions of the walking keys, clockwise from up.
+    using namespace platform;
+    struct WalkKey {
+        uint32_t key;
+        int direction;
+    };
+    static constexpr WalkKey kWalkKeys[] = { { VK_UP, 0 }, { VK_PRIOR, 1 }, { VK_RIGHT, 2 }, { VK_NEXT, 3 },
+        { VK_DOWN, 4 }, { VK_END, 5 }, { VK_LEFT, 6 }, { VK_HOME, 7 } };
+    for (const WalkKey& w : kWalkKeys) {
+        if (static_cast<int>(w.key) == virtualKey) {
+            WalkInDirection(w.direction, flags);
+            return true;
+        }
+    }
+    for (int key : usedKeys)
+        if (key == virtualKey)
+            return true;
+    return false;
 }
 
 CSpeechEntryLine* GetSpeechEntryLine() { return g_speechLine.get(); }

@@ -12,16 +12,10 @@ class CSpeechEntryLine {
 public:
     // A typed character the line takes.
     void OnChar(int character) { typed.push_back(static_cast<char16_t>(character)); }
-    // A key the line may use (walking keys, editing keys); true when it used it. The line proper
-    // is not built yet, so it uses only the keys listed in usedKeys.
-    bool OnKeyDown(int virtualKey, intptr_t flags)
-    {
-        (void)flags;
-        for (int key : usedKeys)
-            if (key == virtualKey)
-                return true;
-        return false;
-    }
+    // A key the line may use (walking keys, editing keys); true when it used it. The arrow and
+    // navigation keys walk the player; of the editing keys, only those listed in usedKeys are
+    // taken until the line proper is built.
+    bool OnKeyDown(int virtualKey, intptr_t flags);
     // Sets the line's text again with the current speech hue and font.
     void Refresh() { ++refreshCount; }
     // While the prompt state is active, sends the line as the prompt's answer and ends the prompt.

@@ -1,8 +1,11 @@
 #include "housing/house_customization_stand_in.h"
 
+#include "app/hook_trace.h"
+
 namespace {
 CHouseCustomizationGump* g_open = nullptr;
-}
+bool g_designActive = false;
+} // namespace
 
 CHouseCustomizationGump::CHouseCustomizationGump() { g_open = this; }
 
@@ -13,3 +16,7 @@ CHouseCustomizationGump::~CHouseCustomizationGump()
 }
 
 CHouseCustomizationGump* GetHouseCustomizationGump() { return g_open; }
+
+bool CHouseDesigner::IsActive() { return g_designActive; }
+void CHouseDesigner::HideItemsAbovePlayer() { TraceHook("CHouseDesigner::HideItemsAbovePlayer"); }
+void CHouseDesigner::SetActiveForTest(bool active) { g_designActive = active; }

@@ -34,4 +34,6 @@ void SendGameMessage(std::span<uint8_t> message)
         connection->QueueMessage(message.first(length));
 }
 
+bool CanSendGameMessages() { return Sink() || HasOpenGameConnection(); }
+
 GameMessageSink SetGameMessageSink(GameMessageSink sink) { return std::exchange(Sink(), std::move(sink)); }

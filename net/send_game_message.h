@@ -12,6 +12,9 @@
 // is dropped with an error line. The buffer's length word is left in network order.
 void SendGameMessage(std::span<uint8_t> message);
 
+// True when a message would go somewhere: a test sink is set or the primary connection is open.
+bool CanSendGameMessages();
+
 // Receives each message, cut to its length, exactly as handed to SendGameMessage.
 using GameMessageSink = std::function<void(std::span<const uint8_t> message)>;
 // Replaces the sink; an empty function sends to the primary connection again. Returns the

@@ -14,6 +14,7 @@
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "render/world_object.h"
+#include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/world_messages_stand_in.h"
@@ -294,7 +295,7 @@ void PlacePlayer(const PlayerPlacement& p)
         if (CGump* gump = FindGumpForObject(pack))
             delete gump;
     }
-    GetWalkFlags().blocked = false;
+    GetWalkState().blocked = false;
 
     player->RemoveFromGrid();
     player->m_x = p.x;
@@ -316,7 +317,7 @@ void PlacePlayer(const PlayerPlacement& p)
     StopWeather();
     if (oldFlags != p.flags)
         RedrawPlayerStatusGumps();
-    GetWalkFlags().resyncSent = false;
+    GetWalkState().resyncSent = false;
 }
 
 void HandlePlayerUpdateMessage(std::span<const uint8_t> message)

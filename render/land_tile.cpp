@@ -4,6 +4,7 @@
 
 #include "data/def_table.h"
 #include "render/draw_grid.h"
+#include "world/movement/walk_test.h"
 #include "world/object_pools.h"
 
 void CLandTile::SetTile(int graphic, int x, int y, int z)
@@ -74,8 +75,8 @@ void CStretchedLandTile::PlaceInGrid()
     FileInCell(this, m_x, m_y);
 }
 
-int CStretchedLandTile::GetSurfaceZ() const
-{
-    // FIXME: the walk test's surface heights come with it; the mean of the corners stands in.
-    return (m_corners[0] + m_corners[1] + m_corners[2] + m_corners[3]) >> 2;
-}
+int CStretchedLandTile::GetSurfaceZ() const { return GetLandCentreZ(m_corners); }
+
+int CStretchedLandTile::GetMinZ() const { return *std::min_element(m_corners, m_corners + 4); }
+
+int CStretchedLandTile::GetZAtBorderPoint(int direction) const { return GetLandBorderZ(m_corners, direction); }

@@ -34,7 +34,12 @@ public:
     void UpdateBounds() override;
     void PlaceInGrid() override;
     bool IsStretchedLand() const override { return true; }
+    // The centre height by the quad's split diagonal; it is also the tile's sort key (less one).
     int GetSurfaceZ() const override;
+    // The lowest corner.
+    int GetMinZ() const override;
+    // The height halfway along the edge toward a direction (a corner for the diagonals).
+    int GetZAtBorderPoint(int direction) const override;
     // True when corner 2 stands 11 or more above corner 0: the tile faces away and is not drawn.
     bool IsBackFacing() const { return m_corners[2] >= m_corners[0] + 11; }
 

@@ -11,6 +11,7 @@
 #include "data/def_table.h"
 #include "data/mob_types.h"
 #include "render/animated_objects.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"

@@ -22,6 +22,9 @@
 #include "platform/input_messages.h"
 #include "render/animated_objects.h"
 #include "world/item_queries.h"
+#include "world/movement/path_search.h"
+#include "world/movement/walk_queue.h"
+#include "world/movement/walk_test.h"
 #include "world/multi_components.h"
 #include "world/overhead_texts.h"
 #include "world/world_objects.h"
@@ -73,8 +76,6 @@ void SetMobileHueKeepingDisplay(CMobile* mobile, uint16_t hue)
 }
 
 // The cell deltas of the eight directions, north first, clockwise.
-constexpr int kDirectionDx[8] = { 0, 1, 1, 1, 0, -1, -1, -1 };
-constexpr int kDirectionDy[8] = { -1, -1, 0, 1, 1, 1, 0, -1 };
 
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
@@ -386,20 +387,8 @@ void UpdateWorldObject(const UpdateRecord& record)
                 goalY = last.y;
                 goalZ = last.z;
             }
-            PathWalkState& walk = GetPathWalkState();
-            ClearPathLists();
-            PathNode* path = FindPathTo(player->m_x, player->m_y, player->m_z, goalX, goalY, goalZ, 100, 1);
-            if (!path) {
-                ShowSystemMessage(0, 3, "Can't get there (follow)");
-                walk.active = false;
+            if (!RepathToFollowedMobile(goalX, goalY, goalZ))
                 return;
-            }
-            walk.active = true;
-            LinkPathForward(path);
-            walk.goalX = path->x;
-            walk.goalY = path->y;
-            walk.goalZ = path->z;
-            walk.goalDirection = player->m_direction;
         }
     } else {
         object->m_graphicOffset = record.graphicOffset;
@@ -538,7 +527,7 @@ void FaceSwingTarget()
     const int dy = Sign(defender->m_y - player->m_y);
     int direction = 7;
     for (int d = 0; d < 7; ++d) {
-        if (kDirectionDx[d] == dx && kDirectionDy[d] == dy) {
+        if (kWalkDeltaX[d] == dx && kWalkDeltaY[d] == dy) {
             direction = d;
             break;
         }

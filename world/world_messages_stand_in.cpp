@@ -6,7 +6,6 @@
 
 namespace {
 uint32_t g_rememberedTarget = 0;
-WalkFlags g_walkFlags;
 } // namespace
 
 uint32_t GetRememberedTargetSerial() { return g_rememberedTarget; }
@@ -14,6 +13,4 @@ void SetRememberedTargetSerialForTest(uint32_t serial) { g_rememberedTarget = se
 void CloseTargetGumpOfKind(int kind) { TraceHook("CloseTargetGumpOfKind " + std::to_string(kind)); }
 int ClassifyTargetCandidate(const CDynamicItem*) { return -1; }
 void RebuildTargetLists() { TraceHook("RebuildTargetLists"); }
-WalkFlags& GetWalkFlags() { return g_walkFlags; }
-void RejectWalk(int, int, int, int) { TraceHook("RejectWalk"); }
 void StopWeather() { TraceHook("StopWeather"); }

@@ -88,6 +88,12 @@ void CStaticItem::PlaceInGrid()
 
 uint32_t CStaticItem::GetTileFlags() const { return GetStaticTileFlags(GetTileIndex()); }
 
+int CStaticItem::GetSurfaceZ() const
+{
+    const int height = GetTileHeight();
+    return (GetTileFlags() & kTileFlagBridge) ? m_z + height / 2 : m_z + height;
+}
+
 int CStaticItem::GetTileHeight() const
 {
     const StaticTileData* record = LookupStaticTileData(GetTileIndex());
@@ -190,6 +196,9 @@ CDynamicItem::~CDynamicItem() { ReleaseDynamicParts(); }
 
 void CDynamicItem::ReleaseDynamicParts()
 {
+    // The player's combat target never outlives its object.
+    if (CPlayerMobile* player = GetPlayer(); player && player->m_combatTarget == this)
+        player->m_combatTarget = nullptr;
     // The list destroys its components (unless the world's teardown owns them).
     delete m_componentList;
     m_componentList = nullptr;
@@ -464,8 +473,6 @@ void CMobile::GetScreenAnchor(int* x, int* y) const
 
 void CMobile::ComputeScreenBox() { UpdateBounds(); }
 
-void CMobile::ComputeStepDrawZ() { m_drawZ = m_z; }
-
 bool CMobile::IsDead() const
 {
     return m_graphic == 402 || m_graphic == 403 || m_graphic == 607 || m_graphic == 608 || m_dead;
@@ -534,8 +541,6 @@ void CPlayerMobile::GetFilingCell(int* cx, int* cy) const
         break;
     }
 }
-
-void CPlayerMobile::ComputeStepDrawZ() { m_drawZ = m_z; }
 
 void CPlayerMobile::SetNotoriety(int32_t notoriety)
 {

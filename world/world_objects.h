@@ -21,6 +21,7 @@ struct ArtEntry;
 constexpr uint32_t kTileFlagBackground = 0x1;
 constexpr uint32_t kTileFlagImpassable = 0x40;
 constexpr uint32_t kTileFlagSurface = 0x200;
+constexpr uint32_t kTileFlagBridge = 0x400;
 constexpr uint32_t kTileFlagStackable = 0x800;
 constexpr uint32_t kTileFlagFoliage = 0x20000;
 constexpr uint32_t kTileFlagMap = 0x100000;
@@ -56,6 +57,8 @@ public:
     bool IsGameObject() const override { return true; }
     bool IsDynamic() const override { return false; }
     uint32_t GetTileFlags() const override;
+    // z + tile height; a bridge (tile flag 0x400) stands at z + half its height.
+    int GetSurfaceZ() const override;
     void RemoveFromWorld() override;
     bool IsWithinRange(int range, int x, int y) const override;
 
@@ -367,6 +370,13 @@ public:
     int16_t m_drawValueA = 10;
     int16_t m_drawValueB = 0;
     int32_t m_notoriety = 0;
+    // Hit points, mana and stamina with their maximums, as the server last sent them.
+    uint16_t m_hits = 0;
+    uint16_t m_hitsMax = 0;
+    uint16_t m_mana = 0;
+    uint16_t m_manaMax = 0;
+    uint16_t m_stamina = 0;
+    uint16_t m_staminaMax = 0;
     uint8_t m_dying = 0;
     uint8_t m_dead = 0;
     CGump* m_effects = nullptr;

@@ -1,6 +1,8 @@
 #include "world/world_stand_in.h"
 
+#include "app/hook_trace.h"
 #include "render/world_object.h"
+#include "world/object_updates.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -47,54 +49,36 @@ void RemoveMultiPreviewItems()
     }
 }
 
-void ResetWalkState() { }
-
 void ResetUpdateRange()
 {
     if (CPlayerMobile* player = GetPlayer())
         player->ResetUpdateRange();
 }
 
-// ---- Path search ----
-
-namespace {
-PathWalkState g_pathWalk;
-PathNode g_pathGoal;
-bool g_pathFindsNothing = false;
-WalkStandInState g_walk;
-CEffectSequence* g_recording = nullptr;
-} // namespace
-
-void ClearPathLists() { g_pathGoal = PathNode {}; }
-
-PathNode* FindPathTo(int /*x*/, int /*y*/, int /*z*/, int goalX, int goalY, int goalZ, int /*limit*/, int /*tolerance*/)
+void ApplyUpdateRange(int range, int /*fromServer*/)
 {
-    ClearPathLists();
-    if (g_pathFindsNothing)
-        return nullptr;
-    g_pathGoal = PathNode { goalX, goalY, goalZ, nullptr };
-    return &g_pathGoal;
+    CPlayerMobile* player = GetPlayer();
+    if (!player)
+        return;
+    const int old = player->GetUpdateRange();
+    player->SetUpdateRange(static_cast<uint8_t>(range));
+    if (range < old)
+        RefreshObjectsForRange();
 }
 
-void LinkPathForward(PathNode* /*last*/) { }
-PathWalkState& GetPathWalkState() { return g_pathWalk; }
-void SetPathSearchFindsNothingForTest(bool nothing) { g_pathFindsNothing = nothing; }
+namespace {
+CEffectSequence* g_recording = nullptr;
+std::vector<uint32_t> g_hostileSerials;
+std::vector<uint32_t> g_followerSerials;
+} // namespace
+
+std::vector<uint32_t>& HostileSerialList() { return g_hostileSerials; }
+std::vector<uint32_t>& FollowerSerialList() { return g_followerSerials; }
+void SyncHostileList() { TraceHook("SyncHostileList"); }
+void SyncFollowerList() { TraceHook("SyncFollowerList"); }
 
 void AddToTargetLists(CDynamicItem* /*object*/) { }
 void RemoveFromTargetList(CDynamicItem* /*object*/) { }
-
-bool IsPlayerStepPending() { return g_walk.stepPending; }
-uint32_t GetLastWalkRequestTime() { return g_walk.lastRequestTime; }
-bool IsPlayerRunning() { return g_walk.running; }
-bool IsRunByCursorDistance() { return false; }
-
-void RequestWalkStep(int directionPlusOne, bool /*run*/, int /*flag*/)
-{
-    ++g_walk.requests;
-    g_walk.lastDirectionPlusOne = directionPlusOne;
-}
-
-WalkStandInState& WalkStandInForTest() { return g_walk; }
 
 CEffectSequence* GetRecordingSequence() { return g_recording; }
 void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

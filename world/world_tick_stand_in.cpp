@@ -2,9 +2,8 @@
 
 #include "app/hook_trace.h"
 
-void AutoWalkStep() { TraceHook("AutoWalkStep"); }
-void AdvancePlayerWalk() { TraceHook("AdvancePlayerWalk"); }
 void UpdateWeather() { TraceHook("UpdateWeather"); }
+void ShiftWeatherParticles(int, int) { }
 void UpdateRangeTick() { TraceHook("UpdateRangeTick"); }
 void ProcessAutoCastTarget() { TraceHook("ProcessAutoCastTarget"); }
 void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }

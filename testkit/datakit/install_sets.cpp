@@ -16,6 +16,8 @@ namespace {
     constexpr uint16_t kRock = 4963;
     constexpr uint16_t kLamp = 2853;
     constexpr uint16_t kFountain = 6610;
+    constexpr uint16_t kBag = 3701;
+    constexpr uint16_t kCoins = 3821;
 
     std::vector<uint16_t> Solid(int width, int height, uint16_t colour)
     {
@@ -33,7 +35,10 @@ namespace {
         return pixels;
     }
 
-    uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
+    uint16_t Rgb555(int r, int g, int b)
+    {
+        return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31));
+    }
 
     Bytes TwoFrameAnimation(uint8_t shade)
     {
@@ -45,15 +50,14 @@ namespace {
 
     void WriteSkills(const InstallFolder& folder, int count)
     {
-        static const char* const kNames[] = { "Alchemy", "Anatomy", "Animal Lore", "Item Identification",
-            "Arms Lore", "Parrying", "Begging", "Blacksmithy", "Bowcraft", "Peacemaking", "Camping", "Carpentry",
-            "Cartography", "Cooking", "Detecting Hidden", "Discordance", "Evaluating Intelligence", "Healing",
-            "Fishing", "Forensic Evaluation", "Herding", "Hiding", "Provocation", "Inscription", "Lockpicking",
-            "Magery", "Resisting Spells", "Tactics", "Snooping", "Musicianship", "Poisoning", "Archery",
-            "Spirit Speak", "Stealing", "Tailoring", "Animal Taming", "Taste Identification", "Tinkering",
-            "Tracking", "Veterinary", "Swordsmanship", "Mace Fighting", "Fencing", "Wrestling", "Lumberjacking",
-            "Mining", "Meditation", "Stealth", "Remove Trap", "Necromancy", "Focus", "Chivalry", "Bushido",
-            "Ninjitsu", "Spellweaving" };
+        static const char* const kNames[] = { "Alchemy", "Anatomy", "Animal Lore", "Item Identification", "Arms Lore",
+            "Parrying", "Begging", "Blacksmithy", "Bowcraft", "Peacemaking", "Camping", "Carpentry", "Cartography",
+            "Cooking", "Detecting Hidden", "Discordance", "Evaluating Intelligence", "Healing", "Fishing",
+            "Forensic Evaluation", "Herding", "Hiding", "Provocation", "Inscription", "Lockpicking", "Magery",
+            "Resisting Spells", "Tactics", "Snooping", "Musicianship", "Poisoning", "Archery", "Spirit Speak",
+            "Stealing", "Tailoring", "Animal Taming", "Taste Identification", "Tinkering", "Tracking", "Veterinary",
+            "Swordsmanship", "Mace Fighting", "Fencing", "Wrestling", "Lumberjacking", "Mining", "Meditation",
+            "Stealth", "Remove Trap", "Necromancy", "Focus", "Chivalry", "Bushido", "Ninjitsu", "Spellweaving" };
         IdxMulPair skills;
         for (int i = 0; i < count && i < 55; ++i) {
             // Skills a player starts by hand (hiding, stealing ...) are the usable ones.
@@ -85,23 +89,25 @@ namespace {
                 bool shore = bx == cx - 16 || bx == cx + 16 || by == cy - 16 || by == cy + 16;
                 column.Raw(MapBlock(shore ? kWater : kGrass, static_cast<int8_t>(shore ? -5 : kDemoStartZ)));
             }
-            folder.Patch(mapName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(cy - 16)) * 196, column.Get());
+            folder.Patch(
+                mapName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(cy - 16)) * 196, column.Get());
         }
         for (int bx = cx - 4; bx <= cx + 4; bx += 2) {
             for (int by = cy - 4; by <= cy + 4; by += 2) {
                 if (bx == cx && by == cy)
                     continue;
-                std::array<StaticSpec, 2> here = { StaticSpec { kTree, 2, 3, kDemoStartZ, 0 },
-                    StaticSpec { kRock, 6, 6, kDemoStartZ, 0 } };
+                std::array<StaticSpec, 2> here
+                    = { StaticSpec { kTree, 2, 3, kDemoStartZ, 0 }, StaticSpec { kRock, 6, 6, kDemoStartZ, 0 } };
                 Bytes record = StaticsRecord(here);
                 ByteWriter entry;
                 entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
-                folder.Patch(indexName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(by)) * 12, entry.Get());
+                folder.Patch(
+                    indexName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(by)) * 12, entry.Get());
                 statics.Raw(record);
             }
         }
-        std::array<StaticSpec, 2> centre = { StaticSpec { kLamp, 1, 1, kDemoStartZ, 0 },
-            StaticSpec { kFountain, 5, 2, kDemoStartZ, 0 } };
+        std::array<StaticSpec, 2> centre
+            = { StaticSpec { kLamp, 1, 1, kDemoStartZ, 0 }, StaticSpec { kFountain, 5, 2, kDemoStartZ, 0 } };
         Bytes record = StaticsRecord(centre);
         ByteWriter entry;
         entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
@@ -204,8 +210,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (int facet = 0; facet < 5; ++facet) {
         std::array<MapPatch, 1> map = { MapPatch { facet == 0 ? startBlock : 0, MapBlock(kWater, -5) } };
         WriteMapPatches(folder, facet, map);
-        std::array<StaticsPatch, 1> statics = { StaticsPatch { facet == 0 ? startBlock - 1 : 0,
-            { StaticSpec { kRock, 4, 4, 0, 0 } } } };
+        std::array<StaticsPatch, 1> statics
+            = { StaticsPatch { facet == 0 ? startBlock - 1 : 0, { StaticSpec { kRock, 4, 4, 0, 0 } } } };
         WriteStaticsPatches(folder, facet, statics);
     }
 
@@ -221,9 +227,9 @@ void WriteDemoInstall(const InstallFolder& folder)
         int width, height;
         uint16_t colour;
     };
-    const StaticArtSpec statics[] = { { 1, 1, 1, 0 }, { kTree, 44, 90, Rgb555(2, 14, 2) },
-        { kRock, 30, 20, Rgb555(14, 14, 14) }, { kLamp, 10, 60, Rgb555(28, 26, 8) },
-        { kFountain, 44, 50, Rgb555(10, 16, 28) } };
+    const StaticArtSpec statics[]
+        = { { 1, 1, 1, 0 }, { kTree, 44, 90, Rgb555(2, 14, 2) }, { kRock, 30, 20, Rgb555(14, 14, 14) },
+              { kLamp, 10, 60, Rgb555(28, 26, 8) }, { kFountain, 44, 50, Rgb555(10, 16, 28) } };
     for (const StaticArtSpec& s : statics) {
         std::vector<uint16_t> pixels = s.colour ? Framed(s.width, s.height, s.colour) : Solid(s.width, s.height, 0);
         art.Set(0x4000 + s.graphic, StaticArt(s.width, s.height, pixels));
@@ -248,8 +254,8 @@ void WriteDemoInstall(const InstallFolder& folder)
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const bool band = y >= 200 && y < 280 && x >= 160 && x < 480;
-                pixels[static_cast<size_t>(y * 640 + x)] = band ? Rgb555(24, 20, id == 274 ? 20 : 8)
-                                                                : Rgb555(2, 2 + y * 8 / 480, 6 + y * 16 / 480);
+                pixels[static_cast<size_t>(y * 640 + x)]
+                    = band ? Rgb555(24, 20, id == 274 ? 20 : 8) : Rgb555(2, 2 + y * 8 / 480, 6 + y * 16 / 480);
             }
         gumps.Set(id, GumpArt(640, 480, pixels), GumpExtra(640, 480));
     }
@@ -302,13 +308,16 @@ void WriteDemoInstall(const InstallFolder& folder)
     tiles.Static(kRock) = { 0x40, 255, 0, 0, 0, 0, 0, 4, "rock" };
     tiles.Static(kLamp) = { 0x800000 | 0x40, 255, 1, 0, 0, 0, 0, 15, "lamp post" };
     tiles.Static(kFountain) = { 0x1000000 | 0x40, 255, 0, 0, 0, 0, 0, 5, "fountain" };
+    tiles.Static(kBag) = { 0x200000, 3, 0, 0, 0, 0, 0, 3, "backpack" };
+    tiles.Static(kCoins) = { 0x800, 0, 0, 0, 0, 0, 0, 1, "gold coin%s%" };
     folder.Write("tiledata.mul", tiles.Build());
 
     HuesBuilder hues;
     for (int i = 0; i < 3000; ++i) {
         HueSpec& h = hues.Hue(i);
         for (int c = 0; c < 32; ++c)
-            h.colours[c] = Rgb555(c * ((i % 3) == 0) + (i % 7), c * ((i % 3) == 1) + (i % 5), c * ((i % 3) == 2) + (i % 4));
+            h.colours[c]
+                = Rgb555(c * ((i % 3) == 0) + (i % 7), c * ((i % 3) == 1) + (i % 5), c * ((i % 3) == 2) + (i % 4));
         h.start = h.colours[0];
         h.end = h.colours[31];
         h.name = "hue " + std::to_string(i);

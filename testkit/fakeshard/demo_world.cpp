@@ -3,47 +3,13 @@
 #include <string>
 
 #include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
 
 namespace {
 
     using Bytes = std::vector<uint8_t>;
-
-    // A message as it goes on the wire: big-endian fields, the length word set by Var.
-    class Wire {
-    public:
-        explicit Wire(uint8_t id, bool variable = false)
-        {
-            bytes_.push_back(id);
-            if (variable)
-                bytes_.insert(bytes_.end(), { 0, 0 });
-        }
-        Wire& U8(uint8_t v)
-        {
-            bytes_.push_back(v);
-            return *this;
-        }
-        Wire& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
-        Wire& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-        Wire& Text(const std::string& text, size_t field)
-        {
-            for (size_t i = 0; i < field; ++i)
-                bytes_.push_back(i < text.size() ? uint8_t(text[i]) : 0);
-            return *this;
-        }
-        Bytes Fixed() const { return bytes_; }
-        Bytes Var() const
-        {
-            Bytes out = bytes_;
-            out[1] = uint8_t(out.size() >> 8);
-            out[2] = uint8_t(out.size());
-            return out;
-        }
-
-    private:
-        Bytes bytes_;
-    };
 
     constexpr uint16_t kX = datakit::kDemoStartX;
     constexpr uint16_t kY = datakit::kDemoStartY;
@@ -91,6 +57,16 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
         Mobile(0x00000200, 0x0190, 3, 0, 0x83EA, 1, { { 0x40000201, { 0x1517, 5 } }, { 0x40000202, { 0x1539, 4 } } }),
         Mobile(0x00000201, 0x00C9, -3, -1, 0, 3, {}),
         Wire(0x2E).U32(0x40000300).U16(0x0E75).U8(0).U8(0x15).U32(kDemoPlayerSerial).U16(0).Fixed(),
+    };
+}
+
+WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
+
+std::vector<ShardContainer> DemoContainers()
+{
+    return {
+        { 0x40000101, 0x3C, { { 0x40000110, 0x0EED, 120, 40, 60, 0 }, { 0x40000111, 0x0F0E, 1, 70, 80, 0 } } },
+        { 0x40000300, 0x3C, { { 0x40000310, 0x0EED, 35, 50, 50, 0 } } },
     };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/fakeshard/fake_shard.h"
+#include "testkit/fakeshard/walk_referee.h"
 
 namespace fakeshard {
 
@@ -21,5 +22,10 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
 std::vector<ScriptStep> DemoGameScript();
 // The world messages alone (items, mobiles with equipment, a worn item), as sent.
 std::vector<std::vector<uint8_t>> DemoWorldMessages();
+// Where the demo player stands and faces after the login confirmation.
+WalkPosition DemoStartPosition();
+// The containers of the demo world with their contents: the bag on the ground and the player's
+// backpack.
+std::vector<ShardContainer> DemoContainers();
 
 } // namespace fakeshard

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,19 +19,19 @@ namespace fakeshard {
 
 namespace {
 
-bool WaitFor(int fd, short events, int timeoutMs)
-{
-    for (;;) {
-        pollfd p { fd, events, 0 };
-        int n = ::poll(&p, 1, timeoutMs);
-        if (n > 0)
-            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (n == 0)
-            return false;
-        if (errno != EINTR)
-            return false;
+    bool WaitFor(int fd, short events, int timeoutMs)
+    {
+        for (;;) {
+            pollfd p { fd, events, 0 };
+            int n = ::poll(&p, 1, timeoutMs);
+            if (n > 0)
+                return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+            if (n == 0)
+                return false;
+            if (errno != EINTR)
+                return false;
+        }
     }
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "app/utilities.h"
+#include "data/data_files.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
@@ -14,14 +15,18 @@
 
 namespace worldkit {
 
-WorldEnvironment::WorldEnvironment()
+void StartWorldIn(const std::string& folder, bool mapDataFiles)
 {
     SetReportEcho(false);
     if (!GetObjectRegistry())
         CreateObjectRegistry();
+    if (mapDataFiles)
+        ResetDataFilesForTest();
     ShutdownFileManager();
-    FileManager::SetCommandLine({ "vhclient", "-r", folder_.Path() });
+    FileManager::SetCommandLine({ "vhclient", "-r", folder });
     InitFileManager();
+    if (mapDataFiles)
+        MapDataFiles();
     ResetMapStateForTest();
     ResetMapViewStateForTest();
     ResetWorldStoreForTest();
@@ -29,6 +34,11 @@ WorldEnvironment::WorldEnvironment()
     InstallClientWiring();
     InitTileData();
     InitWorldView();
+}
+
+WorldEnvironment::WorldEnvironment()
+{
+    StartWorldIn(folder_.Path(), false);
     GetWorldDrawGrid().scrollX = 0;
     GetWorldDrawGrid().scrollY = 0;
     GlobalLightLevel = 0;

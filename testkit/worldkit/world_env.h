@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "data/tile_data.h"
 #include "testkit/datakit/datakit.h"
@@ -23,6 +24,10 @@ public:
 private:
     datakit::TempInstallFolder folder_;
 };
+
+// Points the file manager at an install folder and starts the world on it as the client wires and
+// starts it: the data files mapped when asked, the tile data read, empty lists and an empty grid.
+void StartWorldIn(const std::string& folder, bool mapDataFiles);
 
 // Destroys every world object, the player included, and empties the grid and the lists.
 void DestroyAllWorldObjects();

@@ -29,7 +29,10 @@ TEST_F(SeedTest, SentMostSignificantByteFirst)
 TEST_F(SeedTest, ZeroSeedBecomesTheLocalAddressAndStaysUntilReplaced)
 {
     int asked = 0;
-    auto local = [&] { ++asked; return 0xC0A80105u; };
+    auto local = [&] {
+        ++asked;
+        return 0xC0A80105u;
+    };
     EXPECT_EQ(TakeSeedForConnect(local), 0xC0A80105u);
     EXPECT_EQ(TakeSeedForConnect(local), 0xC0A80105u);
     EXPECT_EQ(asked, 1);
@@ -151,8 +154,8 @@ TEST(StreamCipher, NettleGivesThePublishedTwofishVector)
     twofish_ctx ctx;
     twofish_set_key(&ctx, sizeof key, key);
     twofish_encrypt(&ctx, sizeof plain, cipher, plain);
-    const uint8_t expected[16] = { 0x9F, 0x58, 0x9F, 0x5C, 0xF6, 0x12, 0x2C, 0x32, 0xB6, 0xBF, 0xEC, 0x2F, 0x2A, 0xE8,
-        0xC3, 0x5A };
+    const uint8_t expected[16]
+        = { 0x9F, 0x58, 0x9F, 0x5C, 0xF6, 0x12, 0x2C, 0x32, 0xB6, 0xBF, 0xEC, 0x2F, 0x2A, 0xE8, 0xC3, 0x5A };
     EXPECT_EQ(0, std::memcmp(cipher, expected, 16));
 }
 
@@ -214,8 +217,8 @@ TEST(ReceiveMask, IsTheMd5OfKeystreamBlockZero)
         block[i] = static_cast<uint8_t>(i);
     CReceiveMask mask;
     mask.SetFromKeystream(block);
-    const std::array<uint8_t, 16> expected = { 0xE2, 0xC8, 0x65, 0xDB, 0x41, 0x62, 0xBE, 0xD9, 0x63, 0xBF, 0xAA, 0x9E,
-        0xF6, 0xAC, 0x18, 0xF0 };
+    const std::array<uint8_t, 16> expected
+        = { 0xE2, 0xC8, 0x65, 0xDB, 0x41, 0x62, 0xBE, 0xD9, 0x63, 0xBF, 0xAA, 0x9E, 0xF6, 0xAC, 0x18, 0xF0 };
     EXPECT_EQ(mask.GetMask(), expected);
 
     CStreamCipher cipher;
@@ -258,8 +261,8 @@ TEST(GameServerFlag, ChangesKeystreamAndReceiveMask)
     CReceiveMask gameMask, loginMask;
     gameMask.SetFromKeystream(game.GetKeystreamBlock());
     loginMask.SetFromKeystream(login.GetKeystreamBlock());
-    EXPECT_FALSE(std::equal(game.GetKeystreamBlock().begin(), game.GetKeystreamBlock().end(),
-        login.GetKeystreamBlock().begin()));
+    EXPECT_FALSE(std::equal(
+        game.GetKeystreamBlock().begin(), game.GetKeystreamBlock().end(), login.GetKeystreamBlock().begin()));
     EXPECT_NE(gameMask.GetMask(), loginMask.GetMask());
 }
 

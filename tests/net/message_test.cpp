@@ -69,23 +69,36 @@ TEST(MessageWriter, GoldenBytes)
     const char16_t hi[] = u"Hi";
     const uint8_t raw[] = { 'a', 'b', 0 };
     const WriterCase cases[] = {
-        { "variable id with a u16", [](auto b) { BeginMessage(b, 0xBF); AppendUInt16(b, 5); },
+        { "variable id with a u16",
+            [](auto b) {
+                BeginMessage(b, 0xBF);
+                AppendUInt16(b, 5);
+            },
             { 0xBF, 0x00, 0x05, 0x00, 0x05 } },
-        { "fixed id with a u32 serial", [](auto b) { BeginMessage(b, 0x06); AppendUInt32(b, 0x40001234); },
+        { "fixed id with a u32 serial",
+            [](auto b) {
+                BeginMessage(b, 0x06);
+                AppendUInt32(b, 0x40001234);
+            },
             { 0x06, 0x40, 0x00, 0x12, 0x34 } },
-        { "fixed id, fields left out go as zeros", [](auto b) { BeginMessage(b, 0x02); AppendByte(b, 0x81); },
+        { "fixed id, fields left out go as zeros",
+            [](auto b) {
+                BeginMessage(b, 0x02);
+                AppendByte(b, 0x81);
+            },
             { 0x02, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00 } },
-        { "every field kind", [&](auto b) {
-             BeginMessage(b, 0x03);
-             AppendByte(b, 0xFE);
-             AppendUInt16(b, 0xA1B2);
-             AppendUInt32(b, 0x01020304);
-             AppendBytes(b, raw, sizeof raw);
-             AppendWideChars(b, hi, 2);
-             AppendWideCharsBigEndian(b, hi, 2);
-         },
-            { 0x03, 0x00, 0x15, 0xFE, 0xA1, 0xB2, 0x01, 0x02, 0x03, 0x04, 'a', 'b', 0x00,
-                'H', 0x00, 'i', 0x00, 0x00, 'H', 0x00, 'i' } },
+        { "every field kind",
+            [&](auto b) {
+                BeginMessage(b, 0x03);
+                AppendByte(b, 0xFE);
+                AppendUInt16(b, 0xA1B2);
+                AppendUInt32(b, 0x01020304);
+                AppendBytes(b, raw, sizeof raw);
+                AppendWideChars(b, hi, 2);
+                AppendWideCharsBigEndian(b, hi, 2);
+            },
+            { 0x03, 0x00, 0x15, 0xFE, 0xA1, 0xB2, 0x01, 0x02, 0x03, 0x04, 'a', 'b', 0x00, 'H', 0x00, 'i', 0x00, 0x00,
+                'H', 0x00, 'i' } },
         { "nothing but the header", [](auto b) { BeginMessage(b, 0xBF); }, { 0xBF, 0x00, 0x03 } },
     };
     for (const WriterCase& c : cases) {

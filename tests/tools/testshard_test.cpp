@@ -2,6 +2,7 @@
 // script waited for and those after it, one line each.
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -81,6 +82,74 @@ TEST(TestShardLog, ListsEveryClientMessageOneLineEach)
     const auto messages = fakeshard::ReadMessageLog(log.string());
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[1], (std::vector<uint8_t> { 0xBD, 0x00, 0x06, 0x35, 0x2E, 0x30 }));
+}
+
+// The shard after a plain script: the caller connects, sends the seed and the ping the script
+// waits for, and reads its answer.
+class TestShardWalking : public ::testing::Test {
+protected:
+    bool Start(std::vector<std::string> walkOptions)
+    {
+        std::ofstream(script_) << "ciphers plain\nexpect 73\nsend 73 01\n";
+        std::vector<std::string> args { "--port", "0", "--once", "--script", script_.string(), "--walk" };
+        args.insert(args.end(), walkOptions.begin(), walkOptions.end());
+        if (!shard_.Start(args))
+            return false;
+        const uint16_t port = WaitForPort(shard_);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at {};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (port == 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+            return false;
+        return SendAll(fd_, { 0x01, 0x02, 0x03, 0x04, 0x73, 0x00 }) && Read(2).size() == 2;
+    }
+    std::vector<uint8_t> Read(size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        const ssize_t n = ::recv(fd_, bytes.data(), count, MSG_WAITALL);
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return bytes;
+    }
+    void TearDown() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        shard_.Wait();
+    }
+
+    datakit::TempInstallFolder scratch_;
+    fs::path script_ = fs::path(scratch_.Path()) / "script.txt";
+    ClientProcess shard_ { kShard, fs::path(scratch_.Path()) / "shard", "unused-" };
+    int fd_ = -1;
+};
+
+TEST_F(TestShardWalking, AcknowledgesStepsAndOpensTheDemoBag)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(SendAll(fd_, { 0x02, 0x04, 0x00, 0, 0, 0, 0 }));
+    EXPECT_EQ(Read(3), (std::vector<uint8_t> { 0x22, 0x00, 0x01 }));
+    ASSERT_TRUE(SendAll(fd_, { 0x02, 0x84, 0x01, 0, 0, 0, 0 }));
+    EXPECT_EQ(Read(3), (std::vector<uint8_t> { 0x22, 0x01, 0x01 }));
+    // Using the bag on the ground opens it with its two items.
+    ASSERT_TRUE(SendAll(fd_, { 0x06, 0x40, 0x00, 0x01, 0x01 }));
+    EXPECT_EQ(Read(7), (std::vector<uint8_t> { 0x24, 0x40, 0x00, 0x01, 0x01, 0x00, 0x3C }));
+    const std::vector<uint8_t> contents = Read(5 + 2 * 19);
+    ASSERT_EQ(contents.size(), 5u + 2 * 19);
+    EXPECT_EQ(contents[0], 0x3C);
+    EXPECT_EQ(contents[4], 2);
+}
+
+TEST_F(TestShardWalking, RefusesWithTheShardsPositionOnRequest)
+{
+    ASSERT_TRUE(Start({ "--walk-refuse", "100" }));
+    ASSERT_TRUE(SendAll(fd_, { 0x02, 0x02, 0x00, 0, 0, 0, 0 }));
+    const uint16_t x = datakit::kDemoStartX;
+    const uint16_t y = datakit::kDemoStartY;
+    EXPECT_EQ(Read(8),
+        (std::vector<uint8_t> {
+            0x21, 0x00, uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y), 4, uint8_t(datakit::kDemoStartZ) }));
 }
 
 TEST(TestShardLog, LinesThatDoNotHoldOneWholeMessageAreRefused)

@@ -16,6 +16,7 @@
 #include "render/animated_objects.h"
 #include "render/dirty_rects.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/movement/walk_queue.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -42,7 +43,7 @@ protected:
         ResetAnimatedObjectsForTest();
         GetBodyTypeTable().Clear();
         SavedBarks().clear();
-        WalkStandInForTest() = WalkStandInState {};
+        ResetWalkState();
     }
     worldkit::WorldEnvironment env_;
 };
@@ -202,7 +203,7 @@ TEST_F(MobilesTest, ActionsFollowTheBodyTypeTheMountAndATorchInThePlayersHand)
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 0);
     CreateServerObject(0x40000010, 2578, 0)->AttachToLayer(player, 1);
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 2);
-    WalkStandInForTest().running = true;
+    GetWalkState().running = true;
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 6);
     player->m_mounted = 1;
     EXPECT_EQ(player->GetCurrentActionAndFrame().action, 24);

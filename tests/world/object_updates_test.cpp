@@ -15,7 +15,11 @@
 #include "platform/clock.h"
 #include "platform/input_messages.h"
 #include "render/animated_objects.h"
+#include "render/land_tile.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/movement/path_search.h"
+#include "world/movement/walk_queue.h"
+#include "world/object_pools.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -51,7 +55,6 @@ protected:
         SetGameMessageSink(previousSink_);
         SetSystemMessageSink(nullptr);
         platform::SetCurrentKeyModifiers(0);
-        SetPathSearchFindsNothingForTest(false);
     }
     void ExpectWorldSound()
     {
@@ -188,31 +191,41 @@ TEST_F(ObjectUpdatesTest, AMobileBeingDestroyedTakesNoNewAnimation)
     EXPECT_EQ(GetAnimatedObjectCount(), 0);
 }
 
-TEST_F(ObjectUpdatesTest, FollowingWithoutAPathSaysSoAndStopsThePathWalk)
+TEST_F(ObjectUpdatesTest, FollowingSearchesFromThePlayerAndSaysSoWithoutAPath)
 {
     player_->m_following = 1;
     player_->m_followedSerial = 0x23;
     GetPathWalkState().active = true;
-    SetPathSearchFindsNothingForTest(true);
     UpdateRecord r;
     r.serial = 0x23;
     r.graphic = 400;
     r.x = 110;
     r.y = 100;
+    // Nothing to stand on yet: no path.
     UpdateWorldObject(r);
     EXPECT_EQ(systemLines_, std::vector<std::string> { "Can't get there (follow)" });
     EXPECT_FALSE(GetPathWalkState().active);
 
-    SetPathSearchFindsNothingForTest(false);
+    for (int y = 95; y <= 105; ++y)
+        for (int x = 95; x <= 115; ++x)
+            AllocLandTile(3, x, y, 0)->PlaceInGrid();
     r.x = 111;
     UpdateWorldObject(r);
-    EXPECT_TRUE(GetPathWalkState().active);
-    EXPECT_EQ(GetPathWalkState().goalX, 111);
+    ASSERT_TRUE(GetPathWalkState().active);
+    const PathNode* node = GetPathWalkState().current;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->x, 100);
+    EXPECT_EQ(node->direction, 0);
+    while (node->next)
+        node = node->next;
+    EXPECT_EQ(node->x, 110); // the queued move's cell, within one
+    EXPECT_EQ(node->y, 100);
     // Within 3 cells no search is made.
     GetPathWalkState().active = false;
     r.x = 103;
     UpdateWorldObject(r);
     EXPECT_FALSE(GetPathWalkState().active);
+    ResetPathSearchForTest();
 }
 
 TEST_F(ObjectUpdatesTest, PickingUpLiftsSinglesAndAsksTheAmountOfPiles)
@@ -263,22 +276,26 @@ TEST_F(ObjectUpdatesTest, UsingAnItemRemembersItAndSendsTheUseRequest)
 
 TEST_F(ObjectUpdatesTest, FacingTheDefenderWaitsFourSecondsAndTurnsByTheCellDelta)
 {
-    WalkStandInState& walk = WalkStandInForTest();
-    walk = WalkStandInState {};
-    walk.lastRequestTime = 5000000 - 3999;
+    // The turn goes out as a walk request: its direction byte is the world direction.
+    auto turnAfter = [&](uint32_t sinceRequest) -> int {
+        ResetWalkState();
+        GetWalkState().lastRequestMilliseconds = 5000000 - sinceRequest;
+        sent_.clear();
+        FaceSwingTarget();
+        return sent_.empty() ? -1 : sent_[0][1];
+    };
     auto* foe = new CMobile(0x24, 400, 0);
     foe->PlaceAt(102, 98, 0); // north-east
     LastSwingDefenderSerial() = 0x24;
-    FaceSwingTarget();
-    EXPECT_EQ(walk.requests, 0);
-    walk.lastRequestTime = 5000000 - 4000;
-    FaceSwingTarget();
-    EXPECT_EQ(walk.lastDirectionPlusOne, 2);
+    EXPECT_EQ(turnAfter(3999), -1);
+    EXPECT_EQ(turnAfter(4000), 1);
     // The same cell faces direction 7.
     foe->MoveTo(100, 100, 0);
-    FaceSwingTarget();
-    EXPECT_EQ(walk.lastDirectionPlusOne, 8);
-    walk = WalkStandInState {};
+    EXPECT_EQ(turnAfter(4000), 7);
+    // Facing it already, the player does not turn.
+    player_->m_direction = 7;
+    EXPECT_EQ(turnAfter(4000), -1);
+    ResetWalkState();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // then logs what the client sends until it leaves.
 //
 //   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]
+//             [--walk ...] (walk_mode.h)
 //
 // Without a script it plays the demo world: a client that connects with a fresh seed gets the
 // login server's part, which redirects back to this port; the reconnect (seeded with the
@@ -20,6 +21,7 @@
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/message_log.h"
+#include "tools/testshard/walk_mode.h"
 
 int main(int argc, char** argv)
 {
@@ -29,8 +31,11 @@ int main(int argc, char** argv)
     bool once = false;
     std::string installDir;
     std::string logPath;
+    WalkMode walk;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+        if (walk.ParseOption(argc, argv, i)) {
+            continue;
+        } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
             scriptPath = argv[++i];
@@ -44,7 +49,9 @@ int main(int argc, char** argv)
             logPath = argv[++i];
         } else {
             std::fprintf(stderr,
-                "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]\n",
+                "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE] "
+                "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
+                "[--walk-seed N]\n",
                 argv[0]);
             return 2;
         }
@@ -96,8 +103,8 @@ int main(int argc, char** argv)
         std::printf("client connected, seed 0x%08X\n", shard.Seed());
         std::string error;
         bool played = true;
+        const bool gameLogin = demoWorld && shard.Seed() == fakeshard::kDemoGameKey;
         if (demoWorld) {
-            const bool gameLogin = shard.Seed() == fakeshard::kDemoGameKey;
             shard.SetGameServer(gameLogin);
             shard.SetServerGamePhase(false);
             played = shard.Play(
@@ -108,13 +115,11 @@ int main(int argc, char** argv)
         }
         if (!played)
             std::printf("script stopped: %s\n", error.c_str());
-        while (shard.HasClient()) {
-            auto message = shard.ReadMessage(60000);
-            if (!message)
-                break;
-            std::printf("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
+        const auto referee = walk.MakeReferee(gameLogin, !demoWorld);
+        ServeClient(shard, referee.get(), [](const std::vector<uint8_t>& message) {
+            std::printf("client message 0x%02X, %zu bytes\n", message[0], message.size());
             std::fflush(stdout);
-        }
+        });
         shard.CloseClient();
         std::printf("client gone\n");
         std::fflush(stdout);

@@ -1,0 +1,113 @@
+// Arbitrary movement, target, placement, container and drag messages, in any order, against a
+// small world with the player walking, a bag with coins and a path search: every handler reads
+// inside its message, the walk queue keeps its bounds, and the world lists stay sound.
+//
+// Input: a stream of records {selector, length, length bytes}. The selector picks the message id
+// (or, for the last value, lifts the first item in the bag); the bytes follow the id. Between
+// records the world ticks once.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "app/client_wiring.h"
+#include "app/report.h"
+#include "app/session_commands.h"
+#include "data/map_view.h"
+#include "gump/gump_services_stand_in.h"
+#include "net/container_messages.h"
+#include "net/message_table.h"
+#include "net/movement_messages.h"
+#include "net/packet_manager.h"
+#include "net/send_game_message.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/movement/path_search.h"
+#include "world/movement/walk_queue.h"
+#include "world/object_updates.h"
+#include "world/world_objects.h"
+#include "world/world_stand_in.h"
+#include "world/world_store.h"
+
+namespace {
+
+constexpr uint8_t kIds[] = { 0x15, 0x21, 0x22, 0x30, 0x31, 0x38, 0x6C, 0x97, 0x99, 0xAA, 0xB4, 0xC8, 0xDE, 0x24, 0x25,
+    0x3C, 0x27, 0x28, 0x29 };
+constexpr uint32_t kBag = 0x40000010;
+
+void LiftFromBag()
+{
+    auto* bag = static_cast<CContainerItem*>(FindObjectBySerial(kBag));
+    if (bag && bag->m_contents)
+        PickUpWorldItem(bag->m_contents, 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static worldkit::WorldEnvironment* env = [] {
+        SetReportEcho(false);
+        auto* e = new worldkit::WorldEnvironment;
+        e->Tile(3701).flags = kTileFlagContainer;
+        e->Tile(3821).flags = kTileFlagStackable;
+        e->Tile(1001).flags = kTileFlagImpassable;
+        e->Tile(1001).height = 20;
+        InstallClientWiring();
+        InitPathSearch();
+        SetGameMessageSink([](std::span<const uint8_t>) {});
+        return e;
+    }();
+    (void)env;
+
+    auto* player = new CPlayerMobile(0x1000, 400, 0);
+    player->m_stamina = 5;
+    player->m_staminaMax = 9;
+    player->PlaceAt(100, 100, 0);
+    SetViewCenter(100, 100, 0, 0);
+    CDynamicItem* bag = CreateServerObject(kBag, 3701, 0);
+    bag->PlaceAt(101, 100, 0);
+    CreateServerObject(0x40000020, 3821, 0)->AddToContainer(static_cast<CContainerItem*>(bag), 10, 10, 0);
+    CreateServerObject(0x40000030, 1001, 0)->PlaceAt(99, 100, 0);
+    auto* other = new CMobile(0x23, 400, 0);
+    other->PlaceAt(102, 101, 0);
+
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const uint8_t selector = data[at];
+        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
+        std::vector<uint8_t> message;
+        message.push_back(kIds[selector % std::size(kIds)]);
+        message.insert(message.end(), data + at + 2, data + at + 2 + length);
+        at += 2 + length;
+        if (selector >= 250) {
+            LiftFromBag();
+        } else {
+            if (IsVariableLengthMessage(message[0]))
+                LengthFieldToHostOrder(message);
+            if (MessageHandler handler = GetMessageHandler(message[0]))
+                handler(message);
+        }
+        AutoWalkStep();
+        AdvancePlayerWalk();
+        RequestWalkStep(selector & 7, selector & 8 ? 1 : 0, true);
+        const WalkQueue& q = GetWalkState().queue;
+        if (q.count < 0 || q.count > kWalkQueueSize || q.nextIndex < 0 || q.nextIndex > q.count)
+            std::abort();
+    }
+    const char* problem = nullptr;
+    if (!CheckWorldInvariants(&problem))
+        std::abort();
+
+    worldkit::DestroyAllWorldObjects();
+    ResetPathSearchForTest();
+    ResetObjectUpdatesForTest();
+    ResetMovementMessagesForTest();
+    GetWalkState() = WalkState {};
+    GetTargetModeState() = TargetModeState {};
+    HostileSerialList().clear();
+    FollowerSerialList().clear();
+    CloseAllGumpsExceptView();
+    ResetMapViewStateForTest();
+    return 0;
+}
