@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
