@@ -33,7 +33,7 @@
 #include "net/server_list_messages.h"
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
-#include "render/unicode_text_stand_in.h"
+#include "render/unicode_fonts.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

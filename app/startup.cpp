@@ -44,9 +44,11 @@
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
 #include "platform/window.h"
+#include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/pixel_format.h"
+#include "render/unicode_fonts.h"
 #include "world/movement/path_search.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -103,9 +105,6 @@ void BuildSpellTable() { }
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
 
-
-// FIXME: the ASCII fonts wait for the renderer's text drawing.
-void LoadAsciiFonts() { }
 
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
@@ -325,6 +324,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(15, "LoadAsciiFonts");
     LoadAsciiFonts();
+    RegisterTeardown("FreeAsciiFonts", FreeAsciiFonts);
 
     Step(16, "BuildCachePath");
     BuildCachePath();
@@ -363,7 +363,9 @@ bool StartClient(const std::vector<std::string>& args)
     InitPathSearch();
     RegisterTeardown("ShutdownPathSearch", ShutdownPathSearch);
 
-    // Steps 26 and 27 set nothing up; the Unicode font files 27 would close wait for the renderer.
+    // Step 26 sets nothing up; step 27 only closes the Unicode font files, which are mapped on first use.
+    Step(27, "UnicodeFontFiles");
+    RegisterTeardown("UnloadUnicodeFonts", UnloadUnicodeFonts);
 
     Step(28, "ResetWeather");
     ResetWeather();

@@ -19,7 +19,6 @@ constexpr const char* kLogin = "gumps/login/login_windows_stand_in.h";
 constexpr const char* kQuit = "gumps/login/quit_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPinger = "net/shard_pinger_stand_in.h";
-constexpr const char* kUnicodeText = "render/unicode_text_stand_in.h";
 constexpr const char* kWorldPass = "render/world_pass_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
@@ -89,7 +88,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitMousePointerState", "gump framework: cursors", kStartup },
-    { "LoadAsciiFonts", "fonts", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "StartGumpSystem", "gump framework", kStartup },
@@ -211,8 +209,6 @@ constexpr WaitingHook kRows[] = {
     { "DestroyShardPinger", "shard pinger", kPinger },
     { "GetShardPinger", "shard pinger", kPinger },
 
-    { "ResetUnicodeTextStyle", "fonts", kUnicodeText },
-    { "SelectUnicodeFont", "fonts", kUnicodeText },
     { "UpdateRoofCut", "rendering: world draw pass", kWorldPass },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },

@@ -241,7 +241,8 @@ private:
 // ---- Whole folders -------------------------------------------------------------------------------
 
 // Writes the seventeen required files, each a small valid file (one map block, one static, one land and
-// static art record, one animation, one sound, one texture, one gump, one multi and skills 0 and 1).
+// static art record, one animation, one sound, one texture, one gump, one multi and skills 0 and 1), and
+// the demo fonts.mul.
 void WriteRequiredFiles(const InstallFolder& folder);
 
 // The demo world: facets 0 and 1 at full size (sparse), grass blocks around the demo start.
@@ -251,8 +252,8 @@ constexpr int kDemoStartZ = 0;
 // The port of the login server the demo's login.cfg names (the local test shard's default).
 constexpr int kDemoLoginPort = 2593;
 // Writes a complete install folder: every file of the data-file table (optional ones included), tile
-// data, hues, animation data, light and skills, all generated, the splash pictures, a login.cfg naming
-// the local test shard and, when there is none yet, a first-launch vh.cfg.
+// data, hues, animation data, light and skills, all generated, the splash pictures, the Unicode fonts, a
+// login.cfg naming the local test shard and, when there is none yet, a first-launch vh.cfg.
 void WriteDemoInstall(const InstallFolder& folder);
 
 } // namespace datakit

@@ -115,4 +115,14 @@ bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes
     return bool(out);
 }
 
+std::vector<uint8_t> LanguageCodesFile(std::initializer_list<std::string_view> codes)
+{
+    IffWriter w;
+    w.BeginForm("DATA").BeginForm("LANG").BeginForm("WIN3");
+    for (std::string_view c : codes)
+        w.BeginChunk("CODE").PutText(c).PutInt32(1).PutText(c).PutText("r").EndChunk();
+    w.EndForm().EndForm().EndForm();
+    return w.Bytes();
+}
+
 } // namespace datakit

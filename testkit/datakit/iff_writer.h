@@ -2,6 +2,7 @@
 // Writes IFF files (nested FORMs and CHUNKs, big-endian tags and sizes, odd chunks padded) for the data kit.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ private:
     std::vector<uint8_t> m_bytes;
     std::vector<Open> m_open;
 };
+
+// A langcode.iff naming the given three-letter codes (each with charset 1 and region "r").
+std::vector<uint8_t> LanguageCodesFile(std::initializer_list<std::string_view> codes);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -5,6 +5,7 @@
 
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/font_writer.h"
 
 namespace datakit {
 
@@ -193,6 +194,9 @@ void WriteRequiredFiles(const InstallFolder& folder)
     folder.WritePair("multi.idx", "multi.mul", multis);
 
     WriteSkills(folder, 2);
+
+    // The client cannot start without its 8-bit fonts.
+    folder.Write("fonts.mul", DemoAsciiFontsFile());
 }
 
 void WriteDemoInstall(const InstallFolder& folder)
@@ -300,6 +304,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     folder.WritePair("multi.idx", "multi.mul", multis);
 
     WriteSkills(folder, 55);
+    WriteDemoUnicodeFonts(folder);
 
     TileDataBuilder tiles;
     tiles.Land(kGrass) = { 0, 1, "grass" };

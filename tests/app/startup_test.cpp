@@ -31,12 +31,8 @@ protected:
     // Adds Korean and Japanese to the known languages and selects one.
     static void UseLanguage(const char* code)
     {
-        datakit::IffWriter w;
-        w.BeginForm("DATA").BeginForm("LANG").BeginForm("WIN3");
-        for (const char* c : { "kor", "jpn" })
-            w.BeginChunk("CODE").PutText(c).PutInt32(1).PutText(c).PutText("r").EndChunk();
-        w.EndForm().EndForm().EndForm();
-        LoadLanguageCodesFromBytes(w.Bytes().data(), w.Bytes().size());
+        const std::vector<uint8_t> codes = datakit::LanguageCodesFile({ "kor", "jpn" });
+        LoadLanguageCodesFromBytes(codes.data(), codes.size());
         SelectLanguage(code);
     }
 };

@@ -6,6 +6,9 @@
 #include "data/skill_names.h"
 #include "data/tile_data.h"
 #include "data_fixture.h"
+#include "render/ascii_fonts.h"
+#include "render/unicode_fonts.h"
+#include "testkit/datakit/font_writer.h"
 
 namespace {
 
@@ -43,6 +46,31 @@ TEST_F(DemoInstallTest, EveryFileMapsAndEveryTableLoads)
     FreeAnimData();
     CloseLightFiles();
     GetArtCache()->Clear();
+}
+
+TEST_F(DemoInstallTest, EveryFontLoadsFromTheFolderWithEveryCharacterOfTheDemoSet)
+{
+    datakit::WriteDemoInstall(folder);
+    RestartFileManager();
+    LoadAsciiFonts();
+    UnloadUnicodeFonts();
+    LoadUnicodeFonts();
+    const std::vector<char16_t> characters = datakit::DemoFontCharacters();
+    for (int font = 0; font < kAsciiFontCount; ++font) {
+        ASSERT_TRUE(IsAsciiFontLoaded(font)) << font;
+        for (char16_t c : characters)
+            EXPECT_EQ(AsciiFontHasGlyph(font, c), c <= 255) << font << " " << static_cast<int>(c);
+        EXPECT_TRUE(AsciiFontHasGlyph(font, ' '));
+    }
+    for (int font = 0; font < kUnicodeFontCount; ++font) {
+        SelectUnicodeFont(font);
+        ASSERT_EQ(GetUnicodeFontIndex(), font);
+        for (char16_t c : characters)
+            EXPECT_TRUE(HasUnicodeGlyph(c)) << font << " " << static_cast<int>(c);
+    }
+    EXPECT_TRUE(boxes->Boxes().empty());
+    FreeAsciiFonts();
+    UnloadUnicodeFonts();
 }
 
 } // namespace

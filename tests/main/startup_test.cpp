@@ -72,6 +72,8 @@ TEST_F(StartupTest, FirstRunShowsTheSplashThenSavesTheSettingsAndTearsDownAtTheC
     ASSERT_FALSE(trace.empty());
     EXPECT_TRUE(client.TraceHasLine("main loop ended 0"));
     EXPECT_TRUE(client.TraceHasLine("teardown SetExitingFlag"));
+    EXPECT_TRUE(client.TraceHasLine("teardown FreeAsciiFonts"));
+    EXPECT_TRUE(client.TraceHasLine("teardown UnloadUnicodeFonts"));
     EXPECT_EQ(trace.back(), "teardown ReportShutdown");
 }
 
@@ -145,19 +147,28 @@ INSTANTIATE_TEST_SUITE_P(Guards, RefusedStartTest,
             "run VH." }),
     [](const ::testing::TestParamInfo<RefusedStart>& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, MissingRequiredDataFileEndsWithAFatalReportNamingIt)
+class MissingFileTest : public StartupTest, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
+};
+
+TEST_P(MissingFileTest, EndsWithAFatalReportNamingIt)
 {
+    const auto& [name, message] = GetParam();
     datakit::WriteRequiredFiles(install_);
-    install_.Remove("art.mul");
+    install_.Remove(name);
 
     ClientProcess client(kClient, Scratch("missing"), UniqueMarkerNamespace("missing"));
     ASSERT_TRUE(client.Start({ "-r", install_.Path() }));
     auto code = client.Wait();
     ASSERT_TRUE(code.has_value());
     EXPECT_NE(*code, 0);
-    EXPECT_NE(client.Stderr().find("fatal: Failed to open 'art.mul'"), std::string::npos) << client.Stderr();
+    EXPECT_NE(client.Stderr().find(message), std::string::npos) << client.Stderr();
     EXPECT_FALSE(client.TraceHasLine("step 18 "));
     EXPECT_EQ(client.TraceLines().back(), "teardown ReportShutdown");
 }
+
+INSTANTIATE_TEST_SUITE_P(RequiredFiles, MissingFileTest,
+    ::testing::Values(std::pair<std::string, std::string> { "art.mul", "fatal: Failed to open 'art.mul'" },
+        std::pair<std::string, std::string> { "fonts.mul", "fatal: Cannot open 'fonts.mul'." }),
+    [](const auto& info) { return std::string(info.index == 0 ? "art" : "fonts"); });
 
 } // namespace
