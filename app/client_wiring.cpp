@@ -125,7 +125,9 @@ void InstallOptionWiring()
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
-    hooks.useDrawColours565 = ResetDrawColourConstants;
+    // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
+    // drawn unconverted, so Use565 chooses only the full-screen surface, which presentation converts to.
+    hooks.useDrawColours565 = [](bool) { ResetDrawColourConstants(); };
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }
@@ -154,7 +156,10 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
-    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+    // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
+    // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
+    // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
+    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

@@ -105,7 +105,6 @@ void BuildSpellTable() { }
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
 
-
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
 
@@ -373,6 +372,8 @@ bool StartClient(const std::vector<std::string>& args)
     Step(29, "LoadAnimData");
     LoadAnimData();
     RegisterTeardown("FreeAnimData", FreeAnimData);
+    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
+    LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
     LoadLightFiles();
