@@ -438,8 +438,9 @@ void SwitchToWindowed()
     {
         std::lock_guard<CriticalSection> hold(PresentLock());
         MainWindow& window = GetMainWindow();
-        window.SetBordered(true);
         LeaveFullScreen();
+        // A window's frame can change only outside full screen.
+        window.SetBordered(true);
         g_state.fullScreen = false;
         window.SetClientSize(g_state.windowedWidth, g_state.windowedHeight);
     }

@@ -76,6 +76,24 @@ void ParseModeText(std::string_view text, int& width, int& height)
     }
 }
 
+// The locked copy when the surface shows less than the buffer (a display mode smaller than the game
+// view): row by row, each row's screen pixels cut at the surface's width, rows past its height left
+// out, so nothing is written past the surface.
+void CopyRingRowsClipped(uint16_t* surface, int pitch, int shownWidth, int shownHeight, BackBufferState& b,
+    int32_t screenStart, bool convert)
+{
+    const int32_t size = b.width * b.height;
+    const auto copy = convert ? CopyRingToSurface565 : CopyRingToSurface;
+    for (int y = 0; y < shownHeight; ++y) {
+        const int32_t ring = static_cast<int32_t>((static_cast<int64_t>(screenStart) + int64_t(y) * b.width) % size);
+        const int32_t screen = y * b.width;
+        const int32_t first = std::min<int32_t>(shownWidth, size - ring);
+        copy(surface, b.StartOfPixels(), screen, ring, pitch, first);
+        if (first < shownWidth)
+            copy(surface, b.StartOfPixels(), screen + first, 0, pitch, shownWidth - first);
+    }
+}
+
 template <typename Copy>
 void CopyRingPieces(uint16_t* surface, const uint16_t* backBuffer, int32_t screenIndex, int32_t ringIndex, int pitch,
     int32_t count, Copy copyPiece)
@@ -143,6 +161,23 @@ void BlitBitmapToDC(platform::PresentSurface& target, int x, int y, int width, i
         bitmap->width * 2);
 }
 
+std::pair<int, int> ShownPictureSize()
+{
+    const BackBufferState& b = BackBuffer();
+    int width = b.width, height = b.height;
+    const platform::MainWindow& window = GetMainWindow();
+    if (window.Exists()) {
+        int clientWidth = 0, clientHeight = 0;
+        window.GetClientSize(clientWidth, clientHeight);
+        // A minimised window reports nothing: the picture keeps the buffer's size.
+        if (clientWidth > 0 && clientHeight > 0) {
+            width = std::min(width, clientWidth);
+            height = std::min(height, clientHeight);
+        }
+    }
+    return { width, height };
+}
+
 void PresentFrame()
 {
     std::lock_guard<platform::CriticalSection> hold(PresentLock());
@@ -153,18 +188,24 @@ void PresentFrame()
         const int32_t d = ScreenStart();
         const bool locked = b.fullScreenActive && !GetOptions().gdiFullScreen.value;
         const auto format = locked ? FormatOf(b.surfaceIs565) : FormatOf(IsBackBuffer565());
+        const auto [shownWidth, shownHeight] = ShownPictureSize();
         if (surface.Lost()) {
             // Restored now; the next frame copies the whole buffer again, so nothing needs redrawing.
-            surface.SetSourceSize(b.width, b.height, format);
-        } else if (surface.SetSourceSize(b.width, b.height, format)) {
+            surface.SetSourceSize(shownWidth, shownHeight, format);
+        } else if (surface.SetSourceSize(shownWidth, shownHeight, format)) {
             if (!locked) {
+                // Uploads are cut at the picture's edges, as a window cuts what is copied into it.
                 if (UploadRing(surface, b, d))
                     surface.Show();
             } else {
                 uint16_t* pixels = nullptr;
                 int pitchBytes = 0;
                 if (surface.Lock(pixels, pitchBytes)) {
-                    CopyRingLinear(pixels, pitchBytes / 2, b, d, b.surfaceIs565 && !IsBackBuffer565());
+                    const bool convert = b.surfaceIs565 && !IsBackBuffer565();
+                    if (shownWidth == b.width && shownHeight == b.height)
+                        CopyRingLinear(pixels, pitchBytes / 2, b, d, convert);
+                    else
+                        CopyRingRowsClipped(pixels, pitchBytes / 2, shownWidth, shownHeight, b, d, convert);
                     surface.Unlock();
                     surface.Show();
                 }
@@ -211,7 +252,8 @@ void EnterFullScreen()
     // for a 5-6-5 surface as it is copied.
     const bool surfaceIs565 = GetOptions().use565.value;
     b.flipping = GetOptions().pageFlip.value;
-    if (!CurrentPresentSurface().SetSourceSize(b.width, b.height, FormatOf(surfaceIs565))) {
+    const auto [shownWidth, shownHeight] = ShownPictureSize();
+    if (!CurrentPresentSurface().SetSourceSize(shownWidth, shownHeight, FormatOf(surfaceIs565))) {
         b.flipping = false;
         platform::ShowPlainMessageBox("Failed to create primary surface.", "Note!");
         return;

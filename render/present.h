@@ -18,6 +18,12 @@
 // restored and that frame skipped.
 void PresentFrame();
 
+// The part of the back buffer the screen shows, from its top-left pixel: the window's client area
+// (the display mode in full screen), never more than the buffer. The buffer is larger when the game
+// view is (before login, a game view larger than the 640 x 480 login window or mode). Without a
+// window, the whole buffer.
+std::pair<int, int> ShownPictureSize();
+
 // Full screen in the FullScreenRes mode while the player is in the world (640 x 480 before, and when
 // the display refuses the mode); the back buffer is re-created at the mode's size.
 void EnterFullScreen();

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
+#include "render/present.h"
 #include "render/spans.h"
 
 namespace {
@@ -48,8 +49,10 @@ void CSplashGump::Draw() const
     int width = 0, height = 0;
     GetGumpArtSize(artId_, width, height);
     const BackBufferState& buffer = BackBuffer();
-    const int x = (buffer.width - width) / 2;
-    const int y = (buffer.height - height) / 2;
+    // Centred in what the screen shows, which can be less than the buffer.
+    const auto [shownWidth, shownHeight] = ShownPictureSize();
+    const int x = (shownWidth - width) / 2;
+    const int y = (shownHeight - height) / 2;
     for (const platform::SurfaceView& view : BackBufferScreenViews({ 0, 0, buffer.width, buffer.height }))
         DrawGumpArt(SpanCopyNonZero, artId_, x, y, view);
 }

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login_steps.h"
+#include "app/main_window.h"
 #include "app/options.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/named_marker.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
 #include "render/pixel_format.h"
 #include "render/present.h"
 #include "tests/render/render_fixture.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -162,6 +168,90 @@ TEST_F(PresentTest, FullScreenModeFollowsFullScreenResOnlyInTheWorld)
     tried.clear();
     EXPECT_EQ(ChooseFullScreenMode(true, "800x600", display({ { 800, 600 }, { 640, 480 } })), std::nullopt);
     EXPECT_EQ(tried, (std::vector<std::pair<int, int>> { { 800, 600 }, { 640, 480 } }));
+}
+
+// The switch through the real window (on the headless video driver): the mode follows the rules,
+// the buffer is re-created at the mode or at the larger game view, Use565 and PageFlip choose the
+// surface, and the screen shows the buffer from its top-left pixel, never more than the mode or the
+// window holds; leaving clears it all.
+TEST_F(PresentTest, FullScreenComesAndGoesThroughTheWindowAndShowsNoMoreThanTheMode)
+{
+    platform::SetMarkerNamespace("test-present-full-screen-");
+    platform::MainWindow& window = GetMainWindow();
+    if (!platform::InitVideo() || !window.Create("present test", 640, 480))
+        GTEST_SKIP() << "no video";
+    ConfigOptions& o = GetOptions();
+    const ConfigOptions saved = o;
+    const int viewWidth = GetGameWindowWidth(), viewHeight = GetGameWindowHeight();
+    // The screen shows the top-left `width` x `height` of the ring, converted when `to565`.
+    const auto expectShown = [this](int width, int height, bool to565) {
+        ASSERT_EQ(surface.width, width);
+        ASSERT_EQ(surface.height, height);
+        ASSERT_EQ(
+            surface.memory.size(), static_cast<size_t>(render_test::RecordingSurface::pitchPixels(width)) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint16_t want = to565 ? Convert555To565(ScreenPixel(x, y)) : ScreenPixel(x, y);
+                ASSERT_EQ(surface.At(x, y), want) << x << "," << y;
+            }
+    };
+
+    // Before login with an 800 x 600 game view: a 640 x 480 mode over a buffer of the game view.
+    SetGameWindowSize(800, 600);
+    o.use565.value = true;
+    o.pageFlip.value = true;
+    o.fullScreenRes = "1024x768";
+    EnterFullScreen();
+    const BackBufferState& b = BackBuffer();
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_TRUE(b.fullScreenActive && b.flipping && b.surfaceIs565);
+    EXPECT_EQ(std::pair(b.width, b.height), std::pair(800, 600));
+    EXPECT_EQ(surface.format, platform::PixelFormat16::Rgb565);
+    FillByIndex();
+    SetRingStart(123 * 800 + 700); // row 476 wraps to the memory's start after 100 pixels
+    const int locks = surface.locks;
+    PresentFrame();
+    EXPECT_EQ(surface.locks, locks + 1);
+    expectShown(640, 480, true);
+
+    // Leaving: the flags clear, and the window shows what its client area holds.
+    LeaveFullScreen();
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_FALSE(b.fullScreenActive || b.flipping || b.surfaceIs565);
+    window.SetClientSize(640, 480);
+    PresentFrame();
+    EXPECT_EQ(surface.locks, locks + 1);
+    expectShown(640, 480, false);
+
+    // In the world FullScreenRes holds; a 5-5-5 surface is copied unchanged.
+    SetInGameFlag(true);
+    o.use565.value = false;
+    EnterFullScreen();
+    EXPECT_EQ(std::pair(b.width, b.height), std::pair(1024, 768));
+    FillByIndex();
+    SetRingStart(5 * 1024 + 1000);
+    PresentFrame();
+    expectShown(1024, 768, false);
+    LeaveFullScreen();
+
+    // A surface that cannot be made: the message, and full screen stays off.
+    surface.refuseSize = true;
+    {
+        platform::MessageBoxRecorder boxes;
+        EnterFullScreen();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "Failed to create primary surface.");
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Note!");
+    }
+    EXPECT_FALSE(b.fullScreenActive || b.flipping);
+    LeaveFullScreen();
+
+    SetInGameFlag(false);
+    o = saved;
+    SetGameWindowSize(viewWidth, viewHeight);
+    window.Destroy();
+    platform::MainMessageQueue().Clear();
+    platform::SetMarkerNamespace("");
 }
 
 TEST_F(PresentTest, ScreenViewsDrawWherePresentationShows)
