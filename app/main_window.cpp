@@ -14,8 +14,11 @@
 #include "audio/audio_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_stand_in.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/login/quit_stand_in.h"
 #include "net/stream_connection.h"
@@ -398,6 +401,9 @@ intptr_t MainWindowProc(MainWindow& window, uint32_t message, uintptr_t wParam, 
         return 0;
     case MM_MCINOTIFY:
         OnMusicFinished();
+        return 0;
+    case kCursorMovedMessage:
+        RedrawCursorOnScreen();
         return 0;
     default:
         return CallDefault(window, message, wParam, lParam);

@@ -140,6 +140,45 @@ std::vector<RingPiece> SplitAtRing(const platform::SurfaceRect& rect, int32_t st
 
 namespace {
 
+template <typename CopyRow> void ForEachScreenRow(const platform::SurfaceRect& rect, CopyRow copyRow)
+{
+    BackBufferState& b = g_backBuffer;
+    if (!b.HasPixels())
+        return;
+    const platform::SurfaceRect cut = rect.Intersect({ 0, 0, b.width, b.height });
+    for (const RingPiece& piece : SplitAtRing(cut, ScreenStart())) {
+        const int count = piece.rect.Width();
+        for (int y = piece.rect.top; y < piece.rect.bottom; ++y) {
+            uint16_t* memory = b.pixels.data() + static_cast<ptrdiff_t>(piece.memoryY + (y - piece.rect.top)) * b.width
+                + piece.memoryX;
+            copyRow(memory, y - rect.top, piece.rect.left - rect.left, count);
+        }
+    }
+}
+
+} // namespace
+
+void CopyScreenRectOut(const platform::SurfaceRect& rect, uint16_t* block, int pitch)
+{
+    if (!block)
+        return;
+    ForEachScreenRow(rect, [&](const uint16_t* memory, int row, int column, int count) {
+        std::copy(memory, memory + count, block + static_cast<ptrdiff_t>(row) * pitch + column);
+    });
+}
+
+void CopyScreenRectIn(const platform::SurfaceRect& rect, const uint16_t* block, int pitch)
+{
+    if (!block)
+        return;
+    ForEachScreenRow(rect, [&](uint16_t* memory, int row, int column, int count) {
+        const uint16_t* from = block + static_cast<ptrdiff_t>(row) * pitch + column;
+        std::copy(from, from + count, memory);
+    });
+}
+
+namespace {
+
 std::vector<platform::SurfaceView> ViewsFrom(const platform::SurfaceRect& rect, int32_t start)
 {
     std::vector<platform::SurfaceView> views;

@@ -83,3 +83,8 @@ struct RingPiece {
     int memoryY;
 };
 std::vector<RingPiece> SplitAtRing(const platform::SurfaceRect& rect, int32_t start);
+// Copies a screen rectangle of the ring out to a block of rows `pitch` pixels apart, or the block back
+// in; block pixel (x - rect.left, y - rect.top) is screen pixel (x, y). Only what lies on the buffer is
+// copied.
+void CopyScreenRectOut(const platform::SurfaceRect& rect, uint16_t* block, int pitch);
+void CopyScreenRectIn(const platform::SurfaceRect& rect, const uint16_t* block, int pitch);

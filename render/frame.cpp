@@ -5,7 +5,7 @@
 #include "app/hook_trace.h"
 #include "app/options.h"
 #include "comms/speech_stand_in.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"

@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/cursor.h"
+#include "gump/cursor_images.h"
 #include "platform/message_box.h"
 #include "render/pixel_format.h"
 
@@ -111,6 +113,21 @@ void CopyRingPieces(uint16_t* surface, const uint16_t* backBuffer, int32_t scree
     }
 }
 
+// The picture about to be shown, without the cursor and with the ring undone, kept so that the
+// pointer timer can move the cursor over it between frames.
+void KeepShownPicture()
+{
+    static std::vector<uint16_t> picture;
+    const auto [width, height] = ShownPictureSize();
+    if (!BackBuffer().HasPixels() || width <= 0 || height <= 0) {
+        KeepPresentedFrame(nullptr, 0, 0);
+        return;
+    }
+    picture.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    CopyScreenRectOut({ 0, 0, width, height }, picture.data(), width);
+    KeepPresentedFrame(picture.data(), width, height);
+}
+
 } // namespace
 
 platform::PresentSurface& CurrentPresentSurface()
@@ -181,8 +198,9 @@ std::pair<int, int> ShownPictureSize()
 void PresentFrame()
 {
     std::lock_guard<platform::CriticalSection> hold(PresentLock());
-    ComposeCursorIntoBackBuffer();
     BackBufferState& b = BackBuffer();
+    KeepShownPicture();
+    ComposeCursorIntoBackBuffer();
     if (b.HasPixels()) {
         platform::PresentSurface& surface = CurrentPresentSurface();
         const int32_t d = ScreenStart();

@@ -20,7 +20,7 @@ CSplashGump::CSplashGump(int gumpArtId, uint32_t durationMs, Callback callback)
     , callback_(callback)
 {
     g_splash = this;
-    Draw();
+    DrawPicture();
 }
 
 CSplashGump::~CSplashGump()
@@ -31,10 +31,10 @@ CSplashGump::~CSplashGump()
 
 CSplashGump* GetSplashGump() { return g_splash; }
 
-void CSplashGump::OnFrame()
+void CSplashGump::Update()
 {
     if (TickDelta(platform::GetTickCount32(), start_) < duration_) {
-        Draw();
+        DrawPicture();
         return;
     }
     // The splash is gone before the callback runs, so what the callback shows is drawn alone.
@@ -44,7 +44,7 @@ void CSplashGump::OnFrame()
         callback();
 }
 
-void CSplashGump::Draw() const
+void CSplashGump::DrawPicture() const
 {
     int width = 0, height = 0;
     GetGumpArtSize(artId_, width, height);
@@ -54,5 +54,5 @@ void CSplashGump::Draw() const
     const int x = (shownWidth - width) / 2;
     const int y = (shownHeight - height) / 2;
     for (const platform::SurfaceView& view : BackBufferScreenViews({ 0, 0, buffer.width, buffer.height }))
-        DrawGumpArt(SpanCopyNonZero, artId_, x, y, view);
+        ::DrawGumpArt(SpanCopyNonZero, artId_, x, y, view);
 }

@@ -60,8 +60,7 @@ bool PumpUntil(const std::function<bool()>& done)
         if (chdir(scratch.c_str()) != 0)
             _exit(kNotStarted);
         setenv("CI", "1", 1);
-        // The marker layer read its namespace when this program started, so the child sets its own
-        // directly too; otherwise it would meet every other client on the machine.
+        // The namespace was read when this process started, so the forked child sets it directly too.
         const std::string markers = client_test::UniqueMarkerNamespace("quit");
         setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
         platform::SetMarkerNamespace(markers);

@@ -82,6 +82,7 @@ protected:
 
 #include <vector>
 
+#include "gump/gump_manager.h"
 #include "platform/present_surface.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
@@ -168,8 +169,11 @@ protected:
     void Make(int width, int height)
     {
         BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
-        ReleaseBackBufferBitmap();
-        CreateBackBuffer(width, height);
+        // As the window code does: the size, then the gump layer's re-creation (frames are presented
+        // only once it has run).
+        BackBuffer().width = width;
+        BackBuffer().height = height;
+        RecreateBackBufferDC();
         ResetDirtyRectState();
         SetRingStart(0);
     }
