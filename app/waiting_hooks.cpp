@@ -13,6 +13,7 @@ constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
+constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
@@ -50,7 +51,6 @@ constexpr WaitingHook kRows[] = {
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
     { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
@@ -147,9 +147,8 @@ constexpr WaitingHook kRows[] = {
     { "LoadMacros", "gump framework: macros", kGump },
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
-    { "ShowMessageBox", "gump framework: message boxes", kGump },
-    { "ForgetWaitingGumpOwner", "gump framework: message boxes", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
+    { "CRichTextGump", "gump framework: rich text", kRichText },
     { "GetDragGump", "gump framework: drag and drop", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
@@ -185,6 +184,9 @@ constexpr WaitingHook kRows[] = {
     { "GetLoginFlowFlags", "login windows", kLogin },
     { "GetCharacterCreationChoices", "login windows", kLogin },
     { "CollectCharacterCreationChoices", "login windows", kLogin },
+    { "SelectGameServerEntry", "login windows", kLogin },
+    { "ChooseServerByIndex", "login windows", kLogin },
+    { "ReturnToLoginScreen", "login windows", kLogin },
     { "QuitGame", "login windows: two-phase quit", kQuit },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
