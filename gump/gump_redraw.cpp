@@ -113,15 +113,11 @@ void RestoreSavedBackgrounds()
 
 GumpRect GetPresentedRect() { return g_save.presented; }
 
-platform::SurfaceView ScreenView(const GumpRect& clip)
+std::vector<platform::SurfaceView> ScreenViews(const GumpRect& clip)
 {
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.width <= 0 || buffer.height <= 0
-        || buffer.pixels.size() < static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height))
+    if (!BackBuffer().HasPixels())
         return {};
-    platform::SurfaceView view(buffer.pixels.data(), buffer.width, buffer.height, buffer.width * 2);
-    view.SetClip(clip);
-    return view;
+    return BackBufferScreenViews(clip.Intersect(BackBufferRect()));
 }
 
 // ---- The gump's own drawing -----------------------------------------------------------------------------------
