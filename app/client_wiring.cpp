@@ -9,6 +9,8 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shard_links.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -20,6 +22,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
@@ -27,9 +30,14 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
+#include "render/anim_index.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
+#include "render/lighting.h"
+#include "render/picking.h"
 #include "render/pixel_format.h"
+#include "render/transparency_circle.h"
+#include "render/world_pass.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -52,6 +60,7 @@ void InstallNetworkWiring()
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
+    RegisterLogoutHandler();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
@@ -71,6 +80,8 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    // Click-to-walk finds its goal with the world view's picking, land included.
+    hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -106,6 +117,7 @@ void InstallDataWiring()
     SetTileDataHooks(std::move(tileHooks));
 
     AnimFrameServices anim;
+    anim.getAnimationIndex = AnimationIndexService;
     anim.getMobileType = MobileTypeOfBody;
     anim.setMobileFrameCount = StoreMobileFrameCount;
     SetAnimFrameServices(anim);
@@ -132,13 +144,28 @@ void InstallOptionWiring()
         PlaceGameAreaEdges();
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
+    hooks.setCircleRadius = SetCircleTransRadius;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
     // drawn unconverted, so Use565 chooses only the full-screen surface, which presentation converts to.
     hooks.useDrawColours565 = [](bool) { ResetDrawColourConstants(); };
+    hooks.setSoundEnabled = SetSoundEnabled;
+    hooks.setMusicEnabled = SetMusicEnabled;
+    hooks.setSoundVolume = SetSoundVolume;
+    hooks.setMusicVolume = SetMusicVolume;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
+}
+
+// ---- The frame's world and light passes ----
+
+void InstallFrameWiring()
+{
+    FrameHooks& frame = GetFrameHooks();
+    frame.drawWorldInRect = DrawWorldInRect;
+    frame.applyLighting = ApplyLighting;
+    frame.applyColoredLighting = ApplyColoredLighting;
 }
 
 template <typename F> HookSlotState Slot(const char* name, const F& hook) { return { name, static_cast<bool>(hook) }; }
@@ -151,6 +178,7 @@ void InstallClientWiring()
     InstallWorldWindowWiring();
     InstallDataWiring();
     InstallOptionWiring();
+    InstallFrameWiring();
 }
 
 std::vector<HookSlotState> DescribeHookSlots()

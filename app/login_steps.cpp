@@ -17,7 +17,8 @@
 #include "app/shell_stand_in.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
-#include "audio/audio_stand_in.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
@@ -25,8 +26,11 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/character/game_area_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -35,6 +39,7 @@
 #include "net/server_list_messages.h"
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
+#include "render/transparency_circle.h"
 #include "render/unicode_fonts.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -205,9 +210,9 @@ bool SendAccountLoginMessage(
     return true;
 }
 
-bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag)
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner)
 {
-    ShowLoginWaitBox("Verifying Account... ", GetAcctLoginGump(), true);
+    ShowLoginWaitBox("Verifying Account... ", waitOwner ? waitOwner : GetAcctLoginGump(), true);
     return SendAccountLoginMessage(*EnsureGameConnection(), name, password, flag);
 }
 
@@ -346,7 +351,7 @@ void EnterGame()
     SetMusicEnabled(options.music);
     SetSoundEnabled(options.sound);
     if (options.sound)
-        ApplySoundVolume(options.soundVol);
+        SetSoundVolume(options.soundVol);
 
     LoadMacros();
     ShowWorldViewGump();
@@ -365,6 +370,7 @@ void EnterGame()
         player->ComputeStepDrawZ();
     options.circleTransX = options.gameWindowWidth / 2;
     options.circleTransY = options.gameWindowHeight / 2 - 5;
+    SetCircleTransCentre(options.circleTransX, options.circleTransY);
 
     if (options.fullScreen) {
         if (options.verboseDiagnostics)

@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
-constexpr const char* kAudio = "audio/audio_stand_in.h";
-constexpr const char* kSoundTimer = "audio/sound_timer_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
@@ -17,11 +15,8 @@ constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kLogin = "gumps/login/login_windows_stand_in.h";
-constexpr const char* kQuit = "gumps/login/quit_stand_in.h";
+constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPinger = "net/shard_pinger_stand_in.h";
-constexpr const char* kWorldPass = "render/world_pass_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
@@ -31,29 +26,19 @@ constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
     { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSoundEnabled", "audio", "" },
-    { "OptionHooks::setMusicEnabled", "audio", "" },
-    { "OptionHooks::setSoundVolume", "audio", "" },
-    { "OptionHooks::setMusicVolume", "audio", "" },
     { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
-    { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
-    { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
-    { "FrameHooks::drawWorldInRect", "rendering: world draw pass", "" },
-    { "FrameHooks::applyLighting", "rendering: lighting", "" },
-    { "FrameHooks::applyColoredLighting", "rendering: lighting", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
-    { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
@@ -66,7 +51,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
-    { "messages 0x0B 0xBD 0xBE 0xD0 0xD1 0xDF", "message handlers: version, configuration, logout and buffs", "" },
+    { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
     { "messages 0xBF", "message handlers: extended message", "" },
     { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
     { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
@@ -86,11 +71,9 @@ constexpr WaitingHook kRows[] = {
     { "BuildSpellTable", "spells", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
@@ -112,23 +95,12 @@ constexpr WaitingHook kRows[] = {
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
 
-    { "UpdateSound", "audio", kAudio },
-    { "UpdateMusicFade", "audio", kAudio },
-    { "OnMusicFinished", "audio", kAudio },
-    { "SetMusicEnabled", "audio", kAudio },
-    { "SetSoundEnabled", "audio", kAudio },
-    { "ApplySoundVolume", "audio", kAudio },
-    { "PlaySound", "audio", kAudio },
-    { "PlaySoundAt", "audio", kAudio },
-    { "PlaySoundIfEnabled", "audio", kAudio },
-    { "TryEnterSoundTimer", "audio", kSoundTimer },
-    { "LeaveSoundTimer", "audio", kSoundTimer },
-
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
     { "SendHelpRequest", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
+    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
 
     { "GetSpeechEntryLine", "speech: entry line", kSpeech },
@@ -171,32 +143,16 @@ constexpr WaitingHook kRows[] = {
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
-    { "LoginGumpGlobal", "login windows", kLogin },
-    { "ServerListGumpGlobal", "login windows", kLogin },
-    { "CharCreationGumpGlobal", "login windows", kLogin },
-    { "StartMapGumpGlobal", "login windows", kLogin },
-    { "DeleteLoginGump", "login windows", kLogin },
-    { "DeleteServerListGump", "login windows", kLogin },
-    { "DeleteCharCreationGump", "login windows", kLogin },
-    { "DeleteStartMapGump", "login windows", kLogin },
-    { "GetAcctLoginGump", "login windows", kLogin },
-    { "AddLoginScreenButtons", "login windows", kLogin },
-    { "GetLoginFlowFlags", "login windows", kLogin },
-    { "GetCharacterCreationChoices", "login windows", kLogin },
-    { "CollectCharacterCreationChoices", "login windows", kLogin },
-    { "SelectGameServerEntry", "login windows", kLogin },
-    { "ChooseServerByIndex", "login windows", kLogin },
-    { "ReturnToLoginScreen", "login windows", kLogin },
-    { "QuitGame", "login windows: two-phase quit", kQuit },
+    { "CProfessionGump::CProfessionGump", "login windows: character creation", kCreation },
+    { "GetCharacterCreationChoices", "login windows: character creation", kCreation },
+    { "CollectCharacterCreationChoices", "login windows: character creation", kCreation },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
     { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
-    { "CreateShardPinger", "shard pinger", kPinger },
-    { "DestroyShardPinger", "shard pinger", kPinger },
-    { "GetShardPinger", "shard pinger", kPinger },
-
-    { "UpdateRoofCut", "rendering: world draw pass", kWorldPass },
+    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
+    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
+    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
     { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
@@ -204,6 +160,7 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
+    { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },
