@@ -71,7 +71,8 @@ std::vector<platform::SurfaceView> ScreenViews()
     const BackBufferState& buffer = BackBuffer();
     if (!buffer.HasPixels())
         return {};
-    return BackBufferScreenViews({ 0, 0, std::min(buffer.width, kScreenWidth), std::min(buffer.height, kScreenHeight) });
+    return BackBufferScreenViews(
+        { 0, 0, std::min(buffer.width, kScreenWidth), std::min(buffer.height, kScreenHeight) });
 }
 
 } // namespace
