@@ -24,7 +24,8 @@
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "app/word_lists.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
+#include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
 #include "data/body_conversion.h"
 #include "data/data_files.h"
@@ -38,6 +39,7 @@
 #include "data/tile_data.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
+#include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
@@ -105,9 +107,6 @@ void BuildSpellTable() { }
 // present lock already exists (PresentLock) and needs no set-up.
 void InitMousePointerState() { }
 
-// FIXME: the journal line list waits for the chat and journal part.
-void InitJournalLines() { }
-
 // FIXME: InitIgrReporting waits for the internet-game-room reporting part.
 void InitIgrReporting() { }
 
@@ -159,9 +158,9 @@ void ReleaseAfterMainLoop()
         player->Destroy();
     DestroySpeechEntryLine();
     DestroyAllConnections();
-    // FIXME: CloseMovie, CloseJournalFile, FreeMultiTargetPreview and DeleteGmChatLink wait for the
-    // movies, the journal, the house placement preview and the GM chat link. Sockets need no library
-    // holder here.
+    CloseJournalFile();
+    // FIXME: CloseMovie, FreeMultiTargetPreview and DeleteGmChatLink wait for the movies, the house
+    // placement preview and the GM chat link. Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -309,8 +308,10 @@ bool StartClient(const std::vector<std::string>& args)
     Step(10, "InitWorldView");
     InitWorldView();
 
-    Step(11, "InitJournalLines");
-    InitJournalLines();
+    Step(11, "JournalStartup");
+    JournalStartup();
+    RegisterTeardown("JournalShutdown", JournalShutdown);
+    RegisterTeardown("DeleteSystemLineTexts", DeleteSystemLineTexts);
 
     Step(12, "InitMapView");
     InitMapView();

@@ -40,8 +40,6 @@ CContextHelpGump* GetContextHelpGump() { return g_helpGump; }
 
 void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
 
-void SendHelpRequest() { TraceHook("SendHelpRequest"); }
-
 void PollTranslationReplies() { TraceHook("PollTranslationReplies"); }
 
 bool LaunchBrowserWithUrl(const char* url)

@@ -1,7 +1,7 @@
 #pragma once
 // The least of help, translation and the browser that the main window and the main loop call
-// before the chat and help part is built: the context help window (one at a time), the help
-// request, the translation link's reply poll and the browser launch. The chat and help part
+// before the chat and help part is built: the context help window (one at a time), the
+// translation link's reply poll and the browser launch. The chat and help part
 // replaces this file with the same names.
 
 #include <string>
@@ -25,8 +25,6 @@ public:
 CContextHelpGump* GetContextHelpGump();
 // The page of the last help topic, or the index page.
 void BuildCurrentHelpPage(std::u16string& out);
-// Sends the help request (0x9B).
-void SendHelpRequest();
 // Receives at most one reply from the translation link.
 void PollTranslationReplies();
 // Starts the desktop's browser with the address as one argument; only http and https addresses

@@ -6,8 +6,10 @@
 #include "app/hook_trace.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "app/utilities.h"
 #include "gump/gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/social/bark_gump.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
 
@@ -64,6 +66,7 @@ void UpdateGumps()
         if (listed)
             gump->OnFrame();
     }
+    ExpireSystemLineTexts(GetFrameMilliseconds());
 }
 void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
 

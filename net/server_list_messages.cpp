@@ -19,7 +19,7 @@
 #include "app/text_utf.h"
 #include "app/wide_string.h"
 #include "comms/messenger_stand_in.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"

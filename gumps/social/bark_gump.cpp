@@ -3,23 +3,19 @@
 #include <cstring>
 
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "world/world_objects.h"
 
 namespace {
+// The newest ownerless text (the system line), chained newest first like an owner's texts.
+CBarkGump* g_systemLine = nullptr;
+
 // How long a text stays: a base time and a little more per character, so a long line can be read.
 uint32_t DisplayTimeFor(size_t characters) { return 4000 + 100 * static_cast<uint32_t>(characters); }
 
-std::u16string Widen(const char* text)
-{
-    std::u16string wide;
-    for (const char* p = text ? text : ""; *p; ++p)
-        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
-    return wide;
-}
 } // namespace
 
-CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, CGump* /*parent*/, int keepFlag)
+CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag)
     : m_guard(kLivenessGuard)
     , m_owner(owner)
     , m_text(text)
@@ -30,25 +26,29 @@ CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int fon
     , m_duration(DisplayTimeFor(text ? std::strlen(text) : 0))
 {
     RegisterLiveObject(this);
+    // A Unicode bark writes its own line once its text is stored.
+    if (text) {
+        const std::string line = TakeJournalPrefixedLine(std::string_view(text));
+        if (font != 8)
+            AddJournalLineA(line, hue);
+    }
     if (m_owner) {
         m_nextBark = m_owner->m_firstOverheadText;
         m_owner->m_firstOverheadText = this;
         Reposition();
-        // A Unicode bark writes its own line once its text is stored.
-        if (text)
-            AddJournalLine(Widen(text));
+    } else {
+        m_nextBark = g_systemLine;
+        g_systemLine = this;
     }
 }
 
 CBarkGump::~CBarkGump()
 {
-    if (m_owner) {
-        CBarkGump** link = &m_owner->m_firstOverheadText;
-        while (*link && *link != this)
-            link = &(*link)->m_nextBark;
-        if (*link)
-            *link = m_nextBark;
-    }
+    CBarkGump** link = m_owner ? &m_owner->m_firstOverheadText : &g_systemLine;
+    while (*link && *link != this)
+        link = &(*link)->m_nextBark;
+    if (*link)
+        *link = m_nextBark;
     UnregisterLiveObject(this);
     m_guard = 0;
 }
@@ -87,7 +87,7 @@ void CBarkGump::RestackBarks(CBarkGump* first)
 
 CUnicodeBarkGump::CUnicodeBarkGump(
     CStaticItem* owner, const char16_t* text, uint16_t hue, int font, const char* language)
-    : CBarkGump(owner, nullptr, hue, font, nullptr, 0)
+    : CBarkGump(owner, nullptr, hue, font, 0)
     , m_wideText(text)
     , m_language(language ? language : "")
 {
@@ -95,8 +95,7 @@ CUnicodeBarkGump::CUnicodeBarkGump(
     while (text && text[length])
         ++length;
     m_duration = DisplayTimeFor(length);
-    if (m_owner && text)
-        AddJournalLine(std::u16string(text, length));
+    AddJournalLine(TakeJournalPrefixedLine(std::u16string_view(text ? text : u"", length)), hue);
 }
 
 void DeleteOverheadTexts(CStaticItem* owner)
@@ -116,8 +115,22 @@ void ExpireOverheadTexts(CStaticItem* owner, uint32_t now)
     }
 }
 
-int& BarkPrefixKind()
+CBarkGump* SystemLineTexts() { return g_systemLine; }
+
+void ExpireSystemLineTexts(uint32_t now)
 {
-    static int kind = 0;
-    return kind;
+    for (CBarkGump* bark = g_systemLine; bark;) {
+        CBarkGump* next = bark->GetNextBark();
+        if (bark->HasExpired(now))
+            delete bark;
+        bark = next;
+    }
 }
+
+void DeleteSystemLineTexts()
+{
+    while (g_systemLine)
+        delete g_systemLine;
+}
+
+void OnBarkTranslated(void*, uint32_t, const char*, const char16_t*) { }

@@ -15,7 +15,7 @@ class CBarkGump {
 public:
     // Chains the text at the head of the owner's overhead texts (an ownerless text is not
     // chained) and writes its journal line unless the journal is switched off.
-    CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, CGump* parent, int keepFlag);
+    CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag);
     // Unchains the text from its owner.
     virtual ~CBarkGump();
     CBarkGump(const CBarkGump&) = delete;
@@ -72,5 +72,11 @@ void DeleteOverheadTexts(CStaticItem* owner);
 // Deletes every overhead text whose display time has passed (the per-frame gump update's share).
 void ExpireOverheadTexts(CStaticItem* owner, uint32_t now);
 
-// 3 puts "You see: " before the next name shown.
-int& BarkPrefixKind();
+// The ownerless texts of the system line, newest first; expired ones go with the per-frame gump
+// update, all of them at exit.
+CBarkGump* SystemLineTexts();
+void ExpireSystemLineTexts(uint32_t now);
+void DeleteSystemLineTexts();
+
+// The translation link's answer: a bark over the object with the translated text.
+void OnBarkTranslated(void* userData, uint32_t serial, const char* name, const char16_t* text);

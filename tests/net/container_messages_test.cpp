@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/client_wiring.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"

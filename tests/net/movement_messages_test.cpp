@@ -11,7 +11,6 @@
 #include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/session_commands.h"
-#include "comms/speech_stand_in.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/social/bark_gump.h"

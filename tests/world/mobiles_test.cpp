@@ -9,7 +9,7 @@
 #include "app/shared_random.h"
 #include "app/utilities.h"
 #include "audio/audio_stand_in.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "data/art_access.h"
 #include "data/mob_types.h"
 #include "gumps/social/bark_gump.h"
@@ -265,11 +265,11 @@ TEST_F(MobilesTest, OverheadTextsKeepThreeAndComeBackAfterARecreationWithoutJour
     const uint32_t shownAt = item->m_firstOverheadText->GetCreationTime();
     SaveOverheadTexts(item);
     item->Destroy();
-    const size_t journalLines = JournalLinesForTest().size();
+    const int journalLines = GetJournalEntryCount();
     auto* again = CreateServerObject(0x40000001, 100, 0);
     RestoreOverheadTexts(again);
-    EXPECT_EQ(JournalLinesForTest().size(), journalLines);
-    EXPECT_FALSE(JournalOffFlag());
+    EXPECT_EQ(GetJournalEntryCount(), journalLines);
+    EXPECT_FALSE(JournalSuspended());
     ASSERT_EQ(again->CountOverheadTexts(), 3);
     EXPECT_EQ(again->m_firstOverheadText->GetKind(), 0);
     EXPECT_EQ(again->m_firstOverheadText->GetCreationTime(), shownAt);
