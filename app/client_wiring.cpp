@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
+#include "app/shard_links.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -43,6 +44,7 @@ void InstallNetworkWiring()
 {
     CNetworkServices services;
     AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
+    AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
     SetNetworkServices(std::move(services));
@@ -157,6 +159,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
+    slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the

@@ -29,8 +29,7 @@ constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::clearWorldExceptPlayer", "several shard links", "" },
-    { "CNetworkServices::switchToShardLink", "several shard links", "" },
+    { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setSoundEnabled", "audio", "" },
     { "OptionHooks::setMusicEnabled", "audio", "" },
