@@ -52,10 +52,3 @@ int GetSurveyTimeZoneBias()
 }
 
 void SetSurveyTimeZoneBiasForTest(int hours) { g_timeZoneForTest = hours; }
-
-void ConnectToShardByNameDefault(const char* name)
-{
-    TraceHook(std::string("ConnectToShardByNameDefault ") + (name ? name : ""));
-}
-void ChooseShardLinkToClose() { TraceHook("ChooseShardLinkToClose"); }
-void SelectShardLinkBySocket(int socket) { TraceHook("SelectShardLinkBySocket " + std::to_string(socket)); }

@@ -1,8 +1,7 @@
 #pragma once
 // The least of the shell parts the main loop, the main window and the login steps read before they
 // are built: the movie player's playing state, the server-stored settings switches, the
-// internet-game-room id and its reporting start, the hardware survey's notice and time zone, and the
-// shard-link steps the staff commands of the speech line call.
+// internet-game-room id and its reporting start, and the hardware survey's notice and time zone.
 // Each part replaces its piece with the same names.
 
 #include <cstdint>
@@ -44,10 +43,3 @@ void SendHardwareSurveyIfDue();
 // The local time zone in whole hours east of UTC.
 int GetSurveyTimeZoneBias();
 void SetSurveyTimeZoneBiasForTest(int hours);
-
-// The staff commands' shard links: connect to a shard by its name, choose a link to close, choose
-// a link by socket (-1 asks through the server-links menu). They do nothing until the shard links
-// are built.
-void ConnectToShardByNameDefault(const char* name);
-void ChooseShardLinkToClose();
-void SelectShardLinkBySocket(int socket);

@@ -111,9 +111,6 @@ constexpr WaitingHook kRows[] = {
     { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
-    { "ConnectToShardByNameDefault", "several shard links", kShell },
-    { "ChooseShardLinkToClose", "several shard links", kShell },
-    { "SelectShardLinkBySocket", "several shard links", kShell },
 
     { "UpdateSound", "audio", kAudio },
     { "UpdateMusicFade", "audio", kAudio },

@@ -8,7 +8,6 @@
 
 #include "app/session.h"
 #include "app/spam_limiter.h"
-#include "comms/translation_link.h"
 #include "data/language.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -46,14 +45,12 @@ std::u16string WidenBytes(const char* text, int length)
     return out;
 }
 
-// Three letters and a NUL: the language the player speaks in.
+// Three letters and a NUL: the client's language.
 std::array<char, 4> SpeechLanguageField()
 {
     std::array<char, 4> field {};
-    std::string code = GetSpeechLanguage();
-    if (code.empty() && GetLanguageCode())
-        code = GetLanguageCode();
-    std::memcpy(field.data(), code.data(), std::min<size_t>(code.size(), 3));
+    if (const char* code = GetLanguageCode())
+        std::memcpy(field.data(), code, strnlen(code, 3));
     return field;
 }
 

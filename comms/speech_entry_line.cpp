@@ -7,11 +7,10 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
-#include "app/shell_stand_in.h"
+#include "app/shard_links.h"
 #include "comms/incoming_speech.h"
 #include "comms/outgoing_speech.h"
 #include "comms/system_messages.h"
-#include "comms/translation_link.h"
 #include "data/language.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
@@ -86,9 +85,7 @@ void SendPromptAnswer(int type, std::u16string_view wideText, std::string_view n
     SpeechPromptState& prompt = g_prompt;
     std::array<uint8_t, 0x10000> buffer {};
     if (prompt.unicode) {
-        std::string language = GetSpeechLanguage();
-        if (language.empty() && GetLanguageCode())
-            language = GetLanguageCode();
+        const std::string language = GetLanguageCode() ? GetLanguageCode() : "";
         const std::u16string units = fromWide ? std::u16string(wideText) : Widen(narrowText);
         if (BuildUnicodePromptResponseMessage(
                 buffer, prompt.serial, prompt.promptId, static_cast<uint32_t>(type), language, units))
@@ -415,7 +412,7 @@ bool CSpeechEntryLine::HandleStaffCommand()
         return true;
     }
     if (word == "con") {
-        ConnectToShardByNameDefault(rest.c_str());
+        ConnectToShardByNameDefault(rest);
         return true;
     }
     if (word == "dis") {
