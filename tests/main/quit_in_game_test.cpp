@@ -1,7 +1,7 @@
-// Closing the window in the game keeps what the player changed in play. A child process runs the
-// client's own start-up on the demo install, logs in to a loopback shard that plays the demo world,
-// enters the game, changes a setting through the window and closes the window; the test then reads
-// the process's exit code and vh.cfg.
+// In the game, end to end. A child process runs the client's own start-up on the demo install, logs
+// in to a loopback shard that plays the demo world, enters the game, plays through the window (a
+// setting changed, a line typed and said) and closes the window; the test then reads the process's
+// exit code, vh.cfg and what the shard received.
 //
 // The login windows are not built yet, so the child presses their buttons itself: it calls the
 // login steps with the account, chooses the first shard and plays the first character.
@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,6 +26,7 @@
 #include "app/startup.h"
 #include "client_process.h"
 #include "gumps/login/login_windows_stand_in.h"
+#include "net/login_confirm_messages.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/input_messages.h"
@@ -53,7 +56,9 @@ bool PumpUntil(const std::function<bool()>& done)
     return done();
 }
 
-[[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
+using Play = std::function<void(platform::MainWindow&)>;
+
+[[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch, const Play& play)
 {
     try {
         if (chdir(scratch.c_str()) != 0)
@@ -81,9 +86,8 @@ bool PumpUntil(const std::function<bool()>& done)
         if (!PumpUntil(IsInGame))
             _exit(kNotInGame);
 
-        // In play: Ctrl+Shift+F turns the footsteps off, then the window is closed.
         platform::MainWindow& window = GetMainWindow();
-        MainWindowProc(window, platform::WM_COMMAND, platform::kCommandToggleFootsteps, 0);
+        play(window);
         MainWindowProc(window, platform::WM_CLOSE, 0, 0);
         _exit(kCloseReturned);
     } catch (...) {
@@ -92,8 +96,10 @@ bool PumpUntil(const std::function<bool()>& done)
 }
 
 // The shards' side of the demo world: the login server's part, whose redirect names the game
-// server, then the game server's part. Each reads on until its client leaves.
-void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& gameShard, std::string& error)
+// server, then the game server's part. Each reads on until its client leaves; the game server's
+// messages after the script are kept.
+void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& gameShard, std::string& error,
+    std::vector<std::vector<uint8_t>>& inGame)
 {
     for (fakeshard::FakeShard* shard : { &loginShard, &gameShard }) {
         const bool game = shard == &gameShard;
@@ -105,45 +111,93 @@ void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& game
         if (!shard->Play(
                 game ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(gameShard.Port()), &error, 30000))
             return;
-        while (shard->HasClient() && shard->ReadMessage(30000)) { }
+        while (shard->HasClient()) {
+            std::optional<std::vector<uint8_t>> message = shard->ReadMessage(30000);
+            if (!message)
+                break;
+            if (game)
+                inGame.push_back(std::move(*message));
+        }
         shard->CloseClient();
     }
 }
 
-TEST(QuitInGame, ClosingTheWindowInTheGameSavesTheSettingsChangedInPlay)
+struct InGameRun {
+    int status = 0;
+    bool exited = false;
+    std::string shardError;
+    std::string settings;
+    std::vector<std::vector<uint8_t>> received;
+};
+
+// Runs the client into the demo game, plays, closes the window and waits for the child.
+InGameRun RunInGame(const Play& play)
 {
+    InGameRun run;
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
     fakeshard::FakeShard loginShard, gameShard;
-    ASSERT_TRUE(loginShard.IsListening() && gameShard.IsListening());
+    EXPECT_TRUE(loginShard.IsListening() && gameShard.IsListening());
     const std::string login = "LoginServer=127.0.0.1," + std::to_string(loginShard.Port()) + "\n";
     install.Write("login.cfg", std::span(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
-    ASSERT_EQ(client_test::ReadText(install.PathOf("vh.cfg")).find("Footsteps=off"), std::string::npos);
+    EXPECT_EQ(client_test::ReadText(install.PathOf("vh.cfg")).find("Footsteps=off"), std::string::npos);
 
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    EXPECT_GE(child, 0);
     if (child == 0)
-        RunClientChild(install.Path(), scratch.Path());
+        RunClientChild(install.Path(), scratch.Path(), play);
 
-    std::string shardError;
-    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, shardError); });
-    int status = 0;
+    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, run.shardError, run.received); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while (waitpid(child, &run.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            waitpid(child, &run.status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     server.join();
+    run.exited = WIFEXITED(run.status);
+    run.settings = client_test::ReadText(install.PathOf("vh.cfg"));
+    return run;
+}
 
-    ASSERT_TRUE(WIFEXITED(status)) << "the client did not end by itself";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "shard: " << shardError;
-    const std::string settings = client_test::ReadText(install.PathOf("vh.cfg"));
-    EXPECT_NE(settings.find("Footsteps=off"), std::string::npos) << settings;
+TEST(QuitInGame, ClosingTheWindowInTheGameSavesTheSettingsChangedInPlay)
+{
+    // In play: Ctrl+Shift+F turns the footsteps off.
+    const InGameRun run = RunInGame([](platform::MainWindow& window) {
+        MainWindowProc(window, platform::WM_COMMAND, platform::kCommandToggleFootsteps, 0);
+    });
+    ASSERT_TRUE(run.exited) << "the client did not end by itself";
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << "shard: " << run.shardError;
+    EXPECT_NE(run.settings.find("Footsteps=off"), std::string::npos) << run.settings;
+}
+
+TEST(SpeechInGame, ALineTypedIntoTheWindowIsSaidToTheShard)
+{
+    // Characters and Enter as the window gets them: a yell prefix, the text with trailing blanks.
+    const InGameRun run = RunInGame([](platform::MainWindow& window) {
+        if (!PumpUntil(IsInWorld))
+            _exit(kNotInGame);
+        for (char16_t c : std::u16string(u"! Hello there  \r"))
+            MainWindowProc(window, platform::WM_CHAR, c, 0);
+        for (int i = 0; i < 100; ++i)
+            PumpNetwork();
+    });
+    ASSERT_TRUE(run.exited) << "the client did not end by itself";
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << "shard: " << run.shardError;
+    std::vector<uint8_t> said;
+    for (const std::vector<uint8_t>& m : run.received)
+        if (!m.empty() && m[0] == 0xAD)
+            said = m;
+    ASSERT_GE(said.size(), 12u) << "no speech request reached the shard";
+    EXPECT_EQ(said[3], 9); // yell
+    std::u16string text;
+    for (size_t i = 12; i + 1 < said.size(); i += 2)
+        text.push_back(static_cast<char16_t>((said[i] << 8) | said[i + 1]));
+    EXPECT_EQ(text, std::u16string(u"Hello there") + char16_t(0));
 }
 
 } // namespace
