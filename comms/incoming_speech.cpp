@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/wide_chars.h"
 #include "app/word_lists.h"
 #include "comms/journal.h"
 #include "comms/obscene_filter.h"
@@ -24,19 +25,11 @@ constexpr int kGmChannelHue = 34;
 
 bool g_gmChannel = false;
 
-std::u16string Widen(std::string_view text)
-{
-    std::u16string out;
-    for (char c : text)
-        out.push_back(static_cast<unsigned char>(c));
-    return out;
-}
-
 // "[Tag][name]: text" on the system line, in the speech font and the given hue.
 void ShowChannelLine(
     const char16_t* tag, int hue, std::string_view name, const std::u16string& text, const char* language)
 {
-    const std::u16string line = u"[" + std::u16string(tag) + u"][" + Widen(name) + u"]: " + text;
+    const std::u16string line = u"[" + std::u16string(tag) + u"][" + WidenBytes(name) + u"]: " + text;
     ShowSystemMessageW(hue, GetSession().speechFont, line.c_str(), language);
 }
 

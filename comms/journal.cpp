@@ -8,6 +8,7 @@
 
 #include "app/file_manager.h"
 #include "app/options.h"
+#include "app/wide_chars.h"
 #include "platform/path_resolve.h"
 #include "render/ascii_fonts.h"
 #include "render/unicode_fonts.h"
@@ -183,10 +184,7 @@ void WriteJournalFileA(std::string_view text)
         return;
     text = UpToNul(text);
     if (GetOptions().journalSaveUnicode) {
-        std::u16string wide;
-        for (char c : text)
-            wide.push_back(static_cast<unsigned char>(c));
-        WriteUnits(file, wide);
+        WriteUnits(file, WidenBytes(text));
         return;
     }
     WriteNarrow(file, text);
@@ -234,9 +232,7 @@ std::u16string TakeJournalPrefixedLine(std::u16string_view text)
 {
     std::u16string line;
     if (g_prefix.mode == kJournalPrefixSpeaker) {
-        for (char c : g_prefix.speakerName)
-            line.push_back(static_cast<unsigned char>(c));
-        line += u": ";
+        line = WidenBytes(g_prefix.speakerName) + u": ";
     } else if (g_prefix.mode == kJournalPrefixYouSee) {
         line = u"You see: ";
     }

@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "app/spam_limiter.h"
+#include "app/wide_chars.h"
 #include "data/language.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -32,16 +33,6 @@ std::u16string TakeUnits(const char16_t* text, int length)
         return out;
     for (int i = 0; i < length && text[i] != 0; ++i)
         out.push_back(text[i]);
-    return out;
-}
-
-std::u16string WidenBytes(const char* text, int length)
-{
-    std::u16string out;
-    if (!text || length <= 0)
-        return out;
-    for (int i = 0; i < length && text[i] != 0; ++i)
-        out.push_back(static_cast<unsigned char>(text[i]));
     return out;
 }
 
@@ -142,7 +133,9 @@ void SendSpeechMessage(const char16_t* text, int length, int mode)
 
 void SendSpeechMessageA(const char* text, int length, int mode)
 {
-    const std::u16string wide = WidenBytes(text, length);
+    const std::u16string wide = text && length > 0
+        ? WidenBytes(std::string_view(text, strnlen(text, static_cast<size_t>(length))))
+        : std::u16string();
     SendSpeechMessage(wide.c_str(), static_cast<int>(wide.size()), mode);
 }
 

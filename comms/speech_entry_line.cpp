@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/shard_links.h"
+#include "app/wide_chars.h"
 #include "comms/incoming_speech.h"
 #include "comms/outgoing_speech.h"
 #include "comms/system_messages.h"
@@ -52,14 +53,6 @@ bool InParty() { return GetPartyMembers().Contains(PlayerSerial()); }
 
 void SystemLine(const std::string& text) { ShowSystemMessage(0, 3, text.c_str()); }
 
-std::u16string Widen(std::string_view text)
-{
-    std::u16string out;
-    for (char c : text)
-        out.push_back(static_cast<unsigned char>(c));
-    return out;
-}
-
 // The number right after a leading 't' or 'T' ("t3hello" gives 3); 0 when there is none.
 int TellNumber(std::u16string_view line)
 {
@@ -86,7 +79,7 @@ void SendPromptAnswer(int type, std::u16string_view wideText, std::string_view n
     std::array<uint8_t, 0x10000> buffer {};
     if (prompt.unicode) {
         const std::string language = GetLanguageCode() ? GetLanguageCode() : "";
-        const std::u16string units = fromWide ? std::u16string(wideText) : Widen(narrowText);
+        const std::u16string units = fromWide ? std::u16string(wideText) : WidenBytes(narrowText);
         if (BuildUnicodePromptResponseMessage(
                 buffer, prompt.serial, prompt.promptId, static_cast<uint32_t>(type), language, units))
             SendGameMessage(buffer);
@@ -430,7 +423,7 @@ void CSpeechEntryLine::HandlePartyLine()
 {
     const std::string line = NarrowText();
     // The whole line as UTF-16: a UTF-16 line as it is, an 8-bit line widened byte for byte.
-    const std::u16string wideLine = IsWide() ? m_text : Widen(line);
+    const std::u16string wideLine = IsWide() ? m_text : WidenBytes(line);
     std::string word;
     NextLowercaseWord(word, line);
     if (const int n = TellNumber(m_text); n >= 1 && n <= 9)
@@ -511,7 +504,7 @@ void CSpeechEntryLine::ComposeDisplay()
         hue = 1153;
         const int n = TellNumber(m_text);
         if (n >= 1 && n <= CPartyMembers::kSlots) {
-            label = u"Tell [" + Widen(MemberName(n - 1)) + u"]: ";
+            label = u"Tell [" + WidenBytes(MemberName(n - 1)) + u"]: ";
             text = text.substr(std::min(TellTextStart(n), text.size()));
         } else {
             label = u"Party: ";

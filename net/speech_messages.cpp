@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/options.h"
+#include "app/wide_chars.h"
 #include "app/word_lists.h"
 #include "comms/incoming_speech.h"
 #include "comms/journal.h"
@@ -119,10 +120,7 @@ void ShowIncomingSpeech(
         break;
     case 1:
         if (serial == kNoSpeaker) {
-            std::u16string argument;
-            for (char c : line)
-                argument.push_back(static_cast<unsigned char>(c));
-            const std::u16string notice = ResolveCliloc(kServerNoticeCliloc, argument);
+            const std::u16string notice = ResolveCliloc(kServerNoticeCliloc, WidenBytes(line));
             ShowSystemMessageW(hue, font, notice.c_str(), GetLanguageCode());
         } else {
             const std::string named = std::string(name) + ": " + line;
@@ -181,9 +179,7 @@ void HandleLocalizedAffixMessage(std::span<const uint8_t> message)
     if (flags > 5)
         return;
     std::u16string text = ResolveCliloc(number, arguments);
-    std::u16string wideAffix;
-    for (char c : affix)
-        wideAffix.push_back(static_cast<unsigned char>(c));
+    const std::u16string wideAffix = WidenBytes(affix);
     if (flags % 2 == 1)
         text = wideAffix + text;
     else
