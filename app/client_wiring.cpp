@@ -15,6 +15,8 @@
 #include "data/mob_types.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "net/connection_registry.h"
@@ -62,9 +64,11 @@ void InstallNetworkWiring()
 void InstallWorldWindowWiring()
 {
     WorldWindowHooks hooks;
-    // The gump factory's least form opens the container windows.
+    hooks.isMouseNearViewCentre = IsMouseNearViewCentre;
+    hooks.moveEffectGumps = MoveEffectGumps;
+    hooks.relayoutOverheadGumps = RelayoutOverheadGumps;
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
-        return CreateGumpByArtId(object, artId, 0, 0, asContainer, false);
+        return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
     SetWorldWindowHooks(std::move(hooks));
 }

@@ -22,6 +22,7 @@
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
@@ -386,15 +387,14 @@ void EnterGame()
     EnsureItemPropertiesGump();
 }
 
-CMessageBoxGump* GetLoginWaitBox()
+// The box may go with every other gump (closing all gumps, or its own button): its destructor
+// empties the slot.
+CMessageBoxGump* GetLoginWaitBox() { return g_waitBox; }
+
+void ForgetLoginWaitBox(const CMessageBoxGump* box)
 {
-    // The box may have gone with every other gump (closing all gumps, or its own button); the slot
-    // holds it only while it is still listed.
-    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
-        if (gump == g_waitBox)
-            return g_waitBox;
-    g_waitBox = nullptr;
-    return nullptr;
+    if (g_waitBox == box)
+        g_waitBox = nullptr;
 }
 
 void DeleteLoginWaitBox()

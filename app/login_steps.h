@@ -50,6 +50,8 @@ ClientBlock BuildClientBlock(uint16_t mapFilesMask, uint8_t serverConfigFlag, ui
 class CMessageBoxGump;
 CMessageBoxGump* GetLoginWaitBox();
 void DeleteLoginWaitBox();
+// A dying box's share: the slot forgets it when it holds it.
+void ForgetLoginWaitBox(const CMessageBoxGump* box);
 // Deletes any wait box and shows a new one.
 CMessageBoxGump* ShowLoginWaitBox(const char* text, class CGump* owner, bool okShown);
 // The lost-connection notice: "Connection lost" in the current-box slot, unless a box already

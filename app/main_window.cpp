@@ -16,8 +16,11 @@
 #include "comms/outgoing_speech.h"
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/login/quit_stand_in.h"
 #include "net/stream_connection.h"
@@ -397,6 +400,9 @@ intptr_t MainWindowProc(MainWindow& window, uint32_t message, uintptr_t wParam, 
         return 0;
     case MM_MCINOTIFY:
         OnMusicFinished();
+        return 0;
+    case kCursorMovedMessage:
+        RedrawCursorOnScreen();
         return 0;
     default:
         return CallDefault(window, message, wParam, lParam);

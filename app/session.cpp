@@ -14,6 +14,7 @@
 #include "audio/sound_lock.h"
 #include "comms/speech_entry_line.h"
 #include "gump/gump.h"
+#include "gump/gump_services_stand_in.h"
 #include "net/server_list_messages.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"

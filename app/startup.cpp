@@ -37,6 +37,8 @@
 #include "data/mob_types.h"
 #include "data/skill_names.h"
 #include "data/tile_data.h"
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -103,15 +105,8 @@ bool RunLauncherHandOff() { return false; }
 // FIXME: BuildSpellTable waits for the spell part of the world model.
 void BuildSpellTable() { }
 
-// FIXME: the pointer state, the cursor art table and the mouse locks wait for the gump framework; the
-// present lock already exists (PresentLock) and needs no set-up.
-void InitMousePointerState() { }
-
 // FIXME: InitIgrReporting waits for the internet-game-room reporting part.
 void InitIgrReporting() { }
-
-// FIXME: the gump system start-up waits for the gump framework.
-void StartGumpSystem() { }
 
 // FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
 // sound lock is already made by InitSession.
@@ -125,13 +120,6 @@ void LoadHelpIndex() { }
 
 // FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
 void CreateMultiTargetPreview() { }
-
-// FIXME: the cursor images wait for the gump framework.
-void LoadCursorImages() { }
-
-// FIXME: the software cursor layer waits for the gump framework; the window already hides the system
-// pointer while it is over the game area.
-void ActivateMouseLayer() { }
 
 // FIXME: the sound and music start on the main window wait for the audio part.
 void StartSoundAndMusic() { }
@@ -299,7 +287,8 @@ bool StartClient(const std::vector<std::string>& args)
     BuildSpellTable();
 
     Step(8, "InitMousePointerState");
-    InitMousePointerState();
+    MouseStartup();
+    RegisterTeardown("MouseShutdown", MouseShutdown);
 
     Step(9, "LoadPalette");
     LoadPalette();
@@ -344,7 +333,8 @@ bool StartClient(const std::vector<std::string>& args)
     RegisterTeardown("CDefTableSet::Clear", [] { GetDefTableSet().Clear(); });
 
     Step(20, "StartGumpSystem");
-    StartGumpSystem();
+    GumpSystemStartup();
+    RegisterTeardown("GumpSystemShutdown", GumpSystemShutdown);
 
     // Step 21 sets nothing up; its teardown would destroy the main menu, and there is no menu bar here.
 
@@ -419,7 +409,7 @@ bool StartClient(const std::vector<std::string>& args)
         window.systemCursorShown = false;
         GetMainWindow().ShowSystemCursor(false);
     }
-    ActivateMouseLayer();
+    EnableSoftwareCursor(true);
 
     Step(42, "StartSoundAndMusic");
     StartSoundAndMusic();

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
 constexpr const char* kAudio = "audio/audio_stand_in.h";
+constexpr const char* kSoundTimer = "audio/sound_timer_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
@@ -46,9 +47,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::isMouseNearViewCentre", "gump framework: mouse", "" },
-    { "WorldWindowHooks::moveEffectGumps", "gump framework", "" },
-    { "WorldWindowHooks::relayoutOverheadGumps", "gump framework", "" },
     { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
@@ -82,15 +80,11 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitMousePointerState", "gump framework: cursors", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "StartGumpSystem", "gump framework", kStartup },
     { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "LoadCursorImages", "gump framework: cursors", kStartup },
-    { "ActivateMouseLayer", "gump framework: cursors", kStartup },
     { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
@@ -121,6 +115,8 @@ constexpr WaitingHook kRows[] = {
     { "PlaySound", "audio", kAudio },
     { "PlaySoundAt", "audio", kAudio },
     { "PlaySoundIfEnabled", "audio", kAudio },
+    { "TryEnterSoundTimer", "audio", kSoundTimer },
+    { "LeaveSoundTimer", "audio", kSoundTimer },
 
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
@@ -130,26 +126,17 @@ constexpr WaitingHook kRows[] = {
 
     { "TranslateText", "chat: translation link", kTranslation },
 
-    { "HandleLeftButtonDown", "gump framework: mouse", kGump },
-    { "HandleLeftButtonUp", "gump framework: mouse", kGump },
-    { "HandleRightButtonDown", "gump framework: mouse", kGump },
-    { "HandleRightButtonUp", "gump framework: mouse", kGump },
-    { "HandleMouseWheel", "gump framework: mouse", kGump },
-    { "UpdateMouseHover", "gump framework: mouse", kGump },
     { "MacroKeyList", "gump framework: macros", kGump },
+    { "LoadMacros", "gump framework: macros", kGump },
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
-    { "UpdateGumps", "gump framework", kGump },
-    { "RedrawGumps", "gump framework", kGump },
-    { "RecreateBackBufferDC", "gump framework", kGump },
-    { "CloseAllGumpsExceptView", "gump framework", kGump },
-    { "ModalGump", "gump framework", kGump },
     { "ShowMessageBox", "gump framework: message boxes", kGump },
-    { "CreateGumpByArtId", "gump framework: gump factory", kGump },
+    { "ForgetWaitingGumpOwner", "gump framework: message boxes", kGump },
+    { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
+    { "GetDragGump", "gump framework: drag and drop", kGump },
+    { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
     { "LoadDesktopLayout", "gump framework: desktop", kGump },
-    { "PresentLock", "gump framework: cursors", kGump },
-    { "MouseTimerCallback", "gump framework: cursors", kGump },
     { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
     { "ShowBuffIconsGump", "character windows: buff icons", kGump },
     { "ReopenQueueHold", "character windows: containers", kGump },
@@ -160,6 +147,7 @@ constexpr WaitingHook kRows[] = {
 
     { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
     { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
+    { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },

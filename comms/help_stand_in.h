@@ -13,7 +13,12 @@ public:
     CContextHelpGump();
     ~CContextHelpGump() override;
     void SetPage(const std::u16string& page) { this->page = page; }
-    void BringToFront() { ++frontCount; }
+    void BringToFront(int keepFocus = 0) override
+    {
+        CGump::BringToFront(keepFocus);
+        ++frontCount;
+    }
+    bool IsContextHelpGump() const override { return true; }
     void Refresh() { ++refreshCount; }
 
     std::u16string page;

@@ -1,109 +1,465 @@
 #include "gump/gump.h"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/main_window.h"
+#include "app/options.h"
 #include "app/utilities.h"
+#include "gump/cursor.h"
+#include "gump/gump_art.h"
+#include "gump/gump_manager.h"
+#include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "render/spans.h"
+#include "world/world_objects.h"
 
 namespace {
-CGump* g_topLevel = nullptr;
-CGump* g_focus = nullptr;
-CGump* g_capture = nullptr;
-CDragGump* g_drag = nullptr;
-int g_cursorKind = kCursorNormal;
-TargetCallbackFunction g_targetCallback = nullptr;
+
+std::unordered_set<const CGump*>& LiveGumps()
+{
+    static std::unordered_set<const CGump*> live;
+    return live;
+}
+
+GumpWalkCursor* g_innermostCursor = nullptr;
+
+void Register(CGump* gump)
+{
+    LiveGumps().insert(gump);
+    RegisterLiveObject(gump);
+}
+
+// The world object's pointers back to a dying gump are cleared, so the object never reaches a
+// freed window through them.
+void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
+{
+    if (!IsLiveObject(owner))
+        return;
+    auto* item = dynamic_cast<CDynamicItem*>(owner);
+    if (!item)
+        return;
+    auto forget = [gump](CGump*& pointer) {
+        if (pointer == gump)
+            pointer = nullptr;
+    };
+    for (CGump*& attached : item->m_attachedGumps)
+        forget(attached);
+    forget(item->m_nameLabel);
+    forget(item->m_stackGump);
+    if (auto* container = dynamic_cast<CContainerItem*>(item); container && owner->HasCellShift())
+        forget(container->m_openGump);
+    if (auto* map = dynamic_cast<CMapItem*>(item))
+        forget(map->m_courseGump);
+    if (auto* mobile = dynamic_cast<CMobile*>(item)) {
+        forget(mobile->m_effects);
+        forget(mobile->m_tradeGump);
+    }
+    if (auto* player = dynamic_cast<CPlayerMobile*>(item))
+        forget(player->m_hoverGump);
+}
+
 } // namespace
+
+// ---- Registry and walk cursors --------------------------------------------------------------------
+
+bool IsValidGump(const CGump* gump)
+{
+    if (!IsValidPointer(gump) || !LiveGumps().count(gump))
+        return false;
+    return gump->m_guard == kLivenessGuard;
+}
+
+size_t LiveGumpCount() { return LiveGumps().size(); }
+
+GumpWalkCursor::GumpWalkCursor(CGump* start, Direction direction)
+    : next_(start)
+    , direction_(direction)
+    , outer_(g_innermostCursor)
+{
+    g_innermostCursor = this;
+}
+
+GumpWalkCursor::~GumpWalkCursor() { g_innermostCursor = outer_; }
+
+void GumpWalkCursor::OnGumpLeaving(const CGump* gump)
+{
+    for (GumpWalkCursor* cursor = g_innermostCursor; cursor; cursor = cursor->outer_)
+        if (cursor->next_ == gump)
+            cursor->next_ = cursor->direction_ == kTowardBack ? gump->next : gump->prev;
+}
+
+// ---- Construction and destruction -----------------------------------------------------------------
 
 CGump::CGump()
     : m_guard(kLivenessGuard)
 {
-    RegisterLiveObject(this);
+    Register(this);
+}
+
+CGump::CGump(int px, int py, CGump* /*parent*/, CWorldObject* owner, int frameCount, int w, int h)
+    : m_guard(kLivenessGuard)
+    , rowPitch((w + 7) & ~7)
+    , width(w)
+    , height(h)
+    , x(px)
+    , y(py)
+    , ownerObject(owner)
+    , savedX(px)
+    , savedY(py)
+    , iconX(px)
+    , iconY(py)
+{
+    frames.resize(static_cast<size_t>(std::max(frameCount, 0)));
+    if (owner && owner->IsPlayer())
+        artId = 0;
+    Register(this);
+}
+
+// Out of line, so that the compiler pairs every gump allocation with the gump's own deletion.
+void* CGump::operator new(size_t size) { return ::operator new(size); }
+void CGump::operator delete(void* memory) { ::operator delete(memory); }
+
+void CGump::operator delete(CGump* gump, std::destroying_delete_t)
+{
+    void* memory = dynamic_cast<void*>(gump);
+    gump->LeaveLists();
+    gump->~CGump();
+    ::operator delete(memory);
+}
+
+void CGump::LeaveLists()
+{
+    LiveGumps().erase(this);
+    UnregisterLiveObject(this);
+    UnlinkFromSiblings();
 }
 
 CGump::~CGump()
 {
-    // Children first, then out of every list and global that points here.
-    while (firstChild) {
-        CGump* child = firstChild;
-        firstChild = child->next;
-        child->parent = nullptr;
-        delete child;
+    if (placeReserved_) {
+        ReleaseScreenPosition(reservedX, reservedY);
+        placeReserved_ = false;
     }
-    CGump** link = parent ? &parent->firstChild : &g_topLevel;
-    for (; *link; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            break;
+    // A walk standing on this gump goes on with the one behind it.
+    GumpWalkCursor::OnGumpLeaving(this);
+    ReleaseMouseCaptureOf(this);
+    ForgetHoveredGump(this);
+    ReleaseKeyboardFocusOf(this);
+    ForgetWaitingGumpOwner(this);
+    ForgetManagerPointers(this);
+    if (ownerObject)
+        ForgetOwnerPointers(ownerObject, this);
+
+    {
+        BulkDeletionScope bulk;
+        // Each child unlinks itself, so the front child is always the next one to go.
+        while (firstChild) {
+            CGump* child = firstChild;
+            if (!IsValidGump(child)) {
+                firstChild = nullptr;
+                break;
+            }
+            delete child;
         }
     }
-    if (g_focus == this)
-        g_focus = nullptr;
-    if (g_capture == this)
-        g_capture = nullptr;
-    UnregisterLiveObject(this);
+
+    // A gump that was not deleted through `delete` (a member, or one on the stack) leaves here.
+    LeaveLists();
     m_guard = 0;
 }
 
-void CGump::AddToParent(CGump* newParent, int /*flag*/)
-{
-    parent = newParent;
-    CGump*& head = newParent ? newParent->firstChild : g_topLevel;
-    next = head;
-    head = this;
-}
+// ---- Coordinates --------------------------------------------------------------------------------
 
-CGump* TopLevelGumpList() { return g_topLevel; }
-
-void CGump::BringToFront(int /*flag*/)
+void CGump::LocalToScreen(int& px, int& py) const
 {
-    CGump** link = parent ? &parent->firstChild : &g_topLevel;
-    CGump** head = link;
-    for (; *link; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            next = *head;
-            *head = this;
-            return;
-        }
+    bool anchored = false;
+    for (const CGump* g = this; g; g = g->parent) {
+        if (!IsValidGump(g))
+            break;
+        px += g->x;
+        py += g->y;
+        anchored = anchored || g->IsWorldAnchored();
+    }
+    if (anchored) {
+        int ox = 0, oy = 0;
+        GetWorldViewOffset(ox, oy);
+        px += ox;
+        py += oy;
     }
 }
 
-CGump* FindGumpForObject(const CWorldObject* object)
+void CGump::ScreenToLocal(int& px, int& py) const
 {
-    if (!object)
+    int dx = 0, dy = 0;
+    LocalToScreen(dx, dy);
+    px -= dx;
+    py -= dy;
+}
+
+GumpRect CGump::ScreenRect() const
+{
+    int left = 0, top = 0;
+    LocalToScreen(left, top);
+    return { left, top, left + width, top + height };
+}
+
+// ---- Placement ----------------------------------------------------------------------------------
+
+void CGump::MoveTo(int newX, int newY, bool keepOnScreen) { MoveBy(newX - x, newY - y, keepOnScreen); }
+
+void CGump::MoveBy(int dx, int dy, bool keepOnScreen)
+{
+    const int w = ShownWidth();
+    const int h = ShownHeight();
+    const int oldX = x, oldY = y;
+    x += dx;
+    y += dy;
+    if (keepOnScreen) {
+        // FIXME: a status bar with its party parts keeps those parts on the screen instead; that
+        // waits for the status bars.
+        int screenW = 0, screenH = 0;
+        GetGumpScreenSize(screenW, screenH);
+        const int m = std::min(w, 50);
+        const int n = std::min(h, 50);
+        x = std::max(std::min(x, screenW - m), m - w);
+        y = std::max(std::min(y, screenH - n), n - h);
+    }
+    const int movedX = x - oldX, movedY = y - oldY;
+    if (movedX == 0 && movedY == 0)
+        return;
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* g) {
+        if (g != this && g->IsBarkGump() && g->AttachedToGump() == this) {
+            g->x += movedX;
+            g->y += movedY;
+        }
+    });
+}
+
+void CGump::ClampInsideParent()
+{
+    if (parent && IsValidGump(parent)) {
+        x = std::min(x, parent->width - width);
+        y = std::min(y, parent->height - height);
+    }
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+}
+
+void CGump::KeepOnScreen()
+{
+    int w = 0, h = 0;
+    if (IsOptionsGump() || IsPartyGump()) {
+        w = 500;
+        h = 400;
+    } else if (IsHueGump()) {
+        w = 290;
+        h = 170;
+    } else if (IsChatConversationGump()) {
+        w = 300;
+        h = 200;
+    } else if (IsContextHelpGump()) {
+        w = 400;
+        h = 300;
+    } else if (IsPropertyGump() || IsBuffIconsGump()) {
+        w = width;
+        h = height;
+    } else {
+        GetGumpArtSize(artId, w, h);
+    }
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    if (x < 0)
+        x = 0;
+    else if (x + w > screenW)
+        x = screenW - w;
+    if (y < 0)
+        y = 20;
+    else if (y + h > screenH)
+        y = screenH - h;
+}
+
+void CGump::Minimise()
+{
+    if (reservedX == 0 && reservedY == 0 && GetOptions().autoArrangeMinimized) {
+        int fx = 0, fy = 0;
+        if (FindFreeScreenPosition(fx, fy)) {
+            reservedX = fx;
+            reservedY = fy;
+            placeReserved_ = true;
+            iconX = fx;
+            iconY = fy;
+        }
+    }
+    savedX = x;
+    savedY = y;
+    minimised = 1;
+    x = iconX;
+    y = iconY;
+}
+
+void CGump::Restore()
+{
+    iconX = x;
+    iconY = y;
+    x = savedX;
+    y = savedY;
+    minimised = 0;
+    // The reserved coordinates stay recorded, so the next minimise goes back to the icon place
+    // without taking a new one.
+    if (placeReserved_) {
+        ReleaseScreenPosition(reservedX, reservedY);
+        placeReserved_ = false;
+    }
+}
+
+// ---- Frames -------------------------------------------------------------------------------------
+
+GumpImage* CGump::GetFrame(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= frames.size())
         return nullptr;
-    for (CGump* gump = g_topLevel; gump; gump = gump->next)
-        if (gump->ownerObject == object)
-            return gump;
-    return nullptr;
+    return frames[static_cast<size_t>(index)].get();
 }
 
-void SetMouseCapture(CGump* gump) { g_capture = gump; }
-CGump* GetMouseCapture() { return g_capture; }
-
-CDragGump::CDragGump(int graphicId, uint16_t hueValue, int amountValue)
-    : graphic(graphicId)
-    , hue(hueValue)
-    , amount(amountValue)
+GumpImage* CGump::AllocateFrame(int index, int w, int h)
 {
-    // One drag at a time: a new drag replaces the old gump.
-    delete g_drag;
-    g_drag = this;
-    AddToParent(nullptr, 0);
+    if (index < 0)
+        return nullptr;
+    if (static_cast<size_t>(index) >= frames.size())
+        frames.resize(static_cast<size_t>(index) + 1);
+    frames[static_cast<size_t>(index)] = std::make_unique<GumpImage>(w, h);
+    return frames[static_cast<size_t>(index)].get();
 }
 
-CDragGump::~CDragGump()
+// ---- Hit testing ----------------------------------------------------------------------------------
+
+bool CGump::ContainsPoint(int px, int py)
 {
-    if (g_drag == this)
-        g_drag = nullptr;
+    if (noHit)
+        return false;
+    if (artId >= 0) {
+        int w = 0, h = 0;
+        GetGumpArtSize(artId, w, h);
+        if (px < 0 || py < 0 || px >= w || py >= h)
+            return false;
+        return GetGumpArtPixel(artId, px, py) != 0;
+    }
+    if (px < 0 || py < 0 || px >= width || py >= height)
+        return false;
+    if (!IsTransparent())
+        return true;
+    const GumpImage* frame = GetFrame(currentFrame);
+    // Without pixels the shape is the rectangle; outside its pixels nothing is hit.
+    if (!frame)
+        return true;
+    return px < frame->width && py < frame->height
+        && frame->pixels[static_cast<size_t>(py) * frame->width + static_cast<size_t>(px)] != 0;
 }
 
-CDragGump* GetDragGump() { return g_drag; }
+CGump* CGump::HitTest(int px, int py, CGump* excluded)
+{
+    if (!ContainsPoint(px, py))
+        return nullptr;
+    for (CGump* child = firstChild; child; child = child->next) {
+        if (!IsValidGump(child))
+            return nullptr;
+        if (!child->visible)
+            continue;
+        if (child->IsButtonGump() && child->MinimisedViewMarker() != minimised)
+            continue;
+        if (child->page != 0 && child->page != page)
+            continue;
+        const int cx = px - child->x, cy = py - child->y;
+        if (child != excluded && child->ContainsPoint(cx, cy))
+            return child->HitTest(cx, cy, nullptr);
+    }
+    return this;
+}
 
-CGump* KeyboardFocusGump() { return g_focus; }
-void SetKeyboardFocus(CGump* gump) { g_focus = gump; }
-void ReleaseKeyboardFocus() { g_focus = nullptr; }
+// ---- Base bodies of the virtual operations ----------------------------------------------------------
 
-void SetCursorKind(int kind) { g_cursorKind = kind; }
-int GetCursorKind() { return g_cursorKind; }
+uint16_t* CGump::GetPixels()
+{
+    GumpImage* frame = GetFrame(0);
+    return frame && !frame->pixels.empty() ? frame->pixels.data() : nullptr;
+}
 
-TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
+void CGump::OnLeftButtonDown(int, int) { }
+void CGump::OnLeftButtonUp(int, int) { }
+void CGump::OnRightButtonDown(int, int) { }
+void CGump::OnRightButtonUp(int, int) { }
+void CGump::ReservedPointerA(int, int) { }
+void CGump::ReservedPointerB(int, int) { }
+void CGump::OnMouseWheel(int, int, int) { }
+void CGump::OnMouseMove(int, int) { SetCursorForKind(0); }
 
-void LoadMacros() { }
+void CGump::OnMouseLeave()
+{
+    SetCursorKind(0);
+    EndItemPropertiesHover();
+}
+
+void CGump::HandleCapturedMouseMove(int, int) { }
+void CGump::OnMouseTick() { }
+void CGump::OnThumbMoved(int, int, CGump*) { }
+void CGump::OnThumbReleased(int, int, CGump*) { }
+void CGump::Resize(int, int, int) { }
+void CGump::ClickAt(int, int) { }
+void CGump::OnKey(int) { }
+void CGump::ReservedNotify(int) { }
+void CGump::OnChildChanged(CGump*) { }
+void CGump::OnTabKey() { }
+void CGump::OnEnterKey() { }
+void CGump::OnEscapeKey() { }
+void CGump::OnChildPressed(CGump*) { }
+void CGump::OnChildReleased(CGump*) { }
+void CGump::Update() { }
+void CGump::OnChoiceClosed() { }
+bool CGump::OnDialogResult(int, int, int) { return true; }
+void CGump::OnChildActivated(CGump*) { }
+
+CWideString& CGump::GetToolTipString(CWideString& out, int, int)
+{
+    const int number = tooltipCliloc != kNoTooltip ? tooltipCliloc : artId;
+    out.Assign(u"");
+    if (number != kNoTooltip && number != -1) {
+        const std::u16string text = GetGumpArtTooltipText(number);
+        out.Assign(text.c_str());
+    }
+    return out;
+}
+
+void CGump::OnCommand(int) { }
+bool CGump::AcceptsDrop() { return false; }
+bool CGump::IsWorldAnchored() const { return false; }
+void CGump::Collapse() { }
+CGump* CGump::AttachedToGump() const { return nullptr; }
+
+// ---- Rectangles and rows ----------------------------------------------------------------------------
+
+bool RectsIntersect(const GumpRect& a, const GumpRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool IntersectRects(const GumpRect& a, const GumpRect& b, GumpRect& out)
+{
+    if (!RectsIntersect(a, b)) {
+        out = {};
+        return false;
+    }
+    out = { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+    return true;
+}
+
+void CopyPixelRows(int rows, int w, const uint16_t* source, uint16_t* destination, int sourceStep, int destinationStep)
+{
+    if (!source || !destination)
+        return;
+    for (int r = 0; r < rows; ++r)
+        SpanCopyNonZero(destination + static_cast<ptrdiff_t>(r) * destinationStep,
+            source + static_cast<ptrdiff_t>(r) * sourceStep, w);
+}

@@ -1,39 +1,30 @@
 #include "gump/gump_services_stand_in.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/hook_trace.h"
-#include "app/main_window.h"
+#include "app/login_steps.h"
 #include "app/settings_file.h"
-#include "app/utilities.h"
-#include "gump/gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
-#include "gumps/social/bark_gump.h"
-#include "platform/pointer_timer.h"
-#include "render/view_state.h"
+#include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
+#include "render/ascii_fonts.h"
+#include "render/gump_composition.h"
 
 namespace {
 int g_lastMacro = -1;
-} // namespace
+std::vector<std::string> g_shownBoxes;
+CDragGump* g_drag = nullptr;
+TargetCallbackFunction g_targetCallback = nullptr;
 
-void HandleLeftButtonDown(int x, int y)
-{
-    TraceHook("HandleLeftButtonDown " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleLeftButtonUp(int x, int y)
-{
-    TraceHook("HandleLeftButtonUp " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleRightButtonDown(int x, int y)
-{
-    TraceHook("HandleRightButtonDown " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleRightButtonUp(int x, int y)
-{
-    TraceHook("HandleRightButtonUp " + std::to_string(x) + "," + std::to_string(y));
-}
-void HandleMouseWheel(int notches) { TraceHook("HandleMouseWheel " + std::to_string(notches)); }
+constexpr int kBoxWidth = 300;
+constexpr int kBoxHeight = 120;
+// The box's plain look until the message box proper is built: a light border round a dark field.
+constexpr uint16_t kBoxBorder = 0x6318;
+constexpr uint16_t kBoxField = 0x0842;
+constexpr int kBoxFont = 1;
+} // namespace
 
 std::vector<MacroKey>& MacroKeyList()
 {
@@ -49,26 +40,7 @@ void StartMacro(int index)
 
 int LastStartedMacro() { return g_lastMacro; }
 void MacroTick() { TraceHook("MacroTick"); }
-
-void UpdateMouseHover() { TraceHook("UpdateMouseHover"); }
-void UpdateGumps()
-{
-    TraceHook("UpdateGumps");
-    // A gump's frame work may delete it or create others, so the list is walked from a copy and
-    // each gump is called only while it is still listed (compared by address, never read).
-    std::vector<CGump*> gumps;
-    for (CGump* g = TopLevelGumpList(); g; g = g->next)
-        gumps.push_back(g);
-    for (CGump* gump : gumps) {
-        bool listed = false;
-        for (CGump* g = TopLevelGumpList(); g && !listed; g = g->next)
-            listed = g == gump;
-        if (listed)
-            gump->OnFrame();
-    }
-    ExpireSystemLineTexts(GetFrameMilliseconds());
-}
-void RedrawGumps(const platform::SurfaceRect&, int) { TraceHook("RedrawGumps"); }
+void LoadMacros() { }
 
 bool& BuffIconRebuildRequest()
 {
@@ -87,89 +59,148 @@ bool& ReopenQueueHold()
 void ProcessReopenQueue() { TraceHook("ProcessReopenQueue"); }
 void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
 
-void RecreateBackBufferDC()
-{
-    TraceHook("RecreateBackBufferDC");
-    const MainWindowState& state = GetMainWindowState();
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.width != state.clientWidth || buffer.height != state.clientHeight)
-        CreateBackBuffer(state.clientWidth, state.clientHeight);
-}
-
 void SaveDesktop()
 {
     TraceHook("SaveDesktop");
     SaveConfigFiles();
 }
 
-void CreateGumpByArtId(int artId) { TraceHook("CreateGumpByArtId " + std::to_string(artId)); }
+// ---- The message box ----------------------------------------------------------------------------------
 
-CGump* CreateGumpByArtId(
-    CWorldObject* object, int artId, int /*x*/, int /*y*/, bool /*asContainer*/, bool /*statusFlag*/)
+CMessageBoxGump::CMessageBoxGump()
 {
-    TraceHook("CreateGumpByArtId " + std::to_string(artId));
-    if (CGump* existing = FindGumpForObject(object)) {
-        existing->BringToFront(0);
-        return existing;
-    }
-    auto* gump = new CGump();
-    gump->ownerObject = object;
-    gump->AddToParent(nullptr, 0);
-    return gump;
+    debugName = "waiting gump";
+    width = kBoxWidth;
+    height = kBoxHeight;
+    Render();
 }
 
-CGump* ShowMessageBox(const char* text)
+void CMessageBoxGump::Render()
 {
-    TraceHook(std::string("ShowMessageBox ") + (text ? text : ""));
-    return nullptr;
+    GumpImage* frame = AllocateFrame(0, kBoxWidth, kBoxHeight);
+    const platform::SurfaceView view = frame->View();
+    FillImageRect(0, 0, kBoxWidth - 1, kBoxHeight - 1, kBoxBorder, view);
+    FillImageRect(2, 2, kBoxWidth - 3, kBoxHeight - 3, kBoxField, view);
+    if (!IsAsciiFontLoaded(kBoxFont))
+        return;
+    const platform::SurfaceRect inside { 4, 4, kBoxWidth - 4, kBoxHeight - 4 };
+    DrawAsciiTextWrapped(10, 12, kBoxFont, 0, text, kBoxWidth - 20, view, inside, 0, 0, true);
+    // The OK button's place: a click anywhere on the box (or Enter) answers it.
+    if (okShown)
+        DrawAsciiTextWrapped(10, kBoxHeight - 28, kBoxFont, 0, "OK", kBoxWidth - 20, view, inside, 0, 0, true);
+}
+
+CMessageBoxGump::~CMessageBoxGump()
+{
+    ForgetLoginWaitBox(this);
+    // The focus goes back to whoever had it, when that one is still there.
+    ReleaseKeyboardFocusOf(this);
+    if (!KeyboardFocusGump() && previousFocus && IsValidGump(previousFocus))
+        SetKeyboardFocus(previousFocus);
+}
+
+void CMessageBoxGump::OnLeftButtonUp(int, int)
+{
+    SetMouseCapture(nullptr);
+    if (okShown)
+        delete this;
+}
+
+void CMessageBoxGump::OnEnterKey()
+{
+    if (okShown)
+        delete this;
+}
+
+void CMessageBoxGump::OnEscapeKey() { OnEnterKey(); }
+
+void CMessageBoxGump::OnKey(int code)
+{
+    if (code == 13)
+        OnEnterKey();
+    else if (code == 27)
+        OnEscapeKey();
 }
 
 namespace {
-std::vector<std::string> g_shownBoxes;
-CGump* g_modal = nullptr;
-} // namespace
 
-CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag)
+CMessageBoxGump* MakeMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag)
 {
     auto* box = new CMessageBoxGump;
     box->text = text;
     box->owner = owner;
     box->okShown = okShown;
     box->secondFlag = secondFlag;
+    box->centred = true;
+    box->Render();
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    box->x = (screenW - box->width) / 2;
+    box->y = (screenH - box->height) / 2;
     box->AddToParent(nullptr, 0);
+    box->previousFocus = KeyboardFocusGump();
+    ModalGump() = box;
+    SetKeyboardFocus(box);
+    return box;
+}
+
+} // namespace
+
+CGump* ShowMessageBox(const char* text)
+{
+    TraceHook(std::string("ShowMessageBox ") + (text ? text : ""));
+    return MakeMessageBox(text ? text : "", nullptr, true, false);
+}
+
+CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag)
+{
     g_shownBoxes.push_back(text);
     TraceHook("ShowMessageBox " + text);
-    return box;
+    return MakeMessageBox(text, owner, okShown, secondFlag);
 }
 
 std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownBoxes, {}); }
 
-void CloseAllGumpsExceptView()
+void ForgetWaitingGumpOwner(const CGump* gump)
 {
-    TraceHook("CloseAllGumpsExceptView");
-    CGump* view = GetWorldViewGump();
-    // From the front each time: a gump's destructor may take others with it.
-    for (;;) {
-        CGump* gump = TopLevelGumpList();
-        while (gump && gump == view)
-            gump = gump->next;
-        if (!gump)
-            break;
-        delete gump;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next) {
+        if (!IsValidGump(g))
+            return;
+        if (g->IsWaitingGump()) {
+            auto* box = static_cast<CMessageBoxGump*>(g);
+            if (box->owner == gump)
+                box->owner = nullptr;
+            if (box->previousFocus == gump)
+                box->previousFocus = nullptr;
+        }
     }
-    g_modal = nullptr;
 }
 
-CGump*& ModalGump()
+// ---- Drag gump, target callback, tooltips ------------------------------------------------------------------
+
+CDragGump::CDragGump(int graphicId, uint16_t hueValue, int amountValue)
+    : graphic(graphicId)
+    , hue(hueValue)
+    , amount(amountValue)
 {
-    // A deleted modal gump must not stay modal: the modal gump is always a top-level one.
-    bool listed = false;
-    for (CGump* gump = TopLevelGumpList(); gump && !listed; gump = gump->next)
-        listed = gump == g_modal;
-    if (!listed)
-        g_modal = nullptr;
-    return g_modal;
+    debugName = "drag gump";
+    // One drag at a time: a new drag replaces the old gump.
+    delete g_drag;
+    g_drag = this;
+    AddToParent(nullptr, 0);
 }
+
+CDragGump::~CDragGump()
+{
+    if (g_drag == this)
+        g_drag = nullptr;
+}
+
+CDragGump* GetDragGump() { return g_drag; }
+
+TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
+
+std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
 void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
 bool LoadDesktopLayout()
@@ -178,16 +209,3 @@ bool LoadDesktopLayout()
     return false;
 }
 void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }
-
-platform::CriticalSection& PresentLock()
-{
-    static platform::CriticalSection lock;
-    return lock;
-}
-
-void MouseTimerCallback()
-{
-    // Only the pointer position is read here; drawing the software cursor is the framework's.
-    std::lock_guard<platform::CriticalSection> hold(PresentLock());
-    (void)platform::GetPointerPosition();
-}

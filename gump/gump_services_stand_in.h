@@ -1,26 +1,17 @@
 #pragma once
-// The least of the gump framework that the main window and the frame tick call before the
-// framework is built: mouse dispatch, the macro keys and engine step, the per-frame gump work, the
-// reopen queue, pending property requests, the back buffer's context, the desktop save, the gump
-// factory, the message box and the present lock with the pointer timer's callback. The framework
-// replaces this file with the same names.
+// The least of the gump framework's later parts that the main window, the frame tick and the
+// session call before those parts are built: the macro keys and engine step, the reopen queue,
+// pending property requests, the desktop save, the message box, the scroll choice list, the drag
+// gump, the target callback and the tooltip texts. The framework replaces this file with the same
+// names, part by part.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "gump/gump.h"
-#include "platform/back_buffer.h"
-#include "platform/locks.h"
 
 class CWorldObject;
-
-// Mouse presses and the wheel (client x and y as signed 16-bit; the wheel in notches).
-void HandleLeftButtonDown(int x, int y);
-void HandleLeftButtonUp(int x, int y);
-void HandleRightButtonDown(int x, int y);
-void HandleRightButtonUp(int x, int y);
-void HandleMouseWheel(int notches);
 
 // One entry of the macro key list; its position is its macro index.
 struct MacroKey {
@@ -34,10 +25,9 @@ void StartMacro(int index);
 // The index StartMacro last got, -1 before any.
 int LastStartedMacro();
 void MacroTick();
+// Reads the key names and macros files again; the macro engine is not on this branch yet.
+void LoadMacros();
 
-void UpdateMouseHover();
-void UpdateGumps();
-void RedrawGumps(const platform::SurfaceRect& rect, int flag);
 // Set by the buff icons gump; the frame tick clears it and calls ShowBuffIconsGump.
 bool& BuffIconRebuildRequest();
 void ShowBuffIconsGump();
@@ -47,50 +37,74 @@ void ProcessReopenQueue();
 // Sends the pending property-list requests (once per world tick).
 void SendPendingPropertyRequests();
 
-// Re-creates the back buffer for the current client size.
-void RecreateBackBufferDC();
 // Writes the desktop layout, then runs SaveConfigFiles.
 void SaveDesktop();
-// The gump factory by art id (5000 the options window, 5010 the radar).
-void CreateGumpByArtId(int artId);
-// The factory's full form: the existing gump of the object (brought to the front), else a new
-// top-level gump of that art bound to the object; null when none can be made.
-CGump* CreateGumpByArtId(CWorldObject* object, int artId, int x, int y, bool asContainer, bool statusFlag);
-// A centred modal message box; here the text is recorded.
-CGump* ShowMessageBox(const char* text);
 
-// A message box gump: a text (UTF-8) with an OK button, owned by a window. The login steps use
-// boxes without their OK button as wait boxes.
+// A message box gump: a text (UTF-8), owned by a window; its OK button (here: a click on the box,
+// Enter or Escape) deletes it. The login steps use boxes without their OK button as wait boxes.
+// While it is up it is the modal gump and holds the keyboard focus, which it gives back when it
+// goes.
 class CMessageBoxGump final : public CGump {
 public:
+    CMessageBoxGump();
+    ~CMessageBoxGump() override;
+    bool IsWaitingGump() const override { return true; }
+    bool IsClosable() const override { return false; }
+    void OnLeftButtonUp(int x, int y) override;
+    void OnEnterKey() override;
+    void OnEscapeKey() override;
+    void OnKey(int code) override;
+    // Paints the box with its text (after the text is set).
+    void Render();
+
     std::string text;
     CGump* owner = nullptr;
     bool okShown = true;
     bool secondFlag = false;
     bool centred = false;
+    // The focus holder before the box took the focus.
+    CGump* previousFocus = nullptr;
 };
-// Creates the box at top level; it stays until it is deleted (its OK button deletes it).
+// A centred modal box with an OK button; the text is recorded.
+CGump* ShowMessageBox(const char* text);
+// Creates the box at top level, centred; it is the modal gump and takes the keyboard focus.
 CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag = false);
 // Every box shown since the last take, oldest first (the texts); tests read them.
 std::vector<std::string> TakeShownMessageBoxes();
-
-// Deletes every top-level gump but the world view and its fixed companions (none here).
-void CloseAllGumpsExceptView();
-// The modal gump: while set, only it takes input.
-CGump*& ModalGump();
+// A dying gump's share: top-level boxes it owned forget it.
+void ForgetWaitingGumpOwner(const CGump* gump);
 
 // A scrolling choice list: its entries' texts in the order shown.
 class CScrollChoiceGump final : public CGump {
 public:
     CScrollChoiceGump(CGump* owner, int artId)
         : owner(owner)
-        , artId(artId)
     {
+        this->artId = artId;
     }
     CGump* owner;
-    int artId;
     std::vector<std::string> entries;
 };
+
+// The gump of the item being dragged with the pointer; deleting it cancels the drag.
+class CDragGump : public CGump {
+public:
+    CDragGump(int graphic, uint16_t hue, int amount);
+    ~CDragGump() override;
+    bool IsDragGump() const override { return true; }
+    int graphic;
+    uint16_t hue;
+    int amount;
+};
+// The one drag gump, or null.
+CDragGump* GetDragGump();
+
+// The one callback the world view calls when a target is chosen in target mode.
+using TargetCallbackFunction = void (*)(CWorldObject* object);
+TargetCallbackFunction& TargetCallback();
+
+// The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
+std::u16string GetGumpArtTooltipText(int number);
 
 // The world view gump's visibility and the desktop layout (the layout file itself is the
 // framework's).
@@ -99,8 +113,3 @@ void ShowWorldViewGump();
 bool LoadDesktopLayout();
 // The property lists cached per object; emptied so that every list is asked for again.
 void ClearObjectPropertyCache();
-
-// Guards presentation, the full-screen switches and the pointer timer.
-platform::CriticalSection& PresentLock();
-// The 25 ms pointer timer's work: moves the software cursor to the pointer.
-void MouseTimerCallback();

@@ -22,6 +22,7 @@
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "gumps/login/main_menu_gump.h"

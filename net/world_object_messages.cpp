@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "data/map_view.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "net/connection_registry.h"
 #include "net/message_builders.h"

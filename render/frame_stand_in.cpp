@@ -8,7 +8,9 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session_commands.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/cursor.h"
+#include "gump/cursor_images.h"
+#include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
@@ -33,8 +35,14 @@ void RenderFrame()
         AdvanceDeathScreen();
     // The frame draws everything that was asked for, so the requests are used up.
     GetDirtyRectState().fullRedraw = false;
-    platform::MainWindow& window = GetMainWindow();
     const BackBufferState& buffer = BackBuffer();
+    RedrawGumps({ 0, 0, buffer.width, buffer.height }, 1);
+}
+
+void PresentFrame()
+{
+    platform::MainWindow& window = GetMainWindow();
+    BackBufferState& buffer = BackBuffer();
     if (!window.Exists() || buffer.pixels.empty())
         return;
     std::lock_guard<platform::CriticalSection> hold(PresentLock());
@@ -42,8 +50,12 @@ void RenderFrame()
     const auto format = GetOptions().use565.value ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;
     if (!presenter.SetSourceSize(buffer.width, buffer.height, format))
         return;
+    // The picture without the cursor is kept, so the pointer timer can move the cursor over it.
+    KeepPresentedFrame(buffer.pixels.data(), buffer.width, buffer.height);
+    ComposeCursorIntoBackBuffer();
     if (presenter.Upload({ 0, 0, buffer.width, buffer.height }, buffer.pixels.data(), buffer.width * 2))
         presenter.Show();
+    RemoveCursorFromBackBuffer();
 }
 
 bool EnterFullScreen()

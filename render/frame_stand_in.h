@@ -8,8 +8,12 @@
 
 #include "render/dirty_rects.h"
 
-// Draws the dirty rectangles and the gumps once; here it shows the back buffer as it stands.
+// Draws the dirty rectangles and the gumps once; here the world is not drawn yet, so the gumps are
+// drawn over the back buffer as it stands and the frame is presented.
 void RenderFrame();
+// Shows the back buffer in the window with the software cursor composed into it (taken out again
+// afterwards), under the present lock.
+void PresentFrame();
 // Full screen in the FullScreenRes picture size (640 x 480 when that fails). Called under the
 // present lock. False when the window could not switch.
 bool EnterFullScreen();

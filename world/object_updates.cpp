@@ -14,7 +14,9 @@
 #include "data/map.h"
 #include "data/map_view.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/social/bark_gump.h"
 #include "net/message_builders.h"
@@ -589,7 +591,7 @@ void PickUpWorldItem(CStaticItem* object, int amount)
         if (platform::CurrentKeyModifiers() & platform::kModShift) {
             amount = item->m_amount;
         } else {
-            if (CGump* amountGump = CreateGumpByArtId(item, 49, 0, 0, false, false))
+            if (CGump* amountGump = CreateGumpByArtId(item, 49, nullptr, false, false))
                 SetMouseCapture(amountGump);
             return;
         }

@@ -11,6 +11,7 @@
 #include "data/art_access.h"
 #include "data/data_files.h"
 #include "data/tile_data.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "platform/message_box.h"

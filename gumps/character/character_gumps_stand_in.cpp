@@ -12,3 +12,5 @@ CMapGump::~CMapGump()
     if (g_worldView == this)
         g_worldView = nullptr;
 }
+
+void EndItemPropertiesHover() { }

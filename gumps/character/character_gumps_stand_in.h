@@ -1,11 +1,14 @@
 #pragma once
-// The least of the character windows that war mode uses before they are built: the status gump
-// (redrawn) and the paperdoll (its war-mode button pictures); and the world view gump with the
-// object under the pointer. The character windows replace this file with the same names.
+// The least of the character windows that war mode and the gump factory use before they are
+// built: the status gump (redrawn), the paperdoll (its war-mode button pictures), the container and
+// stack windows, the item-properties hover and the world view gump with the object under the
+// pointer. The character windows replace this file with the same names.
 
 #include <cstdint>
 
 #include "gump/gump.h"
+
+class CWorldObject;
 
 class CStatusGump final : public CGump {
 public:
@@ -33,12 +36,39 @@ public:
     uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
 };
 
-class CWorldObject;
+// A container's window; its contents are drawn by the container windows proper.
+class CContainerGump final : public CGump {
+public:
+    CContainerGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
+        : CGump(x, y, nullptr, owner, 1, width, height)
+    {
+        debugName = "container gump";
+        this->artId = artId;
+    }
+    bool IsContainerGump() const override { return true; }
+};
+
+// The amount window of a pile (stack splitting).
+class CStackGump final : public CGump {
+public:
+    CStackGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
+        : CGump(x, y, nullptr, owner, 1, width, height)
+    {
+        debugName = "stack gump";
+        this->artId = artId;
+    }
+    bool IsStackGump() const override { return true; }
+};
+
+// Tells the item-properties gump that the pointer left the gump it was showing.
+void EndItemPropertiesHover();
 
 // The world view: the game area as a gump.
 class CMapGump final : public CGump {
 public:
     ~CMapGump() override;
+    bool IsWorldViewGump() const override { return true; }
+    bool IsClosable() const override { return false; }
     // The object under the pointer, or null; forgotten when that object goes away.
     CWorldObject* objectUnderPointer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "gumps/login/main_menu_gump.h"
 
 #include "app/utilities.h"
+#include "gump/gump_manager.h"
 
 CMainMenuGump::CMainMenuGump()
     : acctLogin_(new CAcctLoginGump)

@@ -2,6 +2,7 @@
 
 #include "app/hook_trace.h"
 #include "app/session_commands.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "platform/exit_handlers.h"
 

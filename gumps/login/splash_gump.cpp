@@ -26,7 +26,7 @@ CSplashGump::CSplashGump(int gumpArtId, uint32_t durationMs, Callback callback)
     , callback_(callback)
 {
     g_splash = this;
-    Draw();
+    DrawPicture();
 }
 
 CSplashGump::~CSplashGump()
@@ -37,10 +37,10 @@ CSplashGump::~CSplashGump()
 
 CSplashGump* GetSplashGump() { return g_splash; }
 
-void CSplashGump::OnFrame()
+void CSplashGump::Update()
 {
     if (TickDelta(platform::GetTickCount32(), start_) < duration_) {
-        Draw();
+        DrawPicture();
         return;
     }
     // The splash is gone before the callback runs, so what the callback shows is drawn alone.
@@ -50,7 +50,7 @@ void CSplashGump::OnFrame()
         callback();
 }
 
-void CSplashGump::Draw() const
+void CSplashGump::DrawPicture() const
 {
     const ArtEntry* entry = GetArtCache()->GetGumpArtEntry(artId_);
     BackBufferState& buffer = BackBuffer();
@@ -60,7 +60,7 @@ void CSplashGump::Draw() const
     const int height = static_cast<int>(static_cast<uint32_t>(entry->extra) & 0xFFFF);
     const int x = (buffer.width - width) / 2;
     const int y = (buffer.height - height) / 2;
-    DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(), buffer.width,
+    ::DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(), buffer.width,
         buffer.height, x, y);
 }
 

@@ -17,9 +17,9 @@ public:
     ~CSplashGump() override;
 
     // Draws the picture; once the time is over, calls the callback and deletes the gump.
-    void OnFrame() override;
+    void Update() override;
     // Draws the picture into the back buffer, centred (nothing when the art is missing or malformed).
-    void Draw() const;
+    void DrawPicture() const;
 
     int ArtId() const { return artId_; }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/font_writer.h"
 
@@ -238,6 +239,8 @@ void WriteDemoInstall(const InstallFolder& folder)
         std::vector<uint16_t> pixels = s.colour ? Framed(s.width, s.height, s.colour) : Solid(s.width, s.height, 0);
         art.Set(0x4000 + s.graphic, StaticArt(s.width, s.height, pixels));
     }
+    // The cursors.
+    AddCursorArt(art);
     folder.WritePair("artidx.mul", "art.mul", art);
 
     // Gump art: a plain frame piece set and a button in three states.

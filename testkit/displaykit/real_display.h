@@ -17,4 +17,9 @@ std::string UniqueTestTitle(platform::WindowId id);
 // Has xdotool focus the window titled `title`, type `key` and click at 25,35 in it; false when xdotool could not.
 bool TypeAndClickFromOutside(const std::string& title, char key);
 
+// Starts xdotool in the background to drag with the left button in the window titled `title`: press at
+// (x0, y0), a pause, move to (x1, y1), a pause, release; the caller keeps its loop running meanwhile.
+// False when it could not be started.
+bool StartDragFromOutside(const std::string& title, int x0, int y0, int x1, int y1);
+
 }

@@ -15,6 +15,7 @@
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "gumps/login/main_menu_gump.h"

@@ -29,6 +29,7 @@
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "data/language.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "gumps/login/main_menu_gump.h"

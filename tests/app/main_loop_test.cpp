@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -201,11 +202,16 @@ TEST_F(MainLoopTest, ReduceFramerateDrawsOnlyInWorldTicks)
 
 TEST_F(MainLoopTest, GumpsAreRedrawnOverAMovieBetweenWorldTicks)
 {
+    // Every drawn frame redraws the gumps as well; the movie adds a redraw of its own.
+    auto movieRedraws = [&](uint32_t systemMs) {
+        const auto trace = FrameAt(systemMs);
+        return Count(trace, "RedrawGumps") - Count(trace, "RenderFrame");
+    };
     SetMoviePlayingForTest(true);
-    EXPECT_EQ(Count(FrameAt(5000000), "RedrawGumps"), 0); // a world tick
-    EXPECT_EQ(Count(FrameAt(5000050), "RedrawGumps"), 1);
+    EXPECT_EQ(movieRedraws(5000000), 0); // a world tick
+    EXPECT_EQ(movieRedraws(5000050), 1);
     SetMoviePlayingForTest(false);
-    EXPECT_EQ(Count(FrameAt(5000150), "RedrawGumps"), 0);
+    EXPECT_EQ(movieRedraws(5000150), 0);
 }
 
 TEST_F(MainLoopTest, GameClockStepsEverySecondAndWraps)

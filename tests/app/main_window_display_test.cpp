@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "comms/speech_entry_line.h"
+#include "gump/gump.h"
 #include "net/login_confirm_messages.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
@@ -20,6 +21,22 @@
 namespace {
 
 using namespace platform;
+
+// A gump over the whole window that remembers where it was pressed.
+class PressedGump final : public CGump {
+public:
+    PressedGump()
+        : CGump(0, 0, nullptr, nullptr, 0, 640, 480)
+    {
+    }
+    void OnLeftButtonDown(int px, int py) override
+    {
+        pressed = true;
+        pressX = px;
+        pressY = py;
+    }
+    bool pressed = false;
+};
 
 // The real window on a real display (the virtual one `make test` starts), driven through the main
 // loop: it opens, takes a key and a click typed from outside, and presents frames at the frame tick.
@@ -65,20 +82,20 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     EXPECT_GE(frames, 1u);
     EXPECT_LE(frames, uint64_t(seconds * 20 + 3));
 
+    // The click reaches the gump under the pointer.
+    auto* pressed = new PressedGump;
+    pressed->AddToParent(nullptr, 0);
     const std::string title = displaykit::UniqueTestTitle(window.Id());
     window.SetTitle(std::string_view(title));
     if (!displaykit::TypeAndClickFromOutside(title, 'h'))
         GTEST_SKIP() << "xdotool could not drive the display";
 
-    bool clicked = false;
     auto typed = [] { return GetSpeechEntryLine()->GetText().find(u'h') != std::u16string::npos; };
-    ASSERT_TRUE(runFor(std::chrono::seconds(10), [&] {
-        for (const auto& t : TakeHookTrace())
-            clicked = clicked || t == "HandleLeftButtonDown 25,35";
-        return clicked && typed();
-    }));
-    EXPECT_TRUE(clicked);
+    ASSERT_TRUE(runFor(std::chrono::seconds(10), [&] { return pressed->pressed && typed(); }));
+    EXPECT_EQ(pressed->pressX, 25);
+    EXPECT_EQ(pressed->pressY, 35);
     EXPECT_TRUE(typed());
+    delete pressed;
 
     // Closing outside the game destroys the window, which ends the loop with the quit message.
     window.Send(WM_CLOSE);

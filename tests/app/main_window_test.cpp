@@ -11,8 +11,11 @@
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_entry_line.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
 #include "net/login_confirm_messages.h"
 #include "net/stream_connection.h"
@@ -39,6 +42,28 @@ public:
     std::vector<int> keys;
 };
 
+// Records the mouse operations it receives, in its own coordinates.
+class MouseGump final : public CGump {
+public:
+    MouseGump(int x, int y, int width, int height)
+        : CGump(x, y, nullptr, nullptr, 0, width, height)
+    {
+    }
+    void OnLeftButtonDown(int x, int y) override { Record("down", x, y); }
+    void OnLeftButtonUp(int x, int y) override { Record("up", x, y); }
+    void OnRightButtonDown(int x, int y) override { Record("rdown", x, y); }
+    void OnRightButtonUp(int x, int y) override { Record("rup", x, y); }
+    void OnMouseWheel(int x, int y, int notches) override
+    {
+        events.push_back("wheel " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(notches));
+    }
+    void Record(const char* what, int x, int y)
+    {
+        events.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::vector<std::string> events;
+};
+
 class InputControl final : public KeyGump {
 public:
     bool IsInputControl() const override { return true; }
@@ -52,6 +77,8 @@ protected:
     {
         SessionFixture::SetUp();
         ResetMainWindowForTest();
+        MouseStartup();
+        GumpSystemStartup();
         MainMessageQueue().Clear();
         SetHookTracing(true);
         SetInGameFlag(true);
@@ -68,8 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        while (CGump* g = TopLevelGumpList())
-            delete g;
+        GumpSystemShutdown();
         if (CPlayerMobile* player = GetPlayer())
             player->Destroy();
         DestroySpeechEntryLine();
@@ -373,21 +399,28 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
     EXPECT_EQ(GetSpeechEntryLine()->GetText(), before);
 }
 
-TEST_F(MainWindowTest, MouseMessagesPassSignedPositionsAndWheelNotches)
+TEST_F(MainWindowTest, MouseMessagesReachTheGumpUnderThePointerWithSignedPositions)
 {
+    auto* back = new MouseGump(-10, -10, 700, 500);
+    back->AddToParent(nullptr, 0);
+    auto* front = new MouseGump(100, 100, 50, 50);
+    front->AddToParent(nullptr, 0);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(-5, 7));
-    Send(WM_LBUTTONUP, 0, MakeLParam(10, 20));
-    Send(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(1, -2));
-    Send(WM_RBUTTONUP, 0, MakeLParam(3, 4));
+    // The release over another gump still goes to the gump that took the press.
+    Send(WM_LBUTTONUP, 0, MakeLParam(110, 120));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(110, 120));
+    Send(WM_RBUTTONUP, 0, MakeLParam(3, -4));
+    // The middle button only takes and releases the window's capture.
     Send(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(3, 4));
     Send(WM_MBUTTONUP, 0, MakeLParam(3, 4));
+    // The wheel goes to the gump under the last pointer position, in whole notches.
     Send(WM_MOUSEWHEEL, uintptr_t(uint16_t(-240)) << 16, 0);
     Send(WM_MOUSEWHEEL, uintptr_t(120) << 16, 0);
     Send(MM_MCINOTIFY);
-    EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "HandleLeftButtonDown -5,7", "HandleLeftButtonUp 10,20",
-            "HandleRightButtonDown 1,-2", "HandleRightButtonUp 3,4", "HandleMouseWheel -2", "HandleMouseWheel 1",
-            "OnMusicFinished" }));
+    EXPECT_EQ(back->events, (std::vector<std::string> { "down 5,17", "up 120,130", "wheel 13,6,-2", "wheel 13,6,1" }));
+    EXPECT_EQ(front->events, (std::vector<std::string> { "rdown 10,20", "rup -97,-104" }));
+    EXPECT_EQ(GetMouseCapture(), nullptr);
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "OnMusicFinished" }));
 }
 
 TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)

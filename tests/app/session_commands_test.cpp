@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login_steps.h"
 #include "data/map.h"
 #include "data/season.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
@@ -148,6 +152,8 @@ TEST_F(SessionCommandsTest, CommandTargetMessages)
         { "kill", 2, 0, &mobile, 39, "kill -2147483647" }, { "kill", 2, 3, &mobile, 47, "3 -2147483647" },
         { "kill", 2, 0, &ground, -1, "" }, // not a mobile
     };
+    // The target cursor shows in the game only.
+    SetInGameFlag(true);
     for (const Case& c : cases) {
         sent_.clear();
         StartCommandTarget(c.name, c.type, c.number);
@@ -171,6 +177,7 @@ TEST_F(SessionCommandsTest, CommandTargetMessages)
     StartCommandTarget("x", 3, 0); // other types do nothing
     EXPECT_TRUE(sent_.empty());
     EXPECT_EQ(TargetCallback(), nullptr);
+    SetInGameFlag(false);
 }
 
 TEST_F(SessionCommandsTest, TextCommandsAreBoundedAndEndAtTheTerminator)

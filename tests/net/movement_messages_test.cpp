@@ -10,6 +10,7 @@
 
 #include "app/client_wiring.h"
 #include "app/hook_trace.h"
+#include "app/login_steps.h"
 #include "app/session_commands.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
@@ -133,6 +134,7 @@ TEST_F(MovementMessagesTest, ServerListsAreReplacedAndCountsAreCutToTheMessage)
 
 TEST_F(MovementMessagesTest, TargetCursorsAndTheirCancel)
 {
+    SetInGameFlag(true); // the target cursor shows in the game only
     Deliver(Wire(0x6C).U8(1).U32(0xAABBCCDD).U8(2).U32(0).U16(0).U16(0).U16(0).U16(0).Fixed());
     const TargetModeState& target = GetTargetModeState();
     EXPECT_TRUE(target.active);
@@ -151,6 +153,7 @@ TEST_F(MovementMessagesTest, TargetCursorsAndTheirCancel)
     EXPECT_EQ(target.flags, 0);
     EXPECT_EQ(forgotten, 1);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);
+    SetInGameFlag(false);
 }
 
 TEST_F(MovementMessagesTest, PlacementRequestsEnterTargetModeAndLoadThePreview)

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login_steps.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/map_view.h"
+#include "gump/cursor.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "gump/gump_services_stand_in.h"
+#include "gump/mouse_input.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"
@@ -266,12 +271,14 @@ TEST_F(ObjectUpdatesTest, UsingAnItemRemembersItAndSendsTheUseRequest)
     EXPECT_EQ(GetLastUsedObject().graphic, 1653);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0x06, 0x40, 0, 0x03, 0 }));
-    // A scroll starts its targeting command instead.
+    // A scroll starts its targeting command instead (the target cursor shows in the game only).
+    SetInGameFlag(true);
     CDynamicItem* scroll = PlaceItem(0x40000301, 3827, 101, 100);
     UseWorldItem(scroll);
     EXPECT_EQ(sent_.size(), 1u);
     EXPECT_EQ(GetCursorKind(), kCursorTarget);
     SetCursorKind(kCursorNormal);
+    SetInGameFlag(false);
 }
 
 TEST_F(ObjectUpdatesTest, FacingTheDefenderWaitsFourSecondsAndTurnsByTheCellDelta)

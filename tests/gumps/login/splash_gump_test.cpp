@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gump/gump_manager.h"
 #include "gumps/login/splash_gump.h"
 #include "platform/clock.h"
 #include "testkit/datakit/datakit.h"
@@ -60,12 +61,12 @@ TEST(SplashGump, CallsItsCallbackOnceWhenItsTimeIsOverAndGoes)
     EXPECT_EQ(GetSplashGump(), splash);
 
     clock.Advance(4999);
-    splash->OnFrame();
+    splash->Update();
     EXPECT_EQ(g_finished, 0);
     EXPECT_EQ(TopLevelGumpList(), splash);
 
     clock.Advance(1);
-    splash->OnFrame();
+    splash->Update();
     EXPECT_EQ(g_finished, 1);
     EXPECT_EQ(GetSplashGump(), nullptr);
     EXPECT_EQ(TopLevelGumpList(), nullptr);

@@ -1,0 +1,654 @@
+#include "gump/gump_manager.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/hook_trace.h"
+#include "app/login_steps.h"
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/utilities.h"
+#include "comms/speech_entry_line.h"
+#include "gump/cursor.h"
+#include "gump/gump_art.h"
+#include "gump/gump_redraw.h"
+#include "gump/mouse_input.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/options_stand_in.h"
+#include "gumps/social/bark_gump.h"
+#include "platform/input_messages.h"
+#include "render/dirty_rects.h"
+#include "render/view_state.h"
+#include "world/world_objects.h"
+
+namespace {
+
+struct ManagerState {
+    CGump* head = nullptr;
+    CGump* tail = nullptr;
+    CGump* focus = nullptr;
+    CGump* modal = nullptr;
+    CGump* helpTextPopup = nullptr;
+    bool bulkDeletion = false;
+    bool dcPending = true;
+    int cascadeX = 16;
+    int cascadeY = 16;
+    std::vector<std::pair<int, int>> freePositions;
+};
+
+ManagerState g_manager;
+
+bool IsStaticItemCorpse(const CWorldObject* object)
+{
+    const auto* item = dynamic_cast<const CStaticItem*>(object);
+    return item && item->IsCorpse();
+}
+
+uint32_t SerialOf(const CWorldObject* object)
+{
+    const auto* item = dynamic_cast<const CDynamicItem*>(object);
+    return item ? item->GetSerial() : 0;
+}
+
+// Deletes every top-level gump the rule picks, front to back; a deletion may take others with it.
+template <typename Rule> void CloseTopLevelGumps(Rule rule)
+{
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, rule);
+}
+
+// An open window asked for again comes to the front as it was left.
+CGump* Reopen(CGump* gump)
+{
+    gump->BringToFront(0);
+    if (gump->minimised)
+        gump->Restore();
+    gump->KeepOnScreen();
+    return gump;
+}
+
+CGump* FindTopLevel(bool (CGump::*kind)() const)
+{
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if ((gump->*kind)())
+            return gump;
+    }
+    return nullptr;
+}
+
+// The kinds that edit text are told that their editing ended.
+void NotifyEditingEnded(CGump* former)
+{
+    (void)former;
+    // FIXME: the generic gump's text entry (EndTextEntry), the child-panel family (OnFocusLost), the
+    // profile, escalate, stack, book and bulletin-board message gumps, the input controls (focused
+    // frame back to the unfocused art, then a re-render), the skills window and the edit lists
+    // end their editing here; none of those windows exists yet.
+}
+
+} // namespace
+
+// ---- Start-up and shut-down ---------------------------------------------------------------------------
+
+void GumpSystemStartup()
+{
+    g_manager = ManagerState {};
+    ResetMouseInputState();
+    ResetSaveUnderState(640, 480);
+    // FIXME: LoadSkillGroups waits for the skills window.
+}
+
+void GumpSystemShutdown()
+{
+    while (CGump* gump = g_manager.head) {
+        if (!IsValidGump(gump)) {
+            g_manager.head = g_manager.tail = nullptr;
+            break;
+        }
+        delete gump;
+    }
+    g_manager.helpTextPopup = nullptr;
+    ResetSaveUnderState(0, 0);
+}
+
+// ---- The top-level list -----------------------------------------------------------------------------------
+
+CGump* TopLevelGumpList() { return g_manager.head; }
+CGump* TopLevelGumpTail() { return g_manager.tail; }
+
+void GetGumpScreenSize(int& width, int& height)
+{
+    const MainWindowState& window = GetMainWindowState();
+    width = window.clientWidth;
+    height = window.clientHeight;
+}
+
+void GetWorldViewOffset(int& x, int& y)
+{
+    x = y = 0;
+    if (const CMapGump* view = GetWorldViewGump(); view && IsValidGump(view)) {
+        x = view->x;
+        y = view->y;
+    }
+}
+
+bool BulkDeletionFlag() { return g_manager.bulkDeletion; }
+
+BulkDeletionScope::BulkDeletionScope()
+    : saved_(g_manager.bulkDeletion)
+{
+    g_manager.bulkDeletion = true;
+}
+
+BulkDeletionScope::~BulkDeletionScope() { g_manager.bulkDeletion = saved_; }
+
+void CGump::AddToParent(CGump* newParent, int /*flag*/)
+{
+    if (newParent == this || (newParent && !IsValidGump(newParent)))
+        return;
+    // Linking twice would tie the list into a loop, so a linked gump leaves its place first.
+    UnlinkFromSiblings();
+    prev = nullptr;
+    parent = newParent;
+    CGump*& head = newParent ? newParent->firstChild : g_manager.head;
+    CGump*& tail = newParent ? newParent->lastChild : g_manager.tail;
+    next = head;
+    if (head)
+        head->prev = this;
+    head = this;
+    if (!tail)
+        tail = this;
+    linked_ = true;
+}
+
+void CGump::UnlinkFromSiblings()
+{
+    // A walk standing on this gump goes on where the gump was, not where it goes.
+    GumpWalkCursor::OnGumpLeaving(this);
+    if (!linked_)
+        return;
+    linked_ = false;
+    CGump*& head = parent ? parent->firstChild : g_manager.head;
+    CGump*& tail = parent ? parent->lastChild : g_manager.tail;
+    if (prev)
+        prev->next = next;
+    else if (head == this)
+        head = next;
+    if (next)
+        next->prev = prev;
+    else if (tail == this)
+        tail = prev;
+    prev = next = nullptr;
+}
+
+void CGump::BringToFront(int keepFocus)
+{
+    if (IsCharCreationGump())
+        return;
+    if (!keepFocus) {
+        if (CGump* focus = g_manager.focus; focus && focus->parent != this)
+            ReleaseKeyboardFocus();
+    }
+    if (prev) {
+        CGump* keepParent = parent;
+        UnlinkFromSiblings();
+        AddToParent(keepParent, 0);
+    }
+    if (!IsBarkGump() && !parent) {
+        // Overhead texts hung on this window stay above it, in their order.
+        GumpWalkCursor walk(g_manager.tail, GumpWalkCursor::kTowardFront);
+        while (CGump* gump = walk.Get()) {
+            if (!IsValidGump(gump) || gump == this)
+                break;
+            walk.Set(gump->prev);
+            if (gump->IsBarkGump() && gump->AttachedToGump() == this)
+                gump->BringToFront(1);
+        }
+    }
+    // FIXME: a shop window brings its companion window along; that waits for the shop windows.
+}
+
+// ---- Per frame ----------------------------------------------------------------------------------------------
+
+void CloseExpiredOverheadGumps()
+{
+    // FIXME: the owned overhead texts are kept by the world objects until the overhead gumps are
+    // built; their expiry then moves here too. The system line's texts expire here already.
+    ExpireSystemLineTexts(GetFrameMilliseconds());
+}
+
+void RelayoutOverheadGumps()
+{
+    // FIXME: the overhead texts, damage numbers and name labels are re-placed here once they are
+    // gumps; until then the world objects place their texts themselves.
+}
+
+void UpdateGumps()
+{
+    TraceHook("UpdateGumps");
+    CloseExpiredOverheadGumps();
+    // FIXME: the radar's per-frame step waits for the radar.
+    ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
+    // FIXME: damage numbers rise here (back to front), the item-properties gump takes its step and
+    // the all-names labels follow Ctrl+Shift, once those gumps exist.
+}
+
+// ---- Finding gumps ---------------------------------------------------------------------------------------------
+
+bool IsInteractiveBarkGump(const CGump* gump)
+{
+    if (!IsValidGump(gump))
+        return false;
+    const CWorldObject* owner = gump->ownerObject;
+    return IsLiveObject(owner) && (owner->IsMobile() || IsStaticItemCorpse(owner));
+}
+
+CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
+{
+    if (CGump* modal = ModalGump()) {
+        int lx = x, ly = y;
+        modal->ScreenToLocal(lx, ly);
+        return modal->ContainsPoint(lx, ly) ? modal->HitTest(lx, ly, excluded) : nullptr;
+    }
+    for (CGump* gump = g_manager.head; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if (gump == excluded || !gump->visible)
+            continue;
+        int lx = x, ly = y;
+        gump->ScreenToLocal(lx, ly);
+        if (!gump->ContainsPoint(lx, ly))
+            continue;
+        // Overhead speech over items and statics lets the click through to what lies behind.
+        if (!gump->IsBarkGump() || !passThrough || IsInteractiveBarkGump(gump))
+            return gump->HitTest(lx, ly, excluded);
+    }
+    return nullptr;
+}
+
+CGump* GumpAtPointForRightClick(int x, int y)
+{
+    // While a modal gump is up nothing else takes a press, of either button.
+    if (CGump* modal = ModalGump()) {
+        int lx = x, ly = y;
+        modal->ScreenToLocal(lx, ly);
+        return modal->ContainsPoint(lx, ly) ? modal->HitTest(lx, ly, nullptr) : nullptr;
+    }
+    for (CGump* gump = g_manager.head; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if (!gump->visible || gump->IsBarkGump())
+            continue;
+        int lx = x, ly = y;
+        gump->ScreenToLocal(lx, ly);
+        if (gump->ContainsPoint(lx, ly))
+            return gump->HitTest(lx, ly, nullptr);
+    }
+    return nullptr;
+}
+
+CGump* FindGumpForObject(const CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list, bool wantStatus)
+{
+    if (!IsLiveObject(object))
+        return nullptr;
+    const bool noWant = !wantPaperdoll && !wantShop && !wantStatus;
+    const bool mobile = object->IsMobile();
+    for (CGump* gump = list; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if (gump->ownerObject == object) {
+            if (gump->IsCourseGump() || gump->IsStackGump())
+                return gump;
+            if (object->HasCellShift() && noWant && gump->IsContainerGump())
+                return gump;
+            if (mobile) {
+                const bool paperdoll = gump->IsPaperdollGump(), shop = gump->IsShopGump();
+                const bool status = gump->IsStatusGump();
+                if ((wantPaperdoll && paperdoll) || (wantShop && shop) || (wantStatus && status)
+                    || (noWant && !paperdoll && !shop && !status))
+                    return gump;
+            }
+        } else if (!gump->ownerObject && mobile && wantStatus && gump->IsStatusGump()
+            && gump->ownerSerial == SerialOf(object)) {
+            return gump;
+        }
+        if (CGump* found = FindGumpForObject(object, wantPaperdoll, wantShop, gump->firstChild, wantStatus))
+            return found;
+    }
+    return nullptr;
+}
+
+CGump* FindGumpForObject(const CWorldObject* object)
+{
+    if (!object)
+        return nullptr;
+    for (CGump* gump = g_manager.head; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if (gump->ownerObject == object)
+            return gump;
+    }
+    return nullptr;
+}
+
+CGump* GetGumpForObject(const CWorldObject* object)
+{
+    if (!IsLiveObject(object))
+        return nullptr;
+    const auto* item = dynamic_cast<const CDynamicItem*>(object);
+    const CWorldObject* holder = item ? item->m_parent : nullptr;
+    if (!IsLiveObject(holder))
+        return nullptr;
+    bool (CGump::*kind)() const = nullptr;
+    if (holder->IsMobile())
+        kind = &CGump::IsPaperdollGump;
+    else if (holder->HasCellShift())
+        kind = &CGump::IsContainerGump;
+    else
+        return nullptr;
+    for (CGump* gump = g_manager.head; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return nullptr;
+        if (gump->ownerObject == holder && (gump->*kind)())
+            return gump;
+    }
+    return nullptr;
+}
+
+// ---- Focus and the modal gump -------------------------------------------------------------------------------
+
+CGump* KeyboardFocusGump() { return g_manager.focus; }
+
+void SetKeyboardFocus(CGump* gump)
+{
+    if (gump == g_manager.focus || (gump && !IsValidGump(gump)))
+        return;
+    ReleaseKeyboardFocus();
+    g_manager.focus = gump;
+    if (CSpeechEntryLine* line = GetSpeechEntryLine())
+        line->Refresh();
+}
+
+void ReleaseKeyboardFocus()
+{
+    CGump* former = std::exchange(g_manager.focus, nullptr);
+    if (!former || g_manager.bulkDeletion)
+        return;
+    if (IsValidGump(former))
+        NotifyEditingEnded(former);
+    // The speech line takes the typing back.
+    if (IsInGame())
+        if (CSpeechEntryLine* line = GetSpeechEntryLine())
+            line->Refresh();
+}
+
+void ReleaseKeyboardFocusOf(const CGump* gump)
+{
+    if (g_manager.focus != gump)
+        return;
+    g_manager.focus = nullptr;
+    if (!g_manager.bulkDeletion && IsInGame())
+        if (CSpeechEntryLine* line = GetSpeechEntryLine())
+            line->Refresh();
+}
+
+CGump*& ModalGump() { return g_manager.modal; }
+CGump*& HelpTextPopupGump() { return g_manager.helpTextPopup; }
+
+void ForgetManagerPointers(const CGump* gump)
+{
+    if (g_manager.modal == gump)
+        g_manager.modal = nullptr;
+    if (g_manager.helpTextPopup == gump)
+        g_manager.helpTextPopup = nullptr;
+}
+
+// ---- Factory ------------------------------------------------------------------------------------------------------
+
+CGump* CreateGumpByArtId(int artId) { return CreateGumpByArtId(nullptr, artId, nullptr, false, false); }
+
+CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool container, bool status)
+{
+    TraceHook("CreateGumpByArtId " + std::to_string(artId));
+    if (owner && !IsLiveObject(owner))
+        return nullptr;
+    if (owner) {
+        if (CGump* open = FindGumpForObject(owner, artId == 10, artId == 48, g_manager.head, status))
+            return Reopen(open);
+    }
+    switch (artId) {
+    case 5000:
+        if (CGump* options = FindTopLevel(&CGump::IsOptionsGump))
+            return Reopen(options);
+        break;
+    case 7:
+        if (CGump* journal = FindTopLevel(&CGump::IsJournalGump))
+            return Reopen(journal);
+        break;
+    case 48:
+        CloseTopLevelGumps([](CGump* gump) {
+            if (gump->IsShopGump())
+                delete gump;
+        });
+        break;
+    case 11010:
+        if (CGump* book = FindTopLevel(&CGump::IsCombatAbilityBookGump))
+            return Reopen(book);
+        break;
+    default:
+        break;
+    }
+    // FIXME: requesting the radar while it is open toggles its size in place; that waits for the
+    // radar.
+
+    int width = 0, height = 0;
+    GetGumpArtSize(artId, width, height);
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+
+    CGump* gump = nullptr;
+    switch (artId) {
+    case 8: {
+        auto* bar = new CStatusGump(SerialOf(owner));
+        bar->ownerObject = owner;
+        bar->ownerSerial = SerialOf(owner);
+        gump = bar;
+        break;
+    }
+    case 10: {
+        auto* doll = new CPaperdollGump(SerialOf(owner));
+        doll->ownerObject = owner;
+        doll->x = screenW - width;
+        gump = doll;
+        break;
+    }
+    case 48:
+        if (!owner)
+            return nullptr;
+        // FIXME: the shop window itself waits for the shops; a plain window stands in.
+        gump = NewArtGump(owner, artId, 150, 5);
+        break;
+    case 49: {
+        int hx = 0, hy = 0;
+        GetMouseHotSpot(hx, hy);
+        gump = new CStackGump(hx - 50, hy - 37, owner, artId, width, height);
+        RenderArtIntoFrame(gump);
+        break;
+    }
+    case 5000:
+        if (!GumpArtExists(5000) || !GumpArtExists(5001)) {
+            ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
+            return nullptr;
+        }
+        gump = new COptionsGump;
+        break;
+    case 5010:
+    case 5011:
+        // FIXME: the radar itself waits for the radar; its art stands in.
+        gump = NewArtGump(owner, artId, 0, 0);
+        break;
+    default:
+        if (container) {
+            int cx = screenW - width - 10, cy = 10;
+            if (GetOptions().offsetGumps) {
+                g_manager.cascadeX += 16;
+                g_manager.cascadeY += 16;
+                if (g_manager.cascadeX + width >= screenW - 16)
+                    g_manager.cascadeX = 16;
+                if (g_manager.cascadeY + height >= screenH - 16)
+                    g_manager.cascadeY = 16;
+                cx = g_manager.cascadeX;
+                cy = g_manager.cascadeY;
+            }
+            gump = new CContainerGump(cx, cy, owner, artId, width, height);
+            RenderArtIntoFrame(gump);
+        } else {
+            // FIXME: art 7 (the journal) and 11010 (the combat ability book) make their own windows
+            // once those exist; until then they open as plain windows of their art.
+            gump = NewArtGump(owner, artId, screenW - width, 0);
+        }
+        break;
+    }
+    gump->AddToParent(parent && IsValidGump(parent) ? parent : nullptr, 0);
+    return gump;
+}
+
+void GetContainerCascadePoint(int& x, int& y)
+{
+    x = g_manager.cascadeX;
+    y = g_manager.cascadeY;
+}
+
+// ---- Close families -------------------------------------------------------------------------------------------
+
+void CloseEffectGumps()
+{
+    CloseTopLevelGumps([](CGump* gump) {
+        if (gump->IsMissileGump())
+            delete gump;
+    });
+}
+
+void CloseAllClosableGumps()
+{
+    CloseTopLevelGumps([](CGump* gump) {
+        if (!gump->IsClosable())
+            return;
+        if (gump->IsPartyGump() || gump->IsJournalGump() || gump->IsSkillGump() || gump->IsRadarGump()
+            || gump->IsPaperdollGump() || gump->IsStatusGump() || gump->IsPropertyGump())
+            return;
+        if (gump->IsChatConversationGump()) {
+            gump->Minimise();
+            return;
+        }
+        // FIXME: a server-described gump sends its reply with button 0 first; that waits for the
+        // server-described gumps.
+        delete gump;
+    });
+}
+
+void CloseClosableGumps()
+{
+    CloseTopLevelGumps([](CGump* gump) {
+        if (gump->IsClosable())
+            delete gump;
+    });
+}
+
+void CloseWorldGumps()
+{
+    CloseTopLevelGumps([](CGump* gump) {
+        if (gump->IsClosable()
+            && (gump->IsContainerGump() || gump->IsBookGump() || gump->IsShopGump() || gump->IsBillGump()
+                || gump->IsPaperdollGump() || gump->IsSkillGump() || gump->IsStatusGump() || gump->IsTradeGump()
+                || gump->IsGenericGump()))
+            delete gump;
+    });
+}
+
+void CloseAllGumpsExceptView()
+{
+    TraceHook("CloseAllGumpsExceptView");
+    CloseTopLevelGumps([](CGump* gump) {
+        if (!gump->IsWorldViewGump() && !gump->IsSystemMessageOverlayGump() && !gump->IsGameAreaEdgeGump()
+            && !gump->IsPointerGump())
+            delete gump;
+    });
+    RequestFullRedraw();
+}
+
+void CloseGenericGumpsByType(uint32_t typeId, int button)
+{
+    (void)typeId;
+    (void)button;
+    // FIXME: each server-described gump of the type closes itself with the button
+    // (CGenericGump::CloseIfType); that waits for the server-described gumps.
+}
+
+void MoveEffectGumps(int dx, int dy)
+{
+    // FIXME: the effects' own source, target and current points follow once the effects are gumps.
+    for (CGump* gump = g_manager.head; gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            return;
+        if (gump->IsMissileGump()) {
+            gump->x += dx;
+            gump->y += dy;
+        }
+    }
+}
+
+// ---- Back buffer and screen places -------------------------------------------------------------------------
+
+void RecreateBackBufferDC()
+{
+    TraceHook("RecreateBackBufferDC");
+    const MainWindowState& window = GetMainWindowState();
+    BackBufferState& buffer = BackBuffer();
+    if (buffer.width != window.clientWidth || buffer.height != window.clientHeight)
+        CreateBackBuffer(window.clientWidth, window.clientHeight);
+    GrowSaveUnderPlane(buffer.width, buffer.height);
+    g_manager.dcPending = false;
+
+    // The game view stays inside the client area.
+    CMapGump* view = GetWorldViewGump();
+    if (!view || !IsValidGump(view))
+        return;
+    const ViewDrawStateValues& state = ViewDrawState();
+    const int oldX = view->x, oldY = view->y;
+    view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
+    view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    if (view->x != oldX || view->y != oldY)
+        RequestFullRedraw();
+}
+
+bool IsBackBufferDCPending() { return g_manager.dcPending; }
+
+bool FindFreeScreenPosition(int& x, int& y)
+{
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    for (int px = 16; px < screenW - 112; px += 96) {
+        for (int py = 16; py < screenH - 80; py += 64) {
+            const std::pair<int, int> place { px, py };
+            if (std::find(g_manager.freePositions.begin(), g_manager.freePositions.end(), place)
+                != g_manager.freePositions.end())
+                continue;
+            g_manager.freePositions.push_back(place);
+            x = px;
+            y = py;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReleaseScreenPosition(int x, int y)
+{
+    auto& places = g_manager.freePositions;
+    const auto it = std::find(places.begin(), places.end(), std::pair<int, int> { x, y });
+    if (it != places.end())
+        places.erase(it);
+}

@@ -1,0 +1,172 @@
+#include "gump/gump_redraw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/hook_trace.h"
+#include "gump/gump_manager.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "render/art.h"
+#include "render/frame_stand_in.h"
+#include "render/view_state.h"
+
+namespace {
+
+struct SaveUnderState {
+    // The scene plane: the world pixels under the gumps, at the same places as in the back buffer.
+    std::vector<uint16_t> plane;
+    int width = 0;
+    int height = 0;
+    std::vector<GumpRect> saved;
+    GumpRect presented;
+};
+
+SaveUnderState g_save;
+
+GumpRect BackBufferRect()
+{
+    const BackBufferState& buffer = BackBuffer();
+    return { 0, 0, buffer.width, buffer.height };
+}
+
+// The present step: the status bars render their bitmaps, then the frame is shown.
+void PresentStep(const GumpRect& clip)
+{
+    if (IsBackBufferDCPending())
+        return;
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    g_save.presented = { std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, screenW),
+        std::min(clip.bottom, screenH) };
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
+        if (!IsValidGump(gump))
+            break;
+        if (gump->IsStatusGump())
+            static_cast<CStatusGump*>(gump)->Redraw(1, 1, 1, 1);
+    }
+    // FIXME: the target status gump re-renders here once it exists.
+    PresentFrame();
+}
+
+// One pass over the top-level gumps from the back to the front. A list link never points at a freed
+// gump (a deletion unlinks first), so a gump that fails the test is damaged: the pass ends there
+// rather than delete it a second time.
+template <typename Step> void BackToFront(Step step)
+{
+    ForEachGump(TopLevelGumpTail(), GumpWalkCursor::kTowardFront, step);
+}
+
+} // namespace
+
+// ---- Save-under ------------------------------------------------------------------------------------------------
+
+void ResetSaveUnderState(int width, int height)
+{
+    g_save = SaveUnderState {};
+    GrowSaveUnderPlane(width, height);
+    g_save.saved.reserve(width > 0 ? 256 : 0);
+}
+
+void GrowSaveUnderPlane(int width, int height)
+{
+    if (width <= g_save.width && height <= g_save.height)
+        return;
+    // Saved rectangles refer to the old layout; the next full redraw repairs what they held.
+    g_save.saved.clear();
+    g_save.width = std::max(width, g_save.width);
+    g_save.height = std::max(height, g_save.height);
+    g_save.plane.assign(static_cast<size_t>(g_save.width) * g_save.height, 0);
+}
+
+size_t SavedBackgroundCount() { return g_save.saved.size(); }
+
+void SaveBackBufferRect(const GumpRect& rect)
+{
+    BackBufferState& buffer = BackBuffer();
+    GumpRect area;
+    if (!IntersectRects(
+            rect, { 0, 0, std::min(buffer.width, g_save.width), std::min(buffer.height, g_save.height) }, area))
+        return;
+    const size_t count = static_cast<size_t>(area.Width()) * sizeof(uint16_t);
+    for (int row = area.top; row < area.bottom; ++row) {
+        std::memcpy(g_save.plane.data() + static_cast<size_t>(row) * g_save.width + area.left,
+            buffer.pixels.data() + static_cast<size_t>(row) * buffer.width + area.left, count);
+    }
+    if (g_save.saved.size() < kMaxSaveEntries)
+        g_save.saved.push_back(area);
+}
+
+void RestoreSavedBackgrounds()
+{
+    BackBufferState& buffer = BackBuffer();
+    for (auto it = g_save.saved.rbegin(); it != g_save.saved.rend(); ++it) {
+        GumpRect area;
+        if (!IntersectRects(
+                *it, { 0, 0, std::min(buffer.width, g_save.width), std::min(buffer.height, g_save.height) }, area))
+            continue;
+        const size_t count = static_cast<size_t>(area.Width()) * sizeof(uint16_t);
+        for (int row = area.top; row < area.bottom; ++row) {
+            std::memcpy(buffer.pixels.data() + static_cast<size_t>(row) * buffer.width + area.left,
+                g_save.plane.data() + static_cast<size_t>(row) * g_save.width + area.left, count);
+        }
+    }
+    g_save.saved.clear();
+}
+
+GumpRect GetPresentedRect() { return g_save.presented; }
+
+// ---- The gump's own drawing -----------------------------------------------------------------------------------
+
+void CGump::SaveBackground(const GumpRect& clip)
+{
+    if (!visible)
+        return;
+    GumpRect area;
+    if (!IntersectRects(ScreenRect(), BackBufferRect(), area) || !IntersectRects(area, clip, area))
+        return;
+    backgroundSaved = true;
+    SaveBackBufferRect(area);
+}
+
+void CGump::Draw(const GumpRect& clip)
+{
+    const GumpRect rect = ScreenRect();
+    if (!visible)
+        return;
+    GumpRect area;
+    const GumpImage* frame = GetFrame(currentFrame);
+    if (frame && IntersectRects(rect, clip, area) && IntersectRects(area, BackBufferRect(), area)) {
+        // Only the part the frame really has is drawn, whatever the gump's size says.
+        const GumpRect frameRect { rect.left, rect.top, rect.left + frame->width, rect.top + frame->height };
+        if (IntersectRects(area, frameRect, area)) {
+            BackBufferState& buffer = BackBuffer();
+            BlitImageRowsClipped(IsTransparent() ? SpanCopyNonZero : SpanCopy, frame->pixels.data(), area, frame->width,
+                frame->height, rect.left, rect.top, buffer.pixels.data(), buffer.width, buffer.height);
+        }
+    }
+    for (CGump* child = lastChild; child; child = child->prev) {
+        if (!IsValidGump(child))
+            return;
+        child->Draw(clip);
+    }
+}
+
+// ---- The pass -----------------------------------------------------------------------------------------------------
+
+void RedrawGumps(const GumpRect& clip, int present)
+{
+    TraceHook("RedrawGumps");
+    // FIXME: the menu bar is created, kept in front or removed here by DisableMenubar once it exists.
+    if (!clip.Empty()) {
+        // FIXME: when the back buffer becomes a ring, a rectangle that crosses the wrap is split into
+        // pieces that do not; the buffer is linear until then.
+        // FIXME: the tooltip chooses its text and, after its delay, is created and drawn last.
+        BackToFront([&](CGump* gump) { gump->SaveBackground(clip); });
+        BackToFront([&](CGump* gump) { gump->Draw(clip); });
+    }
+    if (present) {
+        PresentStep(clip);
+        RestoreSavedBackgrounds();
+    }
+}
