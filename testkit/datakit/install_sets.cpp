@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/font_writer.h"
@@ -266,6 +267,8 @@ void WriteDemoInstall(const InstallFolder& folder)
             }
         gumps.Set(id, GumpArt(640, 480, pixels), GumpExtra(640, 480));
     }
+    // The controls: message boxes, buttons, scroll bars, fields and frames.
+    AddControlArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // Animations: the first frame group of every body of the first set; one group in each further set.
