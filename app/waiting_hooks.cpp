@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
-constexpr const char* kAudio = "audio/audio_stand_in.h";
-constexpr const char* kSoundTimer = "audio/sound_timer_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
@@ -33,24 +31,17 @@ constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
     { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSoundEnabled", "audio", "" },
-    { "OptionHooks::setMusicEnabled", "audio", "" },
-    { "OptionHooks::setSoundVolume", "audio", "" },
-    { "OptionHooks::setMusicVolume", "audio", "" },
     { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
-    { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
-    { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
-    { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
@@ -81,11 +72,9 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
@@ -106,22 +95,11 @@ constexpr WaitingHook kRows[] = {
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
 
-    { "UpdateSound", "audio", kAudio },
-    { "UpdateMusicFade", "audio", kAudio },
-    { "OnMusicFinished", "audio", kAudio },
-    { "SetMusicEnabled", "audio", kAudio },
-    { "SetSoundEnabled", "audio", kAudio },
-    { "ApplySoundVolume", "audio", kAudio },
-    { "PlaySound", "audio", kAudio },
-    { "PlaySoundAt", "audio", kAudio },
-    { "PlaySoundIfEnabled", "audio", kAudio },
-    { "TryEnterSoundTimer", "audio", kSoundTimer },
-    { "LeaveSoundTimer", "audio", kSoundTimer },
-
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
+    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
 
     { "TranslateText", "chat: translation link", kTranslation },
@@ -175,6 +153,9 @@ constexpr WaitingHook kRows[] = {
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
     { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
+    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
+    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
+    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
     { "SendPartyAddMember", "party messages", kPartyMessages },
     { "SendPartyRemoveMember", "party messages", kPartyMessages },
     { "SendPartyPrivateMessage", "party messages", kPartyMessages },
@@ -188,7 +169,6 @@ constexpr WaitingHook kRows[] = {
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "UpdateRoofCut", "rendering: world draw pass", kFrame },
     { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
@@ -197,6 +177,7 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
+    { "IsRangeColorEnabled", "update range", kWorld },
     { "CPartyMembers::Contains", "party table", kParty },
     { "GetPartyMembers", "party table", kParty },
     { "SetSelectedTarget", "target lists", kWorld },

@@ -40,6 +40,9 @@ CContextHelpGump* GetContextHelpGump() { return g_helpGump; }
 
 void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
 
+// No page queue view exists yet, so no page is on display.
+uint32_t GetPageCustomerSerial() { return 0; }
+
 void PollTranslationReplies() { TraceHook("PollTranslationReplies"); }
 
 bool LaunchBrowserWithUrl(const char* url)

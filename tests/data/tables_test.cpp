@@ -274,8 +274,8 @@ TEST_F(AnimDataTest, MissingFileGivesIntervalEightAndNoFramesAndHiddenOrDeadObje
 TEST_F(TablesTest, SkillNamesFillSlotsInOrderAndSortByteWise)
 {
     // Records 0-9 present; 10-54 absent. Names chosen so that byte order differs from dictionary order.
-    const char* names[10] = { "Tactics", "alchemy", "Archery", "Arms Lore", "Armx", "Hiding", "Zeal", "Begging",
-        "Arms", "Camping" };
+    const char* names[10]
+        = { "Tactics", "alchemy", "Archery", "Arms Lore", "Armx", "Hiding", "Zeal", "Begging", "Arms", "Camping" };
     datakit::IdxMulPair skills;
     for (int i = 0; i < 10; ++i)
         skills.Set(i, datakit::SkillRecord(i % 2 == 0, names[i]));
@@ -291,8 +291,9 @@ TEST_F(TablesTest, SkillNamesFillSlotsInOrderAndSortByteWise)
     std::vector<std::string> sorted;
     for (int i = 0; i < t.count; ++i)
         sorted.push_back(t.names[t.order[i]]);
-    EXPECT_EQ(sorted, (std::vector<std::string> { "Archery", "Arms", "Arms Lore", "Armx", "Begging", "Camping",
-                          "Hiding", "Tactics", "Zeal", "alchemy" }));
+    EXPECT_EQ(sorted,
+        (std::vector<std::string> {
+            "Archery", "Arms", "Arms Lore", "Armx", "Begging", "Camping", "Hiding", "Tactics", "Zeal", "alchemy" }));
 }
 
 TEST_F(TablesTest, SkillRecordsThatAreEmptyLongOrHoldATerminator)
@@ -317,6 +318,7 @@ TEST_F(TablesTest, LightImagesCarryTheirSizeAndMissingFilesShowAnError)
     datakit::IdxMulPair lights;
     lights.Set(0, datakit::LightImage(4, 6, 31), datakit::LightExtra(4, 6));
     lights.SetRaw(1, 0, 1000, datakit::LightExtra(4, 6)); // beyond light.mul
+    lights.SetRaw(2, 0, 24, datakit::LightExtra(5, 6)); // shorter than its 5 x 6 bytes
     folder.WritePair("lightidx.mul", "light.mul", lights);
     LoadLightFiles();
     LightImage image;
@@ -325,6 +327,7 @@ TEST_F(TablesTest, LightImagesCarryTheirSizeAndMissingFilesShowAnError)
     EXPECT_EQ(image.height, 6);
     EXPECT_EQ(image.bytes.size(), 24u);
     EXPECT_FALSE(LookupLightImage(1, image));
+    EXPECT_FALSE(LookupLightImage(2, image));
     EXPECT_FALSE(LookupLightImage(100, image));
     EXPECT_TRUE(boxes->Boxes().empty());
 
