@@ -52,7 +52,7 @@ void ShowOverSpeaker(uint32_t serial, int type, uint16_t hue, uint16_t font, con
     }
     if (type == 7) {
         speaker->RemoveOverheadTexts();
-        new CUnicodeBarkGump(speaker, text.c_str(), hue, font, language);
+        CreateUnicodeBark(speaker, text.c_str(), hue, font, language);
     } else {
         speaker->AddOverheadTextW(text.c_str(), hue, font, language, nullptr);
     }

@@ -15,6 +15,7 @@
 #include "data/language.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
+#include "gumps/social/speech_line_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
 #include "net/party_stand_in.h"
@@ -537,7 +538,20 @@ void CSpeechEntryLine::ComposeDisplay()
 void CSpeechEntryLine::Refresh()
 {
     ComposeDisplay();
-    // FIXME: the overlay is shown once the speech line overlay is built.
+    // The overlay is a top-level gump: something else may have deleted it since.
+    if (m_overlay && !IsValidGump(m_overlay))
+        m_overlay = nullptr;
+    if (!m_overlay) {
+        m_overlay = new CSpeechLineGump(m_display.text, m_display.hue, m_display.font, m_display.wide);
+    } else if (m_display.wide) {
+        m_overlay->SetWideText(m_display.text, m_display.hue, m_display.font);
+    } else {
+        std::string narrow;
+        narrow.reserve(m_display.text.size());
+        for (char16_t unit : m_display.text)
+            narrow.push_back(static_cast<char>(unit & 0xFF));
+        m_overlay->SetText(narrow, m_display.hue, m_display.font);
+    }
 }
 
 CSpeechEntryLine* GetSpeechEntryLine() { return g_line.get(); }

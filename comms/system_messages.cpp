@@ -17,13 +17,13 @@ CBarkGump* ShowSystemMessage(int hue, int font, const char* text)
     if (!IsAsciiFontLoaded(font))
         return nullptr;
     SetJournalPrefix(kJournalPrefixNone, {});
-    return new CBarkGump(nullptr, text ? text : "", static_cast<uint16_t>(hue), font, 0);
+    return CreateBark(nullptr, text ? text : "", static_cast<uint16_t>(hue), font, 0);
 }
 
 CUnicodeBarkGump* ShowSystemMessageW(int hue, int font, const char16_t* text, const char* language)
 {
     SetJournalPrefix(kJournalPrefixNone, {});
-    return new CUnicodeBarkGump(nullptr, text ? text : u"", static_cast<uint16_t>(hue), font, language);
+    return CreateUnicodeBark(nullptr, text ? text : u"", static_cast<uint16_t>(hue), font, language);
 }
 
 SystemMessageSink SetSystemMessageSink(SystemMessageSink sink) { return std::exchange(g_sink, std::move(sink)); }

@@ -225,15 +225,13 @@ void CGump::BringToFront(int keepFocus)
 
 void CloseExpiredOverheadGumps()
 {
-    // FIXME: the owned overhead texts are kept by the world objects until the overhead gumps are
-    // built; their expiry then moves here too. The system line's texts expire here already.
-    ExpireSystemLineTexts(GetFrameMilliseconds());
+    CloseExpiredBarks(GetFrameMilliseconds());
 }
 
 void RelayoutOverheadGumps()
 {
-    // FIXME: the overhead texts, damage numbers and name labels are re-placed here once they are
-    // gumps; until then the world objects place their texts themselves.
+    RelayoutBarks();
+    // FIXME: the damage numbers and name labels are re-placed here once they are gumps.
 }
 
 void UpdateGumps()

@@ -213,7 +213,7 @@ bool RefreshMobile(CMobile* mobile, uint32_t now)
     }
     if (stepPassed && mobile->m_firstOverheadText) {
         for (CBarkGump* bark = mobile->m_firstOverheadText; bark; bark = bark->GetNextBark())
-            bark->Reposition();
+            bark->FollowOwner();
         CBarkGump::RestackBarks(mobile->m_firstOverheadText);
     }
     UpdateNameLabel(mobile);

@@ -47,20 +47,20 @@ void CStaticItem::RemoveOverheadTexts()
 void CStaticItem::AddOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/, int extra)
 {
     PruneOverheadTexts();
-    new CBarkGump(this, text, hue, font, extra);
+    CreateBark(this, text, hue, font, extra);
 }
 
 void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/)
 {
     RemoveOverheadTexts();
-    new CBarkGump(this, text, hue, font, 0);
+    CreateBark(this, text, hue, font, 0);
 }
 
 void CStaticItem::AddOverheadTextW(
     const char16_t* text, uint16_t hue, int font, const char* language, CGump* /*parent*/)
 {
     PruneOverheadTexts();
-    new CUnicodeBarkGump(this, text, hue, font, language);
+    CreateUnicodeBark(this, text, hue, font, language);
 }
 
 // ---- Saved texts ----
@@ -84,7 +84,7 @@ void SaveOverheadTexts(CDynamicItem* object)
         } else {
             const auto* wide = static_cast<const CUnicodeBarkGump*>(bark);
             record.wideText = wide->GetWideText();
-            record.language = wide->GetLanguage();
+            record.language.Assign(wide->GetLanguage().c_str());
         }
         record.hue = bark->GetHue();
         record.font = static_cast<uint16_t>(bark->GetFont());

@@ -132,11 +132,11 @@ TEST_F(JournalTest, SystemLinesNeedALoadedAsciiFontButNotAUnicodeOne)
     EXPECT_EQ(GetJournalEntryCount(), 0);
     CUnicodeBarkGump* wide = ShowSystemMessageW(34, 30, u"any font", "deu");
     ASSERT_NE(wide, nullptr);
-    EXPECT_STREQ(wide->GetLanguage().GetBuffer(), "deu");
+    EXPECT_EQ(wide->GetLanguage(), "deu");
     EXPECT_EQ(Journal(), (std::vector<std::string> { "any font" }));
     EXPECT_EQ(GetNewestJournalEntry()->hue, 34);
     // The system line's texts go when their time has passed.
-    ExpireSystemLineTexts(wide->GetCreationTime() + 60000);
+    CloseExpiredBarks(wide->GetCreationTime() + 60000);
     EXPECT_EQ(SystemLineTexts(), nullptr);
 }
 

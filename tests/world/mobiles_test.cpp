@@ -285,8 +285,7 @@ TEST_F(MobilesTest, OverheadTextsKeepThreeAndComeBackAfterARecreationWithoutJour
     ASSERT_EQ(again->CountOverheadTexts(), 3);
     EXPECT_EQ(again->m_firstOverheadText->GetKind(), 0);
     EXPECT_EQ(again->m_firstOverheadText->GetCreationTime(), shownAt);
-    EXPECT_EQ(static_cast<const CUnicodeBarkGump*>(again->m_firstOverheadText)->GetLanguage().GetBuffer(),
-        std::string("ENU"));
+    EXPECT_EQ(static_cast<const CUnicodeBarkGump*>(again->m_firstOverheadText)->GetLanguage(), "ENU");
     EXPECT_TRUE(SavedBarks().empty());
 
     again->ReplaceOverheadText("new", 0, 3, nullptr);
