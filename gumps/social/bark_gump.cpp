@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/options.h"
+#include "app/session_commands.h"
 #include "app/utilities.h"
 #include "comms/journal.h"
 #include "comms/translation_link.h"
@@ -207,7 +208,8 @@ void CBarkGump::MeasureText(int wrapWidth, int& w, int& h)
 {
     const char* text = m_text.GetBuffer();
     int baseline = 0;
-    MeasureWrappedAsciiText(m_font, *text ? std::string_view(text) : std::string_view(" "), wrapWidth, w, h, baseline, 0);
+    MeasureWrappedAsciiText(
+        m_font, *text ? std::string_view(text) : std::string_view(" "), wrapWidth, w, h, baseline, 0);
 }
 
 void CBarkGump::RenderText(int hue, const GumpRect& rect)
@@ -253,8 +255,8 @@ void CUnicodeBarkGump::RenderText(int hue, const GumpRect& rect)
         return;
     const UnicodeTextStateScope keep;
     SelectUnicodeFont(BarkFontNumber());
-    DrawWrappedUnicodeText(frame->View(), m_wrapWidth, m_wideText.GetBuffer(), 1, 1,
-        HueColour(hue - 1, kUnicodeTextColour), rect, false);
+    DrawWrappedUnicodeText(
+        frame->View(), m_wrapWidth, m_wideText.GetBuffer(), 1, 1, HueColour(hue - 1, kUnicodeTextColour), rect, false);
     OutlineTextBitmap(frame->pixels.data(), frame->width, frame->height, kOutlineColour);
 }
 
@@ -518,8 +520,13 @@ void CBarkGump::OnRightButtonUp(int, int)
 
 void CBarkGump::OnSingleClick()
 {
-    // FIXME: with the target cursor up, a mobile or corpse owner is targeted as in the world view;
-    // that waits for the world view's targeting.
+    if (Interactive() && GetTargetModeState().active) {
+        // FIXME: the criminal-action question before a harmful or beneficial target on a mobile
+        // waits for the notoriety queries of the world view.
+        if (TargetCallbackFunction target = TargetCallback())
+            target(m_owner);
+        return;
+    }
     if (GetOptions().translationServerAutomatic || !SetSpeechSourceLanguage(m_language.c_str()))
         return;
     std::u16string wide;

@@ -215,19 +215,18 @@ void WalkReferee::OnUse(uint32_t serial, std::vector<Message>& out)
     }
 }
 
-
 namespace {
-// A unicode speech message (0xAE) from a speaker.
-Message SpeechFrom(uint32_t serial, uint16_t body, uint8_t type, uint16_t hue, uint16_t font, const std::string& language,
-    const std::string& name, const std::u16string& text)
-{
-    Wire m(0xAE, true);
-    m.U32(serial).U16(body).U8(type).U16(hue).U16(font).Text(language, 4).Text(name, 30);
-    for (char16_t unit : text)
-        m.U16(unit);
-    m.U16(0);
-    return m.Var();
-}
+    // A unicode speech message (0xAE) from a speaker.
+    Message SpeechFrom(uint32_t serial, uint16_t body, uint8_t type, uint16_t hue, uint16_t font,
+        const std::string& language, const std::string& name, const std::u16string& text)
+    {
+        Wire m(0xAE, true);
+        m.U32(serial).U16(body).U8(type).U16(hue).U16(font).Text(language, 4).Text(name, 30);
+        for (char16_t unit : text)
+            m.U16(unit);
+        m.U16(0);
+        return m.Var();
+    }
 } // namespace
 
 void WalkReferee::OnSpeech(std::span<const uint8_t> message, std::vector<Message>& out)
