@@ -202,8 +202,6 @@ const JournalEntry* GetNewestJournalEntry() { return g_newest; }
 int GetJournalEntryCount() { return g_count; }
 
 // FIXME: the journal windows are told once the journal window is built.
-void MoveJournalViewsOffEntry(const JournalEntry*) { }
-void RelayJournalViews() { }
 
 bool& JournalSuspended() { return g_suspended; }
 

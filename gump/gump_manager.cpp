@@ -21,6 +21,7 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
@@ -223,10 +224,7 @@ void CGump::BringToFront(int keepFocus)
 
 // ---- Per frame ----------------------------------------------------------------------------------------------
 
-void CloseExpiredOverheadGumps()
-{
-    CloseExpiredBarks(GetFrameMilliseconds());
-}
+void CloseExpiredOverheadGumps() { CloseExpiredBarks(GetFrameMilliseconds()); }
 
 void RelayoutOverheadGumps()
 {
@@ -486,6 +484,12 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         RenderArtIntoFrame(gump);
         break;
     }
+    case 7: {
+        auto* journal = new CTextGump(0, 0);
+        journal->x = journal->savedX = std::max(screenW - journal->width, 0);
+        gump = journal;
+        break;
+    }
     case 5000:
         if (!GumpArtExists(5000) || !GumpArtExists(5001)) {
             ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
@@ -514,8 +518,8 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             gump = new CContainerGump(cx, cy, owner, artId, width, height);
             RenderArtIntoFrame(gump);
         } else {
-            // FIXME: art 7 (the journal) and 11010 (the combat ability book) make their own windows
-            // once those exist; until then they open as plain windows of their art.
+            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
+            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;
