@@ -29,6 +29,7 @@
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/speech_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -65,6 +66,7 @@ void InstallNetworkWiring()
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
     RegisterContainerHandlers();
+    RegisterSpeechHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -197,7 +199,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
-    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
+    // settings-write failure notifier (its own box) and the system-message test sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

@@ -12,7 +12,7 @@
 #include "app/shard_links.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/language.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"

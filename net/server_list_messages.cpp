@@ -18,7 +18,7 @@
 #include "app/shell_stand_in.h"
 #include "app/wide_string.h"
 #include "comms/messenger_stand_in.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"

@@ -27,7 +27,7 @@
 #include "app/session.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/button_gump.h"
