@@ -26,6 +26,7 @@
 #include "gump/message_box.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/creation_values.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"

@@ -167,9 +167,8 @@ constexpr WaitingHook kRows[] = {
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
-    { "CProfessionGump::CProfessionGump", "login windows: character creation", kCreation },
-    { "GetCharacterCreationChoices", "login windows: character creation", kCreation },
-    { "CollectCharacterCreationChoices", "login windows: character creation", kCreation },
+    { "CCharCreationGump::CCharCreationGump", "login windows: appearance and name", kCreation },
+    { "CStartMapGump::CStartMapGump", "login windows: start location map", kCreation },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },

@@ -12,6 +12,7 @@
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
 #include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/profession_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/message_builders.h"

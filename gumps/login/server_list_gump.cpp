@@ -14,6 +14,7 @@
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
 #include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/creation_values.h"
 #include "gumps/login/login_controls.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
