@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
+#include "app/shard_links.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -17,6 +18,7 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
@@ -28,6 +30,7 @@
 #include "net/world_object_messages.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -44,6 +47,7 @@ void InstallNetworkWiring()
 {
     CNetworkServices services;
     AddLoginStepServices(services); // the redirect's game-server connect, the in-game and in-world flags
+    AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
     SetNetworkServices(std::move(services));
@@ -64,6 +68,8 @@ void InstallWorldWindowWiring()
     hooks.isMouseNearViewCentre = IsMouseNearViewCentre;
     hooks.moveEffectGumps = MoveEffectGumps;
     hooks.relayoutOverheadGumps = RelayoutOverheadGumps;
+    // A server's target cancel ends a player pick: no field waits for a name any more.
+    hooks.forgetNameWaitControl = [] { TargetingInputControl() = nullptr; };
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
@@ -129,6 +135,8 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCharacterHues = SetCharacterHues;
+    // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
+    hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
@@ -158,7 +166,11 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::showConnectionLostBox", net.showConnectionLostBox));
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
-    // CNetworkServices::sleep is left empty on purpose: empty means a real sleep; tests give a fake.
+    slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
+    // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
+    // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
+    // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
+    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

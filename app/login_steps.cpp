@@ -29,8 +29,8 @@
 #include "gumps/login/creation_values.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -58,22 +58,26 @@ constexpr int kGameServerAttempts = 3;
 
 int MainListIndex() { return GetSession().loginServers.empty() ? -1 : g_loginIndex; }
 
-// A host entry resolved now; a name that does not resolve leaves the chosen address as it was.
-void UseServerAddress(const ServerAddress& entry)
+// A host entry resolved now. A name that does not resolve chooses nothing (address and port 0),
+// so no later step connects to an address left from an earlier entry; false then.
+bool UseServerAddress(const ServerAddress& entry)
 {
     if (entry.host.empty()) {
         g_nextAddress = entry.address;
         g_nextPort = static_cast<uint16_t>(entry.port);
-        return;
+        return true;
     }
     uint8_t bytes[4] = {};
     int port = 0;
     if (!ResolveHostAndPort(entry.host + "," + std::to_string(entry.port), bytes, &port)) {
-        ReportError("Login server %s does not resolve", entry.host.c_str());
-        return;
+        ReportError("Login server %s does not resolve; it is skipped", entry.host.c_str());
+        g_nextAddress = 0;
+        g_nextPort = 0;
+        return false;
     }
     g_nextAddress = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
     g_nextPort = static_cast<uint16_t>(port);
+    return true;
 }
 
 bool ConnectChosen(CGameConnection* connection)
@@ -135,7 +139,7 @@ uint32_t GetNextConnectAddress() { return g_nextAddress; }
 uint16_t GetNextConnectPort() { return g_nextPort; }
 int GetLoginServerIndex() { return MainListIndex(); }
 
-void ResolveLoginServerAddress(bool useBackupList)
+bool ResolveLoginServerAddress(bool useBackupList)
 {
     SetInWorldFlag(false);
     CGameConnection* connection = EnsureGameConnection();
@@ -143,18 +147,16 @@ void ResolveLoginServerAddress(bool useBackupList)
     connection->SetGameServerFlag(false);
 
     const ConfigOptions& options = GetOptions();
-    if (options.hasEditServer) {
-        UseServerAddress(options.editServer);
-        return;
-    }
+    if (options.hasEditServer)
+        return UseServerAddress(options.editServer);
     // The backup list is read but never chosen: its index stays -1.
     const int index = useBackupList ? -1 : MainListIndex();
     if (index < 0) {
         ReportError("No login server is configured");
         SetQuittingFlag(true);
-        return;
+        return false;
     }
-    UseServerAddress(GetSession().loginServers[static_cast<size_t>(index)]);
+    return UseServerAddress(GetSession().loginServers[static_cast<size_t>(index)]);
 }
 
 bool ConnectToLoginServer()
@@ -171,12 +173,11 @@ bool ConnectToLoginServer()
     g_loginIndex = RandomBelow(count);
 
     CGameConnection* connection = CreateGameConnection();
-    ResolveLoginServerAddress(false);
-    bool connected = !IsQuittingFlagSet() && ConnectChosen(connection);
+    // An entry that does not resolve counts as a failed attempt.
+    bool connected = ResolveLoginServerAddress(false) && !IsQuittingFlagSet() && ConnectChosen(connection);
     for (int attempt = 0; !connected && attempt < count; ++attempt) {
         g_loginIndex = (g_loginIndex + 1) % count;
-        ResolveLoginServerAddress(false);
-        connected = ConnectChosen(connection);
+        connected = ResolveLoginServerAddress(false) && ConnectChosen(connection);
     }
     if (!connected)
         return false;
@@ -191,10 +192,9 @@ bool ConnectToLoginServer()
     return true;
 }
 
-bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner)
+bool SendAccountLoginMessage(
+    CStreamConnection& connection, std::string_view name, std::string_view password, uint8_t flag)
 {
-    ShowLoginWaitBox("Verifying Account... ", waitOwner ? waitOwner : GetAcctLoginGump(), true);
-    EnsureGameConnection();
     std::array<uint8_t, 96> buffer {};
     bool built = false;
     if (HasIgrId()) {
@@ -206,8 +206,14 @@ bool LoginToAccount(std::string_view name, std::string_view password, uint8_t fl
     }
     if (!built)
         return false;
-    SendGameMessage(buffer);
+    connection.QueueMessage(buffer);
     return true;
+}
+
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner)
+{
+    ShowLoginWaitBox("Verifying Account... ", waitOwner ? waitOwner : GetAcctLoginGump(), true);
+    return SendAccountLoginMessage(*EnsureGameConnection(), name, password, flag);
 }
 
 void ConnectToGameServer(uint32_t address, uint16_t port)
@@ -228,10 +234,12 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
         auto* connection = new CGameConnection;
         connection->SetSeveralShardsFlag(true);
         connection->SetGameServerFlag(true);
-        connection->SetGamePhase(true);
         link->connection = connection;
         connection->Connect(address, port);
+        // As on the primary path, the game phase starts once the game login is queued: the
+        // server reads that message under both ciphers.
         SendGameServerLogin(connection, true);
+        connection->SetGamePhase(true);
         char line[96];
         std::snprintf(line, sizeof line, "Logging into %s.", link->name.c_str());
         ShowSystemMessage(0, 3, line);

@@ -14,8 +14,10 @@ bool IsInGame();
 void SetInGameFlag(bool inGame);
 
 // Sets the address and port of the next connection from EditServer or the login-server list (the
-// backup list when asked). Sets the quitting flag when no login server is known.
-void ResolveLoginServerAddress(bool useBackupList);
+// backup list when asked). Sets the quitting flag when no login server is known. False when no
+// address was chosen (no login server, or a host entry that does not resolve: address and port
+// are then 0).
+bool ResolveLoginServerAddress(bool useBackupList);
 // The address and port chosen for the next connection (host order).
 uint32_t GetNextConnectAddress();
 uint16_t GetNextConnectPort();
@@ -25,6 +27,11 @@ int GetLoginServerIndex();
 // Connects to a login server: a random entry first, then the following ones in turn (n + 1
 // attempts in all). False when every attempt failed.
 bool ConnectToLoginServer();
+// Queues the account login on a connection: 0xCF with the game-room id when one is known, else
+// 0x80. False when it could not be built.
+class CStreamConnection;
+bool SendAccountLoginMessage(
+    CStreamConnection& connection, std::string_view name, std::string_view password, uint8_t flag);
 // Shows the "Verifying Account..." wait box (owned by waitOwner, else the account login panel) and
 // sends the account login. The result of the send.
 class CGump;

@@ -755,7 +755,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.gdiFullScreen.value = on;
         break;
     case kCfgUse565:
-        Call(g_hooks.useDrawColours565);
+        Call(g_hooks.useDrawColours565, on);
         o.use565.value = on;
         break;
     case kCfgMouseThread: o.mouseThread.value = on || EqualsNoCase(value, "fast"); break;

@@ -87,7 +87,7 @@ struct OptionHooks {
     std::function<void(int32_t)> setCircleRadius, trimMultiCache;
     std::function<void(int, int)> setGameWindowSize; // also re-places the game area and the view
     std::function<void(bool)> setTranslationLink;
-    std::function<void()> useDrawColours565;
+    std::function<void(bool)> useDrawColours565; // the back buffer's format: 5-6-5 or 5-5-5
     std::function<void(bool)> setRangeColouring;
     std::function<void(int slot, int32_t speechHue, int32_t emoteHue)> setCharacterHues;
     std::function<bool(const char*)> addSearchFolder; // default: the file manager's search list

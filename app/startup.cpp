@@ -49,6 +49,7 @@
 #include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
 #include "world/movement/path_search.h"
 #include "world/world_helpers.h"
@@ -101,9 +102,6 @@ bool RunLauncherHandOff() { return false; }
 
 // FIXME: BuildSpellTable waits for the spell part of the world model.
 void BuildSpellTable() { }
-
-// FIXME: the palette waits for the renderer; the back buffer is 16-bit and needs none so far.
-void InitPalette() { }
 
 // FIXME: the journal line list waits for the chat and journal part.
 void InitJournalLines() { }
@@ -293,8 +291,9 @@ bool StartClient(const std::vector<std::string>& args)
     MouseStartup();
     RegisterTeardown("MouseShutdown", MouseShutdown);
 
-    Step(9, "InitPalette");
-    InitPalette();
+    Step(9, "LoadPalette");
+    LoadPalette();
+    RegisterTeardown("ReleasePalette", ReleasePalette);
 
     Step(10, "InitWorldView");
     InitWorldView();
@@ -363,6 +362,8 @@ bool StartClient(const std::vector<std::string>& args)
     Step(29, "LoadAnimData");
     LoadAnimData();
     RegisterTeardown("FreeAnimData", FreeAnimData);
+    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
+    LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
     LoadLightFiles();

@@ -27,8 +27,7 @@ constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::clearWorldExceptPlayer", "several shard links", "" },
-    { "CNetworkServices::switchToShardLink", "several shard links", "" },
+    { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setSoundEnabled", "audio", "" },
     { "OptionHooks::setMusicEnabled", "audio", "" },
@@ -42,11 +41,9 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::useDrawColours565", "rendering: pixel formats", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
     { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
@@ -80,7 +77,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitPalette", "rendering: pixel formats", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "InitSoundState", "audio", kStartup },

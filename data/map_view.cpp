@@ -355,18 +355,7 @@ void DeleteWorldObjectsExceptPlayer()
             if (CDynamicItem* worn = player->m_layers[layer])
                 worn->Destroy();
     }
-    WorldLists& lists = GetWorldLists();
-    while (CStaticItem* item = lists.placedHead) {
-        // Placed components are on this list and the walk destroys them itself, so their multi
-        // leaves them alone; components never placed are still the multi's to destroy.
-        if (item->IsDynamic())
-            if (CMultiComponentList* components = static_cast<CDynamicItem*>(item)->m_componentList;
-                components && components->m_placed)
-                components->SetDiscarding(true);
-        item->Destroy();
-        if (lists.placedHead == item) // a well-formed object always leaves; never loop on one that did not
-            break;
-    }
+    DestroyPlacedObjectsExceptPlayer();
 }
 
 CWorldObject* PickSelectableObjectAt(int /*screenX*/, int /*screenY*/, bool /*widen*/)

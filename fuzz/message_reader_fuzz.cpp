@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BeginMessage(echo, 0x1C);
     for (int i = 0; i < 64; ++i) {
         const size_t before = reader.GetPosition();
+        // Where a failed read leaves the position: in place, but a byte run is skipped all the same.
+        size_t afterFailure = before;
         bool ok = false;
         switch (ops % 7) {
         case 0: {
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: {
             const auto bytes = reader.ReadBytes(ops % 13);
             ok = bytes.size() == ops % 13;
+            afterFailure = before + ops % 13;
             AppendBytes(echo, bytes.data(), bytes.size());
             break;
         }
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ok = true;
             break;
         }
-        if (!ok && reader.GetPosition() != before)
+        if (!ok && reader.GetPosition() != afterFailure)
             std::abort();
         if (!ok && !reader.HasOverrun())
             std::abort();

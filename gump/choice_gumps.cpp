@@ -11,10 +11,7 @@
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
 #include "gump/unicode_input_control.h"
-#include "gumps/login/char_creation_stand_in.h"
-#include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"
@@ -67,12 +64,7 @@ CChoiceGumpBase::CChoiceGumpBase(
     , linkedInput(linkedField)
     , wideTexts(wideEntryTexts)
 {
-    x = savedX = iconX = px;
-    y = savedY = iconY = py;
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    PlaceWithFrame(*this, px, py, std::max(w, 1), std::max(h, 1));
 }
 
 bool CChoiceGumpBase::AddEntry(
@@ -145,8 +137,8 @@ void CChoiceGumpBase::DrawStatusText()
     GumpImage* image = GetFrame(0);
     if (!image || statusText.empty())
         return;
-    DrawAsciiTextWrapped(28, height - 88, kStatusFont, 0, statusText, width - 40, image->View(),
-        { 0, 0, width, height }, 0, 0, false);
+    DrawAsciiTextWrapped(
+        28, height - 88, kStatusFont, 0, statusText, width - 40, image->View(), { 0, 0, width, height }, 0, 0, false);
 }
 
 bool CChoiceGumpBase::FillLinkedInput(const ChoiceEntry& entry)
@@ -164,13 +156,7 @@ void CChoiceGumpBase::OnLeftButtonDown(int px, int py)
     buttonDown = true;
     holdCounter = 1;
     BringToFront(0);
-    const uint32_t now = platform::GetTickCount32();
-    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTime = now;
-    }
+    CountPress(clickState, pressTime);
 }
 
 void CChoiceGumpBase::OnLeftButtonUp(int, int)
@@ -223,8 +209,8 @@ void CChoiceGumpBase::OnMouseTick()
 
 // ---- CScrollChoiceGump -----------------------------------------------------------------------------------------
 
-CScrollChoiceGump::CScrollChoiceGump(CGump* ownerGump, int frame, int px, int py, int w, int h,
-    CGump* linkedField, bool buttons, bool wideEntryTexts)
+CScrollChoiceGump::CScrollChoiceGump(
+    CGump* ownerGump, int frame, int px, int py, int w, int h, CGump* linkedField, bool buttons, bool wideEntryTexts)
     : CChoiceGumpBase(px, py, w, h, ownerGump, linkedField, wideEntryTexts)
     , frameArt(frame)
     , withButtons(buttons)
@@ -242,18 +228,18 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* ownerGump, int frame, int px, int py
     }
     thumb_ = new CThumbGump(barX - 1, barTop + 21, true, barBottom, this, kThumbArt);
     thumb_->AddToParent(this, 0);
-    upButton_ = new CButtonGump(
-        barX - 1, barTop, CButtonGump::kRepeat, 0, GumpAction(&CScrollChoiceGump::ScrollUp), kUpArt, kUpPressedArt, false);
+    upButton_ = new CButtonGump(barX - 1, barTop, CButtonGump::kRepeat, 0, GumpAction(&CScrollChoiceGump::ScrollUp),
+        kUpArt, kUpPressedArt, false);
     upButton_->hoverArt = kUpArt;
     upButton_->AddToParent(this, 0);
-    downButton_ = new CButtonGump(barX - 1, barBottom, CButtonGump::kRepeat, 0, GumpAction(&CScrollChoiceGump::ScrollDown),
-        kDownArt, kDownPressedArt, false);
+    downButton_ = new CButtonGump(barX - 1, barBottom, CButtonGump::kRepeat, 0,
+        GumpAction(&CScrollChoiceGump::ScrollDown), kDownArt, kDownPressedArt, false);
     downButton_->hoverArt = kDownArt;
     downButton_->AddToParent(this, 0);
 
     if (withButtons) {
-        auto* title
-            = CUnicodeInputControl::CUnicodeInputControlSized(0, height - 40, 160, 30, 0, 30, 9, 995, false, false, false);
+        auto* title = CUnicodeInputControl::CUnicodeInputControlSized(
+            0, height - 40, 160, 30, 0, 30, 9, 995, false, false, false);
         CWideString text;
         GetClilocString(text, kSortTitleCliloc);
         title->SetText(text.GetBuffer() ? std::u16string_view(text.GetBuffer()) : std::u16string_view());
@@ -263,8 +249,8 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* ownerGump, int frame, int px, int py
         // The sort orders are the server list's: the buttons report their command to the owner.
         for (int i = 0; i < 3; ++i) {
             const SortButton& b = kSortButtons[i];
-            auto* button = new CButtonGump(b.x, height - 40, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand,
-                b.art, b.pressed, false);
+            auto* button = new CButtonGump(
+                b.x, height - 40, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, b.art, b.pressed, false);
             button->hoverArt = b.hover;
             button->tooltipCliloc = b.tooltip;
             button->SetCommand(i);
@@ -443,8 +429,8 @@ void CPanelChoiceGump::DrawEntries()
          ++index, rowY += rowHeight) {
         const ChoiceEntry& entry = entries_[static_cast<size_t>(index)];
         const int hue = (pointerInside || index == hovered) ? kHighlightTextHue
-            : entry.hue != 0                                 ? entry.hue
-                                                             : kDefaultTextHue;
+            : entry.hue != 0                                ? entry.hue
+                                                            : kDefaultTextHue;
         DrawRowText(entry, kFont, hue, textRect.left, rowY, clip);
     }
 }

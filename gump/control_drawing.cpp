@@ -1,6 +1,10 @@
 #include "gump/control_drawing.h"
 
+#include <algorithm>
+
 #include "gump/gump_redraw.h"
+#include "platform/clock.h"
+#include "platform/double_click.h"
 #include "render/art.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
@@ -19,6 +23,28 @@ void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& cli
     const platform::SurfaceView screen = ScreenView(clip);
     if (screen.Width() > 0 && !image.pixels.empty())
         BlitImageInto(SpanCopyNonZero, image.pixels.data(), image.width, image.height, x, y, MakeRenderTarget(screen));
+}
+
+GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)
+{
+    control.x = control.savedX = control.iconX = x;
+    control.y = control.savedY = control.iconY = y;
+    control.width = std::max(width, 0);
+    control.height = std::max(height, 0);
+    control.rowPitch = control.width;
+    return control.AllocateFrame(0, control.width, control.height);
+}
+
+void CountPress(int32_t& clickState, uint32_t& pressTime)
+{
+    const uint32_t now = platform::GetTickCount32();
+    // A second press counts only within the double-click time, even when no tick has come between.
+    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        pressTime = now;
+    }
 }
 
 ArtSize GumpArtSize(int artId)

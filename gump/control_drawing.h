@@ -1,6 +1,7 @@
 #pragma once
-// Small drawing helpers the controls share: art straight to the screen, a frame's view, text hue
-// colours and a scope that keeps the shared Unicode text state as it was.
+// Small helpers the controls share: placing a control with its one frame, counting presses into
+// double clicks, art straight to the screen, text hue colours and a scope that keeps the shared
+// Unicode text state as it was.
 
 #include <cstdint>
 
@@ -11,6 +12,13 @@
 inline constexpr int kDefaultTextHue = 902;
 inline constexpr int kHighlightTextHue = 33;
 inline constexpr int kDisabledArtHue = 960;
+
+// Puts a control at (x, y) (its saved and icon places too), sizes it (sides below 0 taken as 0)
+// and gives it one empty frame of that size, which it returns.
+GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height);
+// A press in a control's double-click bookkeeping: a second press within the double-click time of
+// the first makes the state 2 (a double click), any other press starts over at 1 with its time.
+void CountPress(int32_t& clickState, uint32_t& pressTime);
 
 // Draws a gump art at a screen point through the back buffer, clipped to `clip`; art id 0 draws
 // nothing.

@@ -45,17 +45,12 @@ CEditListBase<Input, Char>::CEditListBase(int px, int py, int art, int lines, bo
     : playerTargetList(targetList)
     , maxLines(std::max(lines, 0))
 {
-    x = savedX = iconX = px;
-    y = savedY = iconY = py;
     artId = art;
     const ArtSize size = GumpArtSize(art);
-    width = size.width;
-    height = size.height;
-    rowPitch = width;
-    GumpImage* image = AllocateFrame(0, width, height);
+    GumpImage* image = PlaceWithFrame(*this, px, py, size.width, size.height);
     ::DrawGumpArt(SpanCopyNonZero, art, 0, 0, image->View());
-    upButton_ = new CButtonGump(width - 14, 8, CButtonGump::kRepeat, 0, GumpAction(&CEditListBase::ScrollUp), kUpArt,
-        kUpArt, false);
+    upButton_ = new CButtonGump(
+        width - 14, 8, CButtonGump::kRepeat, 0, GumpAction(&CEditListBase::ScrollUp), kUpArt, kUpArt, false);
     upButton_->hoverArt = kUpHoverArt;
     upButton_->visible = false;
     upButton_->AddToParent(this, 0);
@@ -168,13 +163,7 @@ template <typename Input, typename Char> void CEditListBase<Input, Char>::OnLeft
     pressed = true;
     dragging = false;
     BringToFront(0);
-    const uint32_t now = platform::GetTickCount32();
-    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTime = now;
-    }
+    CountPress(clickState, pressTime);
 }
 
 template <typename Input, typename Char> void CEditListBase<Input, Char>::HandleCapturedMouseMove(int px, int py)

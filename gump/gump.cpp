@@ -230,16 +230,12 @@ void CGump::MoveBy(int dx, int dy, bool keepOnScreen)
     const int movedX = x - oldX, movedY = y - oldY;
     if (movedX == 0 && movedY == 0)
         return;
-    GumpWalkCursor walk(TopLevelGumpList(), GumpWalkCursor::kTowardBack);
-    while (CGump* g = walk.Get()) {
-        if (!IsValidGump(g))
-            break;
-        walk.Set(g->next);
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* g) {
         if (g != this && g->IsBarkGump() && g->AttachedToGump() == this) {
             g->x += movedX;
             g->y += movedY;
         }
-    }
+    });
 }
 
 void CGump::ClampInsideParent()
@@ -356,8 +352,11 @@ bool CGump::ContainsPoint(int px, int py)
     if (!IsTransparent())
         return true;
     const GumpImage* frame = GetFrame(currentFrame);
-    // Without pixels the shape is the rectangle.
-    return !frame || frame->At(px, py) != 0;
+    // Without pixels the shape is the rectangle; outside its pixels nothing is hit.
+    if (!frame)
+        return true;
+    return px < frame->width && py < frame->height
+        && frame->pixels[static_cast<size_t>(py) * frame->width + static_cast<size_t>(px)] != 0;
 }
 
 CGump* CGump::HitTest(int px, int py, CGump* excluded)

@@ -20,7 +20,6 @@ class CWorldObject;
 // {left, top, right, bottom}, right and bottom exclusive.
 using GumpRect = platform::SurfaceRect;
 
-
 class CGump;
 // A control's callback: an operation of its parent window, run with the parent as its object.
 using GumpCallback = void (CGump::*)();
@@ -321,6 +320,19 @@ private:
     Direction direction_;
     GumpWalkCursor* outer_;
 };
+
+// Calls `step` for every gump from `first` on in the direction, taking the next one before the call,
+// so a step may delete or move gumps. The walk ends at a gump that is not alive.
+template <typename Step> void ForEachGump(CGump* first, GumpWalkCursor::Direction direction, Step step)
+{
+    GumpWalkCursor walk(first, direction);
+    while (CGump* gump = walk.Get()) {
+        if (!IsValidGump(gump))
+            return;
+        walk.Set(direction == GumpWalkCursor::kTowardBack ? gump->next : gump->prev);
+        step(gump);
+    }
+}
 
 // {left, top, right, bottom} rectangles, right and bottom exclusive.
 bool RectsIntersect(const GumpRect& a, const GumpRect& b);

@@ -57,13 +57,7 @@ uint32_t SerialOf(const CWorldObject* object)
 // Deletes every top-level gump the rule picks, front to back; a deletion may take others with it.
 template <typename Rule> void CloseTopLevelGumps(Rule rule)
 {
-    GumpWalkCursor walk(TopLevelGumpList(), GumpWalkCursor::kTowardBack);
-    while (CGump* gump = walk.Get()) {
-        if (!IsValidGump(gump))
-            break;
-        walk.Set(gump->next);
-        rule(gump);
-    }
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, rule);
 }
 
 // An open window asked for again comes to the front as it was left.
@@ -245,15 +239,7 @@ void UpdateGumps()
     TraceHook("UpdateGumps");
     CloseExpiredOverheadGumps();
     // FIXME: the radar's per-frame step waits for the radar.
-    {
-        GumpWalkCursor walk(g_manager.head, GumpWalkCursor::kTowardBack);
-        while (CGump* gump = walk.Get()) {
-            if (!IsValidGump(gump))
-                break;
-            walk.Set(gump->next);
-            gump->Update();
-        }
-    }
+    ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     // FIXME: damage numbers rise here (back to front), the item-properties gump takes its step and
     // the all-names labels follow Ctrl+Shift, once those gumps exist.
 }

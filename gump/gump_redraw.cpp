@@ -49,18 +49,12 @@ void PresentStep(const GumpRect& clip)
     PresentFrame();
 }
 
-// One pass over the top-level gumps from the back to the front.
+// One pass over the top-level gumps from the back to the front. A list link never points at a freed
+// gump (a deletion unlinks first), so a gump that fails the test is damaged: the pass ends there
+// rather than delete it a second time.
 template <typename Step> void BackToFront(Step step)
 {
-    GumpWalkCursor walk(TopLevelGumpTail(), GumpWalkCursor::kTowardFront);
-    while (CGump* gump = walk.Get()) {
-        // A list link never points at a freed gump (the destructor unlinks), so a gump that fails
-        // here is damaged: it is left alone rather than deleted a second time.
-        if (!IsValidGump(gump))
-            return;
-        walk.Set(gump->prev);
-        step(gump);
-    }
+    ForEachGump(TopLevelGumpTail(), GumpWalkCursor::kTowardFront, step);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "platform/clock.h"
@@ -29,12 +30,7 @@ template <typename Char>
 CTextEntryControl<Char>::CTextEntryControl(
     int px, int py, int w, int h, int entryMode, int64_t maximum, int fontNumber, bool isEditable, bool isCentred)
 {
-    x = savedX = iconX = px;
-    y = savedY = iconY = py;
-    width = std::max(w, 0);
-    height = std::max(h, 0);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    PlaceWithFrame(*this, px, py, w, h);
     mode = static_cast<uint8_t>(entryMode);
     font = static_cast<uint16_t>(fontNumber);
     editable = isEditable;
@@ -53,16 +49,15 @@ template <typename Char> void CTextEntryControl<Char>::SetText(TextView text)
 
 template <typename Char> void CTextEntryControl<Char>::SetMaximum(int64_t maximum)
 {
-    // A length the server asks for cannot make the field hold more than it has room for.
-    maximum_ = mode == kNumber ? maximum : std::clamp<int64_t>(maximum, 0, kCapacity);
+    // A length the server asks for cannot make the field hold more than it has room for, and a
+    // largest value cannot pass what the 32-bit value holds.
+    maximum_
+        = mode == kNumber ? std::clamp<int64_t>(maximum, 0, UINT32_MAX) : std::clamp<int64_t>(maximum, 0, kCapacity);
 }
 
 template <typename Char> void CTextEntryControl<Char>::SetValue(uint32_t value) { value_ = value; }
 
-template <typename Char> bool CTextEntryControl<Char>::HasKeyboardFocus() const
-{
-    return KeyboardFocusGump() == this;
-}
+template <typename Char> bool CTextEntryControl<Char>::HasKeyboardFocus() const { return KeyboardFocusGump() == this; }
 
 template <typename Char> void CTextEntryControl<Char>::OnEditingEnded()
 {
@@ -263,7 +258,7 @@ template <typename Char> void CTextEntryControl<Char>::OnKey(int code)
         default:
             if (code < '0' || code > '9')
                 return;
-            // Worked out in 64 bits, so a large server maximum cannot let a wrapped product through.
+            // Worked out in 64 bits against a maximum within 32 bits, so no product wraps.
             if (const uint64_t v = uint64_t { value_ } * 10 + static_cast<uint64_t>(code - '0');
                 static_cast<int64_t>(v) <= maximum_) {
                 value_ = static_cast<uint32_t>(v);
@@ -359,14 +354,7 @@ template <typename Char> void CTextEntryControl<Char>::OnLeftButtonDown(int px, 
             return;
     }
     buttonDown = true;
-    const uint32_t now = platform::GetTickCount32();
-    // A second press counts only within the double-click time, even when no tick has come between.
-    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTime = now;
-    }
+    CountPress(clickState, pressTime);
     pressX = px;
     pressY = py;
 }

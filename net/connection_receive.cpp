@@ -2,11 +2,12 @@
 // the pause queue and delivery.
 #include <cerrno>
 #include <cstring>
+
 #include <sys/socket.h>
 
 #include "app/report.h"
-#include "net/huffman.h"
 #include "net/byte_order.h"
+#include "net/huffman.h"
 #include "net/message_table.h"
 #include "net/stream_connection.h"
 
@@ -248,7 +249,9 @@ CStreamConnection::DecodeResult CStreamConnection::DecompressMessage()
 void CStreamConnection::DeliverMessage(uint8_t* message, size_t length)
 {
     if (!m_paused) {
+        ++m_deliveryDepth;
         HandlePacket(std::span<uint8_t>(message, length));
+        --m_deliveryDepth;
         return;
     }
     if (message[0] != kPauseControlId) {
@@ -280,6 +283,39 @@ void CStreamConnection::EndPauseForRoom()
 {
     m_paused = false;
     ReplayPausedMessages();
+}
+
+void CStreamConnection::SetGamePhase(bool on)
+{
+    if (on != m_gamePhase && (m_heldCount > 0 || m_pauseQueue.Count() > 0)) {
+        if (m_deliveryDepth == 0) {
+            // The held messages arrived before the switch: they are handled in their own phase.
+            m_paused = false;
+            ReplayPausedMessages();
+        } else {
+            ReportError(
+                "Connection: %zu held messages dropped at a phase switch made during a delivery", m_pauseQueue.Count());
+            DropHeldMessages();
+        }
+    }
+    m_gamePhase = on;
+}
+
+void CStreamConnection::DropHeldMessages()
+{
+    // The bytes stay where they are, since a handler may still be reading one of them; they only
+    // leave the active area.
+    const size_t held = m_heldCount;
+    m_pauseQueue.Clear();
+    m_heldCount = 0;
+    m_paused = false;
+    if (m_gamePhase) {
+        m_decodedLength = 0;
+        m_decodedEnd = 0;
+    } else {
+        const size_t available = m_rawLength - m_rawStart;
+        m_rawStart += held < available ? held : available;
+    }
 }
 
 void CStreamConnection::ReplayPausedMessages()

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
+#include "app/shard_links.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "comms/speech_stand_in.h"
@@ -131,8 +132,10 @@ void HandleLoginConfirmMessage(std::span<const uint8_t> message)
     link->region = region;
     if (link->connection)
         link->connection->SetShardReadyFlag(true);
-    // A link opened with a menu id is made current by its socket; the message came on this very
-    // link, which the dispatcher already made current.
+    // A link opened with a menu id becomes the player's link now that its shard has placed the
+    // player; the rest of the confirmation then runs for it as for the primary connection.
+    if (link->menuId != -1 && link->connection && link->connection->IsOpen())
+        SelectShardLinkBySocket(link->connection->Handle());
     if (!link->connection || link->connection != CurrentGameConnection())
         return; // a secondary link only records the player's place
 

@@ -1,6 +1,7 @@
 #include "net/message_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "net/byte_order.h"
@@ -58,8 +59,12 @@ bool CMessageReader::ReadUInt32(uint32_t& value)
 std::span<const uint8_t> CMessageReader::ReadBytes(size_t count)
 {
     const uint8_t* p = Take(count);
-    if (!p)
+    if (!p) {
+        // The field is skipped all the same, so every later field of a truncated message reads
+        // past the end too rather than from inside the skipped run.
+        m_position = count > SIZE_MAX - m_position ? SIZE_MAX : m_position + count;
         return {};
+    }
     return { p, count };
 }
 

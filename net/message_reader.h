@@ -40,7 +40,8 @@ public:
         ReadUInt32(value);
         return value;
     }
-    // The next count payload bytes; an empty span when fewer remain.
+    // The next count payload bytes; an empty span when fewer remain. Either way the position moves
+    // on by count, so the fields behind it read as missing.
     std::span<const uint8_t> ReadBytes(size_t count);
     // The NUL-ended text at the position, without its NUL, and the position moves past the NUL.
     // An empty text when no NUL lies inside the message.

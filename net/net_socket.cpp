@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -47,6 +48,18 @@ void CNetSocket::CloseHandle()
         ::close(m_socket);
         m_socket = -1;
     }
+}
+
+void CMeteredSocket::RecordSentMessage(uint8_t id, size_t length)
+{
+    m_sentStats.Record(id, static_cast<uint32_t>(length));
+    m_sentTotals.Add(length);
+}
+
+void CMeteredSocket::RecordReceivedMessage(uint8_t id, size_t length)
+{
+    m_receivedStats.Record(id, static_cast<uint32_t>(length));
+    m_receivedTotals.Add(length);
 }
 
 namespace {

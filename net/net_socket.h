@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/traffic_stats.h"
+
 // Process-wide socket start-up. POSIX needs no library start-up, but one object still marks the
 // span in which sockets may exist (created before the first, destroyed after the last), and it
 // makes a write to a reset peer an error instead of a SIGPIPE that would end the client.
@@ -47,37 +49,36 @@ protected:
     int m_socket = -1;
 };
 
-// Byte and message counts in one direction of a metered socket.
-struct CTrafficCounts {
-    uint64_t bytes = 0; // bytes that crossed the socket
-    uint64_t messages = 0; // messages recorded (queued or delivered)
-    uint64_t messageBytes = 0; // the total length of those messages
-};
-
-// A socket that keeps statistics of what it sends and receives. Nothing in the client shows them
-// yet, so plain running counts serve.
+// A socket that keeps statistics of what it sends and receives (traffic_stats.h): a meter, the
+// per-id message statistics and the totals of each direction. The stream connection feeds them
+// from its send and receive paths; other sockets count their bytes through CountSent and
+// CountReceived.
 class CMeteredSocket : public CNetSocket {
 public:
     CMeteredSocket() = default;
 
-    void CountSent(size_t bytes) { m_sent.bytes += bytes; }
-    void CountReceived(size_t bytes) { m_received.bytes += bytes; }
-    void RecordSentMessage(size_t length)
-    {
-        ++m_sent.messages;
-        m_sent.messageBytes += length;
-    }
-    void RecordReceivedMessage(size_t length)
-    {
-        ++m_received.messages;
-        m_received.messageBytes += length;
-    }
-    const CTrafficCounts& SentCounts() const { return m_sent; }
-    const CTrafficCounts& ReceivedCounts() const { return m_received; }
+    void CountSent(size_t bytes) { m_sentMeter.AddBytes(bytes); }
+    void CountReceived(size_t bytes) { m_receivedMeter.AddBytes(bytes); }
+
+    const CTrafficMeter& ReceivedMeter() const { return m_receivedMeter; }
+    const CTrafficMeter& SentMeter() const { return m_sentMeter; }
+    const CMessageStats& ReceivedStats() const { return m_receivedStats; }
+    const CMessageStats& SentStats() const { return m_sentStats; }
+    const CTrafficTotals& ReceivedTotals() const { return m_receivedTotals; }
+    const CTrafficTotals& SentTotals() const { return m_sentTotals; }
+
+protected:
+    // One message by id and total length in the sent or received statistics and totals.
+    void RecordSentMessage(uint8_t id, size_t length);
+    void RecordReceivedMessage(uint8_t id, size_t length);
 
 private:
-    CTrafficCounts m_sent;
-    CTrafficCounts m_received;
+    CTrafficMeter m_receivedMeter;
+    CTrafficMeter m_sentMeter;
+    CMessageStats m_receivedStats;
+    CMessageStats m_sentStats;
+    CTrafficTotals m_receivedTotals;
+    CTrafficTotals m_sentTotals;
 };
 
 // The first IPv4 address of this host's name, in host order; 0 when the name does not resolve.

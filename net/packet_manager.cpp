@@ -248,7 +248,7 @@ void PacketManager::HandlePacket(CGameConnection& connection, std::span<uint8_t>
     if (link && &connection != CurrentGameConnection() && connection.GamePhase() && !kPassesFilter[id])
         return;
 
-    connection.RecordReceivedMessage(message.size());
+    connection.CountReceivedMessage(message);
 
     if (id == kPauseControlId) {
         // A resume matters only while paused, and the connection's delivery handles it then.

@@ -177,12 +177,21 @@ bool CStreamConnection::RunSeedStep()
     return true;
 }
 
+void CStreamConnection::CountReceivedMessage(std::span<const uint8_t> message)
+{
+    if (!message.empty())
+        RecordReceivedMessage(message[0], GetMessageLength(message));
+}
+
 // ---- Sending -----------------------------------------------------------------------------
 
 bool CStreamConnection::QueueMessage(std::span<uint8_t> message)
 {
     const size_t length = GetMessageLength(message);
-    RecordSentMessage(length);
+    if (message.empty())
+        return false;
+    // Counted even when the buffer has no room for it below.
+    RecordSentMessage(message[0], length);
     if (length == 0)
         return false;
     if (length > message.size()) {

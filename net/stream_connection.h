@@ -59,6 +59,9 @@ public:
     // socketpair) in place of Connect: fresh stream state, no seed, no cipher.
     void AdoptSocket(int fd);
 
+    // Records a delivered message (id and total length) in the received statistics and totals.
+    void CountReceivedMessage(std::span<const uint8_t> message);
+
     // Counts the message and appends it to the send buffer (login-ciphered in the login phase).
     // The caller's buffer gets its length field in network order, so a buffer is queued once.
     // False when the message did not fit and was dropped. The span must hold the whole message.
@@ -75,7 +78,11 @@ public:
 
     void SetGameServerFlag(bool on) { m_gameServer = on; }
     bool GameServerFlag() const { return m_gameServer; }
-    void SetGamePhase(bool on) { m_gamePhase = on; }
+    // Switches the receive path between plain framing and the decoded stream and the send path
+    // between the two ciphers. Messages held by a pause were framed in the old phase's buffer, so
+    // they leave it first: delivered in order, or dropped with an error line when the switch comes
+    // from inside a delivery, where delivering them would run handlers out of order.
+    void SetGamePhase(bool on);
     bool GamePhase() const { return m_gamePhase; }
     void SetSeveralShardsFlag(bool on) { m_severalShards = on; }
     bool SeveralShardsFlag() const { return m_severalShards; }
@@ -113,6 +120,8 @@ protected:
     void DeliverMessage(uint8_t* message, size_t length);
     void QueuePausedMessage(uint8_t* message, size_t length);
     void ReplayPausedMessages();
+    // Forgets the held messages without delivering them.
+    void DropHeldMessages();
 
 private:
     void ClearStreamState();
@@ -141,6 +150,8 @@ private:
     bool m_paused = false;
     bool m_peerClosedRead = false;
     bool m_lost = false;
+    // Deliveries under way: HandlePacket calls on the stack.
+    int m_deliveryDepth = 0;
     uint32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
 
     // Send state.

@@ -13,6 +13,7 @@
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
+#include "world/multi_components.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -540,6 +541,31 @@ void ClearGridCellObjects(int x, int y)
             return;
         UnlinkFromGrid(land);
         land->Destroy();
+    }
+}
+
+void DestroyPlacedObjectsExceptPlayer()
+{
+    for (;;) {
+        CStaticItem* item = g_lists.placedHead;
+        while (item && item->IsPlayer())
+            item = item->m_placedNext;
+        if (!item)
+            return;
+        // A multi's placed components lie in this list as well: they go in their own turn, not
+        // with their owner. Components never placed are still the multi's to destroy.
+        if (item->IsDynamic())
+            if (CMultiComponentList* list = static_cast<CDynamicItem*>(item)->m_componentList; list && list->m_placed)
+                list->SetDiscarding(true);
+        item->Destroy();
+        CStaticItem* first = g_lists.placedHead;
+        while (first && first->IsPlayer())
+            first = first->m_placedNext;
+        if (first == item) {
+            // A well-formed object always leaves; never loop on one that did not.
+            ReportError("A world object stayed in the placed list after it was destroyed");
+            return;
+        }
     }
 }
 

@@ -46,6 +46,9 @@ int GetSurfaceZAt(int x, int y);
 CStaticItem* FindObjectAtHeight(int x, int y, int z);
 void ClearGridCellObjects(int x, int y);
 void ClearWorldObjects();
+// Destroys every object of the placed-object list but the player, walking from the head. A multi
+// owner leaves its placed components to the walk instead of destroying them itself.
+void DestroyPlacedObjectsExceptPlayer();
 // Destroys the objects a container holds, head first. An object still at the head after its
 // destruction did not unlink itself: its memory is gone, so the walk stops there with an error line
 // and the container forgets its contents.

@@ -33,6 +33,12 @@ public:
             bytes_.push_back(i < text.size() ? uint8_t(text[i]) : 0);
         return *this;
     }
+    // Bytes as they are (a record built apart, a block).
+    Wire& Raw(const std::vector<uint8_t>& bytes)
+    {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
     std::vector<uint8_t> Fixed() const { return bytes_; }
     std::vector<uint8_t> Var() const
     {

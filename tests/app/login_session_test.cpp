@@ -39,6 +39,7 @@
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/server_list_gump.h"
+#include "login_test_support.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -59,108 +60,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using fakeshard::FakeShard;
-using fakeshard::kLoopbackAddress;
-
-// Builds a message as it goes on the wire (big-endian fields, the length word patched by Var).
-struct Msg {
-    Bytes b;
-    explicit Msg(uint8_t id, bool variable = false)
-    {
-        b.push_back(id);
-        if (variable) {
-            b.push_back(0);
-            b.push_back(0);
-        }
-    }
-    Msg& U8(uint8_t v)
-    {
-        b.push_back(v);
-        return *this;
-    }
-    Msg& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
-    Msg& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-    Msg& Text(const std::string& s, size_t field)
-    {
-        for (size_t i = 0; i < field; ++i)
-            b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
-        return *this;
-    }
-    Msg& Raw(const Bytes& bytes)
-    {
-        b.insert(b.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes Fixed() const { return b; }
-    Bytes Var() const
-    {
-        Bytes out = b;
-        out[1] = uint8_t(out.size() >> 8);
-        out[2] = uint8_t(out.size());
-        return out;
-    }
-};
-
-std::string Hex(const Bytes& bytes)
-{
-    std::string out;
-    char part[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(part, sizeof part, "%02X ", v);
-        out += part;
-    }
-    return out;
-}
-
-// The shard side of one connection: every expected message must arrive exactly as given.
-struct Peer {
-    FakeShard shard;
-    std::string error;
-
-    bool Expect(const Bytes& expected)
-    {
-        if (!error.empty())
-            return false;
-        auto got = shard.ReadMessage();
-        if (!got) {
-            error = "no message where " + Hex(expected) + "was expected";
-            return false;
-        }
-        if (*got != expected) {
-            error = "got " + Hex(*got) + "\nwanted " + Hex(expected);
-            return false;
-        }
-        return true;
-    }
-    void Send(const Bytes& message)
-    {
-        if (error.empty() && !shard.SendMessage(message))
-            error = "send failed";
-    }
-};
-
-// A port on which nothing listens.
-uint16_t ClosedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at {};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(kLoopbackAddress);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t length = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
-
-ServerAddress Loopback(uint16_t port)
-{
-    ServerAddress a;
-    a.address = kLoopbackAddress;
-    a.port = port;
-    return a;
-}
+using namespace login_test;
 
 constexpr uint32_t kPlayerSerial = 0x00000ABC;
 constexpr uint32_t kCoins = 0x40000100;
@@ -185,7 +85,8 @@ Bytes EquipmentRecord(uint32_t serial, uint16_t graphic, uint8_t layer, std::opt
     m.U32(serial).U16(hue ? graphic | 0x8000 : graphic).U8(layer);
     if (hue)
         m.U16(*hue);
-    return Bytes(m.b.begin() + 1, m.b.end());
+    const Bytes record = m.Fixed();
+    return Bytes(record.begin() + 1, record.end());
 }
 
 Bytes MobileIncoming(uint32_t serial, int dx, std::vector<Bytes> equipment)
@@ -235,18 +136,7 @@ class LoginSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetReportEcho(false);
-        platform::SetClockSource(&clock);
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginFlowForTest();
-        ResetServerListTablesForTest();
-        SetInWorldFlag(false);
-        SetQuittingFlag(false);
-        ResetSessionForTest();
-        InitOptionsAtStartup();
-        SetConnectionSeed(0x12345678);
+        ResetLoginStateForTest(&clock, 0x12345678, lines);
         SetSurveyTimeZoneBiasForTest(0);
         (void)TakeShownMessageBoxes();
         InstallClientWiring();
@@ -254,9 +144,6 @@ protected:
         CNetworkServices services = GetNetworkServices();
         services.sleep = [](uint32_t) {};
         SetNetworkServices(services);
-        SetSystemMessageSink([this](int hue, int font, const std::string& text) {
-            lines.push_back(text + " (" + std::to_string(hue) + "," + std::to_string(font) + ")");
-        });
 
         SessionState& session = GetSession();
         session.acctId = kAccount;
@@ -278,27 +165,8 @@ protected:
             if (t.joinable())
                 t.join();
         CloseAllGumpsExceptView();
-        ResetConnectionRegistryForTests();
-        ResetMessageHandlers();
-        ResetLoginStepsForTest();
-        ResetLoginFlowForTest();
-        SetNetworkServices({});
-        SetSystemMessageSink(nullptr);
-        SetConnectionSeed(0);
+        ClearLoginStateAfterTest();
         GetClilocTable().Clear();
-        platform::SetClockSource(nullptr);
-    }
-
-    // Pumps until the condition holds; the bound only stops a broken test (each pass waits on
-    // the sockets, never on time).
-    bool PumpUntil(const std::function<bool()>& done, int passes = 20000)
-    {
-        for (int i = 0; i < passes; ++i) {
-            if (done())
-                return true;
-            PumpNetwork();
-        }
-        return done();
     }
 
     void Run(std::function<void()> peer) { threads.emplace_back(std::move(peer)); }
@@ -387,10 +255,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
             .U32(GetLocalIPv4Address());
         if (!game.Expect(play.Fixed()))
             return;
-        Msg confirm(0x1B);
-        confirm.U32(kPlayerSerial).U32(0).U16(0x0190).U16(datakit::kDemoStartX).U16(datakit::kDemoStartY);
-        confirm.U16(datakit::kDemoStartZ).U8(2).U8(0).U32(0).U16(0).U16(0).U16(6144).U16(4096).U32(0).U16(0);
-        game.Send(confirm.Fixed());
+        game.Send(LoginConfirm(kPlayerSerial, datakit::kDemoStartX, datakit::kDemoStartY, datakit::kDemoStartZ, 2));
         game.Expect(Msg(0x34).U32(0xEDEDEDED).U8(5).U32(kPlayerSerial).Fixed());
         game.Expect(Msg(0xBD, true).Text("5.0.2d", 7).Var());
         game.Expect(Msg(0xBF, true).U16(0x05).U32(800).U32(600).Var());
@@ -730,6 +595,41 @@ TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTh
     // The backup list is read but never chosen.
     ResolveLoginServerAddress(true);
     EXPECT_TRUE(IsQuittingFlagSet());
+}
+
+TEST_F(LoginSessionTest, ALoginServerNameThatDoesNotResolveIsSkipped)
+{
+    ServerAddress unknown;
+    unknown.host = "name.invalid";
+    unknown.port = 2593;
+    // The address chosen before is not kept for an entry that does not resolve.
+    GetSession().loginServers = { Loopback(1111) };
+    EXPECT_TRUE(ResolveLoginServerAddress(false));
+    GetSession().loginServers = { unknown };
+    EXPECT_FALSE(ResolveLoginServerAddress(false));
+    EXPECT_EQ(GetNextConnectAddress(), 0u);
+    EXPECT_EQ(GetNextConnectPort(), 0);
+    EXPECT_NE(GetLastReportText().find("name.invalid does not resolve"), std::string::npos);
+
+    Peer login;
+    GetSession().loginServers = { unknown, Loopback(login.shard.Port()), unknown };
+
+    std::vector<uint16_t> attempts;
+    SetConnectAttemptObserver([&](uint32_t address, uint16_t port, bool) {
+        EXPECT_EQ(address, kLoopbackAddress);
+        attempts.push_back(port);
+    });
+    Run([&] { login.shard.AcceptClient(); });
+    // Whichever entry comes first, the unresolved ones are never tried and the login server is.
+    ASSERT_TRUE(ConnectToLoginServer());
+    JoinPeers();
+    EXPECT_EQ(attempts, std::vector<uint16_t> { login.shard.Port() });
+
+    CloseGameConnection();
+    GetSession().loginServers = { unknown, unknown };
+    attempts.clear();
+    EXPECT_FALSE(ConnectToLoginServer());
+    EXPECT_TRUE(attempts.empty());
 }
 
 // The runnable test shard's scripted world logs the real client in and fills the world.

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
+#include "control_fixture.h"
+#include "control_window.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/slider_gump.h"
 #include "gump/thumb_gump.h"
 #include "gump/toggle_control.h"
 #include "render/art.h"
-
-#include "control_fixture.h"
-#include "control_window.h"
 
 namespace {
 
@@ -143,8 +142,8 @@ TEST_F(ButtonTest, ThePressBringsTheWindowToTheFrontUnlessItIsTheMahjongLog)
 
 TEST_F(ButtonTest, HitTestsFollowTheArtAndTheRectangleButtonNeedsItsFlagCleared)
 {
-    CButtonGump* rect = CButtonGump::CButtonGumpWithSize(50, 50, 58, 60, CButtonGump::kPush, 0,
-        GumpAction(&ControlWindow::OnOk), false);
+    CButtonGump* rect = CButtonGump::CButtonGumpWithSize(
+        50, 50, 58, 60, CButtonGump::kPush, 0, GumpAction(&ControlWindow::OnOk), false);
     rect->AddToParent(window, 0);
     EXPECT_EQ(rect->width, 10); // 9 made even
     EXPECT_EQ(rect->height, 11);
@@ -239,8 +238,7 @@ TEST_F(ButtonTest, AThumbPlacesByRangeAndReportsEveryCapturedMoveEvenWhenClamped
     UpdateMouseHover();
     EXPECT_EQ(thumb->y, 50);
     Release(x, y + 20);
-    EXPECT_EQ(window->Take(),
-        (std::vector<std::string> { "thumb 0/84", "thumb 20/84", "thumb released 20/84" }));
+    EXPECT_EQ(window->Take(), (std::vector<std::string> { "thumb 0/84", "thumb 20/84", "thumb released 20/84" }));
 }
 
 class SliderTest : public ButtonTest, public CValueListener {

@@ -106,7 +106,7 @@ TEST_F(GumpPictureTest, NinePartFramesTileEdgesAndCentreBetweenTheCorners)
     const Case cases[] = { { 0, 0, 1 }, { 4, 4, 1 }, { 5, 0, 2 }, { 17, 4, 2 }, { 18, 0, 3 }, { 22, 4, 3 }, { 0, 5, 4 },
         { 4, 11, 4 }, { 10, 8, 0 }, { 22, 8, 6 }, { 0, 12, 7 }, { 10, 16, 8 }, { 22, 16, 9 } };
     for (const Case& c : cases)
-        EXPECT_EQ(frame->At(c.x, c.y), c.colour) << c.x << "," << c.y;
+        EXPECT_EQ(frame->pixels[static_cast<size_t>(c.y * frame->width + c.x)], c.colour) << c.x << "," << c.y;
     // An empty rectangle draws nothing.
     TestGump empty(0, 0, 8, 8);
     empty.DrawGumpArt(0, 0, 0, 8, ids, true, 0, 0);

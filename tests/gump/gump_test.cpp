@@ -5,9 +5,9 @@
 
 #include "app/options.h"
 #include "comms/speech_stand_in.h"
-#include "gump/message_box.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump_fixture.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "world/world_objects.h"

@@ -6,6 +6,8 @@
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
+#include "control_fixture.h"
+#include "control_window.h"
 #include "gump/button_gump.h"
 #include "gump/message_box.h"
 #include "gump/unicode_input_control.h"
@@ -13,9 +15,6 @@
 #include "gumps/login/main_menu_gump.h"
 #include "platform/input_messages.h"
 #include "testkit/imagekit/golden.h"
-
-#include "control_fixture.h"
-#include "control_window.h"
 
 namespace {
 
@@ -67,6 +66,8 @@ TEST_F(MessageBoxTest, AModalBoxTakesEveryPressAndTheKeysAndGivesTheFocusBackWhe
     EXPECT_TRUE(window->events.empty());
     EXPECT_TRUE(field->GetText().empty());
 
+    Type(27); // Escape leaves it
+    EXPECT_TRUE(IsValidGump(box));
     Type(13);
     EXPECT_FALSE(IsValidGump(box));
     EXPECT_EQ(GetLoginWaitBox(), nullptr); // the box empties its slot as it goes

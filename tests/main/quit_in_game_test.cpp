@@ -30,6 +30,7 @@
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/input_messages.h"
+#include "platform/named_marker.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -62,7 +63,10 @@ bool PumpUntil(const std::function<bool()>& done)
         if (chdir(scratch.c_str()) != 0)
             _exit(kNotStarted);
         setenv("CI", "1", 1);
-        setenv("VH_TEST_MARKER_NAMESPACE", client_test::UniqueMarkerNamespace("quit").c_str(), 1);
+        // The namespace was read when this process started, so the forked child sets it directly too.
+        const std::string markers = client_test::UniqueMarkerNamespace("quit");
+        setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
+        platform::SetMarkerNamespace(markers);
         setenv("VH_REGISTRY_FILE", (fs::path(scratch) / "registry.ini").c_str(), 1);
         setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch) / "protect.key").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);

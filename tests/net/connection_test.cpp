@@ -1,5 +1,6 @@
 // Connections against the fake shard over loopback: seed, both client ciphers, framing and
 // decoding of replies split at every byte, the pause queue, losses and the send buffer limits.
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     int lost = 0;
     // Close the connection from inside the handler of the message with this index.
     int closeOnMessage = -1;
+    // Runs inside the handler of every message.
+    std::function<void(const Bytes&)> onDeliver;
 
     void HandlePacket(std::span<uint8_t> message) override
     {
@@ -41,6 +44,8 @@ public:
             SetPaused(true);
         if (static_cast<int>(delivered.size()) - 1 == closeOnMessage)
             Close();
+        if (onDeliver)
+            onDeliver(delivered.back());
     }
     void OnConnectionLost() override { ++lost; }
 };
@@ -146,7 +151,9 @@ TEST_F(ConnectionTest, SeedGoesOutMostSignificantByteFirstAndKeysTheLoginCipher)
     expected.SetSeed(0x12345678);
     EXPECT_EQ(c->LoginCipher().GetKeyWord0(), expected.GetKeyWord0());
     EXPECT_EQ(c->LoginCipher().GetKeyWord1(), expected.GetKeyWord1());
-    EXPECT_EQ(c->SentCounts().bytes, 4u);
+    // The seed's bytes are the first the sent meter counts.
+    ASSERT_EQ(c->SentMeter().Samples().size(), 1u);
+    EXPECT_EQ(c->SentMeter().Samples().front(), 4);
 }
 
 TEST_F(ConnectionTest, SeedZeroBecomesTheLocalAddressAndStays)
@@ -290,7 +297,11 @@ TEST_F(ConnectionTest, SendBufferTakesExactly65536Bytes)
     Bytes seven = Fixed(0x02);
     EXPECT_FALSE(c.QueueMessage(seven));
     EXPECT_EQ(c.SendLength(), 65530u);
-    EXPECT_EQ(c.SentCounts().messages, 2u); // counted although dropped
+    // Counted although dropped.
+    EXPECT_EQ(c.SentTotals().MessageCount(), 2u);
+    EXPECT_EQ(c.SentTotals().TotalBytes(), 65537u);
+    EXPECT_EQ(c.SentStats().Entries().at(0x02).count, 1u);
+    EXPECT_EQ(c.SentStats().Entries().at(0x02).bytes, 7u);
     Bytes six = Fixed(0x14);
     EXPECT_TRUE(c.QueueMessage(six));
     EXPECT_EQ(c.SendLength(), 65536u);
@@ -461,6 +472,60 @@ TEST_P(PauseTest, APauseOutgrowingTheBufferEndsByItselfWithNothingLost)
 
 INSTANTIATE_TEST_SUITE_P(Phases, PauseTest, ::testing::Values(PauseCase { "login", false }, PauseCase { "game", true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pause that spans the switch from the login phase to the game phase: the held messages lie in
+// the raw buffer and must not be replayed from the decoded one, nor decoded as game bytes.
+TEST_F(ConnectionTest, MessagesHeldAtTheSwitchToTheGamePhaseAreDeliveredFirst)
+{
+    auto c = Open();
+    const Bytes pause { 0x33, 0x01 }, a = Variable(0x1A, 20, 0xAA), b = Fixed(0x20, 0xBB);
+    for (const Bytes& m : { pause, a, b })
+        ASSERT_TRUE(shard.SendMessage(m));
+    while (c->HeldMessages() < 2 && ReceiveOnce(*c)) { }
+    ASSERT_EQ(c->HeldMessages(), 2u);
+
+    c->SetGamePhase(true);
+    EXPECT_EQ(c->delivered, (std::vector<Bytes> { pause, AsDelivered(a), b }));
+    EXPECT_FALSE(c->IsPaused());
+    EXPECT_EQ(c->HeldCount(), 0u);
+
+    shard.SetServerGamePhase(true);
+    const Bytes d = Variable(0xBF, 9, 0x44);
+    ASSERT_TRUE(shard.SendMessage(d));
+    ReceiveUntilCount(*c, 4);
+    ASSERT_EQ(c->delivered.size(), 4u);
+    EXPECT_EQ(c->delivered.back(), AsDelivered(d));
+    EXPECT_EQ(c->lost, 0);
+}
+
+TEST_F(ConnectionTest, ASwitchMadeByAReplayedHandlerDropsTheRestOfTheHeldMessages)
+{
+    auto c = Open();
+    const Bytes pause { 0x33, 0x01 }, resume { 0x33, 0x00 };
+    const Bytes a = Variable(0x1A, 20, 0xAA), b = Fixed(0x20, 0xBB);
+    for (const Bytes& m : { pause, a, b })
+        ASSERT_TRUE(shard.SendMessage(m));
+    while (c->HeldMessages() < 2 && ReceiveOnce(*c)) { }
+    ASSERT_EQ(c->HeldMessages(), 2u);
+    c->onDeliver = [&](const Bytes& m) {
+        if (m[0] == 0x1A)
+            c->SetGamePhase(true);
+    };
+    ASSERT_TRUE(shard.SendMessage(resume));
+    ReceiveUntilCount(*c, 2);
+    EXPECT_EQ(c->delivered, (std::vector<Bytes> { pause, AsDelivered(a) }));
+    EXPECT_NE(GetLastReportText().find("held messages dropped"), std::string::npos);
+    EXPECT_TRUE(c->GamePhase());
+    EXPECT_EQ(c->HeldCount(), 0u);
+
+    shard.SetServerGamePhase(true);
+    const Bytes d = Variable(0xBF, 9, 0x44);
+    ASSERT_TRUE(shard.SendMessage(d));
+    ReceiveUntilCount(*c, 3);
+    ASSERT_EQ(c->delivered.size(), 3u);
+    EXPECT_EQ(c->delivered.back(), AsDelivered(d));
+    EXPECT_EQ(c->lost, 0);
+}
 
 TEST_F(ConnectionTest, AHandlerThatClosesTheConnectionEndsExtraction)
 {

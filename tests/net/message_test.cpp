@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -294,12 +295,28 @@ TEST(MessageReader, TextsAndByteRunsNeverLeaveTheMessage)
     }
     {
         CMessageReader reader(buffer);
-        EXPECT_TRUE(reader.ReadBytes(4).empty());
-        EXPECT_EQ(reader.GetPosition(), 0u);
         EXPECT_EQ(reader.ReadBytes(3).size(), 3u);
         EXPECT_TRUE(reader.ReadBytes(0).empty());
         std::string_view text;
         EXPECT_FALSE(reader.ReadBoundedCString(text)); // starts at the end
+    }
+    {
+        // A run longer than what is left is skipped all the same: the fields behind it are
+        // missing, not read again from inside the run.
+        CMessageReader reader(buffer);
+        EXPECT_TRUE(reader.ReadBytes(4).empty());
+        EXPECT_EQ(reader.GetPosition(), 4u);
+        EXPECT_TRUE(reader.ReadBytes(1).empty());
+        uint8_t b = 0xAA;
+        EXPECT_FALSE(reader.ReadByte(b));
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(reader.ReadCString(), "");
+        EXPECT_TRUE(reader.HasOverrun());
+        CMessageReader huge(buffer);
+        huge.SetPosition(2);
+        EXPECT_TRUE(huge.ReadBytes(SIZE_MAX).empty());
+        EXPECT_EQ(huge.GetPosition(), SIZE_MAX);
+        EXPECT_FALSE(huge.ReadByte(b));
     }
     {
         // A NUL as the very last byte of the message ends the text inside it.

@@ -2,6 +2,7 @@
 // settable clock: deferred deletion, lost links, redirects, the keep-alive, the several-shards
 // filter and the pause message.
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -353,10 +354,10 @@ TEST_F(DispatcherTest, SeveralShardsFilterOnASecondaryLinkInTheGamePhase)
                                         << (c.gamePhase ? " game" : " login"));
         g_handled.clear();
         c.connection->SetGamePhase(c.gamePhase);
-        const uint64_t counted = c.connection->ReceivedCounts().messages;
+        const uint64_t counted = c.connection->ReceivedTotals().MessageCount();
         Deliver(*c.connection, Message(c.id));
         EXPECT_EQ(!g_handled.empty(), c.handled);
-        EXPECT_EQ(c.connection->ReceivedCounts().messages, counted + (c.handled ? 1 : 0));
+        EXPECT_EQ(c.connection->ReceivedTotals().MessageCount(), counted + (c.handled ? 1 : 0));
         // The link the message came on stays current after the handler.
         EXPECT_EQ(GetCurrentShardLink(), c.connection == primary ? primaryLinkPtr : secondaryLinkPtr);
     }
@@ -379,7 +380,13 @@ TEST_F(DispatcherTest, UnhandledIdsAreCountedAndIgnored)
     RegisterMessageHandler(0x1C, nullptr);
     Deliver(*primary, Message(0x1C));
     EXPECT_TRUE(g_handled.empty());
-    EXPECT_EQ(primary->ReceivedCounts().messages, 3u);
+    // Each is counted under its own id with its length.
+    const CMessageStats& stats = primary->ReceivedStats();
+    EXPECT_EQ(stats.IdsSeen(), (std::set<uint32_t> { 0x0E, 0x1C, 0xE5 }));
+    EXPECT_EQ(stats.Entries().at(0x1C).count, 1u);
+    EXPECT_EQ(stats.Entries().at(0x1C).bytes, Message(0x1C).size());
+    EXPECT_EQ(stats.Entries().at(0x0E).count, 1u);
+    EXPECT_EQ(primary->ReceivedTotals().MessageCount(), 3u);
     EXPECT_EQ(GetCurrentShardLink(), nullptr);
 }
 

@@ -40,8 +40,10 @@
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "render/draw_grid.h"
+#include "render/pixel_format.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -65,6 +67,11 @@ protected:
         install_ = new datakit::TempInstallFolder;
         scratch_ = new datakit::TempInstallFolder;
         datakit::WriteDemoInstall(*install_);
+        install_->Write("palette.mul", datakit::PaletteFile([](int i) {
+            return std::array<uint8_t, 3> { uint8_t(i), 0, uint8_t(255 - i) };
+        }));
+        // Every body walks and runs in 6 ticks.
+        install_->Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
         // The client keeps player files in its current folder and its stores and markers where the
         // environment says; all of them are this test's own.
         oldDir_ = fs::current_path();
@@ -108,6 +115,29 @@ protected:
     static inline bool started_ = false;
     static inline std::string startError_ = "the start-up did not finish";
 };
+
+// A stand-in file still declares the name; start-up still has it as an empty step or names it in a
+// FIXME (a step that does work keeps its name, so the name alone proves nothing there).
+bool StillEmpty(const std::string& text, const std::string& name, const std::string& place)
+{
+    const bool startup = place == "app/startup.cpp";
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        if (line.find(name) != std::string::npos) {
+            if (!startup)
+                return true;
+            if (line.find("FIXME") != std::string::npos || line.find(name + "() { }") != std::string::npos
+                || line.find(name + "() { return false; }") != std::string::npos)
+                return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
 
 bool IsKnownSlot(const std::string& name)
 {
@@ -155,7 +185,7 @@ TEST_F(ClientStartup, EveryWaitingRowStillNamesSomethingEmpty)
         const std::string text = ReadText(fs::path(VH_SOURCE_DIR) / row.place);
         ASSERT_FALSE(text.empty()) << row.place << " is gone: delete the rows that name it";
         const std::string name = hook.substr(hook.rfind(':') == std::string::npos ? 0 : hook.rfind(':') + 1);
-        EXPECT_NE(text.find(name), std::string::npos) << hook << " is no longer in " << row.place;
+        EXPECT_TRUE(StillEmpty(text, name, row.place)) << hook << " is no longer an empty form in " << row.place;
     }
     // Message ids are waiting once at most, and only ids the dispatcher has a case for.
     for (unsigned id = 0; id < 256; ++id) {
@@ -182,9 +212,20 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_NE(CurrentGameConnection(), nullptr);
     EXPECT_NE(GetStaticTileData(0), nullptr);
     EXPECT_EQ(GetSeason(), kDefaultSeason);
+    EXPECT_EQ(GetPalette()[3 * 7], 7);
+    EXPECT_EQ(GetPalette()[3 * 7 + 2], 248);
+    EXPECT_EQ(GetAnimTiming(5).walk, 6);
     EXPECT_FALSE(IsEditServerActive());
     // The character data writer runs with the settings save, so the session's hues are kept.
     EXPECT_NE(GetCharacterDataWriter(), nullptr);
+}
+
+TEST_F(ClientStartup, Use565ReachesTheBackBufferFormat)
+{
+    ApplyConfigValue(kCfgUse565, "on", 1);
+    EXPECT_TRUE(IsBackBuffer565());
+    ApplyConfigValue(kCfgUse565, "off", 1);
+    EXPECT_FALSE(IsBackBuffer565());
 }
 
 TEST_F(ClientStartup, EditServerReachesTheConnection)

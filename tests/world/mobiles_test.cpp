@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "app/settings_file.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
 #include "audio/audio_stand_in.h"
@@ -323,6 +324,11 @@ TEST_F(MobilesTest, GameViewSizeAndDirectionAngle)
     SetGameWindowSize(800, 600);
     EXPECT_EQ(GetGameWindowHeight(), 600);
     SetGameWindowSize(640, 480);
+    // The settings' GamePlayWindowSize reaches the game view through the client's wiring.
+    ApplyConfigValue(kCfgGamePlayWindowSize, "800x600", 1);
+    EXPECT_EQ(GetGameWindowWidth(), 800);
+    ApplyConfigValue(kCfgGamePlayWindowSize, "640x480", 1);
+    EXPECT_EQ(GetGameWindowWidth(), 640);
     // 0 up, clockwise; up and to the left wraps into 192 to 255 instead of going negative.
     struct Case {
         int dx, dy, angle;

@@ -94,7 +94,7 @@ protected:
             if (!connection_->IsOpen())
                 return false;
         }
-        const uint64_t sent = connection_->SentCounts().messages;
+        const uint64_t sent = connection_->SentTotals().MessageCount();
         std::vector<fakeshard::Message> replies;
         if (sent == read_)
             replies = referee.Flush();
@@ -111,9 +111,9 @@ protected:
             ++answered_;
         }
         // The client takes in every answer; the bound only stops a broken test.
-        for (int pass = 0; pass < 10000 && connection_->ReceivedCounts().messages < answered_; ++pass)
+        for (int pass = 0; pass < 10000 && connection_->ReceivedTotals().MessageCount() < answered_; ++pass)
             PumpNetwork();
-        return connection_->ReceivedCounts().messages == answered_;
+        return connection_->ReceivedTotals().MessageCount() == answered_;
     }
 
     FakeShard shard_;
