@@ -9,6 +9,8 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shard_links.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -28,9 +30,12 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/world_object_messages.h"
+#include "render/anim_index.h"
 #include "render/draw_grid.h"
 #include "render/frame_stand_in.h"
+#include "render/picking.h"
 #include "render/pixel_format.h"
+#include "render/transparency_circle.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -73,6 +78,8 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    // Click-to-walk finds its goal with the world view's picking, land included.
+    hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -108,6 +115,7 @@ void InstallDataWiring()
     SetTileDataHooks(std::move(tileHooks));
 
     AnimFrameServices anim;
+    anim.getAnimationIndex = AnimationIndexService;
     anim.getMobileType = MobileTypeOfBody;
     anim.setMobileFrameCount = StoreMobileFrameCount;
     SetAnimFrameServices(anim);
@@ -134,10 +142,15 @@ void InstallOptionWiring()
         PlaceGameAreaEdges();
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
+    hooks.setCircleRadius = SetCircleTransRadius;
     hooks.setCharacterHues = SetCharacterHues;
     // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
     hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
+    hooks.setSoundEnabled = SetSoundEnabled;
+    hooks.setMusicEnabled = SetMusicEnabled;
+    hooks.setSoundVolume = SetSoundVolume;
+    hooks.setMusicVolume = SetMusicVolume;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

@@ -17,7 +17,8 @@
 #include "app/shell_stand_in.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
-#include "audio/audio_stand_in.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
@@ -40,6 +41,7 @@
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
 #include "render/frame_stand_in.h"
+#include "render/transparency_circle.h"
 #include "render/unicode_fonts.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -351,7 +353,7 @@ void EnterGame()
     SetMusicEnabled(options.music);
     SetSoundEnabled(options.sound);
     if (options.sound)
-        ApplySoundVolume(options.soundVol);
+        SetSoundVolume(options.soundVol);
 
     LoadMacros();
     ShowWorldViewGump();
@@ -370,6 +372,7 @@ void EnterGame()
         player->ComputeStepDrawZ();
     options.circleTransX = options.gameWindowWidth / 2;
     options.circleTransY = options.gameWindowHeight / 2 - 5;
+    SetCircleTransCentre(options.circleTransX, options.circleTransY);
 
     if (options.fullScreen) {
         if (options.verboseDiagnostics)

@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
-constexpr const char* kAudio = "audio/audio_stand_in.h";
-constexpr const char* kSoundTimer = "audio/sound_timer_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
@@ -29,24 +27,17 @@ constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
     { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSoundEnabled", "audio", "" },
-    { "OptionHooks::setMusicEnabled", "audio", "" },
-    { "OptionHooks::setSoundVolume", "audio", "" },
-    { "OptionHooks::setMusicVolume", "audio", "" },
     { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
-    { "OptionHooks::setCircleRadius", "rendering: see-through circle", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
-    { "AnimFrameServices::getAnimationIndex", "rendering: animation choice", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
-    { "WorldWindowHooks::pickWorldObjectAt", "rendering: world draw pass", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
@@ -79,11 +70,9 @@ constexpr WaitingHook kRows[] = {
     { "BuildSpellTable", "spells", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
@@ -105,23 +94,12 @@ constexpr WaitingHook kRows[] = {
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
 
-    { "UpdateSound", "audio", kAudio },
-    { "UpdateMusicFade", "audio", kAudio },
-    { "OnMusicFinished", "audio", kAudio },
-    { "SetMusicEnabled", "audio", kAudio },
-    { "SetSoundEnabled", "audio", kAudio },
-    { "ApplySoundVolume", "audio", kAudio },
-    { "PlaySound", "audio", kAudio },
-    { "PlaySoundAt", "audio", kAudio },
-    { "PlaySoundIfEnabled", "audio", kAudio },
-    { "TryEnterSoundTimer", "audio", kSoundTimer },
-    { "LeaveSoundTimer", "audio", kSoundTimer },
-
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
     { "SendHelpRequest", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
+    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
 
     { "GetSpeechEntryLine", "speech: entry line", kSpeech },
@@ -169,11 +147,13 @@ constexpr WaitingHook kRows[] = {
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
     { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
+    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
+    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
+    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
 
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },
     { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "UpdateRoofCut", "rendering: world draw pass", kFrame },
     { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
@@ -182,6 +162,7 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
+    { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },

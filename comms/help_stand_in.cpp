@@ -42,6 +42,9 @@ void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
 
 void SendHelpRequest() { TraceHook("SendHelpRequest"); }
 
+// No page queue view exists yet, so no page is on display.
+uint32_t GetPageCustomerSerial() { return 0; }
+
 void PollTranslationReplies() { TraceHook("PollTranslationReplies"); }
 
 bool LaunchBrowserWithUrl(const char* url)

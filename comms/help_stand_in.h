@@ -1,9 +1,10 @@
 #pragma once
 // The least of help, translation and the browser that the main window and the main loop call
 // before the chat and help part is built: the context help window (one at a time), the help
-// request, the translation link's reply poll and the browser launch. The chat and help part
+// request, the GM page on display, the translation link's reply poll and the browser launch. The chat and help part
 // replaces this file with the same names.
 
+#include <cstdint>
 #include <string>
 
 #include "gump/gump.h"
@@ -32,6 +33,9 @@ CContextHelpGump* GetContextHelpGump();
 void BuildCurrentHelpPage(std::u16string& out);
 // Sends the help request (0x9B).
 void SendHelpRequest();
+// The serial of the customer of the GM page on display (message 0xC3), 0 when none; the world
+// draw colours that mobile.
+uint32_t GetPageCustomerSerial();
 // Receives at most one reply from the translation link.
 void PollTranslationReplies();
 // Starts the desktop's browser with the address as one argument; only http and https addresses

@@ -54,11 +54,11 @@ const AnimFrameEntry* CArtCache::GetAnimFrame(int body, int direction, int frame
     if (indexResult)
         *indexResult = result;
 
-    anim_ = {};
     int32_t length = 0;
     int32_t extra = 0;
     const uint8_t* record = LookupIdxRecord(kFileAnimIdx, kFileAnim, *animIndex, &length, &extra);
     if (!record) {
+        anim_ = {};
         if (!fallbackAllowed || !action)
             return nullptr;
         int substitute = 4;
@@ -80,21 +80,41 @@ const AnimFrameEntry* CArtCache::GetAnimFrame(int body, int direction, int frame
             *frameNumber = 0;
         return GetAnimFrame(body, direction, 1, 0, 1, action, 0, 0, animIndex, frameNumber, mobile, indexResult, false);
     }
+    return ReadAnimRecord(record, length, extra, frameNumber, mobile);
+}
 
+const AnimFrameEntry* CArtCache::GetAnimFrameAt(int index, int frame)
+{
+    int32_t length = 0;
+    int32_t extra = 0;
+    const uint8_t* record = LookupIdxRecord(kFileAnimIdx, kFileAnim, index, &length, &extra);
+    if (!record) {
+        anim_ = {};
+        return nullptr;
+    }
+    return ReadAnimRecord(record, length, extra, &frame, nullptr);
+}
+
+const AnimFrameEntry* CArtCache::ReadAnimRecord(
+    const uint8_t* record, int32_t length, int32_t extra, int* frameNumber, CMobile* mobile)
+{
+    anim_ = {};
     // The palette, the frame count and the offsets table must lie inside the record before any is read.
     std::span<const uint8_t> bytes(record, static_cast<size_t>(length));
     if (bytes.size() < kPaletteBytes + 4)
         return nullptr;
-    uint16_t frameCount = static_cast<uint16_t>(data::ReadU32(bytes, kPaletteBytes));
-    if (kPaletteBytes + 4 + 4 * static_cast<size_t>(frameCount) > bytes.size())
+    const uint32_t storedCount = data::ReadU32(bytes, kPaletteBytes);
+    if (storedCount > (bytes.size() - kPaletteBytes - 4) / 4)
         return nullptr;
+    const int frameCount = static_cast<int>(storedCount);
 
     anim_.length = length;
     anim_.extra = extra;
+    anim_.frameCount = frameCount;
     for (int i = 0; i < 256; ++i)
         anim_.palette[i] = data::ReadU16(bytes, 2 * static_cast<size_t>(i));
     if (mobile && g_services.setMobileFrameCount)
-        g_services.setMobileFrameCount(mobile, frameCount);
+        g_services.setMobileFrameCount(mobile, static_cast<uint16_t>(frameCount));
     int frame = frameNumber ? *frameNumber : 0;
     if (frame < 0 || frame >= frameCount) {
         frame = 0;
@@ -110,8 +130,8 @@ const AnimFrameEntry* CArtCache::GetAnimFrame(int body, int direction, int frame
     size_t at = kPaletteBytes + offset;
     anim_.centreX = data::ReadI16(bytes, at);
     anim_.centreY = data::ReadI16(bytes, at + 2);
-    anim_.width = data::ReadI16(bytes, at + 4);
-    anim_.height = data::ReadI16(bytes, at + 6);
+    anim_.width = data::ReadU16(bytes, at + 4);
+    anim_.height = data::ReadU16(bytes, at + 6);
     anim_.data = record + at + kFrameHeaderBytes;
     anim_.dataLength = static_cast<int32_t>(bytes.size() - at - kFrameHeaderBytes);
     return &anim_;

@@ -24,6 +24,8 @@ struct AnimFrameEntry {
     int32_t centreY;
     int32_t width;
     int32_t height;
+    // Frames of the whole entry, as its header counts them (bounded by the record).
+    int32_t frameCount;
 };
 
 // The renderer's animation-index choice (body conversion, animation set, frame group); it selects the
@@ -60,10 +62,16 @@ public:
     const AnimFrameEntry* GetAnimFrame(int body, int direction, int frameCounter, int mode, int reserved, int* action,
         int actionOffset, int flag, int* animIndex, int* frameNumber, CMobile* mobile, int* indexResult,
         bool fallbackAllowed);
+    // Frame `frame` of entry `index` of the animation set selected for the next lookup (frame 0 when
+    // `frame` is at or beyond the entry's frame count), or null.
+    const AnimFrameEntry* GetAnimFrameAt(int index, int frame);
     // Clears every result (the teardown at exit).
     void Clear();
 
 private:
+    const AnimFrameEntry* ReadAnimRecord(
+        const uint8_t* record, int32_t length, int32_t extra, int* frameNumber, CMobile* mobile);
+
     ArtEntry land_ {};
     ArtEntry static_ {};
     ArtEntry gump_ {};

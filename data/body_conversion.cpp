@@ -61,15 +61,19 @@ int32_t BodyConvTable::Get(int body, int set) const
 bool BodyConvTable::HasUsableConversion(int body) const
 {
     for (int set = 1; set <= kBodyConvSets; ++set) {
-        if (Get(body, set) == -1)
-            continue;
-        if (set == 1 && !(IsDataFilePresent(kFileAnim2Idx) && IsDataFilePresent(kFileAnim2)))
-            continue;
-        if (set == 2 && !(IsDataFilePresent(kFileAnim3Idx) && IsDataFilePresent(kFileAnim3)))
-            continue;
-        return true;
+        if (Get(body, set) != -1 && IsSetUsable(set))
+            return true;
     }
     return false;
+}
+
+bool BodyConvTable::IsSetUsable(int set)
+{
+    if (set == 1)
+        return IsDataFilePresent(kFileAnim2Idx) && IsDataFilePresent(kFileAnim2);
+    if (set == 2)
+        return IsDataFilePresent(kFileAnim3Idx) && IsDataFilePresent(kFileAnim3);
+    return set == 3 || set == 4;
 }
 
 BodyConvTable& GetBodyConvTable()
@@ -93,8 +97,9 @@ void EquipConvTable::LoadText(std::string_view text)
         std::string_view rest = data::CutComment(line);
         int32_t body = 0, item = 0;
         EquipConvEntry entry;
-        if (!data::ScanDecimal(rest, body) || !data::ScanDecimal(rest, item) || !data::ScanDecimal(rest, entry.animation)
-            || !data::ScanDecimal(rest, entry.gump) || !data::ScanHex(rest, entry.hue))
+        if (!data::ScanDecimal(rest, body) || !data::ScanDecimal(rest, item)
+            || !data::ScanDecimal(rest, entry.animation) || !data::ScanDecimal(rest, entry.gump)
+            || !data::ScanHex(rest, entry.hue))
             return;
         entries_[body][item] = entry;
     });

@@ -23,6 +23,9 @@ public:
     // True when some set converts the body and that set's files can be drawn from: set 1 needs anim2.idx and
     // anim2.mul, set 2 needs anim3.idx and anim3.mul, sets 3 and 4 are always drawable.
     bool HasUsableConversion(int body) const;
+    // Whether set 1 to 4 can be drawn from: sets 1 and 2 while their own index and data files are
+    // installed, sets 3 and 4 always.
+    static bool IsSetUsable(int set);
 
 private:
     std::array<std::array<int32_t, kBodyConvSets>, kBodyConvBodies> rows_ {};

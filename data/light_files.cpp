@@ -52,8 +52,13 @@ bool LookupLightImage(int id, LightImage& out)
     if (entry.offset < 0 || entry.length <= 0
         || static_cast<uint64_t>(entry.offset) + static_cast<uint64_t>(entry.length) > file.size())
         return false;
+    const int width = static_cast<int>(static_cast<uint32_t>(entry.extra) & 0xFFFF);
+    const int height = static_cast<int>(static_cast<uint32_t>(entry.extra) >> 16);
+    // The image is read as width x height bytes: a record shorter than that is no image.
+    if (static_cast<int64_t>(width) * height > entry.length)
+        return false;
     out.bytes = file.subspan(static_cast<size_t>(entry.offset), static_cast<size_t>(entry.length));
-    out.width = static_cast<int>(static_cast<uint32_t>(entry.extra) & 0xFFFF);
-    out.height = static_cast<int>(static_cast<uint32_t>(entry.extra) >> 16);
+    out.width = width;
+    out.height = height;
     return true;
 }

@@ -20,5 +20,6 @@ struct LightImage {
     int width = 0;
     int height = 0;
 };
-// False for an id outside 0 to 99, a missing file, or an entry that is empty or not wholly inside light.mul.
+// False for an id outside 0 to 99, a missing file, or an entry that is empty, not wholly inside light.mul or
+// shorter than width x height.
 bool LookupLightImage(int id, LightImage& out);

@@ -10,6 +10,7 @@
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
+#include "render/picking.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
@@ -358,8 +359,10 @@ void DeleteWorldObjectsExceptPlayer()
     DestroyPlacedObjectsExceptPlayer();
 }
 
-CWorldObject* PickSelectableObjectAt(int /*screenX*/, int /*screenY*/, bool /*widen*/)
+CWorldObject* PickSelectableObjectAt(int screenX, int screenY, bool widen)
 {
-    // FIXME: picking by art pixels comes with the renderer's object picking.
-    return nullptr;
+    CWorldObject* object = PickWorldObjectAt(screenX, screenY, true, false);
+    if (!object && widen)
+        object = PickWorldObjectAt(screenX, screenY, true, true);
+    return object && object->IsGameObject() ? object : nullptr;
 }

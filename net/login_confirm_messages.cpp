@@ -30,6 +30,7 @@
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "render/frame_stand_in.h"
+#include "render/world_pass.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

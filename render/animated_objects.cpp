@@ -3,27 +3,39 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/options.h"
 #include "render/lighting.h"
+#include "render/transparency_circle.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
 namespace {
 std::vector<CMobile*> g_animated;
 std::function<void(CMobile*)> g_endHook;
+
+// Takes the mobile out of the grid for a change and puts it back after, so that its rectangle,
+// cell and proxies follow the new frame.
+template <typename Fn> void Refile(CMobile& mobile, Fn&& change)
+{
+    const bool placed = mobile.m_placed != 0;
+    if (placed)
+        mobile.RemoveFromGrid();
+    change();
+    if (placed && !mobile.IsLeaving())
+        mobile.PlaceInGrid();
+}
 } // namespace
 
 void AddAnimatedObject(CMobile* mobile)
 {
     // A mobile being torn down takes no new animation: the list would keep a dangling pointer.
-    if (!mobile || mobile->IsLeaving() || IsAnimatedObject(mobile))
+    if (!mobile || mobile->IsLeaving() || mobile->m_animatedListIndex != -1)
         return;
+    mobile->m_animatedListIndex = 1;
     g_animated.push_back(mobile);
 }
 
-bool IsAnimatedObject(const CMobile* mobile)
-{
-    return std::find(g_animated.begin(), g_animated.end(), mobile) != g_animated.end();
-}
+bool IsAnimatedObject(const CMobile* mobile) { return mobile && mobile->m_animatedListIndex != -1; }
 
 int GetAnimatedObjectCount() { return static_cast<int>(g_animated.size()); }
 
@@ -31,17 +43,18 @@ int RemoveAnimatedObject(CMobile* mobile, bool keep)
 {
     if (!mobile)
         return 0;
-    auto it = std::find(g_animated.begin(), g_animated.end(), mobile);
-    if (it != g_animated.end())
-        g_animated.erase(it);
-    mobile->m_animation.running = false;
-    if (mobile->m_placed && !mobile->IsLeaving())
-        mobile->PlaceInGrid();
-    if (g_endHook)
-        g_endHook(mobile);
-    if (mobile->m_dying && !mobile->IsPlayer()) {
-        const bool leaving = mobile->IsLeaving();
-        RemoveDeathLink(0, mobile->GetSerial(), keep || leaving);
+    if (IsAnimatedObject(mobile)) {
+        Refile(*mobile, [&] { mobile->m_animation.running = false; });
+        if (g_endHook)
+            g_endHook(mobile);
+        g_animated.erase(std::find(g_animated.begin(), g_animated.end(), mobile));
+        mobile->m_animatedListIndex = -1;
+    }
+    const bool deathEnded = mobile->m_dying != 0;
+    mobile->m_dying = 0;
+    if (deathEnded && !mobile->IsPlayer()) {
+        // The link's removal lets the corpse be drawn; it destroys the mobile unless kept.
+        RemoveDeathLink(0, mobile->GetSerial(), keep || mobile->IsLeaving());
         return 1;
     }
     return 0;
@@ -50,43 +63,46 @@ int RemoveAnimatedObject(CMobile* mobile, bool keep)
 void CMobile::StepAnimation()
 {
     ServerAnimation& a = m_animation;
-    m_animation.delayCounter = 0;
-    const bool removeFromGrid = m_placed != 0;
-    if (removeFromGrid)
-        RemoveFromGrid();
-    bool ended = false;
+    // A damaged order of no frames or no passes still ends.
+    const int frames = std::max(a.frameCount, 1);
+    const int passes = std::max(a.repeatCount, 1);
+    auto change = [&](auto&& fn) {
+        Refile(*this, [&] {
+            fn();
+            a.delayCounter = 0;
+        });
+    };
     if (a.backward) {
-        if (--a.frame < 0) {
-            if (--a.repeatCounter < 0) {
-                if (a.repeat) {
-                    a.frame = a.frameCount - 1;
-                    a.repeatCounter = a.repeatCount - 1;
-                } else {
-                    ended = true;
-                }
-            } else {
-                a.frame = a.frameCount - 1;
-            }
-        }
-    } else if (++a.frame >= a.frameCount) {
-        if (++a.repeatCounter >= a.repeatCount) {
-            if (a.repeat) {
+        if (a.frame > 0 && a.frame <= frames)
+            return change([&] { --a.frame; });
+        if (a.repeatCounter > 0)
+            return change([&] {
+                --a.repeatCounter;
+                a.frame = frames - 1;
+            });
+        if (a.repeat)
+            return change([&] {
+                a.backward = false;
+                a.repeat = false;
+                ++a.frame;
+            });
+    } else {
+        if (a.frame < frames - 1)
+            return change([&] { ++a.frame; });
+        if (a.repeatCounter + 1 < passes)
+            return change([&] {
+                ++a.repeatCounter;
                 a.frame = 0;
-                a.repeatCounter = 0;
-            } else {
-                ended = true;
-            }
-        } else {
-            a.frame = 0;
-        }
+            });
+        if (a.repeat)
+            return change([&] {
+                a.backward = true;
+                a.repeat = false;
+                --a.frame;
+            });
     }
-    if (ended) {
-        // The caller learns nothing of the mobile after this: a finished death destroys it.
-        RemoveAnimatedObject(this, false);
-        return;
-    }
-    if (removeFromGrid)
-        PlaceInGrid();
+    // The caller learns nothing of the mobile after this: a finished death destroys it.
+    RemoveAnimatedObject(this, false);
 }
 
 void TickAnimatedObjects()
@@ -95,10 +111,10 @@ void TickAnimatedObjects()
     // is checked again before it is stepped.
     const std::vector<CMobile*> listed = g_animated;
     for (CMobile* mobile : listed) {
-        if (!IsAnimatedObject(mobile))
+        if (std::find(g_animated.begin(), g_animated.end(), mobile) == g_animated.end())
             continue;
         const int before = mobile->m_animation.delayCounter++;
-        if (before > mobile->m_animation.delay)
+        if (mobile->m_animation.delay < before)
             mobile->StepAnimation();
     }
 }
@@ -108,12 +124,16 @@ void CMobile::InvalidateEquipmentLights()
     for (CDynamicItem* item : m_layers)
         if (item && item->m_inLightList)
             InvalidateObjectLight(item);
+    if (IsPlayer() && GetOptions().useCircleTrans)
+        InvalidateTransparencyCircle();
 }
 
 void SetAnimationEndHookForTest(std::function<void(CMobile*)> hook) { g_endHook = std::move(hook); }
 
 void ResetAnimatedObjectsForTest()
 {
+    for (CMobile* mobile : g_animated)
+        mobile->m_animatedListIndex = -1;
     g_animated.clear();
     g_endHook = nullptr;
 }

@@ -1,24 +1,25 @@
 #pragma once
-// The least of the renderer's animated-object list that the world model calls before the renderer
-// is built: mobiles playing a server animation, stepped one frame per animation tick, and the
-// 256-step angle helper. The renderer replaces this file with the same names.
+// Animated objects: the mobiles playing an animation the server ordered (an attack, a gesture, a
+// death), stepped one frame at a time at their own pace (forwards or backwards, repeated,
+// bouncing) until they fall back to the animation of their movement state; and the 256-step
+// angle helper of the effects.
 
 #include <functional>
 
 class CMobile;
 
-// Puts the mobile on the animated-object list once.
+// Puts the mobile on the list once (its list index goes from -1 to 1).
 void AddAnimatedObject(CMobile* mobile);
-// Ends the mobile's server animation: takes it off the list and re-files it. When the animation
-// ended a death and the mobile is not the player, its death link is removed (the mobile is
-// destroyed unless kept) and 1 is returned; otherwise 0.
+// Ends the mobile's running animation: it returns to its state frame and leaves the list. When
+// the animation was a death and the mobile is not the player, its death link is removed (the
+// mobile is destroyed unless `keep`) and 1 is returned; otherwise 0.
 int RemoveAnimatedObject(CMobile* mobile, bool keep);
-// One animation tick: each listed mobile's delay counter rises, and a mobile whose counter was
-// above its delay is stepped one frame.
+// Once per frame tick: every listed mobile whose delay has passed shows its next frame.
 void TickAnimatedObjects();
 bool IsAnimatedObject(const CMobile* mobile);
 int GetAnimatedObjectCount();
-// Test support: called whenever a mobile leaves the list, as an effect sequence advancing there would.
+// Test support: called whenever a mobile leaves the list, as the effect sequence waiting for its
+// animation advances there.
 void SetAnimationEndHookForTest(std::function<void(CMobile*)> hook);
 void ResetAnimatedObjectsForTest();
 

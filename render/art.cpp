@@ -223,16 +223,12 @@ void DrawLandImage(const ArtImage& image, int x, int y, const RenderTarget& targ
     }
 }
 
-namespace {
-
 ArtImage LandImageWithFallback(int graphic)
 {
     const ArtEntry* entry = GetArtWithFallback(graphic);
     return entry && entry->length > 0 ? MakeLandArtImage(Bytes(entry->data, static_cast<size_t>(entry->length)))
                                       : ArtImage {};
 }
-
-} // namespace
 
 void DrawLandArt(int graphic, int x, int y, const platform::SurfaceRect& clip)
 {

@@ -58,6 +58,8 @@ struct LandRow {
 };
 const LandRow& GetLandRow(int row);
 
+// The land image of `graphic` AND 0x7FFF, or land image 0 when that one is missing.
+ArtImage LandImageWithFallback(int graphic);
 // The land diamond of `graphic` (AND 0x7FFF, land image 0 when missing) copied at (x, y) of the back
 // buffer, clipped; the grey form maps every pixel through the grey table.
 void DrawLandArt(int graphic, int x, int y, const platform::SurfaceRect& clip);

@@ -3,13 +3,10 @@
 
 #include <cstdint>
 
-// A scroll-space or screen rectangle; left and top inclusive, right and bottom exclusive.
-struct WorldRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
+#include "platform/back_buffer.h"
+
+// A game-view or scroll-space rectangle; left and top inclusive, right and bottom exclusive.
+using WorldRect = platform::SurfaceRect;
 
 // What the frame renderer learns of changes. The world model and the draw grid report here; until the
 // frame renderer exists the reports are only counted, which is also what the tests read.

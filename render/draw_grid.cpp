@@ -8,7 +8,10 @@
 #include "data/map_view.h"
 #include "render/dirty_rects.h"
 #include "render/lighting.h"
+#include "render/seated.h"
+#include "render/transparency_circle.h"
 #include "render/view_state.h"
+#include "render/world_pass.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -174,6 +177,9 @@ void InitWorldView()
     ClearDrawGrid();
     BuildVisibleCellOrder();
     InitViewState();
+    ResetRoofCutMemory();
+    InitTransparencyCircle();
+    BuildSeatRemapTables();
     ResetDirtyRectState();
 }
 

@@ -1,5 +1,6 @@
 #include "render/frame_stand_in.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -13,14 +14,17 @@
 #include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "render/dirty_rects.h"
+#include "render/lighting.h"
+#include "render/render_target.h"
 #include "render/view_state.h"
+#include "render/world_pass.h"
 #include "world/world_helpers.h"
+#include "world/world_store.h"
 
 namespace {
 uint64_t g_frames = 0;
 } // namespace
 
-void UpdateRoofCut() { TraceHook("UpdateRoofCut"); }
 void ScrollViewAndInvalidate(int, int)
 {
     // Nothing is drawn into the back buffer yet, so the whole view is simply drawn again.
@@ -35,7 +39,15 @@ void RenderFrame()
         AdvanceDeathScreen();
     // The frame draws everything that was asked for, so the requests are used up.
     GetDirtyRectState().fullRedraw = false;
-    const BackBufferState& buffer = BackBuffer();
+    BackBufferState& buffer = BackBuffer();
+    // Until the dirty rectangles drive it, the world is drawn and lit whole every frame.
+    if (CurrentGameConnection() && GetPlayer() && !buffer.pixels.empty()) {
+        const int width = std::min(GetGameWindowWidth(), buffer.width);
+        const int height = std::min(GetGameWindowHeight(), buffer.height);
+        SetRenderTarget(MakeRenderTarget(buffer.pixels.data(), buffer.width, buffer.height));
+        DrawWorldInRect({ 0, 0, width, height });
+        ApplyLightingPass({ 0, 0, width, height });
+    }
     RedrawGumps({ 0, 0, buffer.width, buffer.height }, 1);
 }
 

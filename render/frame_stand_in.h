@@ -19,8 +19,6 @@ void PresentFrame();
 bool EnterFullScreen();
 void LeaveFullScreen();
 
-// Recomputes the roof cut from the player's place.
-void UpdateRoofCut();
 // The view scrolled by (dx, dy) pixels: the back buffer moves with it and the uncovered strips
 // are redrawn.
 void ScrollViewAndInvalidate(int dx, int dy);

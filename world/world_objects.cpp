@@ -9,6 +9,8 @@
 #include "gumps/social/bark_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
+#include "render/draw_proxy.h"
+#include "render/mobile_draw.h"
 #include "world/item_queries.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
@@ -30,15 +32,6 @@ uint32_t GetStaticTileFlags(int index)
 
 namespace {
 const CDefTable* ArtRemapTable() { return GetDefTableSet().Get(CDefTableSet::kArt); }
-
-// The box a world object covers until the item and mobile drawing give the art's own size: the
-// 44 x 44 diamond of its cell at its altitude.
-WorldRect CellBox(const CWorldObject& object)
-{
-    const int left = object.m_columnKey * 22 - 22;
-    const int top = (object.m_x + object.m_y) * 22 - 4 * object.m_z;
-    return { left, top, left + 44, top + 44 };
-}
 } // namespace
 
 // ---- CStaticItem ----
@@ -61,13 +54,6 @@ void CStaticItem::Destroy()
     this->~CStaticItem();
     ReturnStaticItemStorage(this);
 }
-
-void CStaticItem::Draw(const WorldRect& /*clip*/)
-{
-    // FIXME: item drawing comes with the world draw pass.
-}
-
-void CStaticItem::UpdateBounds() { m_bounds = CellBox(*this); }
 
 void CStaticItem::PlaceInGrid()
 {
@@ -258,13 +244,6 @@ bool CDynamicItem::IsMovable() const
     return (record ? record->weight : 0) <= 90;
 }
 
-void CDynamicItem::GetScreenAnchor(int* x, int* y) const
-{
-    const WorldDrawGrid& grid = GetWorldDrawGrid();
-    *x = (m_bounds.left + m_bounds.right) / 2 - grid.scrollX;
-    *y = (m_bounds.top + m_bounds.bottom) / 2 - grid.scrollY;
-}
-
 // ---- CContainerItem ----
 
 CContainerItem::CContainerItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList)
@@ -280,8 +259,8 @@ CContainerItem::~CContainerItem()
 {
     if (!m_offWorld)
         CDynamicItem::RemoveFromWorld();
-    // FIXME: draw proxies and the open gump go here once the mobile drawing and gumps exist.
-    m_firstDrawProxy = nullptr;
+    DestroyDrawProxies(this);
+    // FIXME: the open gump goes here once the container gumps exist.
     m_openGump = nullptr;
     DestroyContents(this);
 }
@@ -356,11 +335,12 @@ void CCorpseItem::PlaceInGrid()
     m_sortKey = m_z + 1;
     ComputePlacementKeys();
     FileInShiftedCell(this, m_x, m_y, &m_cellShift);
-    // FIXME: the draw proxies of a tall corpse are filed here once the mobile drawing exists.
+    CreateDrawProxies(this, m_x, m_y, false);
 }
 
 void CCorpseItem::RemoveFromGrid()
 {
+    DestroyDrawProxies(this);
     if (m_placed && !IsHidden())
         InvalidateWorldObject(this);
     UnlinkFromGrid(this);
@@ -450,7 +430,7 @@ void CMobile::PlaceInGrid()
     int cy = 0;
     GetFilingCell(&cx, &cy);
     FileInShiftedCell(this, cx, cy, &m_cellShift);
-    // FIXME: draw proxies come with the mobile drawing.
+    CreateMobileDrawProxies(this, cx, cy);
     PlayFootstepSound();
 }
 
@@ -458,20 +438,11 @@ void CMobile::RemoveFromGrid()
 {
     if (!m_placed)
         return;
+    DestroyDrawProxies(this);
     if (!IsHidden())
         InvalidateWorldObject(this);
     UnlinkFromGrid(this);
 }
-
-void CMobile::GetScreenAnchor(int* x, int* y) const
-{
-    // FIXME: the anchor over the head comes with the mobile drawing; the top centre stands in.
-    const WorldDrawGrid& grid = GetWorldDrawGrid();
-    *x = (m_bounds.left + m_bounds.right) / 2 - grid.scrollX;
-    *y = m_bounds.top - grid.scrollY;
-}
-
-void CMobile::ComputeScreenBox() { UpdateBounds(); }
 
 bool CMobile::IsDead() const
 {
@@ -483,8 +454,6 @@ void CMobile::SetNotoriety(int32_t notoriety)
     m_notoriety = notoriety;
     InvalidateWorldObject(this);
 }
-
-bool CMobile::GetGraphicBox(int /*graphic*/, int* /*x*/, int* /*y*/) const { return false; }
 
 CDynamicItem* CMobile::GetLayer(int layer) const
 {

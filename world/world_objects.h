@@ -57,6 +57,9 @@ public:
     bool IsGameObject() const override { return true; }
     bool IsDynamic() const override { return false; }
     uint32_t GetTileFlags() const override;
+    // Hidden by the roof and ground cuts, the house designer, its tile flags, or as foliage in
+    // front of the player.
+    bool IsHidden() const override;
     // z + tile height; a bridge (tile flag 0x400) stands at z + half its height.
     int GetSurfaceZ() const override;
     void RemoveFromWorld() override;
@@ -137,6 +140,8 @@ public:
     uint16_t m_extraDrawFlags = 0;
     // Kept by the world model: an item whose shown flag is clear is not placed.
     uint8_t m_shown = 1;
+    // The hidden answer of the foliage rule, worked out only while the roof cut is updated.
+    int32_t m_foliageHidden = 0;
 
 protected:
     // The steps every destruction or return shares: leave the world, the overhead texts and the
@@ -245,6 +250,8 @@ public:
     CCorpseItem(uint32_t serial, int graphic);
     ~CCorpseItem() override;
 
+    void Draw(const WorldRect& clip) override;
+    void UpdateBounds() override;
     void PlaceInGrid() override;
     void RemoveFromGrid() override;
     uint32_t GetTileFlags() const override { return 0; }
@@ -299,9 +306,13 @@ public:
     CMobile(uint32_t serial, int body, int graphicOffset);
     ~CMobile() override;
 
+    void Draw(const WorldRect& clip) override;
+    void UpdateBounds() override;
     void PlaceInGrid() override;
     void RemoveFromGrid() override;
     bool IsMobile() const override { return true; }
+    // Not placed, above the roof cut, under the ground cut, or covered by roofs and floors all round.
+    bool IsHidden() const override;
     uint32_t GetTileFlags() const override { return 0; }
     bool IsMovable() const override { return false; }
     int GetTileHeight() const override { return 15; }
@@ -309,8 +320,10 @@ public:
     const ArtEntry* GetArtImage() const override;
     void GetScreenAnchor(int* x, int* y) const override;
 
+    // ComputeDrawRect into the bounds.
     virtual void ComputeScreenBox();
-    virtual int GetSitPose() const { return 0; }
+    // 1 while the mobile sits on a seat (the seat test), else 0.
+    virtual int GetSitPose() const;
     virtual int GetServerAnimationFrame() const { return m_animation.running ? m_animation.frame : -1; }
     virtual void ComputeStepDrawZ();
     virtual bool IsDead() const;
@@ -321,7 +334,16 @@ public:
     int GetNotoriety() const;
     virtual bool IsNotInnocent() const;
     virtual bool CanBeHelpedFreely() const;
+    // The mount frame box of a mount graphic centred on (x, y) (GetMountFrameBox), written back as
+    // its top-left corner; false for a graphic outside the mount table.
     virtual bool GetGraphicBox(int graphic, int* x, int* y) const;
+    // The rectangle covering body, mount, equipment and fixed effects; stores the foot line, the
+    // cell shift and the widening margins.
+    void ComputeDrawRect(WorldRect* out);
+    // The box of the mount table's extra size for a mount graphic, centred on (x, y).
+    static bool GetMountFrameBox(int graphic, int x, int y, WorldRect* out);
+    // The seated figure's hit test (scroll-space point).
+    bool HitTestSitting(int x, int y);
 
     void SetDeadFlag(bool dead);
     bool IsMounted() const { return m_mounted != 0; }
@@ -370,6 +392,9 @@ public:
     int16_t m_drawValueA = 10;
     int16_t m_drawValueB = 0;
     int32_t m_notoriety = 0;
+    // How far the fixed effects widen the rectangle, horizontally and vertically.
+    int32_t m_widenX = 0;
+    int32_t m_widenY = 0;
     // Hit points, mana and stamina with their maximums, as the server last sent them.
     uint16_t m_hits = 0;
     uint16_t m_hitsMax = 0;
@@ -395,6 +420,10 @@ public:
 
     bool IsPlayer() const override { return true; }
     bool IsHidden() const override { return CWorldObject::IsHidden(); }
+    // The mobile's drawing and rectangle with the player's own step offsets, counter and running.
+    void Draw(const WorldRect& clip) override;
+    void UpdateBounds() override;
+    void GetScreenAnchor(int* x, int* y) const override;
     void ComputeStepDrawZ() override;
     void SetNotoriety(int32_t notoriety) override;
     bool IsNotInnocent() const override;
@@ -440,6 +469,8 @@ public:
 
     void Destroy() override { delete this; }
     bool IsMultiPreview() const override { return true; }
+    // Drawn as an item, translucent when the component was made with its translucent flag.
+    void Draw(const WorldRect& clip) override;
 
     CMultiPreviewItem* m_previewNext = nullptr;
     CMultiPreviewItem* m_previewPrev = nullptr;

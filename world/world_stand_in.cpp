@@ -1,6 +1,7 @@
 #include "world/world_stand_in.h"
 
 #include "app/hook_trace.h"
+#include "app/options.h"
 #include "render/world_object.h"
 #include "world/object_updates.h"
 #include "world/world_objects.h"
@@ -53,6 +54,8 @@ void ResetUpdateRange()
     if (CPlayerMobile* player = GetPlayer())
         player->ResetUpdateRange();
 }
+
+bool IsRangeColorEnabled() { return GetOptions().colorOutOfRange; }
 
 void ApplyUpdateRange(int range, int /*fromServer*/)
 {

@@ -32,6 +32,8 @@ void RemoveMultiPreviewItems();
 void ResetUpdateRange();
 // The server's range (0xC8): the player's range byte, and the objects refreshed when it shrank.
 void ApplyUpdateRange(int range, int fromServer);
+// Objects out of update range are drawn grey: the setting ColorOutOfRange.
+bool IsRangeColorEnabled();
 
 // ---- Target lists (least form): only counted ----
 void AddToTargetLists(CDynamicItem* object);

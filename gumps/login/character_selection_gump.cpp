@@ -98,7 +98,6 @@ CLoginGump::CLoginGump()
         configToggle_->AddToParent(this, 0);
     }
     AddLoginScreenButtons(this);
-    LoginFlowGumps().characterSelection = this;
 }
 
 CLoginGump::~CLoginGump()
@@ -263,18 +262,10 @@ void CLoginGump::OnKey(int code)
 CPlayCharGump::CPlayCharGump(std::string_view name, std::string_view)
 {
     debugName = "PlayChar gump";
-    artId = 1140;
-    int w = 0, h = 0;
-    GetGumpArtSize(1140, w, h);
-    w = std::max(w, 1);
-    h = std::max(h, 1);
     x = 121;
     y = 102;
-    width = w;
-    height = h;
-    GumpImage* image = AllocateFrame(0, w, h);
-    const platform::SurfaceView view = image->View();
-    ::DrawGumpArt(SpanCopyNonZero, 1140, 0, 0, view);
+    const platform::SurfaceView view = SizeToArtBackground(this, 1140)->View();
+    const int w = width, h = height;
     const platform::SurfaceRect whole { 0, 0, w, h };
     int tw = 0, th = 0, baseline = 0;
     MeasureAsciiText(2, "Password", tw, th, baseline);

@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/text_utf.h"
 #include "app/utilities.h"
-#include "audio/audio_stand_in.h"
+#include "audio/music_requests.h"
 #include "platform/clock.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_queue.h"

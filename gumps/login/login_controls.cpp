@@ -1,5 +1,8 @@
 #include "gumps/login/login_controls.h"
 
+#include <algorithm>
+
+#include "gump/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 
@@ -31,6 +34,17 @@ CButtonGump* AddPushButton(
         button->tooltipCliloc = tooltip;
     button->AddToParent(parent, 0);
     return button;
+}
+
+GumpImage* SizeToArtBackground(CGump* gump, int artId)
+{
+    int w = 0, h = 0;
+    GetGumpArtSize(artId, w, h);
+    gump->artId = artId;
+    gump->width = std::max(w, 1);
+    gump->height = std::max(h, 1);
+    RenderArtIntoFrame(gump);
+    return gump->GetFrame(0);
 }
 
 CInputControl* AddLabel(

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the login windows share: a push button that runs a free function (the login-screen
-// buttons sit on windows of every kind), a label, and a box the player can drag.
+// buttons sit on windows of every kind), a window sized to its art, a label, and a box the player
+// can drag.
 
 #include <string_view>
 
@@ -21,6 +22,10 @@ private:
 // A push button with its three arts and tooltip, calling an operation of its parent window.
 CButtonGump* AddPushButton(
     CGump* parent, int x, int y, int art, int pressedArt, int hoverArt, int tooltip, GumpCallback callback);
+
+// Sizes the window to the gump art (at least 1 x 1) and draws the art into a new frame 0; that
+// frame, for what is drawn over the art.
+GumpImage* SizeToArtBackground(CGump* gump, int artId);
 
 // A non-editable text label (mode 2), added and rendered.
 CInputControl* AddLabel(

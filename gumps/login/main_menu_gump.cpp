@@ -245,18 +245,10 @@ CIGRSaveGump::CIGRSaveGump(std::u16string_view text, CGump* owner)
 {
     (void)owner;
     debugName = "IGRSave gump";
-    artId = 2070;
-    int w = 0, h = 0;
-    GetGumpArtSize(2070, w, h);
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    width = w;
-    height = h;
+    const platform::SurfaceView view = SizeToArtBackground(this, 2070)->View();
+    const int w = width, h = height;
     x = (kScreenWidth - w) / 2;
     y = (kScreenHeight - h) / 2;
-    GumpImage* image = AllocateFrame(0, w, h);
-    const platform::SurfaceView view = image->View();
-    ::DrawGumpArt(SpanCopyNonZero, 2070, 0, 0, view);
     SelectUnicodeFont(1);
     DrawUnicodeText(view, text, 33, 30, 1, { 33, 30, std::max(33, w - 33), std::max(30, h - 30) });
     ModalGump() = this;

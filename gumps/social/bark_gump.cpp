@@ -4,6 +4,7 @@
 
 #include "app/utilities.h"
 #include "comms/speech_stand_in.h"
+#include "render/draw_grid.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -68,7 +69,10 @@ void CBarkGump::Reposition()
     int x = 0;
     int y = 0;
     if (m_owner->IsDynamic()) {
+        // The anchor is in scroll space; the text stands on the screen.
         static_cast<CDynamicItem*>(m_owner)->GetScreenAnchor(&x, &y);
+        x -= GetWorldDrawGrid().scrollX;
+        y -= GetWorldDrawGrid().scrollY;
     } else {
         x = m_owner->GetScreenX();
         y = m_owner->GetScreenY();

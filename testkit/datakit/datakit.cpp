@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace datakit {
@@ -63,7 +64,8 @@ void IdxMulPair::Reserve(int entryCount)
 void IdxMulPair::Set(int index, std::span<const uint8_t> record, int32_t extra)
 {
     Reserve(index + 1);
-    entries_[static_cast<size_t>(index)] = { static_cast<int32_t>(data_.size()), static_cast<int32_t>(record.size()), extra };
+    entries_[static_cast<size_t>(index)]
+        = { static_cast<int32_t>(data_.size()), static_cast<int32_t>(record.size()), extra };
     data_.insert(data_.end(), record.begin(), record.end());
 }
 
@@ -71,6 +73,12 @@ void IdxMulPair::SetRaw(int index, int32_t offset, int32_t length, int32_t extra
 {
     Reserve(index + 1);
     entries_[static_cast<size_t>(index)] = { offset, length, extra };
+}
+
+void IdxMulPair::Share(int index, int source)
+{
+    Reserve(std::max(index, source) + 1);
+    entries_[static_cast<size_t>(index)] = entries_[static_cast<size_t>(source)];
 }
 
 Bytes IdxMulPair::IndexBytes() const
@@ -367,8 +375,7 @@ Bytes StaticsRecord(std::span<const StaticSpec> statics)
 // ---- Tables --------------------------------------------------------------------------------------
 
 namespace {
-    template <typename T>
-    T& FindOrAdd(std::vector<std::pair<int, T>>& list, int id)
+    template <typename T> T& FindOrAdd(std::vector<std::pair<int, T>>& list, int id)
     {
         for (auto& [key, value] : list)
             if (key == id)
@@ -377,8 +384,7 @@ namespace {
         return list.back().second;
     }
 
-    template <typename T>
-    const T* Find(const std::vector<std::pair<int, T>>& list, int id)
+    template <typename T> const T* Find(const std::vector<std::pair<int, T>>& list, int id)
     {
         for (const auto& [key, value] : list)
             if (key == id)

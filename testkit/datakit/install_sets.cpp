@@ -1,13 +1,15 @@
 // Whole install folders made with the data kit: the required minimum for tests and the complete demo.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/control_art.h"
-#include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/music_writer.h"
 
 namespace datakit {
 
@@ -17,10 +19,6 @@ namespace {
     constexpr uint16_t kWater = 168;
     constexpr uint16_t kTree = 3274;
     constexpr uint16_t kRock = 4963;
-    constexpr uint16_t kLamp = 2853;
-    constexpr uint16_t kFountain = 6610;
-    constexpr uint16_t kBag = 3701;
-    constexpr uint16_t kCoins = 3821;
 
     std::vector<uint16_t> Solid(int width, int height, uint16_t colour)
     {
@@ -70,6 +68,118 @@ namespace {
         folder.WritePair("skills.idx", "skills.mul", skills);
     }
 
+    // The painted region round the demo start: whole blocks of a full-size facet, grass ringed by
+    // water, with the demo's land and statics painted in; written as patches into sparse files.
+    class RegionMap {
+    public:
+        RegionMap(int firstBlockX, int firstBlockY, int blocks)
+            : bx0_(firstBlockX)
+            , by0_(firstBlockY)
+            , blocks_(blocks)
+            , cells_(static_cast<size_t>(blocks * 8 * blocks * 8), { kGrass, kDemoStartZ })
+            , statics_(static_cast<size_t>(blocks * blocks))
+        {
+            for (int b = 0; b < blocks; ++b)
+                for (int edge = 0; edge < 4; ++edge) {
+                    const int bx = edge < 2 ? b : (edge == 2 ? 0 : blocks - 1);
+                    const int by = edge < 2 ? (edge == 0 ? 0 : blocks - 1) : b;
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x)
+                            Cell((bx0_ + bx) * 8 + x, (by0_ + by) * 8 + y) = { kWater, -5 };
+                }
+        }
+        demo::MapPainter Painter()
+        {
+            return { [this](int x, int y, uint16_t tile, int8_t z) {
+                        if (Inside(x, y))
+                            Cell(x, y) = { tile, z };
+                    },
+                [this](int x, int y, uint16_t graphic, int8_t z, uint16_t hue) {
+                    if (Inside(x, y))
+                        statics_[static_cast<size_t>((x / 8 - bx0_) * blocks_ + (y / 8 - by0_))].push_back(
+                            StaticSpec { graphic, static_cast<uint8_t>(x & 7), static_cast<uint8_t>(y & 7), z, hue });
+                } };
+        }
+        void Write(const InstallFolder& folder, const char* mapName, const char* indexName, const char* staticsName,
+            uint64_t blocksHigh) const
+        {
+            ByteWriter statics;
+            for (int bx = 0; bx < blocks_; ++bx) {
+                ByteWriter column;
+                for (int by = 0; by < blocks_; ++by) {
+                    column.U32(0);
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x) {
+                            const auto& c = cells_[CellIndex((bx0_ + bx) * 8 + x, (by0_ + by) * 8 + y)];
+                            column.U16(c.first).I8(c.second);
+                        }
+                    const auto& list = statics_[static_cast<size_t>(bx * blocks_ + by)];
+                    if (list.empty())
+                        continue;
+                    Bytes record = StaticsRecord(list);
+                    ByteWriter entry;
+                    entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
+                    folder.Patch(indexName,
+                        (static_cast<uint64_t>(bx0_ + bx) * blocksHigh + static_cast<uint64_t>(by0_ + by)) * 12,
+                        entry.Get());
+                    statics.Raw(record);
+                }
+                folder.Patch(mapName,
+                    (static_cast<uint64_t>(bx0_ + bx) * blocksHigh + static_cast<uint64_t>(by0_)) * 196, column.Get());
+            }
+            folder.Write(staticsName, statics.Get());
+        }
+
+    private:
+        bool Inside(int x, int y) const
+        {
+            return x >= bx0_ * 8 && y >= by0_ * 8 && x < (bx0_ + blocks_) * 8 && y < (by0_ + blocks_) * 8;
+        }
+        size_t CellIndex(int x, int y) const
+        {
+            return static_cast<size_t>((y - by0_ * 8) * blocks_ * 8 + (x - bx0_ * 8));
+        }
+        std::pair<uint16_t, int8_t>& Cell(int x, int y) { return cells_[CellIndex(x, y)]; }
+
+        int bx0_;
+        int by0_;
+        int blocks_;
+        std::vector<std::pair<uint16_t, int8_t>> cells_;
+        std::vector<std::vector<StaticSpec>> statics_;
+    };
+
+    // The village round the start: a house with a chair and a table, a lamp post, a fountain, a
+    // hill, roads, trees and rocks; further out a thin wood.
+    void PaintDemoVillage(const demo::MapPainter& p)
+    {
+        using namespace demo;
+        const int sx = kDemoStartX, sy = kDemoStartY;
+        for (int x = sx - 8; x <= sx + 14; ++x)
+            p.setCell(x, sy + 3, kDirt, 0);
+        for (int y = sy - 14; y <= sy + 2; ++y)
+            p.setCell(sx + 5, y, kDirt, 0);
+        PaintHouse(p, sx + 3, sy - 10, 5, 5);
+        p.addStatic(sx + 4, sy - 8, kChairSouth, 0, 0);
+        p.addStatic(sx + 4, sy - 7, kTable, 0, 0);
+        p.addStatic(sx + 2, sy - 1, kLampPost, 0, 0);
+        p.addStatic(sx + 7, sy + 2, kLampPost, 0, 0);
+        p.addStatic(sx - 3, sy - 1, kFountain, 0, 0);
+        PaintHill(p, sx - 10, sy - 5, 6, 24);
+        const int trees[][2] = { { -4, -7 }, { -6, 7 }, { -2, 9 }, { 10, 7 }, { 12, -3 }, { 1, 11 }, { -11, 6 },
+            { 13, 10 }, { -8, 11 }, { 9, -9 }, { 14, 2 }, { -13, -1 } };
+        for (const auto& t : trees)
+            PaintTree(p, sx + t[0], sy + t[1], 0);
+        p.addStatic(sx - 5, sy + 2, kRock, 0, 0);
+        p.addStatic(sx + 9, sy + 1, kRock, 0, 0);
+        for (int bx = -12; bx <= 12; bx += 3)
+            for (int by = -12; by <= 12; by += 3) {
+                if (std::abs(bx) <= 3 && std::abs(by) <= 3)
+                    continue;
+                PaintTree(p, sx + bx * 8 + 2, sy + by * 8 + 3, 0);
+                p.addStatic(sx + bx * 8 + 6, sy + by * 8 + 6, kRock, 0, 0);
+            }
+    }
+
     void WriteFacetMap(const InstallFolder& folder, const char* mapName, const char* indexName, const char* staticsName,
         int widthCells, int heightCells, bool island)
     {
@@ -83,40 +193,9 @@ namespace {
             folder.Write(staticsName, StaticsRecord(one));
             return;
         }
-        // Grass 33 x 33 blocks around the demo start, ringed by water; a few statics on it.
-        const int cx = kDemoStartX / 8, cy = kDemoStartY / 8;
-        ByteWriter statics;
-        for (int bx = cx - 16; bx <= cx + 16; ++bx) {
-            ByteWriter column;
-            for (int by = cy - 16; by <= cy + 16; ++by) {
-                bool shore = bx == cx - 16 || bx == cx + 16 || by == cy - 16 || by == cy + 16;
-                column.Raw(MapBlock(shore ? kWater : kGrass, static_cast<int8_t>(shore ? -5 : kDemoStartZ)));
-            }
-            folder.Patch(
-                mapName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(cy - 16)) * 196, column.Get());
-        }
-        for (int bx = cx - 4; bx <= cx + 4; bx += 2) {
-            for (int by = cy - 4; by <= cy + 4; by += 2) {
-                if (bx == cx && by == cy)
-                    continue;
-                std::array<StaticSpec, 2> here
-                    = { StaticSpec { kTree, 2, 3, kDemoStartZ, 0 }, StaticSpec { kRock, 6, 6, kDemoStartZ, 0 } };
-                Bytes record = StaticsRecord(here);
-                ByteWriter entry;
-                entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
-                folder.Patch(
-                    indexName, (static_cast<uint64_t>(bx) * blocksHigh + static_cast<uint64_t>(by)) * 12, entry.Get());
-                statics.Raw(record);
-            }
-        }
-        std::array<StaticSpec, 2> centre
-            = { StaticSpec { kLamp, 1, 1, kDemoStartZ, 0 }, StaticSpec { kFountain, 5, 2, kDemoStartZ, 0 } };
-        Bytes record = StaticsRecord(centre);
-        ByteWriter entry;
-        entry.I32(static_cast<int32_t>(statics.Size())).I32(static_cast<int32_t>(record.size())).I32(0);
-        folder.Patch(indexName, (static_cast<uint64_t>(cx) * blocksHigh + static_cast<uint64_t>(cy)) * 12, entry.Get());
-        statics.Raw(record);
-        folder.Write(staticsName, statics.Get());
+        RegionMap region(kDemoStartX / 8 - 16, kDemoStartY / 8 - 16, 33);
+        PaintDemoVillage(region.Painter());
+        region.Write(folder, mapName, indexName, staticsName, blocksHigh);
     }
 
 } // namespace
@@ -221,29 +300,6 @@ void WriteDemoInstall(const InstallFolder& folder)
         WriteStaticsPatches(folder, facet, statics);
     }
 
-    // Art: grass, water and a few land tiles; the statics the demo places.
-    IdxMulPair art;
-    art.Reserve(0x10000);
-    art.Set(0, LandArt(0));
-    art.Set(2, LandArt(Rgb555(12, 10, 6)));
-    art.Set(kGrass, LandArt(Rgb555(4, 20, 4)));
-    art.Set(kWater, LandArt(Rgb555(2, 6, 24)));
-    struct StaticArtSpec {
-        uint16_t graphic;
-        int width, height;
-        uint16_t colour;
-    };
-    const StaticArtSpec statics[]
-        = { { 1, 1, 1, 0 }, { kTree, 44, 90, Rgb555(2, 14, 2) }, { kRock, 30, 20, Rgb555(14, 14, 14) },
-              { kLamp, 10, 60, Rgb555(28, 26, 8) }, { kFountain, 44, 50, Rgb555(10, 16, 28) } };
-    for (const StaticArtSpec& s : statics) {
-        std::vector<uint16_t> pixels = s.colour ? Framed(s.width, s.height, s.colour) : Solid(s.width, s.height, 0);
-        art.Set(0x4000 + s.graphic, StaticArt(s.width, s.height, pixels));
-    }
-    // The cursors.
-    AddCursorArt(art);
-    folder.WritePair("artidx.mul", "art.mul", art);
-
     // Gump art: a plain frame piece set and a button in three states.
     IdxMulPair gumps;
     gumps.Reserve(0x10000);
@@ -277,11 +333,9 @@ void WriteDemoInstall(const InstallFolder& folder)
                                 "Made with the data kit\nThanks for playing\n";
     folder.Write("credits.dat", std::span(reinterpret_cast<const uint8_t*>(credits.data()), credits.size()));
 
-    // Animations: the first frame group of every body of the first set; one group in each further set.
-    IdxMulPair anim;
-    for (int i = 0; i < 110 * 5; ++i)
-        anim.Set(i, TwoFrameAnimation(static_cast<uint8_t>(40 + i % 100)));
-    folder.WritePair("anim.idx", "anim.mul", anim);
+    // Art, textures, figures, tile data, hues, light images and mobile types of the demo's world;
+    // one group in each further animation set.
+    demo::WriteDemoArtFiles(folder);
     const char* const setNames[4][2] = { { "anim2.idx", "anim2.mul" }, { "anim3.idx", "anim3.mul" },
         { "anim4.idx", "anim4.mul" }, { "anim5.idx", "anim5.mul" } };
     for (const auto& names : setNames) {
@@ -290,21 +344,15 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.WritePair(names[0], names[1], set);
     }
 
-    IdxMulPair sounds;
-    for (int i = 0; i < 16; ++i) {
-        std::vector<int16_t> tone(2205);
-        for (size_t s = 0; s < tone.size(); ++s)
-            tone[s] = static_cast<int16_t>(((s / static_cast<size_t>(10 + i)) % 2) ? 3000 : -3000);
-        char name[40];
-        std::snprintf(name, sizeof name, "tone%02d.wav", i);
-        sounds.Set(i, SoundRecord(name, tone));
+    WriteDemoSounds(folder);
+    WriteMidiSlots(folder);
+    // The start-up track plays the MP3 the build made, looping; the other tracks are MIDI pieces.
+    if (const std::string track = DemoMusicTrackPath(); !track.empty()) {
+        WriteDigitalMusic(
+            folder, "# Digital music: a track number, then its files (\",loop\" loops one).\r\n0 theme.mp3,loop\r\n");
+        std::filesystem::copy_file(
+            track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
     }
-    folder.WritePair("soundidx.mul", "sound.mul", sounds);
-
-    IdxMulPair textures;
-    textures.Set(1, Texture64(Rgb555(4, 20, 4)));
-    textures.Set(2, Texture64(Rgb555(2, 6, 24)));
-    folder.WritePair("texidx.mul", "texmaps.mul", textures);
 
     IdxMulPair multis;
     std::vector<MultiComponent> house;
@@ -318,44 +366,14 @@ void WriteDemoInstall(const InstallFolder& folder)
     WriteSkills(folder, 55);
     WriteDemoUnicodeFonts(folder);
 
-    TileDataBuilder tiles;
-    tiles.Land(kGrass) = { 0, 1, "grass" };
-    tiles.Land(kWater) = { 0x80 | 0x40, 2, "water" };
-    tiles.Static(kTree) = { 0x40 | 0x1000, 255, 0, 0, 0, 0, 0, 20, "tree" };
-    tiles.Static(kRock) = { 0x40, 255, 0, 0, 0, 0, 0, 4, "rock" };
-    tiles.Static(kLamp) = { 0x800000 | 0x40, 255, 1, 0, 0, 0, 0, 15, "lamp post" };
-    tiles.Static(kFountain) = { 0x1000000 | 0x40, 255, 0, 0, 0, 0, 0, 5, "fountain" };
-    tiles.Static(kBag) = { 0x200000, 3, 0, 0, 0, 0, 0, 3, "backpack" };
-    tiles.Static(kCoins) = { 0x800, 0, 0, 0, 0, 0, 0, 1, "gold coin%s%" };
-    folder.Write("tiledata.mul", tiles.Build());
-
-    HuesBuilder hues;
-    for (int i = 0; i < 3000; ++i) {
-        HueSpec& h = hues.Hue(i);
-        for (int c = 0; c < 32; ++c)
-            h.colours[c]
-                = Rgb555(c * ((i % 3) == 0) + (i % 7), c * ((i % 3) == 1) + (i % 5), c * ((i % 3) == 2) + (i % 4));
-        h.start = h.colours[0];
-        h.end = h.colours[31];
-        h.name = "hue " + std::to_string(i);
-    }
-    folder.Write("hues.mul", hues.Build());
-
     AnimDataBuilder animData;
-    AnimDataSpec& fountain = animData.Entry(kFountain);
+    AnimDataSpec& fountain = animData.Entry(demo::kFountain);
     fountain = AnimDataSpec {};
     for (int i = 0; i < 4; ++i)
         fountain.offsets[i] = static_cast<int8_t>(i);
     fountain.count = 4;
     fountain.interval = 2;
     folder.Write("animdata.mul", animData.Build());
-
-    IdxMulPair lights;
-    for (int id = 0; id < 100; ++id) {
-        int size = 16 + (id % 8) * 8;
-        lights.Set(id, LightImage(size, size, 31), LightExtra(size, size));
-    }
-    folder.WritePair("lightidx.mul", "light.mul", lights);
 
     // The login server is the local test shard. The settings are written only when absent, as an
     // installer leaves them, so a player's changes survive writing the demo folder again.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/demo_art.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -14,22 +15,42 @@ namespace {
     constexpr uint16_t kX = datakit::kDemoStartX;
     constexpr uint16_t kY = datakit::kDemoStartY;
 
-    Bytes Item(uint32_t serial, uint16_t graphic, int dx, int dy, uint16_t hue = 0)
+    // A world item (0x1A): the amount only when it is not 1, the hue only when it is not 0.
+    Bytes Item(uint32_t serial, uint16_t graphic, int dx, int dy, uint16_t hue = 0, uint16_t amount = 1)
     {
         Wire m(0x1A, true);
-        m.U32(serial).U16(graphic).U16(uint16_t(kX + dx)).U16(uint16_t(kY + dy) | (hue ? 0x8000 : 0)).U8(0);
+        m.U32(serial | (amount != 1 ? 0x80000000u : 0)).U16(graphic);
+        if (amount != 1)
+            m.U16(amount);
+        m.U16(uint16_t(kX + dx)).U16(uint16_t(kY + dy) | (hue ? 0x8000 : 0)).U8(0);
         if (hue)
             m.U16(hue);
         return m.Var();
     }
 
-    Bytes Mobile(uint32_t serial, uint16_t body, int dx, int dy, uint16_t hue, uint8_t notoriety,
-        std::vector<std::pair<uint32_t, std::pair<uint16_t, uint8_t>>> equipment)
+    struct Worn {
+        uint32_t serial;
+        uint16_t graphic;
+        uint8_t layer;
+        uint16_t hue;
+    };
+
+    // A mobile with its worn items (0x78); every item carries its hue.
+    Bytes Mobile(uint32_t serial, uint16_t body, int dx, int dy, uint8_t facing, uint16_t hue, uint8_t notoriety,
+        std::vector<Worn> equipment)
     {
         Wire m(0x78, true);
-        m.U32(serial).U16(body).U16(uint16_t(kX + dx)).U16(uint16_t(kY + dy)).U8(0).U8(4).U16(hue).U8(0).U8(notoriety);
-        for (const auto& [itemSerial, item] : equipment)
-            m.U32(itemSerial).U16(item.first).U8(item.second);
+        m.U32(serial)
+            .U16(body)
+            .U16(uint16_t(kX + dx))
+            .U16(uint16_t(kY + dy))
+            .U8(0)
+            .U8(facing)
+            .U16(hue)
+            .U8(0)
+            .U8(notoriety);
+        for (const Worn& item : equipment)
+            m.U32(item.serial).U16(item.graphic | 0x8000).U8(item.layer).U16(item.hue);
         return m.U32(0).Var();
     }
 
@@ -44,20 +65,55 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
         Wire(0xA8, true).U8(0).U16(1).U16(0).Text("Caldora", 32).U8(0).U8(0).U32(kLoopbackAddress).Var());
     ScriptStep choice;
     choice.expectId = 0xA0;
+    choice.skipOthers = true;
     choice.replies.push_back(Wire(0x8C).U32(kLoopbackAddress).U16(gamePort).U32(kDemoGameKey).Fixed());
     return { login, choice };
 }
 
 std::vector<std::vector<uint8_t>> DemoWorldMessages()
 {
+    using namespace datakit::demo;
     return {
-        Item(0x40000100, 0x0EED, 2, 1),
-        Item(0x40000101, 0x0E75, -2, 2, 0x0021),
-        Item(0x40000102, 0x1BF2, 1, -2),
-        Mobile(0x00000200, 0x0190, 3, 0, 0x83EA, 1, { { 0x40000201, { 0x1517, 5 } }, { 0x40000202, { 0x1539, 4 } } }),
-        Mobile(0x00000201, 0x00C9, -3, -1, 0, 3, {}),
-        Wire(0x2E).U32(0x40000300).U16(0x0E75).U8(0).U8(0x15).U32(kDemoPlayerSerial).U16(0).Fixed(),
+        // The player dressed: the description of his own serial carries his clothes.
+        Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, 0x83EA, 1,
+            { { 0x40000400, kShirt, 5, kHueRed }, { 0x40000401, kPants, 4, kHueBlue }, { 0x40000402, kShoes, 3, 0 },
+                { 0x40000403, kHair, 11, 0 }, { 0x40000404, kSword, 1, 0 } }),
+        Item(0x40000100, kIngots, 2, 1, 0, 12),
+        Item(0x40000101, kBackpack, -2, 2, kHueRed),
+        Item(0x40000102, kCrystal, 1, -2),
+        Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
+            { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
+                { 0x40000204, kShoes, 3, 0 } }),
+        Mobile(0x00000201, kWolfBody, -5, 1, 6, 0, 3, {}),
+        Mobile(0x00000202, kHumanBody, -2, 5, 1, 0x83EA, 1,
+            { { 0x40000205, kRobe, 22, kHueBlue }, { 0x40000206, kHair, 11, 0 }, { 0x40000207, kHorseMount, 25, 0 } }),
+        // Seated at the table in the house.
+        Mobile(0x00000203, kHumanBody, 4, -8, 4, 0x83EA, 1,
+            { { 0x40000208, kShirt, 5, kHueYellow }, { 0x40000209, kPants, 4, kHueBlue },
+                { 0x4000020A, kHair, 11, 0 } }),
+        Wire(0x2E).U32(0x40000300).U16(kBackpack).U8(0).U8(0x15).U32(kDemoPlayerSerial).U16(0).Fixed(),
     };
+}
+
+std::vector<uint8_t> DemoLoginConfirm()
+{
+    return Wire(0x1B)
+        .U32(kDemoPlayerSerial)
+        .U32(0)
+        .U16(0x0190)
+        .U16(kX)
+        .U16(kY)
+        .U16(uint16_t(datakit::kDemoStartZ))
+        .U8(4)
+        .U8(0)
+        .U32(0)
+        .U16(0)
+        .U16(0)
+        .U16(6144)
+        .U16(4096)
+        .U32(0)
+        .U16(0)
+        .Fixed();
 }
 
 WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
@@ -86,24 +142,9 @@ std::vector<ScriptStep> DemoGameScript()
 
     ScriptStep play;
     play.expectId = 0x5D;
+    play.skipOthers = true;
     play.clientCiphers = kClientStream;
-    play.replies.push_back(Wire(0x1B)
-                               .U32(kDemoPlayerSerial)
-                               .U32(0)
-                               .U16(0x0190)
-                               .U16(kX)
-                               .U16(kY)
-                               .U16(uint16_t(datakit::kDemoStartZ))
-                               .U8(4)
-                               .U8(0)
-                               .U32(0)
-                               .U16(0)
-                               .U16(0)
-                               .U16(6144)
-                               .U16(4096)
-                               .U32(0)
-                               .U16(0)
-                               .Fixed());
+    play.replies.push_back(DemoLoginConfirm());
     play.replies.push_back(Wire(0x55).Fixed());
     for (auto& m : DemoWorldMessages())
         play.replies.push_back(std::move(m));

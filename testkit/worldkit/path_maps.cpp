@@ -7,32 +7,32 @@
 namespace worldkit {
 
 namespace {
-constexpr uint16_t kGrass = 3;
-constexpr uint16_t kWall = 1001;
+    constexpr uint16_t kGrass = 3;
+    constexpr uint16_t kWall = 1001;
 
-bool IsMazeWall(int x, int y)
-{
-    const int dx = x - kMaze.cx;
-    const int dy = y - kMaze.cy;
-    if (std::abs(dx) > kMazeRadius || std::abs(dy) > kMazeRadius)
-        return false;
-    if (std::abs(dx) == kMazeRadius || std::abs(dy) == kMazeRadius)
-        return true;
-    // Inner walls every third row, open at the right end, then the left, and so on.
-    const int row = dy + kMazeRadius;
-    if (row % 3 != 0)
-        return false;
-    const int wall = row / 3;
-    const int gap = (wall % 2 == 1) ? kMazeRadius - 1 : -(kMazeRadius - 1);
-    return dx != gap;
-}
+    bool IsMazeWall(int x, int y)
+    {
+        const int dx = x - kMaze.cx;
+        const int dy = y - kMaze.cy;
+        if (std::abs(dx) > kMazeRadius || std::abs(dy) > kMazeRadius)
+            return false;
+        if (std::abs(dx) == kMazeRadius || std::abs(dy) == kMazeRadius)
+            return true;
+        // Inner walls every third row, open at the right end, then the left, and so on.
+        const int row = dy + kMazeRadius;
+        if (row % 3 != 0)
+            return false;
+        const int wall = row / 3;
+        const int gap = (wall % 2 == 1) ? kMazeRadius - 1 : -(kMazeRadius - 1);
+        return dx != gap;
+    }
 
-bool IsRingWall(int x, int y)
-{
-    const int dx = std::abs(x - kWalledIn.cx);
-    const int dy = std::abs(y - kWalledIn.cy);
-    return (dx == 3 && dy <= 3) || (dy == 3 && dx <= 3);
-}
+    bool IsRingWall(int x, int y)
+    {
+        const int dx = std::abs(x - kWalledIn.cx);
+        const int dy = std::abs(y - kWalledIn.cy);
+        return (dx == 3 && dy <= 3) || (dy == 3 && dx <= 3);
+    }
 } // namespace
 
 datakit::TileDataBuilder PathTiles()

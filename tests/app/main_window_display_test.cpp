@@ -15,7 +15,6 @@
 #include "session_test_support.h"
 #include "testkit/displaykit/real_display.h"
 
-
 namespace {
 
 using namespace platform;

@@ -162,6 +162,14 @@ TEST_F(TablesTest, HueColoursThatAreZeroOrHaveBit15BecomeOne)
     folder.Remove("hues.mul");
     LoadHuesFromBytes({});
     EXPECT_EQ(GetHueEntry(1500).colours[7], 1);
+
+    // A shorter file (its first block of eight) changes only the entries it holds, and those are made safe.
+    datakit::HuesBuilder first;
+    first.Hue(0).colours[2] = 0;
+    const datakit::Bytes whole = first.Build();
+    LoadHuesFromBytes(std::span(whole).first(4 + 8 * 88));
+    EXPECT_EQ(GetHueEntry(0).colours[2], 1);
+    EXPECT_EQ(GetHueEntry(2999).colours[31], 0x1234);
 }
 
 // A world object on the animated-tile list, as the animation step sees it.
@@ -271,11 +279,41 @@ TEST_F(AnimDataTest, MissingFileGivesIntervalEightAndNoFramesAndHiddenOrDeadObje
     EXPECT_EQ(afterDead.refiles, 0);
 }
 
+TEST_F(AnimDataTest, AShorterSecondFileResetsEveryEntryItNoLongerReaches)
+{
+    datakit::AnimDataBuilder longer;
+    longer.Entry(40).count = 3;
+    longer.Entry(40).interval = 1;
+    longer.Entry(40).offsets[1] = 5;
+    Load(longer);
+    FakeTile tile;
+    tile.graphic = 40;
+    AdvanceStaticAnimations(Cursor({ &tile }));
+    ASSERT_EQ(GetAnimDataEntry(40)->currentFrame, 1);
+    // A change made through the entry far beyond either file.
+    GetAnimDataEntry(9000)->frameCount = 9;
+
+    // Only the first block of eight entries.
+    datakit::AnimDataBuilder shorter;
+    shorter.Entry(1).count = 2;
+    const datakit::Bytes whole = shorter.Build();
+    LoadAnimDataFromBytes(std::span(whole).first(4 + 8 * 68));
+    EXPECT_EQ(GetAnimDataEntry(1)->frameCount, 2);
+    for (int graphic : { 40, 9000 }) {
+        const AnimDataEntry& e = *GetAnimDataEntry(graphic);
+        EXPECT_EQ(e.frameInterval, 8) << graphic;
+        EXPECT_EQ(e.frameCount, 0) << graphic;
+        EXPECT_EQ(e.currentFrame, 0) << graphic;
+        EXPECT_EQ(e.lastAdvanceTick, 0u) << graphic;
+        EXPECT_EQ(e.frameOffsets[1], 0) << graphic;
+    }
+}
+
 TEST_F(TablesTest, SkillNamesFillSlotsInOrderAndSortByteWise)
 {
     // Records 0-9 present; 10-54 absent. Names chosen so that byte order differs from dictionary order.
-    const char* names[10] = { "Tactics", "alchemy", "Archery", "Arms Lore", "Armx", "Hiding", "Zeal", "Begging",
-        "Arms", "Camping" };
+    const char* names[10]
+        = { "Tactics", "alchemy", "Archery", "Arms Lore", "Armx", "Hiding", "Zeal", "Begging", "Arms", "Camping" };
     datakit::IdxMulPair skills;
     for (int i = 0; i < 10; ++i)
         skills.Set(i, datakit::SkillRecord(i % 2 == 0, names[i]));
@@ -291,8 +329,9 @@ TEST_F(TablesTest, SkillNamesFillSlotsInOrderAndSortByteWise)
     std::vector<std::string> sorted;
     for (int i = 0; i < t.count; ++i)
         sorted.push_back(t.names[t.order[i]]);
-    EXPECT_EQ(sorted, (std::vector<std::string> { "Archery", "Arms", "Arms Lore", "Armx", "Begging", "Camping",
-                          "Hiding", "Tactics", "Zeal", "alchemy" }));
+    EXPECT_EQ(sorted,
+        (std::vector<std::string> {
+            "Archery", "Arms", "Arms Lore", "Armx", "Begging", "Camping", "Hiding", "Tactics", "Zeal", "alchemy" }));
 }
 
 TEST_F(TablesTest, SkillRecordsThatAreEmptyLongOrHoldATerminator)
@@ -317,6 +356,7 @@ TEST_F(TablesTest, LightImagesCarryTheirSizeAndMissingFilesShowAnError)
     datakit::IdxMulPair lights;
     lights.Set(0, datakit::LightImage(4, 6, 31), datakit::LightExtra(4, 6));
     lights.SetRaw(1, 0, 1000, datakit::LightExtra(4, 6)); // beyond light.mul
+    lights.SetRaw(2, 0, 24, datakit::LightExtra(5, 6)); // shorter than its 5 x 6 bytes
     folder.WritePair("lightidx.mul", "light.mul", lights);
     LoadLightFiles();
     LightImage image;
@@ -325,6 +365,7 @@ TEST_F(TablesTest, LightImagesCarryTheirSizeAndMissingFilesShowAnError)
     EXPECT_EQ(image.height, 6);
     EXPECT_EQ(image.bytes.size(), 24u);
     EXPECT_FALSE(LookupLightImage(1, image));
+    EXPECT_FALSE(LookupLightImage(2, image));
     EXPECT_FALSE(LookupLightImage(100, image));
     EXPECT_TRUE(boxes->Boxes().empty());
 

@@ -61,15 +61,18 @@ protected:
         shard_ = std::make_unique<ClientProcess>(kShard, fs::path(scratch_.Path()) / "shard", "unused-");
         ASSERT_TRUE(shard_->Start({ "--port", "0", "--game-port", game, "--ping-port", ping, "--log", log_.string() }));
         const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
-        std::smatch match;
-        for (int i = 0; i < 2000; ++i) {
+        // The port is taken out while the text it points into is still alive.
+        std::string port;
+        for (int i = 0; i < 2000 && port.empty(); ++i) {
             const std::string out = shard_->Stdout();
+            std::smatch match;
             if (std::regex_search(out, match, listening))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                port = match[1].str();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_FALSE(match.empty()) << shard_->Stderr();
-        const std::string login = "LoginServer=127.0.0.1," + match[1].str() + "\n";
+        ASSERT_FALSE(port.empty()) << shard_->Stderr();
+        const std::string login = "LoginServer=127.0.0.1," + port + "\n";
         install_.Write("login.cfg", std::span(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
 
         client_ = std::make_unique<ClientProcess>(

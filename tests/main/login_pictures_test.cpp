@@ -18,7 +18,7 @@
 #include "app/login_steps.h"
 #include "app/session_commands.h"
 #include "app/startup.h"
-#include "client_process.h"
+#include "demo_session.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gumps/login/character_selection_gump.h"
@@ -38,13 +38,6 @@ namespace fs = std::filesystem;
 
 const char* const kPictures[] = { "login_screen", "server_list", "character_selection" };
 
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 20000 && !done(); ++i)
-        PumpNetwork();
-    return done();
-}
-
 // The frame as it is presented, written to the scratch folder.
 bool WriteFrame(const fs::path& scratch, const char* name)
 {
@@ -61,17 +54,11 @@ bool WriteFrame(const fs::path& scratch, const char* name)
     return imagekit::WritePng((scratch / (std::string(name) + ".png")).string(), picture);
 }
 
-[[noreturn]] void RunClientChild(const std::string& install, const fs::path& scratch)
+[[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
 {
     try {
-        if (chdir(scratch.c_str()) != 0)
+        if (!demo_session::EnterChildSurroundings(scratch, "pictures"))
             _exit(40);
-        setenv("CI", "1", 1);
-        setenv("VH_TEST_MARKER_NAMESPACE", client_test::UniqueMarkerNamespace("pictures").c_str(), 1);
-        setenv("VH_REGISTRY_FILE", (scratch / "registry.ini").c_str(), 1);
-        setenv("VH_PROTECT_KEY_FILE", (scratch / "protect.key").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
         OnSplashFinished();
@@ -84,10 +71,11 @@ bool WriteFrame(const fs::path& scratch, const char* name)
         panel->AccountField()->SetText("demo");
         panel->PasswordField()->SetText("demo");
         panel->OnLogin();
-        if (!PumpUntil([] { return ServerListGumpGlobal() != nullptr; }) || !WriteFrame(scratch, kPictures[1]))
+        if (!demo_session::PumpUntil([] { return ServerListGumpGlobal() != nullptr; })
+            || !WriteFrame(scratch, kPictures[1]))
             _exit(44);
         ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
-        if (!PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
+        if (!demo_session::PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; })
             || !WriteFrame(scratch, kPictures[2]))
             _exit(45);
         _exit(0);
@@ -101,41 +89,12 @@ TEST(LoginPictures, LoginScreenServerListAndCharacterSelectionOnTheDemoInstall)
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
-    fakeshard::FakeShard loginShard, gameShard;
-    ASSERT_TRUE(loginShard.IsListening() && gameShard.IsListening());
-    const std::string login = "LoginServer=127.0.0.1," + std::to_string(loginShard.Port()) + "\n";
-    install.Write("login.cfg", std::span(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        RunClientChild(install.Path(), scratch.Path());
-
-    // The shards' side until the client has its character list; it leaves without playing.
-    std::thread server([&] {
-        if (loginShard.AcceptClient(30000))
-            loginShard.Play(fakeshard::DemoLoginScript(gameShard.Port()), nullptr, 30000);
-        if (gameShard.AcceptClient(30000)) {
-            gameShard.SetGameServer(true);
-            gameShard.Play(fakeshard::DemoGameScript(), nullptr, 30000);
-        }
-    });
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    loginShard.CloseClient();
-    gameShard.CloseClient();
-    server.join();
-
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The shards serve the demo world until the client has its character list and leaves without
+    // playing.
+    const demo_session::Outcome outcome
+        = demo_session::RunAgainstDemoShards(install, [&] { RunClientChild(install.Path(), scratch.Path()); });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    ASSERT_EQ(WEXITSTATUS(outcome.status), 0);
     for (const char* name : kPictures) {
         const auto picture = imagekit::ReadPng((fs::path(scratch.Path()) / (std::string(name) + ".png")).string());
         ASSERT_TRUE(picture) << name;

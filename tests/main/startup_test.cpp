@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Guards, RefusedStartTest,
             "run VH." }),
     [](const ::testing::TestParamInfo<RefusedStart>& info) { return std::string(info.param.name); });
 
-class MissingFileTest : public StartupTest, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
-};
+class MissingFileTest : public StartupTest,
+                        public ::testing::WithParamInterface<std::pair<std::string, std::string>> { };
 
 TEST_P(MissingFileTest, EndsWithAFatalReportNamingIt)
 {

@@ -300,6 +300,8 @@ TEST_F(WorldStoreTest, DeathLinksTurnTheCorpseAndDestroyTheMobileUnlessKept)
 TEST_F(WorldStoreTest, SurfaceHeightAndObjectAtHeightReadThePlacedObjects)
 {
     env.Tile(800).height = 6;
+    // Objects count only while they are drawn, and they are drawn only in a world with a player.
+    new CPlayerMobile(1, 400, 0);
     CStaticItem* table = AllocStaticItem(800);
     table->PlaceAt(2, 2, 4);
     EXPECT_EQ(GetSurfaceZAt(2, 2), 10);

@@ -1,0 +1,46 @@
+#pragma once
+// The demo's animated figures: a human body and the clothes and weapon worn over it, a horse to
+// ride and a wolf, drawn from simple 3-D skeletons of capsules for the five stored directions and
+// the actions the world draws (standing, walking, running, war stance, dying, riding).
+
+#include <cstdint>
+#include <vector>
+
+#include "testkit/datakit/datakit.h"
+
+namespace datakit::demo {
+
+// Bodies and the animation ids of worn items (tile data's animation field).
+constexpr int kHumanBody = 400;
+constexpr int kHorseBody = 276; // the mount table's body for mount graphic 16016
+constexpr int kWolfBody = 225;
+constexpr int kShirtAnim = 700;
+constexpr int kPantsAnim = 701;
+constexpr int kShoesAnim = 702;
+constexpr int kHairAnim = 703;
+constexpr int kSwordAnim = 704;
+constexpr int kHatAnim = 705;
+constexpr int kRobeAnim = 706;
+
+// What a figure is made of.
+enum class FigureKind {
+    Human,
+    Shirt,
+    Pants,
+    Shoes,
+    Hair,
+    Sword,
+    Hat,
+    Robe,
+    Horse,
+    Wolf,
+};
+
+// The animation record of one action of a figure seen from one stored direction (0..4).
+Bytes FigureRecord(FigureKind kind, int action, int storedDirection);
+
+// Adds every entry the demo draws to an animation index: the human and its clothes in the people
+// layout, the horse and the wolf in the low layout. Walking and running share their frames.
+void AddFigureAnimations(IdxMulPair& anim);
+
+} // namespace datakit::demo
