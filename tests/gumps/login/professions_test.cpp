@@ -218,4 +218,56 @@ TEST_F(ProfessionWindow, TheCustomTemplateNeedsThreeUniqueSkills)
     EXPECT_EQ(choices.profession, 0);
 }
 
+// A press and its release may reach the window between two mouse updates (a quick click, a tap):
+// the list still picks the row and the thumb still lands where it was let go.
+TEST_F(ProfessionWindow, QuickClicksPickSkillsAndQuickDragsMoveThumbs)
+{
+    auto* gump = new CProfessionGump();
+    gump->AddToParent(nullptr, 0);
+    ASSERT_EQ(gump->buttons.size(), 1u);
+    ClickAt(gump->buttons[0], 20, 20);
+    ASSERT_TRUE(CustomTemplateMode());
+
+    gump->skillList->ClearEntries();
+    gump->skillList->AddEntry(4, std::string_view("Alchemy"));
+    gump->skillList->AddEntry(9, std::string_view("Fishing"));
+    gump->skillList->AddEntry(13, std::string_view("Mining"));
+    CProfessionScrollChoiceGump* list = gump->skillList;
+    const auto rowAt = [list](int row) {
+        return At(list, list->textRect.left + 2, list->textRect.top + row * list->RowHeight() + 2);
+    };
+    // Held over mouse updates: the first update picks.
+    ClickAt(gump->choiceFields[0], 10, 10);
+    ASSERT_TRUE(list->visible);
+    const auto [hx, hy] = rowAt(2);
+    MovePointer(hx, hy);
+    Press(hx, hy);
+    UpdateMouseHover();
+    UpdateMouseHover();
+    Release(hx, hy);
+    EXPECT_FALSE(list->visible);
+    EXPECT_EQ(gump->skillNumbers[0], 13);
+    // Pressed and released at once: the release picks.
+    ClickAt(gump->choiceFields[1], 10, 10);
+    ASSERT_TRUE(list->visible);
+    const auto [qx, qy] = rowAt(1);
+    MovePointer(qx, qy);
+    Click(qx, qy);
+    EXPECT_FALSE(list->visible);
+    EXPECT_EQ(gump->skillNumbers[1], 9);
+    EXPECT_EQ(list->chosen, 1);
+
+    // A drag of the dexterity thumb to the right whose moves all come before the next update.
+    CSliderGump* dexterity = gump->statSliders[1];
+    ASSERT_EQ(dexterity->value, 10);
+    const auto [tx, ty] = At(dexterity->Thumb(), 2, 2);
+    MovePointer(tx, ty);
+    Press(tx, ty);
+    MovePointer(tx + 40, ty);
+    Release(tx + 40, ty);
+    EXPECT_GT(dexterity->value, 10);
+    EXPECT_EQ(gump->statSliders[0]->value + dexterity->value + gump->statSliders[2]->value, 80);
+    EXPECT_EQ(GetMouseCapture(), nullptr);
+}
+
 } // namespace
