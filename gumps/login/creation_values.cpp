@@ -6,8 +6,9 @@
 #include "app/login_steps.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/char_creation_gump.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/login/start_map_gump.h"
 #include "net/server_list_messages.h"
 
 namespace {
@@ -41,6 +42,8 @@ void CollectCharacterCreationChoices()
     SessionState& session = GetSession();
     const LoginTables& tables = GetLoginTables();
 
+    if (const CCharCreationGump* creation = CharCreationGumpGlobal())
+        CopyAppearanceChoices(*creation, choices);
     const CStartMapGump* map = StartMapGumpGlobal();
     choices.startLocation = StartLocationForChoice(map ? map->chosenLocation : 0, tables.startIndexes);
 
