@@ -394,11 +394,16 @@ void WriteDemoInstall(const InstallFolder& folder)
     // The profession choice: its title and the demo's professions (a category of two, and one
     // profession at the top).
     for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 3000326, "Choose a Trade" },
-             { 1061226, "Set your own stats and skills." }, { 1070001, "Adventurers" },
-             { 1070002, "Those who roam." }, { 1070003, "Swordsman" }, { 1070004, "Blade and shield." },
-             { 1070005, "Scholar" }, { 1070006, "Books and spells." }, { 1070007, "Miner" },
-             { 1070008, "Ore and stone." } })
+             { 1061226, "Set your own stats and skills." }, { 1070001, "Adventurers" }, { 1070002, "Those who roam." },
+             { 1070003, "Swordsman" }, { 1070004, "Blade and shield." }, { 1070005, "Scholar" },
+             { 1070006, "Books and spells." }, { 1070007, "Miner" }, { 1070008, "Ore and stone." } })
         texts.push_back(entry);
+    // The start locations' descriptions.
+    const char* const places[] = { "Greyhaven", "Caldora", "Brightwater", "Harrowgate", "Stonebridge", "Mirelake",
+        "Thornwick", "Ashford", "Westmarch" };
+    for (uint32_t i = 0; i < 9; ++i)
+        texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
+    texts.push_back({ 1074235, "Choose where your character starts." });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
