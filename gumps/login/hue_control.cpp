@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "gump/control_drawing.h"
+#include "platform/ascii.h"
 #include "render/gump_composition.h"
 #include "render/spans.h"
 
@@ -195,16 +196,8 @@ int32_t ParseColorText(std::string_view text)
     };
     int red = 0, green = 0, blue = 0;
     if (!text.empty() && text[0] == '#') {
-        const auto digit = [&](size_t i) {
-            const char c = i < text.size() ? text[i] : '0';
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return 0;
-        };
+        // A missing character or one that is no hexadecimal digit counts as 0.
+        const auto digit = [&](size_t i) { return i < text.size() ? std::max(platform::HexDigit(text[i]), 0) : 0; };
         red = digit(1) * 16 + digit(2);
         green = digit(3) * 16 + digit(4);
         blue = digit(5) * 16 + digit(6);
