@@ -15,7 +15,6 @@ constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyMessages = "net/party_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
@@ -130,10 +129,6 @@ constexpr WaitingHook kRows[] = {
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
-
-    { "CProfessionGump::CProfessionGump", "login windows: character creation", kCreation },
-    { "GetCharacterCreationChoices", "login windows: character creation", kCreation },
-    { "CollectCharacterCreationChoices", "login windows: character creation", kCreation },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
