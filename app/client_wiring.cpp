@@ -18,6 +18,7 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -68,6 +69,8 @@ void InstallWorldWindowWiring()
     hooks.isMouseNearViewCentre = IsMouseNearViewCentre;
     hooks.moveEffectGumps = MoveEffectGumps;
     hooks.relayoutOverheadGumps = RelayoutOverheadGumps;
+    // A server's target cancel ends a player pick: no field waits for a name any more.
+    hooks.forgetNameWaitControl = [] { TargetingInputControl() = nullptr; };
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };

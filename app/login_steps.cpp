@@ -23,6 +23,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
@@ -46,7 +47,7 @@ bool g_inGame = false;
 int g_loginIndex = 0; // into the main list; used only while the list is not empty
 uint32_t g_nextAddress = 0;
 uint16_t g_nextPort = 0;
-CMessageBoxGump* g_waitBox = nullptr;
+CWaitingGump* g_waitBox = nullptr;
 ConnectAttemptObserver g_attemptObserver;
 uint32_t g_gameConnectTimeout = kDefaultConnectTimeoutMs;
 
@@ -263,7 +264,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
             DeleteLoginWaitBox();
             ShowMessageBox("The client could not attach to the game server. It must have been taken down, please "
                            "wait a few minutes and try again.",
-                GetAcctLoginGump(), true);
+                GetAcctLoginGump());
             SetConnectionLossNotice(false);
             CloseGameConnection();
             LoginFlowFlags& flags = GetLoginFlowFlags();
@@ -390,9 +391,9 @@ void EnterGame()
 
 // The box may go with every other gump (closing all gumps, or its own button): its destructor
 // empties the slot.
-CMessageBoxGump* GetLoginWaitBox() { return g_waitBox; }
+CWaitingGump* GetLoginWaitBox() { return g_waitBox; }
 
-void ForgetLoginWaitBox(const CMessageBoxGump* box)
+void ForgetLoginWaitBox(const CWaitingGump* box)
 {
     if (g_waitBox == box)
         g_waitBox = nullptr;
@@ -409,14 +410,17 @@ void ShowConnectionLostBox()
     if (GetLoginWaitBox())
         return;
     // FIXME: a drag gump is deleted first once dragging exists.
-    ShowLoginWaitBox("Connection lost", nullptr, true);
+    // Its button leads back to the login screen: there is nothing left to play.
+    DeleteLoginWaitBox();
+    g_waitBox = ShowMessageBox("Connection lost", nullptr, false, true);
 }
 
-CMessageBoxGump* ShowLoginWaitBox(const char* text, CGump* owner, bool okShown)
+CWaitingGump* ShowLoginWaitBox(const char* text, CGump* owner, bool okShown)
 {
     DeleteLoginWaitBox();
-    g_waitBox = ShowMessageBox(text ? text : "", owner, okShown);
-    g_waitBox->centred = true;
+    g_waitBox = ShowMessageBox(text ? text : "", owner);
+    if (!okShown)
+        g_waitBox->HideButton();
     return g_waitBox;
 }
 

@@ -47,13 +47,13 @@ void EnterGame();
 ClientBlock BuildClientBlock(uint16_t mapFilesMask, uint8_t serverConfigFlag, uint32_t clientLogin, uint8_t profession);
 
 // The wait box of the login steps (at most one): a message box owned by a login window.
-class CMessageBoxGump;
-CMessageBoxGump* GetLoginWaitBox();
+class CWaitingGump;
+CWaitingGump* GetLoginWaitBox();
 void DeleteLoginWaitBox();
 // A dying box's share: the slot forgets it when it holds it.
-void ForgetLoginWaitBox(const CMessageBoxGump* box);
-// Deletes any wait box and shows a new one.
-CMessageBoxGump* ShowLoginWaitBox(const char* text, class CGump* owner, bool okShown);
+void ForgetLoginWaitBox(const CWaitingGump* box);
+// Deletes any wait box and shows a new one; without okShown its button is hidden.
+CWaitingGump* ShowLoginWaitBox(const char* text, class CGump* owner, bool okShown);
 // The lost-connection notice: "Connection lost" in the current-box slot, unless a box already
 // holds it (a wait box of these steps, or the notice itself), so that however often the loss is
 // reported the player sees one box.

@@ -18,6 +18,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/login/quit_stand_in.h"

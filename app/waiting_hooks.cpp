@@ -13,6 +13,7 @@ constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
+constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
@@ -43,7 +44,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::forgetNameWaitControl", "gump framework", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
@@ -139,9 +139,8 @@ constexpr WaitingHook kRows[] = {
     { "LoadMacros", "gump framework: macros", kGump },
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
-    { "ShowMessageBox", "gump framework: message boxes", kGump },
-    { "ForgetWaitingGumpOwner", "gump framework: message boxes", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
+    { "CRichTextGump", "gump framework: rich text", kRichText },
     { "GetDragGump", "gump framework: drag and drop", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
@@ -177,6 +176,9 @@ constexpr WaitingHook kRows[] = {
     { "GetLoginFlowFlags", "login windows", kLogin },
     { "GetCharacterCreationChoices", "login windows", kLogin },
     { "CollectCharacterCreationChoices", "login windows", kLogin },
+    { "SelectGameServerEntry", "login windows", kLogin },
+    { "ChooseServerByIndex", "login windows", kLogin },
+    { "ReturnToLoginScreen", "login windows", kLogin },
     { "QuitGame", "login windows: two-phase quit", kQuit },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },

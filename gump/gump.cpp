@@ -10,6 +10,7 @@
 #include "gump/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "render/spans.h"
@@ -432,6 +433,7 @@ CWideString& CGump::GetToolTipString(CWideString& out, int, int)
 }
 
 void CGump::OnCommand(int) { }
+void CGump::DispatchButtonCommand() { OnCommand(commandId); }
 bool CGump::AcceptsDrop() { return false; }
 bool CGump::IsWorldAnchored() const { return false; }
 void CGump::Collapse() { }

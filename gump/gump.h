@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "app/wide_string.h"
@@ -18,6 +19,10 @@ class CWorldObject;
 
 // {left, top, right, bottom}, right and bottom exclusive.
 using GumpRect = platform::SurfaceRect;
+
+class CGump;
+// A control's callback: an operation of its parent window, run with the parent as its object.
+using GumpCallback = void (CGump::*)();
 
 class CGump {
 public:
@@ -127,6 +132,9 @@ public:
     // The tooltip text for a local point: the tooltip cliloc's text, else the art id's.
     virtual CWideString& GetToolTipString(CWideString& out, int px, int py);
     virtual void OnCommand(int command);
+    // The usual callback of a command-reporting child button: OnCommand with the command id the
+    // button wrote just before.
+    void DispatchButtonCommand();
     virtual bool AcceptsDrop();
     // True for gumps placed relative to the world view rather than the client area.
     virtual bool IsWorldAnchored() const;
@@ -276,6 +284,13 @@ private:
     // True while the reserved place is held in the manager's table (the coordinates outlive it).
     bool placeReserved_ = false;
 };
+
+// A window's operation as a control's callback: GumpAction(&CMyWindow::OnOk).
+template <typename Window> GumpCallback GumpAction(void (Window::*operation)())
+{
+    static_assert(std::is_base_of_v<CGump, Window>, "a callback is an operation of a gump");
+    return static_cast<GumpCallback>(operation);
+}
 
 // True for a live gump: registered by its constructor, not yet destroyed, guard word intact. A
 // freed gump's memory is never read.

@@ -10,10 +10,14 @@
 #include "app/options.h"
 #include "app/utilities.h"
 #include "comms/speech_stand_in.h"
+#include "gump/child_panel.h"
 #include "gump/cursor.h"
+#include "gump/edit_list.h"
 #include "gump/gump_art.h"
 #include "gump/gump_redraw.h"
+#include "gump/input_control.h"
 #include "gump/mouse_input.h"
+#include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/options_stand_in.h"
 #include "platform/input_messages.h"
@@ -80,11 +84,18 @@ CGump* FindTopLevel(bool (CGump::*kind)() const)
 // The kinds that edit text are told that their editing ended.
 void NotifyEditingEnded(CGump* former)
 {
-    (void)former;
-    // FIXME: the generic gump's text entry (EndTextEntry), the child-panel family (OnFocusLost), the
-    // profile, escalate, stack, book and bulletin-board message gumps, the input controls (focused
-    // frame back to the unfocused art, then a re-render), the skills window and the edit lists
-    // end their editing here; none of those windows exists yet.
+    if (former->IsChildPanelGump())
+        static_cast<CChildPanelGump*>(former)->OnFocusLost();
+    else if (former->IsInputControl())
+        static_cast<CInputControl*>(former)->OnEditingEnded();
+    else if (former->IsUnicodeInputControl())
+        static_cast<CUnicodeInputControl*>(former)->OnEditingEnded();
+    else if (former->IsEditListGump())
+        static_cast<CEditListGump*>(former)->OnFocusLost();
+    else if (former->IsUnicodeEditListGump())
+        static_cast<CUnicodeEditListGump*>(former)->OnFocusLost();
+    // FIXME: the generic gump's text entry (EndTextEntry), the profile, escalate, stack, book and
+    // bulletin-board message gumps and the skills window end their editing here once they exist.
 }
 
 } // namespace

@@ -116,6 +116,17 @@ void RestoreSavedBackgrounds()
 
 GumpRect GetPresentedRect() { return g_save.presented; }
 
+platform::SurfaceView ScreenView(const GumpRect& clip)
+{
+    BackBufferState& buffer = BackBuffer();
+    if (buffer.width <= 0 || buffer.height <= 0
+        || buffer.pixels.size() < static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height))
+        return {};
+    platform::SurfaceView view(buffer.pixels.data(), buffer.width, buffer.height, buffer.width * 2);
+    view.SetClip(clip);
+    return view;
+}
+
 // ---- The gump's own drawing -----------------------------------------------------------------------------------
 
 void CGump::SaveBackground(const GumpRect& clip)

@@ -20,3 +20,6 @@ void SaveBackBufferRect(const GumpRect& rect);
 void RestoreSavedBackgrounds();
 // The rectangle of the last present, clipped to the screen.
 GumpRect GetPresentedRect();
+// The screen (the back buffer) as a view in screen coordinates, clipped to `clip`: controls that
+// draw their art straight to the screen draw through it.
+platform::SurfaceView ScreenView(const GumpRect& clip);

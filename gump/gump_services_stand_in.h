@@ -1,8 +1,8 @@
 #pragma once
 // The least of the gump framework's later parts that the main window, the frame tick and the
 // session call before those parts are built: the macro keys and engine step, the reopen queue,
-// pending property requests, the desktop save, the message box, the scroll choice list, the drag
-// gump, the target callback and the tooltip texts. The framework replaces this file with the same
+// pending property requests, the desktop save, the drag gump, the target callback and the tooltip
+// texts. The framework replaces this file with the same
 // names, part by part.
 
 #include <cstdint>
@@ -39,52 +39,6 @@ void SendPendingPropertyRequests();
 
 // Writes the desktop layout, then runs SaveConfigFiles.
 void SaveDesktop();
-
-// A message box gump: a text (UTF-8), owned by a window; its OK button (here: a click on the box,
-// Enter or Escape) deletes it. The login steps use boxes without their OK button as wait boxes.
-// While it is up it is the modal gump and holds the keyboard focus, which it gives back when it
-// goes.
-class CMessageBoxGump final : public CGump {
-public:
-    CMessageBoxGump();
-    ~CMessageBoxGump() override;
-    bool IsWaitingGump() const override { return true; }
-    bool IsClosable() const override { return false; }
-    void OnLeftButtonUp(int x, int y) override;
-    void OnEnterKey() override;
-    void OnEscapeKey() override;
-    void OnKey(int code) override;
-    // Paints the box with its text (after the text is set).
-    void Render();
-
-    std::string text;
-    CGump* owner = nullptr;
-    bool okShown = true;
-    bool secondFlag = false;
-    bool centred = false;
-    // The focus holder before the box took the focus.
-    CGump* previousFocus = nullptr;
-};
-// A centred modal box with an OK button; the text is recorded.
-CGump* ShowMessageBox(const char* text);
-// Creates the box at top level, centred; it is the modal gump and takes the keyboard focus.
-CMessageBoxGump* ShowMessageBox(const std::string& text, CGump* owner, bool okShown, bool secondFlag = false);
-// Every box shown since the last take, oldest first (the texts); tests read them.
-std::vector<std::string> TakeShownMessageBoxes();
-// A dying gump's share: top-level boxes it owned forget it.
-void ForgetWaitingGumpOwner(const CGump* gump);
-
-// A scrolling choice list: its entries' texts in the order shown.
-class CScrollChoiceGump final : public CGump {
-public:
-    CScrollChoiceGump(CGump* owner, int artId)
-        : owner(owner)
-    {
-        this->artId = artId;
-    }
-    CGump* owner;
-    std::vector<std::string> entries;
-};
 
 // The gump of the item being dragged with the pointer; deleting it cancels the drag.
 class CDragGump : public CGump {

@@ -16,14 +16,15 @@
 #include "app/session.h"
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
-#include "app/text_utf.h"
 #include "app/wide_string.h"
 #include "comms/messenger_stand_in.h"
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gump/choice_gumps.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gumps/login/login_windows_stand_in.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
@@ -439,7 +440,8 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
     ClearAcctLoginBusy();
 
     if (!gameServerBehaviour) {
-        auto* choice = new CScrollChoiceGump(GetMainMenuGump(), 3500);
+        // Where the server list window puts its list, and as large.
+        auto* choice = new CScrollChoiceGump(GetMainMenuGump(), 3500, 100, 100, 400, 316, nullptr, false, false);
         std::vector<const GameServerEntry*> sorted;
         for (int i = 0; i < g_servers.count && static_cast<size_t>(i) < g_servers.entries.size(); ++i)
             sorted.push_back(&g_servers.entries[static_cast<size_t>(i)]);
@@ -447,7 +449,8 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
             return a->timeZone != b->timeZone ? a->timeZone < b->timeZone : a->hourDistance < b->hourDistance;
         });
         for (const GameServerEntry* entry : sorted)
-            choice->entries.push_back(entry->name.value_or(std::string()));
+            choice->AddEntry(entry->index, entry->name.value_or(std::string()));
+        choice->DrawEntries();
         choice->AddToParent(nullptr, 0);
         ModalGump() = choice;
     } else {
@@ -494,7 +497,7 @@ void HandleLoginDeniedMessage(std::span<const uint8_t> message)
         if (reason >= 5 && reason <= 7)
             ReportPlain("VHIGR: IGR acct login fail reason %d.  IsIGREnabled(%d)\n", reason, HasIgrId() ? 1 : 0);
         const char16_t* wide = text.GetBuffer();
-        ShowMessageBox(wide ? Utf16ToUtf8(wide) : std::string(), GetAcctLoginGump(), true, denial.secondFlag);
+        ShowMessageBox(std::u16string_view(wide ? wide : u""), GetAcctLoginGump(), false, denial.secondFlag);
     } else {
         CloseAllGumpsExceptView();
         SetMainWindowTitle("");
@@ -535,7 +538,7 @@ void HandleDeleteCharacterResultMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const uint8_t code = reader.Byte();
     DeleteLoginWaitBox();
-    ShowMessageBox(DeleteCharacterResultText(code), gump, true);
+    ShowMessageBox(DeleteCharacterResultText(code), gump);
 }
 
 void HandleCharacterListUpdateMessage(std::span<const uint8_t> message)

@@ -214,6 +214,13 @@ GumpImage::GumpImage(int w, int h, uint16_t fill)
 
 platform::SurfaceView GumpImage::View() { return platform::SurfaceView(pixels.data(), width, height, width * 2); }
 
+uint16_t GumpImage::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return pixels[static_cast<size_t>(y) * width + x];
+}
+
 void TileGumpArt(int artId, const platform::SurfaceView& image)
 {
     Tile(artId, { 0, 0, image.Width(), image.Height() }, image);

@@ -18,6 +18,8 @@ struct GumpImage {
     GumpImage(int width, int height, uint16_t fill = 0);
     // The whole picture as a view (clip = the picture).
     platform::SurfaceView View();
+    // The pixel at (x, y), 0 outside the picture.
+    uint16_t At(int x, int y) const;
 };
 
 // Every routine draws into the image through the view's clip, so nothing lands outside it. Art is

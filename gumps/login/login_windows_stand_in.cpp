@@ -4,7 +4,12 @@
 
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
+#include "app/main_window.h"
 #include "app/session.h"
+#include "app/session_commands.h"
+#include "comms/messenger_stand_in.h"
+#include "gump/gump_manager.h"
+#include "net/connection_registry.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -75,7 +80,9 @@ void CLoginGump::OnKey(int code)
         OnLogin();
 }
 
-void CServerListGump::ChooseServer(int entry)
+void CServerListGump::ChooseServer(int entry) { SelectGameServerEntry(entry); }
+
+void SelectGameServerEntry(int entry)
 {
     const GameServerTable& table = GetGameServerTable();
     if (entry < 0 || entry >= table.count || static_cast<size_t>(entry) >= table.entries.size())
@@ -87,6 +94,33 @@ void CServerListGump::ChooseServer(int entry)
     std::array<uint8_t, 8> buffer {};
     if (BuildSelectServerMessage(buffer, server.index))
         SendGameMessage(buffer);
+}
+
+void ChooseServerByIndex(int serverIndex)
+{
+    const GameServerTable& table = GetGameServerTable();
+    for (int i = 0; i < table.count && static_cast<size_t>(i) < table.entries.size(); ++i)
+        if (table.entries[static_cast<size_t>(i)].index == serverIndex) {
+            SelectGameServerEntry(i);
+            return;
+        }
+}
+
+void ReturnToLoginScreen()
+{
+    TraceHook("ReturnToLoginScreen");
+    SetConnectionLossNotice(false);
+    CloseGameConnection();
+    SetInGameFlag(false);
+    g_flags = {};
+    ResetWorldAfterDisconnect();
+    CloseAllGumpsExceptView();
+    SetMainWindowTitle("");
+    GetSession().shardName.clear();
+    GetSession().characterName.clear();
+    ResetMessengerLink();
+    if (!GetMainMenuGump())
+        (new CMainMenuGump)->AddToParent(nullptr, 0);
 }
 
 CLoginGump*& LoginGumpGlobal() { return g_loginGump; }

@@ -70,6 +70,15 @@ void DeleteStartMapGump();
 class CAcctLoginGump;
 CAcctLoginGump* GetAcctLoginGump();
 
+// Table entry i becomes the session's shard and the choice is sent.
+void SelectGameServerEntry(int entry);
+// The server choice of a choice list (a list without a linked field): the row with that server
+// index becomes the shard and its choice is sent.
+void ChooseServerByIndex(int serverIndex);
+// Back to the login screen from anywhere (a message box with the return-to-login mark): the game
+// connection closes, the world is reset, every window closes and a fresh login screen opens.
+void ReturnToLoginScreen();
+
 // Adds the login-screen buttons (web sites, quit, credits) to a login-flow window.
 void AddLoginScreenButtons(CGump* gump);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
@@ -321,6 +322,8 @@ void WriteDemoInstall(const InstallFolder& folder)
             }
         gumps.Set(id, GumpArt(640, 480, pixels), GumpExtra(640, 480));
     }
+    // The controls: message boxes, buttons, scroll bars, fields and frames.
+    AddControlArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // Art, textures, figures, tile data, hues, light images and mobile types of the demo's world;

@@ -38,13 +38,20 @@ bool TypeAndClickFromOutside(const std::string& title, char key)
     return std::system(command.c_str()) == 0;
 }
 
+bool StartActionsFromOutside(const std::string& title, const std::string& actions)
+{
+    const std::string command
+        = "(xdotool search --sync --name '^" + title + "$' windowfocus --sync " + actions + ") >/dev/null 2>&1 &";
+    return std::system(command.c_str()) == 0;
+}
+
 bool StartDragFromOutside(const std::string& title, int x0, int y0, int x1, int y1)
 {
     auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    const std::string command = "(xdotool search --sync --name '^" + title + "$' windowfocus --sync mousemove --window %1 "
-        + at(x0, y0) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove --window %1 " + at((x0 + x1) / 2, (y0 + y1) / 2)
-        + " sleep 0.2 mousemove --window %1 " + at(x1, y1) + " sleep 0.3 mouseup 1) >/dev/null 2>&1 &";
-    return std::system(command.c_str()) == 0;
+    return StartActionsFromOutside(title,
+        "mousemove --window %1 " + at(x0, y0) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove --window %1 "
+            + at((x0 + x1) / 2, (y0 + y1) / 2) + " sleep 0.2 mousemove --window %1 " + at(x1, y1)
+            + " sleep 0.3 mouseup 1");
 }
 
 }

@@ -15,6 +15,7 @@
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
+#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
@@ -141,7 +142,7 @@ TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
     ASSERT_NE(GetLoginWaitBox(), nullptr);
     EXPECT_EQ(
-        GetLoginWaitBox()->text, "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(
         M(0xA8, true).U8(1).U16(1).U16(3).Text("ABCDEFGHIJKLMNOPQRST", 32).U8(0).U8(0).U32(0x7F000001).Done());

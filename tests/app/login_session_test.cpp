@@ -29,6 +29,8 @@
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "data/language.h"
+#include "gump/button_gump.h"
+#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/login_windows_stand_in.h"
@@ -283,7 +285,7 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
 
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->text, "Verifying Account... ");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
     EXPECT_EQ(GetLoginWaitBox(), nullptr);
     EXPECT_EQ(GetSession().nextLoginKey, 42);
@@ -405,7 +407,7 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
     LoginAndReply({ ServerList({}) });
     ASSERT_NE(GetLoginWaitBox(), nullptr);
     EXPECT_EQ(
-        GetLoginWaitBox()->text, "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
@@ -415,8 +417,8 @@ TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
 {
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->text, "Redirected to nowhere.");
-    EXPECT_FALSE(GetLoginWaitBox()->okShown);
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Redirected to nowhere.");
+    EXPECT_FALSE(GetLoginWaitBox()->Button()->visible);
 }
 
 TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
+#include "gump/message_box.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"

@@ -143,14 +143,15 @@ TEST_F(GumpManagerTest, PointLocationHonoursTheModalGumpAndLetsSpeechOverThingsT
     EXPECT_EQ(GumpAtPoint(10, 10, nullptr, true), nullptr);
     back->visible = true;
 
-    CMessageBoxGump* box = ShowMessageBox("modal", nullptr, true);
+    auto* box = new TestGump(250, 200, 100, 60);
+    ModalGump() = box;
     const GumpRect r = box->ScreenRect();
     EXPECT_EQ(GumpAtPoint(r.left + 5, r.top + 5, nullptr, true), box);
     EXPECT_EQ(GumpAtPoint(10, 10, nullptr, true), nullptr);
     EXPECT_EQ(GumpAtPointForRightClick(10, 10), nullptr);
     delete box;
+    EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(GumpAtPoint(10, 10, nullptr, true), back);
-    (void)TakeShownMessageBoxes();
     delete wall;
     mobile->Destroy();
     EXPECT_FALSE(IsInteractiveBarkGump(mobileBark)); // its mobile is gone

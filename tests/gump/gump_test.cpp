@@ -7,6 +7,7 @@
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump_fixture.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "world/world_objects.h"
@@ -256,18 +257,18 @@ TEST_F(GumpTest, DeletingAGumpClearsEveryPointerToIt)
     SetKeyboardFocus(field);
     EXPECT_EQ(KeyboardFocusGump(), field);
     SetMouseCapture(field);
-    CMessageBoxGump* box = ShowMessageBox("text", window, true);
+    CWaitingGump* box = ShowMessageBox("text", window);
     EXPECT_EQ(box->owner, window);
     EXPECT_EQ(KeyboardFocusGump(), box);
     delete box;
     // The box gave the focus back.
     EXPECT_EQ(KeyboardFocusGump(), field);
-    box = ShowMessageBox("again", window, false);
+    box = ShowMessageBox("again", window);
     const int refreshes = GetSpeechEntryLine()->refreshCount;
     delete window;
     EXPECT_EQ(GetMouseCapture(), nullptr);
     EXPECT_EQ(box->owner, nullptr);
-    EXPECT_EQ(box->previousFocus, nullptr);
+    EXPECT_EQ(box->savedFocus, nullptr);
     EXPECT_EQ(ModalGump(), box);
     delete box;
     EXPECT_EQ(ModalGump(), nullptr);

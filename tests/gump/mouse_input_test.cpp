@@ -77,27 +77,6 @@ TEST_F(MouseInputTest, PressesCaptureAndEveryReleaseEndsTheCapture)
     }
 }
 
-TEST_F(MouseInputTest, AModalBoxTakesEveryPressAndTheWheelAndClosesOnItsButton)
-{
-    auto* window = new TestGump(0, 0, 640, 480);
-    CMessageBoxGump* box = ShowLoginWaitBox("Stop", nullptr, true);
-    const GumpRect r = box->ScreenRect();
-    Send(platform::WM_LBUTTONDOWN, 5, 5);
-    Send(platform::WM_LBUTTONUP, 5, 5);
-    Send(platform::WM_RBUTTONDOWN, 5, 5);
-    Send(platform::WM_RBUTTONUP, 5, 5);
-    Wheel(120);
-    EXPECT_TRUE(window->events.empty());
-    EXPECT_TRUE(IsValidGump(box));
-    Send(platform::WM_LBUTTONDOWN, r.left + 10, r.top + 10);
-    Send(platform::WM_LBUTTONUP, r.left + 10, r.top + 10);
-    EXPECT_FALSE(IsValidGump(box));
-    EXPECT_EQ(GetLoginWaitBox(), nullptr); // the box empties its slot as it goes
-    Send(platform::WM_LBUTTONDOWN, 5, 5);
-    EXPECT_EQ(window->events, (std::vector<std::string> { "down 5,5" }));
-    (void)TakeShownMessageBoxes();
-}
-
 TEST_F(MouseInputTest, TheWheelPassesSpeechOverItemsAndReleasesTheCapture)
 {
     auto* window = new TestGump(0, 0, 200, 200);

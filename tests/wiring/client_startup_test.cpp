@@ -26,6 +26,7 @@
 #include "data/map_view.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/message_box.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
@@ -278,7 +279,7 @@ TEST_F(ClientStartup, ALostLoginConnectionShowsOneConnectionLostBox)
         PumpNetwork();
     }
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->text, "Connection lost");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Connection lost");
 
     // Later reports keep the one box.
     CurrentGameConnection()->OnConnectionLost();

@@ -1,0 +1,74 @@
+#include "gump/control_drawing.h"
+
+#include <algorithm>
+
+#include "gump/gump_redraw.h"
+#include "platform/clock.h"
+#include "platform/double_click.h"
+#include "render/art.h"
+#include "render/pixel_format.h"
+#include "render/unicode_fonts.h"
+
+void DrawGumpArtOnScreen(SpanRoutine span, int artId, int x, int y, const GumpRect& clip)
+{
+    if (artId == 0)
+        return;
+    const platform::SurfaceView screen = ScreenView(clip);
+    if (screen.Width() > 0)
+        DrawGumpArt(span, artId, x, y, screen);
+}
+
+void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip)
+{
+    const platform::SurfaceView screen = ScreenView(clip);
+    if (screen.Width() > 0 && !image.pixels.empty())
+        BlitImageInto(SpanCopyNonZero, image.pixels.data(), image.width, image.height, x, y, MakeRenderTarget(screen));
+}
+
+GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)
+{
+    control.x = control.savedX = control.iconX = x;
+    control.y = control.savedY = control.iconY = y;
+    control.width = std::max(width, 0);
+    control.height = std::max(height, 0);
+    control.rowPitch = control.width;
+    return control.AllocateFrame(0, control.width, control.height);
+}
+
+void CountPress(int32_t& clickState, uint32_t& pressTime)
+{
+    const uint32_t now = platform::GetTickCount32();
+    // A second press counts only within the double-click time, even when no tick has come between.
+    if (clickState == 1 && now - pressTime <= platform::GetDoubleClickTime()) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        pressTime = now;
+    }
+}
+
+ArtSize GumpArtSize(int artId)
+{
+    ArtSize size;
+    GetGumpArtSize(artId, size.width, size.height);
+    return size;
+}
+
+uint16_t TextHueColour(int hue) { return HueColour(hue > 0 ? hue - 1 : 0, 1); }
+
+uint16_t ScreenColour(uint16_t colour555) { return IsBackBuffer565() ? Convert555To565(colour555) : colour555; }
+
+UnicodeTextStateScope::UnicodeTextStateScope()
+    : font_(GetUnicodeFontIndex())
+    , spaceWidth_(GetUnicodeSpaceWidth())
+    , shading_(GetUnicodeEdgeShading())
+{
+}
+
+UnicodeTextStateScope::~UnicodeTextStateScope()
+{
+    SelectUnicodeFont(font_);
+    if (GetUnicodeSpaceWidth() != spaceWidth_)
+        SetUnicodeSpaceWidth(spaceWidth_);
+    SetUnicodeEdgeShading(shading_);
+}

@@ -1,0 +1,259 @@
+#include "gump/message_box.h"
+
+#include <utility>
+
+#include "app/hook_trace.h"
+#include "app/login_steps.h"
+#include "app/text_utf.h"
+#include "gump/button_gump.h"
+#include "gump/control_drawing.h"
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
+#include "gump/input_control.h"
+#include "gump/mouse_input.h"
+#include "gump/unicode_input_control.h"
+#include "gump/yes_no_gump.h"
+#include "gumps/login/login_windows_stand_in.h"
+#include "render/ascii_fonts.h"
+#include "render/gump_composition.h"
+#include "render/unicode_fonts.h"
+#include "render/view_state.h"
+
+namespace {
+
+std::vector<std::string> g_shownBoxes;
+
+constexpr int kSmallInnerWidth = 115;
+constexpr int kSmallInnerHeight = 33;
+constexpr int kLargeInnerWidth = 320;
+constexpr int kLargeInnerHeight = 200;
+constexpr int kTextX = 44;
+constexpr int kTextY = 44;
+constexpr int kBackdropArt = 3500;
+
+struct ButtonArts {
+    int normal, pressed, hover;
+};
+constexpr ButtonArts kButtonArts[2] = { { 1153, 1155, 1154 }, { 1150, 1152, 1151 } };
+constexpr int kButtonSizeArt = 1150;
+
+CWaitingGump* Show(CWaitingGump* box)
+{
+    g_shownBoxes.push_back(box->TextForDisplay());
+    TraceHook("ShowMessageBox " + box->TextForDisplay());
+    ModalGump() = box;
+    box->AddToParent(nullptr, 0);
+    return box;
+}
+
+} // namespace
+
+CWaitingGump::CWaitingGump(int px, int py, std::string_view text, CGump* boxOwner, int buttonKind, bool large,
+    bool returnToLogin, bool backdrop)
+    : large_(large)
+    , returnToLogin_(returnToLogin)
+    , backdrop_(backdrop)
+    , wide_(false)
+    , text8_(text.substr(0, std::min({ text.find('\0'), kMaxText8, text.size() })))
+{
+    x = px;
+    y = py;
+    Build(boxOwner, buttonKind);
+}
+
+CWaitingGump::CWaitingGump(int px, int py, std::u16string_view text, CGump* boxOwner, int buttonKind, bool large,
+    bool returnToLogin, bool backdrop)
+    : large_(large)
+    , returnToLogin_(returnToLogin)
+    , backdrop_(backdrop)
+    , wide_(true)
+    , text16_(text.substr(0, std::min({ text.find(u'\0'), kMaxText16, text.size() })))
+{
+    x = px;
+    y = py;
+    Build(boxOwner, buttonKind);
+}
+
+void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
+{
+    debugName = "waiting gump";
+    artId = kFrameArt;
+    owner = boxOwner;
+    buttonKind = buttonKind == 1 ? 1 : 0;
+
+    // The box takes the keyboard focus and remembers who had it.
+    savedFocus = KeyboardFocusGump();
+    if (savedFocus != this) {
+        ReleaseKeyboardFocus();
+        SetKeyboardFocus(this);
+    }
+
+    const ArtSize corner = GumpArtSize(kFrameArt);
+    width = (large_ ? kLargeInnerWidth : kSmallInnerWidth) + 2 * corner.width;
+    height = (large_ ? kLargeInnerHeight : kSmallInnerHeight) + 2 * corner.height;
+    rowPitch = width;
+    if (IsInGame()) {
+        const ViewDrawStateValues& view = ViewDrawState();
+        x = view.gameWidth / 2 - width / 2;
+        y = view.gameHeight / 2 - height / 2;
+    } else {
+        x = 320 - width / 2;
+        y = 240 - height / 2;
+    }
+    savedX = iconX = x;
+    savedY = iconY = y;
+
+    GumpImage* background = AllocateFrame(1, width, height);
+    DrawGumpArtFrame(kFrameArt, background->View(), false);
+    if (backdrop_)
+        DrawGumpArtFrameRect(corner.width - 15, corner.height - 15, large_ ? 350 : 145, large_ ? 230 : 63,
+            kBackdropArt, background->View(), false);
+    GumpImage* shown = AllocateFrame(0, width, height);
+    shown->pixels = background->pixels;
+    const platform::SurfaceView view = shown->View();
+    const GumpRect all { 0, 0, width, height };
+    const int wrap = large_ ? 312 : kSmallInnerWidth;
+    if (wide_) {
+        UnicodeTextStateScope keep;
+        SelectUnicodeFont(0);
+        SetUnicodeSpaceWidth(6);
+        SetUnicodeEdgeShading(false);
+        DrawWrappedUnicodeText(view, wrap, text16_, kTextX, kTextY, TextHueColour(kDefaultTextHue), all, false);
+    } else {
+        DrawAsciiTextWrapped(kTextX, kTextY, large_ ? 2 : 1, kDefaultTextHue, text8_, wrap, view, all, 0, 0, false);
+    }
+
+    const ArtSize buttonSize = GumpArtSize(kButtonSizeArt);
+    const ButtonArts& arts = kButtonArts[buttonKind];
+    button_ = new CButtonGump((width - buttonSize.width) / 2, height - 2 * buttonSize.height, CButtonGump::kPush, 0,
+        GumpAction(&CWaitingGump::OnButton), arts.normal, arts.pressed, false);
+    button_->hoverArt = arts.hover;
+    button_->AddToParent(this, 0);
+
+    if (large_ && buttonKind == 1) {
+        busyCursor_ = true;
+        PushBusyCursor();
+        SetCursorKind(kCursorNormal);
+    }
+}
+
+CWaitingGump::~CWaitingGump()
+{
+    if (busyCursor_) {
+        PopBusyCursor();
+        SetCursorKind(kCursorNormal);
+    }
+    ForgetLoginWaitBox(this);
+    // The focus goes back to the gump that had it, unless another one has taken it meanwhile.
+    const bool holdsFocus = KeyboardFocusGump() == this;
+    if (holdsFocus)
+        ReleaseKeyboardFocusOf(this);
+    if (savedFocus && IsValidGump(savedFocus) && (holdsFocus || !KeyboardFocusGump())) {
+        SetKeyboardFocus(savedFocus);
+        // The field shows its caret again.
+        if (savedFocus->IsInputControl())
+            static_cast<CInputControl*>(savedFocus)->Render();
+        else if (savedFocus->IsUnicodeInputControl())
+            static_cast<CUnicodeInputControl*>(savedFocus)->RenderText();
+    }
+}
+
+void CWaitingGump::OnButton()
+{
+    if (owner && IsValidGump(owner))
+        owner->visible = true;
+    ForgetLoginWaitBox(this);
+    if (returnToLogin_) {
+        ReturnToLoginScreen();
+        // Going back to the login screen closes every window; a box it left would only lead there
+        // again.
+        if (IsValidGump(this))
+            delete this;
+        return;
+    }
+    delete this;
+}
+
+void CWaitingGump::HideButton()
+{
+    if (button_ && IsValidGump(button_))
+        button_->visible = false;
+}
+
+std::string CWaitingGump::TextForDisplay() const { return wide_ ? Utf16ToUtf8(text16_) : text8_; }
+
+bool CWaitingGump::ContainsPoint(int px, int py)
+{
+    if (large_)
+        return true;
+    const GumpImage* frame = GetFrame(0);
+    return frame && frame->At(px, py) != 0;
+}
+
+void CWaitingGump::OnLeftButtonDown(int px, int py)
+{
+    if (ModalGump() != this)
+        BringToFront(0);
+    if (large_)
+        return;
+    dragging_ = true;
+    pressX = px;
+    pressY = py;
+}
+
+void CWaitingGump::OnLeftButtonUp(int, int)
+{
+    dragging_ = false;
+    SetMouseCapture(nullptr);
+}
+
+void CWaitingGump::HandleCapturedMouseMove(int px, int py)
+{
+    if (dragging_ && !large_)
+        MoveBy(px - pressX, py - pressY, true);
+}
+
+void CWaitingGump::OnKey(int code)
+{
+    // Enter is the button; a hidden button has nothing to press.
+    if (code == 13 && button_ && IsValidGump(button_) && button_->visible)
+        OnButton();
+}
+
+// ---- Showing boxes ----------------------------------------------------------------------------------------
+
+CWaitingGump* ShowMessageBox(std::string_view text, CGump* owner, bool large, bool returnToLogin, bool backdrop)
+{
+    return Show(new CWaitingGump(-1, -1, text, owner, 0, large, returnToLogin, backdrop));
+}
+
+CWaitingGump* ShowMessageBox(std::u16string_view text, CGump* owner, bool large, bool returnToLogin, bool backdrop)
+{
+    return Show(new CWaitingGump(-1, -1, text, owner, 0, large, returnToLogin, backdrop));
+}
+
+std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownBoxes, {}); }
+
+void ForgetWaitingGumpOwner(const CGump* gump)
+{
+    for (CGump* g = TopLevelGumpList(); g; g = g->next) {
+        if (!IsValidGump(g))
+            return;
+        if (g == gump)
+            continue;
+        if (g->IsWaitingGump()) {
+            auto* box = static_cast<CWaitingGump*>(g);
+            if (box->owner == gump)
+                box->owner = nullptr;
+            if (box->savedFocus == gump)
+                box->savedFocus = nullptr;
+        } else if (auto* question = dynamic_cast<CYesNoGump*>(g)) {
+            if (question->owner == gump)
+                question->owner = nullptr;
+            if (question->previousModal == gump)
+                question->previousModal = nullptr;
+        } else if (auto* notice = dynamic_cast<CUnicodeYesNoGump*>(g); notice && notice->owner == gump) {
+            notice->owner = nullptr;
+        }
+    }
+}

@@ -1,0 +1,276 @@
+#include "testkit/datakit/control_art.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testkit/datakit/font_writer.h"
+
+namespace datakit {
+
+namespace {
+
+    uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
+
+    // The colours of the control set: dark wood and brass around parchment.
+    const uint16_t kWoodDark = Rgb(6, 4, 2);
+    const uint16_t kWood = Rgb(12, 8, 4);
+    const uint16_t kBrass = Rgb(26, 21, 8);
+    const uint16_t kParchment = Rgb(27, 25, 19);
+    const uint16_t kParchmentShade = Rgb(24, 22, 16);
+    const uint16_t kField = Rgb(3, 3, 5);
+    const uint16_t kFieldEdge = Rgb(14, 14, 16);
+    const uint16_t kSteel = Rgb(14, 15, 17);
+    const uint16_t kSteelLight = Rgb(22, 23, 25);
+    const uint16_t kInk = Rgb(2, 2, 3);
+
+    struct Canvas {
+        Canvas(int w, int h, uint16_t fill = 0)
+            : width(w)
+            , height(h)
+            , pixels(static_cast<size_t>(w) * h, fill)
+        {
+        }
+        void Set(int x, int y, uint16_t colour)
+        {
+            if (x >= 0 && y >= 0 && x < width && y < height)
+                pixels[static_cast<size_t>(y) * width + x] = colour;
+        }
+        uint16_t Get(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+        void Fill(int x0, int y0, int x1, int y1, uint16_t colour)
+        {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    Set(x, y, colour);
+        }
+        // A one-pixel rectangle outline inset by `inset`.
+        void Outline(int inset, uint16_t colour)
+        {
+            for (int x = inset; x < width - inset; ++x) {
+                Set(x, inset, colour);
+                Set(x, height - 1 - inset, colour);
+            }
+            for (int y = inset; y < height - inset; ++y) {
+                Set(inset, y, colour);
+                Set(width - 1 - inset, y, colour);
+            }
+        }
+        // Text in the demo glyph cells, one pixel apart.
+        void Label(const std::u16string& text, int x, int top, uint16_t colour)
+        {
+            for (char16_t c : text) {
+                const Bitmap cell = DemoGlyphCell(c);
+                const int cellWidth = cell.empty() ? 3 : static_cast<int>(cell[0].size());
+                for (size_t row = 0; row < cell.size(); ++row)
+                    for (size_t col = 0; col < cell[row].size(); ++col)
+                        if (cell[row][col] == '#')
+                            Set(x + static_cast<int>(col), top + static_cast<int>(row), colour);
+                x += cellWidth + 1;
+            }
+        }
+        void LabelCentred(const std::u16string& text, uint16_t colour, int shift = 0)
+        {
+            int textWidth = 0;
+            for (char16_t c : text) {
+                const Bitmap cell = DemoGlyphCell(c);
+                textWidth += (cell.empty() ? 3 : static_cast<int>(cell[0].size())) + 1;
+            }
+            Label(text, (width - textWidth + 1) / 2 + shift, (height - kDemoCellHeight) / 2 + shift, colour);
+        }
+        Canvas Cut(int x0, int y0, int w, int h) const
+        {
+            Canvas piece(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    piece.Set(x, y, Get(x0 + x, y0 + y));
+            return piece;
+        }
+        int width, height;
+        std::vector<uint16_t> pixels;
+    };
+
+    void Put(IdxMulPair& gumps, int id, const Canvas& canvas)
+    {
+        gumps.Set(id, GumpArt(canvas.width, canvas.height, canvas.pixels), GumpExtra(canvas.width, canvas.height));
+    }
+
+    // A frame drawn whole at (2 x corner + 16) square, then cut into its nine pieces: corners,
+    // edges and centre, row by row, from `first` on. Edge pieces repeat along their edge.
+    void PutNineFrame(IdxMulPair& gumps, int first, int corner, const std::function<void(Canvas&)>& paint)
+    {
+        const int m = kFramePieceMiddle;
+        Canvas whole(2 * corner + m, 2 * corner + m);
+        paint(whole);
+        const int at[3] = { 0, corner, corner + m };
+        const int size[3] = { corner, m, corner };
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                Put(gumps, first + row * 3 + col, whole.Cut(at[col], at[row], size[col], size[row]));
+    }
+
+    Canvas Button(int w, int h, uint16_t face, uint16_t rim, const std::u16string& label, uint16_t ink, int shift)
+    {
+        Canvas b(w, h, face);
+        b.Outline(0, rim);
+        b.Outline(1, shift ? kWoodDark : kBrass);
+        b.LabelCentred(label, ink, shift);
+        return b;
+    }
+
+    // A triangle pointing up or down inside a w x h box, on a steel plate.
+    Canvas Arrow(int w, int h, bool up, uint16_t plate, uint16_t ink)
+    {
+        Canvas a(w, h, plate);
+        a.Outline(0, kWoodDark);
+        const int rows = std::max(h / 2 - 1, 1);
+        const int top = (h - rows) / 2;
+        for (int r = 0; r < rows; ++r) {
+            const int half = up ? r : rows - 1 - r;
+            for (int x = w / 2 - half; x <= w / 2 + half - (w % 2 == 0 ? 1 : 0); ++x)
+                a.Set(x, top + r, ink);
+        }
+        return a;
+    }
+
+} // namespace
+
+void AddControlArt(IdxMulPair& gumps)
+{
+    // The message box frame: dark wood rim, a brass line, parchment inside.
+    PutNineFrame(gumps, 2600, kMessageFrameCorner, [](Canvas& c) {
+        c.Fill(0, 0, c.width, c.height, kParchment);
+        for (int i = 0; i < 4; ++i)
+            c.Outline(i, i == 0 ? kWoodDark : kWood);
+        c.Outline(6, kBrass);
+        c.Outline(7, kParchmentShade);
+    });
+    // The field frame: a thin light edge round a dark field.
+    PutNineFrame(gumps, 3000, kFieldFrameCorner, [](Canvas& c) {
+        c.Fill(0, 0, c.width, c.height, kField);
+        c.Outline(0, kFieldEdge);
+        c.Outline(1, kWoodDark);
+    });
+    // The inner panel frame: parchment with a shaded edge.
+    PutNineFrame(gumps, 3500, kPanelFrameCorner, [](Canvas& c) {
+        c.Fill(0, 0, c.width, c.height, kParchmentShade);
+        c.Outline(0, kWood);
+        c.Outline(1, kBrass);
+    });
+    // The notice frame.
+    PutNineFrame(gumps, 5054, kNoticeFrameCorner, [](Canvas& c) {
+        c.Fill(0, 0, c.width, c.height, kWood);
+        c.Outline(0, kWoodDark);
+        c.Outline(3, kBrass);
+    });
+
+    // Message box buttons: kind 0 (1153 normal, 1154 hover, 1155 pressed) and kind 1 (1150 normal,
+    // 1151 hover, 1152 pressed).
+    const int bw = kBoxButtonWidth, bh = kBoxButtonHeight;
+    Put(gumps, 1153, Button(bw, bh, kWood, kWoodDark, u"OK", kParchment, 0));
+    Put(gumps, 1154, Button(bw, bh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+    Put(gumps, 1155, Button(bw, bh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    Put(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"OK", kInk, 0));
+    Put(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"OK", kInk, 0));
+    Put(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"OK", kInk, 1));
+
+    // The yes/no box and its buttons: cancel 2071-2073, OK 2074-2076.
+    Canvas question(kQuestionWidth, kQuestionHeight, kParchment);
+    for (int i = 0; i < 3; ++i)
+        question.Outline(i, i == 0 ? kWoodDark : kWood);
+    question.Outline(5, kBrass);
+    Put(gumps, 2070, question);
+    const int qw = kQuestionButtonWidth, qh = kQuestionButtonHeight;
+    Put(gumps, 2071, Button(qw, qh, kWood, kWoodDark, u"No", kParchment, 0));
+    Put(gumps, 2072, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"No", kParchment, 1));
+    Put(gumps, 2073, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"No", Rgb(31, 29, 12), 0));
+    Put(gumps, 2074, Button(qw, qh, kWood, kWoodDark, u"OK", kParchment, 0));
+    Put(gumps, 2075, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    Put(gumps, 2076, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+
+    // Scroll parts.
+    const int sw = kScrollPartWidth;
+    Put(gumps, 250, Arrow(sw, kScrollButtonHeight, true, kSteel, kInk));
+    Put(gumps, 251, Arrow(sw, kScrollButtonHeight, true, Rgb(9, 10, 12), kParchment));
+    Put(gumps, 252, Arrow(sw, kScrollButtonHeight, false, kSteel, kInk));
+    Put(gumps, 253, Arrow(sw, kScrollButtonHeight, false, Rgb(9, 10, 12), kParchment));
+    Canvas thumb(sw, 16, kBrass);
+    thumb.Outline(0, kWoodDark);
+    thumb.Fill(4, 7, 12, 9, kWood);
+    Put(gumps, 254, thumb);
+    for (int id : { 255, 256, 257 }) {
+        Canvas track(sw, id == 256 ? 8 : 6, kWood);
+        for (int y = 0; y < track.height; ++y) {
+            track.Set(0, y, kWoodDark);
+            track.Set(sw - 1, y, kWoodDark);
+        }
+        if (id == 257)
+            track.Fill(0, 0, sw, 1, kWoodDark);
+        if (id == 255)
+            track.Fill(0, track.height - 1, sw, track.height, kWoodDark);
+        Put(gumps, id, track);
+    }
+
+    // Slider: ends, middle and the thumb.
+    for (int id : { 213, 214, 215 }) {
+        Canvas part(id == 214 ? 28 : 8, 14);
+        part.Fill(0, 5, part.width, 9, kWood);
+        part.Fill(0, 6, part.width, 8, kWoodDark);
+        if (id != 214)
+            part.Fill(id == 213 ? 0 : 6, 2, id == 213 ? 2 : 8, 12, kBrass);
+        Put(gumps, id, part);
+    }
+    Canvas knob(kSliderThumbWidth, 14, kBrass);
+    knob.Outline(0, kWoodDark);
+    knob.Fill(5, 3, 7, 11, kWood);
+    Put(gumps, 216, knob);
+
+    // Check boxes.
+    for (int id : { 210, 211 }) {
+        Canvas box(kCheckBoxSize, kCheckBoxSize, kParchment);
+        box.Outline(0, kWoodDark);
+        box.Outline(1, kWood);
+        if (id == 211)
+            for (int i = 0; i < 7; ++i) {
+                box.Set(4 + i, 4 + i, kInk);
+                box.Set(10 - i, 4 + i, kInk);
+            }
+        Put(gumps, id, box);
+    }
+
+    // Small arrows (2435 up, 2436 up hovered, 2437 down, 2438 down hovered) and the tiny one (5009).
+    Put(gumps, 2435, Arrow(12, 10, true, kSteel, kInk));
+    Put(gumps, 2436, Arrow(12, 10, true, kSteelLight, kInk));
+    Put(gumps, 2437, Arrow(12, 10, false, kSteel, kInk));
+    Put(gumps, 2438, Arrow(12, 10, false, kSteelLight, kInk));
+    Put(gumps, 5009, Arrow(7, 6, false, kSteel, kInk));
+
+    // Input fields: 2443 plain, 2444 focused, 2445 and 2446 drop-down fields.
+    for (int id : { 2443, 2444, 2445, 2446 }) {
+        Canvas field(id == 2446 ? 200 : 160, 20, kField);
+        field.Outline(0, id == 2444 ? kBrass : kFieldEdge);
+        Put(gumps, id, field);
+    }
+
+    // An edit-list row and the highlight bar's two ends.
+    Canvas row(136, kEditRowArtHeight, 0);
+    row.Fill(0, kEditRowArtHeight - 1, 136, kEditRowArtHeight, kWood);
+    Put(gumps, 5031, row);
+    Put(gumps, 5109, Canvas(4, 14, kBrass));
+    Put(gumps, 5110, Canvas(4, 14, kBrass));
+
+    // The server list's row marks and sort buttons.
+    for (int i = 0; i < 3; ++i) {
+        Canvas mark(10, 10, 0);
+        mark.Fill(2, 2, 8, 8, i == 0 ? Rgb(6, 24, 6) : i == 1 ? Rgb(26, 22, 4) : Rgb(26, 6, 4));
+        Put(gumps, 2360 + i, mark);
+    }
+    const char16_t* sortLabels[3] = { u"Zone", u"Load", u"Ping" };
+    for (int i = 0; i < 3; ++i) {
+        Put(gumps, 2363 + 3 * i, Button(100, 22, kWood, kWoodDark, sortLabels[i], kParchment, 0));
+        Put(gumps, 2364 + 3 * i, Button(100, 22, Rgb(9, 6, 3), kWoodDark, sortLabels[i], kParchment, 1));
+        Put(gumps, 2365 + 3 * i, Button(100, 22, Rgb(16, 11, 5), kWoodDark, sortLabels[i], Rgb(31, 29, 12), 0));
+    }
+}
+
+} // namespace datakit
