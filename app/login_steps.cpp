@@ -20,6 +20,7 @@
 #include "audio/audio_stand_in.h"
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
+#include "gumps/character/world_view_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"

@@ -151,10 +151,7 @@ constexpr WaitingHook kRows[] = {
     { "ProcessReopenQueue", "character windows: containers", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
-    { "ShowWorldViewGump", "character windows: world view", kGump },
 
-    { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
-    { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },

@@ -77,7 +77,6 @@ TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 
 std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
-void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
 bool LoadDesktopLayout()
 {
     TraceHook("LoadDesktopLayout");

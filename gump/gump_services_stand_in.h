@@ -60,9 +60,7 @@ TargetCallbackFunction& TargetCallback();
 // The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
 std::u16string GetGumpArtTooltipText(int number);
 
-// The world view gump's visibility and the desktop layout (the layout file itself is the
-// framework's).
-void ShowWorldViewGump();
+// The desktop layout (the layout file itself is the framework's).
 // Loads the desktop layout; true when it placed the main window.
 bool LoadDesktopLayout();
 // The property lists cached per object; emptied so that every list is asked for again.

@@ -623,8 +623,8 @@ void PickUpWorldItem(CStaticItem* object, int amount)
             drag.containerSerial = parent->GetSerial();
         }
     }
-    if (CMapGump* view = GetWorldViewGump(); view && view->objectUnderPointer == item)
-        view->objectUnderPointer = nullptr;
+    if (CMapGump* view = GetWorldViewGump())
+        view->ForgetHighlight(item);
     item->Destroy();
     drag.dragging = true;
     SendPickUpRequest(drag.serial, drag.amount);

@@ -2,11 +2,13 @@
 // The least of the character windows that war mode and the gump factory use before they are
 // built: the status gump (redrawn), the paperdoll (its war-mode button pictures), the container and
 // stack windows, the item-properties hover and the world view gump with the object under the
-// pointer. The character windows replace this file with the same names.
+// pointer. The character windows replace this file with the same names; the world view itself is
+// world_view_gump.h.
 
 #include <cstdint>
 
 #include "gump/gump.h"
+#include "gumps/character/world_view_gump.h"
 
 class CWorldObject;
 
@@ -62,17 +64,3 @@ public:
 
 // Tells the item-properties gump that the pointer left the gump it was showing.
 void EndItemPropertiesHover();
-
-// The world view: the game area as a gump.
-class CMapGump final : public CGump {
-public:
-    ~CMapGump() override;
-    bool IsWorldViewGump() const override { return true; }
-    bool IsClosable() const override { return false; }
-    // The object under the pointer, or null; forgotten when that object goes away.
-    CWorldObject* objectUnderPointer = nullptr;
-};
-
-// The world view gump, or null before it is made.
-CMapGump* GetWorldViewGump();
-void SetWorldViewGump(CMapGump* gump);
