@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
@@ -14,7 +15,6 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
-#include "app/main_window.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
 #include "render/equipment_order.h"
