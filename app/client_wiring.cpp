@@ -9,6 +9,8 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shard_links.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -143,6 +145,10 @@ void InstallOptionWiring()
     // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
     hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
+    hooks.setSoundEnabled = SetSoundEnabled;
+    hooks.setMusicEnabled = SetMusicEnabled;
+    hooks.setSoundVolume = SetSoundVolume;
+    hooks.setMusicVolume = SetMusicVolume;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

@@ -17,6 +17,8 @@ void TraceHook(std::string_view name)
     g_trace.emplace_back(name);
 }
 
+bool IsHookTracing() { return g_tracing.load(std::memory_order_relaxed); }
+
 void SetHookTracing(bool on)
 {
     g_tracing.store(on, std::memory_order_relaxed);

@@ -9,5 +9,7 @@
 // Appends the name while tracing is on.
 void TraceHook(std::string_view name);
 void SetHookTracing(bool on);
+// Whether names are being recorded (so a caller can skip building one).
+bool IsHookTracing();
 // The names recorded since the last take, oldest first; the record is emptied.
 std::vector<std::string> TakeHookTrace();

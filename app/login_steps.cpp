@@ -17,7 +17,8 @@
 #include "app/shell_stand_in.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
-#include "audio/audio_stand_in.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "comms/speech_stand_in.h"
 #include "data/cliloc.h"
 #include "gumps/character/world_view_gump.h"
@@ -349,7 +350,7 @@ void EnterGame()
     SetMusicEnabled(options.music);
     SetSoundEnabled(options.sound);
     if (options.sound)
-        ApplySoundVolume(options.soundVol);
+        SetSoundVolume(options.soundVol);
 
     LoadMacros();
     ShowWorldViewGump();

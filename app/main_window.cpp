@@ -11,7 +11,8 @@
 #include "app/session_commands.h"
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
-#include "audio/audio_stand_in.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_stand_in.h"
 #include "gump/cursor.h"
@@ -398,7 +399,9 @@ intptr_t MainWindowProc(MainWindow& window, uint32_t message, uintptr_t wParam, 
         HandleMouseWheel(WheelDelta(wParam) / WHEEL_DELTA);
         return 0;
     case MM_MCINOTIFY:
-        OnMusicFinished();
+        // Only the end of the piece still open moves the music on; a notice of one closed since is stale.
+        if (IsMusicNotificationCurrent(wParam, lParam))
+            OnMusicFinished();
         return 0;
     case kCursorMovedMessage:
         RedrawCursorOnScreen();

@@ -24,6 +24,8 @@
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "app/word_lists.h"
+#include "audio/music_requests.h"
+#include "audio/sound_effects.h"
 #include "comms/speech_stand_in.h"
 #include "data/anim_data.h"
 #include "data/body_conversion.h"
@@ -109,9 +111,14 @@ void InitJournalLines() { }
 // FIXME: InitIgrReporting waits for the internet-game-room reporting part.
 void InitIgrReporting() { }
 
-// FIXME: the sound state (and the music and sound shut-downs at exit) waits for the audio part; the
-// sound lock is already made by InitSession.
-void InitSoundState() { }
+// The sound state; the sound lock is already made by InitSession. At exit the music goes before the
+// sound device it plays through.
+void InitSoundState()
+{
+    InitSound();
+    RegisterTeardown("ShutdownSound", ShutdownSound);
+    RegisterTeardown("ShutdownMusic", ShutdownMusic);
+}
 
 // FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
 void ResetWeather() { }
@@ -122,8 +129,12 @@ void LoadHelpIndex() { }
 // FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
 void CreateMultiTargetPreview() { }
 
-// FIXME: the sound and music start on the main window wait for the audio part.
-void StartSoundAndMusic() { }
+// The sound device, then the music players and the start-up track.
+void StartSoundAndMusic()
+{
+    CreateSoundDevice();
+    InitMusic();
+}
 
 // FIXME: RunHardwareSurvey waits for the hardware report part.
 void RunHardwareSurvey() { }

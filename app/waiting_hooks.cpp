@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
-constexpr const char* kAudio = "audio/audio_stand_in.h";
-constexpr const char* kSoundTimer = "audio/sound_timer_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kSpeech = "comms/speech_stand_in.h";
@@ -31,10 +29,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
     { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSoundEnabled", "audio", "" },
-    { "OptionHooks::setMusicEnabled", "audio", "" },
-    { "OptionHooks::setSoundVolume", "audio", "" },
-    { "OptionHooks::setMusicVolume", "audio", "" },
     { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
@@ -78,11 +72,9 @@ constexpr WaitingHook kRows[] = {
     { "BuildSpellTable", "spells", kStartup },
     { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "InitSoundState", "audio", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "StartSoundAndMusic", "audio", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
@@ -103,18 +95,6 @@ constexpr WaitingHook kRows[] = {
     { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
-
-    { "UpdateSound", "audio", kAudio },
-    { "UpdateMusicFade", "audio", kAudio },
-    { "OnMusicFinished", "audio", kAudio },
-    { "SetMusicEnabled", "audio", kAudio },
-    { "SetSoundEnabled", "audio", kAudio },
-    { "ApplySoundVolume", "audio", kAudio },
-    { "PlaySound", "audio", kAudio },
-    { "PlaySoundAt", "audio", kAudio },
-    { "PlaySoundIfEnabled", "audio", kAudio },
-    { "TryEnterSoundTimer", "audio", kSoundTimer },
-    { "LeaveSoundTimer", "audio", kSoundTimer },
 
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },

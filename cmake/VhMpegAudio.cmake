@@ -77,3 +77,19 @@ function(vh_mpeg_fixtures out)
     add_custom_target(vh_mpeg_fixtures DEPENDS ${outputs})
     set(${out} ${dir} PARENT_SCOPE)
 endfunction()
+
+# The demo's digital music track: a tune from the test kit, encoded with lame. Without lame the demo
+# install simply has no digital music (every track is MIDI).
+function(vh_demo_music)
+    find_program(VH_LAME lame)
+    set(dir ${CMAKE_BINARY_DIR}/demo-music)
+    if(NOT VH_LAME OR NOT TARGET demotune)
+        return()
+    endif()
+    file(MAKE_DIRECTORY ${dir})
+    add_custom_command(OUTPUT ${dir}/theme.mp3
+        COMMAND demotune ${dir}/theme.wav
+        COMMAND ${VH_LAME} --quiet -b 112 -m j ${dir}/theme.wav ${dir}/theme.mp3
+        DEPENDS demotune VERBATIM)
+    add_custom_target(vh_demo_music ALL DEPENDS ${dir}/theme.mp3)
+endfunction()

@@ -3,6 +3,10 @@
 # Creates vh_<folder> as an OBJECT library of the folder's .cpp files; sets OUT to its name, or empty.
 function(vh_object_library folder out)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    # Platform sources that the build's choice of backends leaves out (see VH_EXCLUDED_SOURCES).
+    foreach(excluded IN LISTS VH_EXCLUDED_SOURCES)
+        list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${excluded})
+    endforeach()
     if(NOT srcs)
         set(${out} "" PARENT_SCOPE)
         return()
@@ -11,6 +15,10 @@ function(vh_object_library folder out)
     add_library(${name} OBJECT ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC PkgConfig::NETTLE PkgConfig::SDL2 ZLIB::ZLIB Threads::Threads)
+    # Only the platform layer sees the backends' headers (and their compile flags).
+    if(folder STREQUAL "platform")
+        target_link_libraries(${name} PRIVATE ${VH_BACKEND_LIBRARIES})
+    endif()
     set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
@@ -53,6 +61,10 @@ function(vh_tests)
         add_dependencies(${exe} vhclient)
         if(TARGET testshard)
             add_dependencies(${exe} testshard)
+        endif()
+        # Tests that write the demo install copy its MP3 track.
+        if(TARGET vh_demo_music)
+            add_dependencies(${exe} vh_demo_music)
         endif()
         target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   VH_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -8,7 +8,7 @@
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
-#include "audio/sound_timer_stand_in.h"
+#include "audio/sound_lock.h"
 #include "gump/cursor_images.h"
 #include "gump/gump_manager.h"
 #include "platform/message_queue.h"

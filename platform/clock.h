@@ -3,6 +3,7 @@
 // in milliseconds since 1601 cut to 32 bits (the frame clock's source) and calendar seconds.
 // Tests install a FakeClock so that time never has to pass for real.
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -25,7 +26,8 @@ int64_t GetCalendarSeconds();
 // Installs a clock for tests; null restores the system clock. Not owned.
 void SetClockSource(ClockSource* source);
 
-// A settable clock for tests: every reading returns the stored value.
+// A settable clock for tests: every reading returns the stored value. Worker threads may read it
+// while the test thread moves it, so the readings are atomic; one thread moves it.
 class FakeClock final : public ClockSource {
 public:
     explicit FakeClock(uint32_t ticks = 0, uint32_t systemMs = 0, int64_t calendar = 0)
@@ -34,27 +36,27 @@ public:
         , calendar_(calendar)
     {
     }
-    uint32_t TickCount() override { return ticks_; }
-    uint32_t SystemMilliseconds() override { return systemMs_; }
-    int64_t CalendarSeconds() override { return calendar_; }
+    uint32_t TickCount() override { return ticks_.load(std::memory_order_relaxed); }
+    uint32_t SystemMilliseconds() override { return systemMs_.load(std::memory_order_relaxed); }
+    int64_t CalendarSeconds() override { return calendar_.load(std::memory_order_relaxed); }
 
     // Moves every clock forward; the 32-bit ones wrap.
     void Advance(uint32_t ms)
     {
-        ticks_ += ms;
-        systemMs_ += ms;
+        ticks_.fetch_add(ms, std::memory_order_relaxed);
+        systemMs_.fetch_add(ms, std::memory_order_relaxed);
         subSecond_ += ms;
-        calendar_ += subSecond_ / 1000;
+        calendar_.fetch_add(subSecond_ / 1000, std::memory_order_relaxed);
         subSecond_ %= 1000;
     }
-    void SetTicks(uint32_t t) { ticks_ = t; }
-    void SetSystemMilliseconds(uint32_t t) { systemMs_ = t; }
-    void SetCalendarSeconds(int64_t s) { calendar_ = s; }
+    void SetTicks(uint32_t t) { ticks_.store(t, std::memory_order_relaxed); }
+    void SetSystemMilliseconds(uint32_t t) { systemMs_.store(t, std::memory_order_relaxed); }
+    void SetCalendarSeconds(int64_t s) { calendar_.store(s, std::memory_order_relaxed); }
 
 private:
-    uint32_t ticks_;
-    uint32_t systemMs_;
-    int64_t calendar_;
+    std::atomic<uint32_t> ticks_;
+    std::atomic<uint32_t> systemMs_;
+    std::atomic<int64_t> calendar_;
     uint32_t subSecond_ = 0;
 };
 

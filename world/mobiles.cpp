@@ -6,7 +6,7 @@
 #include "app/options.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
-#include "audio/audio_stand_in.h"
+#include "audio/sound_effects.h"
 #include "data/art_access.h"
 #include "data/def_table.h"
 #include "data/mob_types.h"

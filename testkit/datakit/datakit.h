@@ -22,6 +22,9 @@ public:
     ByteWriter& I8(int8_t v) { return U8(static_cast<uint8_t>(v)); }
     ByteWriter& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
     ByteWriter& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+    // Big-endian fields (MIDI files).
+    ByteWriter& U16Be(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
+    ByteWriter& U32Be(uint32_t v) { return U16Be(static_cast<uint16_t>(v >> 16)).U16Be(static_cast<uint16_t>(v)); }
     ByteWriter& Raw(std::span<const uint8_t> bytes);
     ByteWriter& Zeros(size_t count);
     // Exactly `width` bytes: the text cut to fit, then NULs (no terminator when the text fills the width).

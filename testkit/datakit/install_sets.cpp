@@ -9,6 +9,7 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/music_writer.h"
 
 namespace datakit {
 
@@ -337,16 +338,15 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.WritePair(names[0], names[1], set);
     }
 
-    IdxMulPair sounds;
-    for (int i = 0; i < 16; ++i) {
-        std::vector<int16_t> tone(2205);
-        for (size_t s = 0; s < tone.size(); ++s)
-            tone[s] = static_cast<int16_t>(((s / static_cast<size_t>(10 + i)) % 2) ? 3000 : -3000);
-        char name[40];
-        std::snprintf(name, sizeof name, "tone%02d.wav", i);
-        sounds.Set(i, SoundRecord(name, tone));
+    WriteDemoSounds(folder);
+    WriteMidiSlots(folder);
+    // The start-up track plays the MP3 the build made, looping; the other tracks are MIDI pieces.
+    if (const std::string track = DemoMusicTrackPath(); !track.empty()) {
+        WriteDigitalMusic(
+            folder, "# Digital music: a track number, then its files (\",loop\" loops one).\r\n0 theme.mp3,loop\r\n");
+        std::filesystem::copy_file(
+            track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
     }
-    folder.WritePair("soundidx.mul", "sound.mul", sounds);
 
     IdxMulPair multis;
     std::vector<MultiComponent> house;

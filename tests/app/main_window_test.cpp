@@ -394,11 +394,12 @@ TEST_F(MainWindowTest, MouseMessagesReachTheGumpUnderThePointerWithSignedPositio
     // The wheel goes to the gump under the last pointer position, in whole notches.
     Send(WM_MOUSEWHEEL, uintptr_t(uint16_t(-240)) << 16, 0);
     Send(WM_MOUSEWHEEL, uintptr_t(120) << 16, 0);
-    Send(MM_MCINOTIFY);
+    // A completion notice of no open MIDI piece is stale and moves no music.
+    Send(MM_MCINOTIFY, 1, 0);
     EXPECT_EQ(back->events, (std::vector<std::string> { "down 5,17", "up 120,130", "wheel 13,6,-2", "wheel 13,6,1" }));
     EXPECT_EQ(front->events, (std::vector<std::string> { "rdown 10,20", "rup -97,-104" }));
     EXPECT_EQ(GetMouseCapture(), nullptr);
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "OnMusicFinished" }));
+    EXPECT_TRUE(TakeHookTrace().empty());
 }
 
 TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)

@@ -18,8 +18,15 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The no-throw form too (std::stable_sort's buffer takes it), so every block comes from malloc.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

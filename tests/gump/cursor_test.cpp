@@ -2,7 +2,7 @@
 
 #include "app/login_steps.h"
 #include "app/session.h"
-#include "audio/sound_timer_stand_in.h"
+#include "audio/sound_lock.h"
 #include "gump/cursor.h"
 #include "gump_fixture.h"
 #include "platform/message_queue.h"

@@ -1,14 +1,15 @@
 // Mobiles and the player object, overhead texts and the small world helpers.
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/hook_trace.h"
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
-#include "audio/audio_stand_in.h"
 #include "comms/speech_stand_in.h"
 #include "data/art_access.h"
 #include "data/mob_types.h"
@@ -26,6 +27,16 @@
 
 namespace {
 
+// The positioned-sound calls of a hook trace.
+std::vector<std::string> SoundsIn(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> sounds;
+    for (const std::string& line : trace)
+        if (line.starts_with("PlaySoundAt "))
+            sounds.push_back(line);
+    return sounds;
+}
+
 class MobilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,11 +46,12 @@ protected:
         ResetAttackWarningWordingFlagForTest();
         GetBodyTypeTable().LoadText("21 MONSTER 0\n200 ANIMAL 0\n201 ANIMAL 2\n400 HUMAN 0\n");
         SetFrameClocks(1000000, 0);
-        PlayedSoundsForTest().clear();
+        SetHookTracing(true);
         SavedBarks().clear();
     }
     void TearDown() override
     {
+        SetHookTracing(false);
         worldkit::DestroyAllWorldObjects();
         ResetAnimatedObjectsForTest();
         GetBodyTypeTable().Clear();
@@ -222,17 +234,17 @@ TEST_F(MobilesTest, HumanFootstepsPlayOnTheirFramesWhenTheSettingIsOn)
     GetOptions().footsteps = true;
     auto* walker = new CMobile(0x70, 400, 0);
     walker->m_frameCounter = 1;
+    TakeHookTrace();
     walker->PlaceAt(101, 100, 0);
-    ASSERT_EQ(PlayedSoundsForTest().size(), 1u);
-    EXPECT_EQ(PlayedSoundsForTest()[0].soundId, 299);
-    EXPECT_TRUE(PlayedSoundsForTest()[0].positioned);
+    // Positioned at the walker, pitch varied, duplicates allowed.
+    EXPECT_EQ(SoundsIn(TakeHookTrace()), (std::vector<std::string> { "PlaySoundAt 299 101,100" }));
     walker->m_frameCounter = 6;
     walker->PlaceInGrid();
-    EXPECT_EQ(PlayedSoundsForTest().back().soundId, 300);
+    EXPECT_EQ(SoundsIn(TakeHookTrace()), (std::vector<std::string> { "PlaySoundAt 300 101,100" }));
     walker->m_atRest = 1;
     walker->m_frameCounter = 1;
     walker->PlaceInGrid();
-    EXPECT_EQ(PlayedSoundsForTest().size(), 2u);
+    EXPECT_TRUE(SoundsIn(TakeHookTrace()).empty());
     GetOptions().footsteps = false;
 }
 

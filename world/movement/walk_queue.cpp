@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/utilities.h"
-#include "audio/audio_stand_in.h"
+#include "audio/sound_effects.h"
 #include "data/map_view.h"
 #include "gumps/social/bark_gump.h"
 #include "housing/house_customization_stand_in.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hook_trace.h"
 #include "app/options.h"
 #include "app/utilities.h"
-#include "audio/audio_stand_in.h"
 #include "data/map_view.h"
 #include "gumps/social/bark_gump.h"
 #include "net/send_game_message.h"
@@ -58,13 +58,14 @@ protected:
         player_ = world_->Player();
         player_->m_stamina = player_->m_staminaMax = 50;
         ResetAnimInfoForTest();
-        PlayedSoundsForTest().clear();
+        SetHookTracing(true);
         GetOptions().alwaysRun = false;
         GetOptions().sound = true;
         previous_ = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
     }
     void TearDown() override
     {
+        SetHookTracing(false);
         SetGameMessageSink(previous_);
         player_->m_dead = 0;
         player_->m_movementMode = 0;
@@ -268,7 +269,7 @@ TEST_F(WalkQueueTest, FallsLengthenTheStepAndHurtFrom22)
         world_->StandAt(kX, c.ledgeY, c.floorZ, 2);
         GetWalkState() = WalkState {};
         DeleteOverheadTexts(player_);
-        PlayedSoundsForTest().clear();
+        TakeHookTrace();
         const Bytes request = Step(2);
         ASSERT_EQ(request.size(), 7u);
         ASSERT_TRUE(GetWalkState().queue.steps[0].fall);
@@ -278,9 +279,13 @@ TEST_F(WalkQueueTest, FallsLengthenTheStepAndHurtFrom22)
         EXPECT_EQ(player_->m_firstOverheadText != nullptr, c.ouch);
         if (c.ouch) {
             EXPECT_STREQ(player_->m_firstOverheadText->GetText().GetBuffer(), "ouch!");
-            ASSERT_EQ(PlayedSoundsForTest().size(), 1u);
-            EXPECT_GE(PlayedSoundsForTest()[0].soundId, 340);
-            EXPECT_LE(PlayedSoundsForTest()[0].soundId, 344);
+            std::vector<int> sounds;
+            for (const std::string& line : TakeHookTrace())
+                if (line.starts_with("PlaySound "))
+                    sounds.push_back(std::stoi(line.substr(10)));
+            ASSERT_EQ(sounds.size(), 1u);
+            EXPECT_GE(sounds[0], 340);
+            EXPECT_LE(sounds[0], 344);
         }
     }
 }

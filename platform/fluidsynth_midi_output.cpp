@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <fluidsynth.h>
+
+#include "platform/midi_file.h"
+#include "platform/midi_output.h"
+#include "platform/sound_device.h"
+
+namespace platform {
+
+namespace {
+
+    // Where Debian's General MIDI sound fonts lie; VH_SOUNDFONT names another.
+    const char* const kSoundFonts[] = {
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf3/default-GM.sf3",
+    };
+
+    constexpr float kFullGain = 1.0f;
+    // After a piece stops its notes still ring out for this long.
+    constexpr int kTailMilliseconds = 1500;
+
+    void LogToStandardError(int level, const char* message, void*)
+    {
+        std::fprintf(stderr, "midi: %s%s\n", level == FLUID_PANIC ? "fatal: " : "", message);
+    }
+
+    std::string FindSoundFont()
+    {
+        if (const char* chosen = std::getenv("VH_SOUNDFONT"); chosen && *chosen)
+            return chosen;
+        std::error_code ignored;
+        for (const char* path : kSoundFonts)
+            if (std::filesystem::is_regular_file(path, ignored))
+                return path;
+        return {};
+    }
+
+    // FluidSynth renders into the sound device's stream slot; its player keeps time by the samples
+    // it renders, so a piece's end follows the output exactly.
+    class FluidSynthMidiOutput final : public MidiOutput {
+    public:
+        explicit FluidSynthMidiOutput(SoundDevice* device)
+            : device_(device)
+        {
+            // Only failures are worth a line; the library's notes and warnings are not the player's.
+            fluid_set_log_function(FLUID_PANIC, LogToStandardError, nullptr);
+            fluid_set_log_function(FLUID_ERR, LogToStandardError, nullptr);
+            fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+            fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+            fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+            settings_ = new_fluid_settings();
+            if (settings_) {
+                fluid_settings_setnum(settings_, "synth.sample-rate", device->OutputRate());
+                fluid_settings_setnum(settings_, "synth.gain", kFullGain);
+                fluid_settings_setint(settings_, "synth.polyphony", 96);
+                fluid_settings_setint(settings_, "synth.chorus.active", 0);
+                fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+                fluid_settings_setstr(settings_, "player.timing-source", "sample");
+                synth_ = new_fluid_synth(settings_);
+            }
+            device_->SetStreamSource([this](float* stereo, int frames) { Render(stereo, frames); });
+        }
+
+        ~FluidSynthMidiOutput() override
+        {
+            device_->SetStreamSource(nullptr);
+            if (player_)
+                delete_fluid_player(player_);
+            if (synth_)
+                delete_fluid_synth(synth_);
+            if (settings_)
+                delete_fluid_settings(settings_);
+        }
+
+        uint32_t Open(const std::string& path, std::string& error) override
+        {
+            Close(open_);
+            std::vector<uint8_t> bytes;
+            MidiFileFacts facts;
+            if (!ReadMidiFileBytes(path, bytes, error) || !ReadMidiFileFacts(bytes, facts, error))
+                return 0;
+            if (!LoadSoundFont(error))
+                return 0;
+            std::lock_guard<std::mutex> guard(lock_);
+            player_ = new_fluid_player(synth_);
+            if (!player_ || fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK) {
+                error = "the synthesiser refused " + path;
+                DeletePlayer();
+                return 0;
+            }
+            open_ = nextId_++;
+            return open_;
+        }
+
+        bool Play(uint32_t device, MidiFinished finished) override
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (device == 0 || device != open_ || !player_ || fluid_player_play(player_) != FLUID_OK)
+                return false;
+            playing_ = true;
+            finished_ = std::move(finished);
+            return true;
+        }
+
+        bool IsPlaying(uint32_t device) override
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            return device != 0 && device == open_ && playing_;
+        }
+
+        void Close(uint32_t device) override
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (device == 0 || device != open_)
+                return;
+            DeletePlayer();
+            fluid_synth_all_notes_off(synth_, -1);
+            tailFrames_ = device_->OutputRate() * kTailMilliseconds / 1000;
+        }
+
+        bool GetVolume(uint32_t& word) override
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            word = volume_;
+            return synth_ != nullptr;
+        }
+
+        bool SetVolume(uint32_t word) override
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!synth_)
+                return false;
+            volume_ = word;
+            const float level = ((word & 0xFFFF) + (word >> 16)) / (2.0f * 65535.0f);
+            fluid_synth_set_gain(synth_, kFullGain * level);
+            return true;
+        }
+
+    private:
+        bool LoadSoundFont(std::string& error)
+        {
+            if (!synth_) {
+                error = "the synthesiser could not be started";
+                return false;
+            }
+            if (fontLoaded_)
+                return true;
+            if (fontTried_) {
+                error = "no General MIDI sound font could be loaded";
+                return false;
+            }
+            fontTried_ = true;
+            const std::string path = FindSoundFont();
+            if (path.empty()) {
+                error = "no General MIDI sound font is installed";
+                return false;
+            }
+            // Loading takes a moment; the mixer does not render from the synthesiser until it is done.
+            if (fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+                error = "the sound font " + path + " could not be loaded";
+                return false;
+            }
+            std::lock_guard<std::mutex> guard(lock_);
+            fontLoaded_ = true;
+            return true;
+        }
+
+        // With lock_ held.
+        void DeletePlayer()
+        {
+            if (player_) {
+                fluid_player_stop(player_);
+                delete_fluid_player(player_);
+                player_ = nullptr;
+            }
+            open_ = 0;
+            playing_ = false;
+            finished_ = nullptr;
+        }
+
+        void Render(float* stereo, int frames)
+        {
+            MidiFinished finished;
+            uint32_t device = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (!synth_ || !fontLoaded_ || (!playing_ && tailFrames_ <= 0))
+                    return;
+                if (!playing_)
+                    tailFrames_ -= frames;
+                scratch_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+                fluid_synth_write_float(synth_, frames, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+                for (size_t i = 0; i < scratch_.size(); ++i)
+                    stereo[i] += scratch_[i];
+                if (playing_ && player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+                    playing_ = false;
+                    tailFrames_ = device_->OutputRate() * kTailMilliseconds / 1000;
+                    finished = std::move(finished_);
+                    finished_ = nullptr;
+                    device = open_;
+                }
+            }
+            if (finished)
+                finished(device);
+        }
+
+        SoundDevice* device_;
+        fluid_settings_t* settings_ = nullptr;
+        fluid_synth_t* synth_ = nullptr;
+        bool fontTried_ = false;
+        // Guards everything below, and the synthesiser while it renders or a player changes.
+        std::mutex lock_;
+        bool fontLoaded_ = false;
+        fluid_player_t* player_ = nullptr;
+        uint32_t nextId_ = 1;
+        uint32_t open_ = 0;
+        bool playing_ = false;
+        int tailFrames_ = 0;
+        MidiFinished finished_;
+        uint32_t volume_ = 0xFFFFFFFF;
+        std::vector<float> scratch_;
+    };
+
+} // namespace
+
+std::unique_ptr<MidiOutput> CreateBuildMidiOutput(SoundDevice* device)
+{
+    return std::make_unique<FluidSynthMidiOutput>(device);
+}
+
+} // namespace platform

@@ -1,0 +1,230 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/midi_file.h"
+#include "platform/midi_output.h"
+#include "platform/sound_device.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr SoundFormat kMono22 { 1, 22050 };
+
+// Writes `samples` into the buffer at `offset` through Lock and Unlock.
+void WriteSamples(SoundBuffer& buffer, uint32_t offset, const std::vector<int16_t>& samples)
+{
+    LockedSoundRange range;
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    ASSERT_TRUE(buffer.Lock(offset, bytes, range));
+    std::memcpy(range.part1, samples.data(), range.bytes1);
+    if (range.part2)
+        std::memcpy(range.part2, reinterpret_cast<const uint8_t*>(samples.data()) + range.bytes1, range.bytes2);
+    buffer.Unlock(range, range.bytes1, range.bytes2);
+}
+
+double Rms(const std::vector<int16_t>& stereo, int channel, size_t from)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = from * 2 + static_cast<size_t>(channel); i < stereo.size(); i += 2, ++n)
+        sum += double(stereo[i]) * stereo[i];
+    return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+TEST(SoundDeviceTest, CursorsAdvanceWithTheMixAndTheWriteCursorKeepsAhead)
+{
+    SilentSoundDevice device;
+    auto buffer = device.CreateBuffer(kMono22, 8192);
+    ASSERT_TRUE(buffer);
+    uint32_t play = 1, write = 0;
+    buffer->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, 0u);
+    // One period of output reads about 220 source frames ahead; the write cursor keeps clear of it.
+    EXPECT_GE(write, 2u * 221);
+    EXPECT_EQ(write % 2, 0u);
+
+    device.Advance(100); // a stopped buffer stands still
+    buffer->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, 0u);
+    ASSERT_TRUE(buffer->Play(true));
+    device.Advance(100);
+    buffer->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, 2u * 2205); // 100 ms at 22050 Hz
+    // Doubling the frequency doubles the speed; a looping buffer wraps.
+    ASSERT_TRUE(buffer->SetFrequency(44100));
+    device.Advance(100);
+    buffer->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, (2u * 2205 + 2u * 4410) % 8192);
+    EXPECT_FALSE(buffer->SetFrequency(50));
+    EXPECT_FALSE(device.CreateBuffer(kMono22, 3));
+}
+
+TEST(SoundDeviceTest, LockWrapsInTwoPartsAndOnlyUnlockedBytesArePlayed)
+{
+    SilentSoundDevice device;
+    device.SetCapture(true);
+    auto buffer = device.CreateBuffer(kMono22, 16);
+    LockedSoundRange range;
+    ASSERT_TRUE(buffer->Lock(12, 8, range));
+    EXPECT_EQ(range.bytes1, 4u);
+    EXPECT_EQ(range.bytes2, 4u);
+    EXPECT_FALSE(buffer->Lock(0, 18, range));
+
+    WriteSamples(*buffer, 12, { 1, 2, 3, 4 }); // 1, 2 at the end, 3, 4 at the start
+    ASSERT_TRUE(buffer->Lock(4, 4, range));
+    const int16_t unwritten[2] = { 9, 9 };
+    std::memcpy(range.part1, unwritten, 4);
+    buffer->Unlock(range, 2, 0); // only the first sample counts
+    buffer->Play(true);
+    device.AdvanceFrames(16); // eight source frames, at half the output rate
+    EXPECT_EQ(device.PlayedBy(0), (std::vector<int16_t> { 3, 4, 9, 0, 0, 0, 1, 2 }));
+}
+
+TEST(SoundDeviceTest, LevelAndPanAttenuateByTheirDecibels)
+{
+    SilentSoundDevice device;
+    device.SetCapture(true);
+    auto buffer = device.CreateBuffer({ 1, 44100 }, 44100 * 2);
+    std::vector<int16_t> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(10000 * std::sin(2 * 3.14159265 * 441 * double(i) / 44100));
+    WriteSamples(*buffer, 0, tone);
+    buffer->Play(true);
+    device.Advance(100);
+    const double full = Rms(device.Output(), 0, 0);
+    EXPECT_NEAR(full, 10000 / std::sqrt(2.0), 30);
+
+    struct Case {
+        int32_t volume, pan;
+        double left, right; // expected factors
+    } cases[] = {
+        { -600, 0, 0.501, 0.501 },
+        { 0, 600, 0.501, 1.0 },
+        { 0, -2000, 1.0, 0.1 },
+        { -10000, 0, 0.0, 0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume * 100000 + c.pan);
+        ASSERT_TRUE(buffer->SetVolume(c.volume));
+        ASSERT_TRUE(buffer->SetPan(c.pan));
+        device.ClearCapture();
+        device.Advance(100);
+        EXPECT_NEAR(Rms(device.Output(), 0, 0) / full, c.left, 0.01);
+        EXPECT_NEAR(Rms(device.Output(), 1, 0) / full, c.right, 0.01);
+    }
+    EXPECT_FALSE(buffer->SetVolume(1));
+    EXPECT_FALSE(buffer->SetPan(10001));
+    EXPECT_EQ(buffer->GetVolume(), -10000); // a refused value changes nothing
+}
+
+TEST(SoundDeviceTest, LostBuffersStopUntilRestored)
+{
+    SilentSoundDevice device;
+    auto buffer = device.CreateBuffer(kMono22, 64);
+    buffer->Play(true);
+    device.LoseAllBuffers();
+    EXPECT_TRUE(buffer->IsLost());
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_FALSE(buffer->Play(true));
+    EXPECT_TRUE(buffer->Restore());
+    EXPECT_TRUE(buffer->Play(true));
+    device.SetRefuseBuffers(true);
+    EXPECT_FALSE(device.CreateBuffer(kMono22, 64));
+}
+
+// ---- MIDI files -----------------------------------------------------------------------------------
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+// A header of format 0, one track, 96 ticks a beat, then one track chunk of the given events.
+std::vector<uint8_t> OneTrack(std::vector<uint8_t> events)
+{
+    std::vector<uint8_t> file = Bytes({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k' });
+    const uint32_t n = static_cast<uint32_t>(events.size());
+    for (int shift : { 24, 16, 8, 0 })
+        file.push_back(static_cast<uint8_t>(n >> shift));
+    file.insert(file.end(), events.begin(), events.end());
+    return file;
+}
+
+TEST(MidiFileTest, LengthFollowsTheTempoMapAndBadFilesAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        uint64_t micros;
+    } cases[] = {
+        // Two beats at the default 120 per minute, with running status.
+        { "default tempo", OneTrack(Bytes({ 0, 0x90, 60, 100, 96, 60, 0, 96, 62, 100, 0, 0xFF, 0x2F, 0 })), true,
+            1000000 },
+        // A beat at 60 per minute, then a tempo change to 240 and another beat.
+        { "tempo change",
+            OneTrack(Bytes({ 0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 96, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 96, 0xC0, 5, 0,
+                0xFF, 0x2F, 0 })),
+            true, 1250000 },
+        { "not a MIDI file", Bytes({ 'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96 }), false, 0 },
+        { "chunk past the end", OneTrack(Bytes({ 0, 0x90 })) /* then cut below */, false, 0 },
+        { "event cut off", OneTrack(Bytes({ 0, 0x90, 60 })), false, 0 },
+        { "data without status", OneTrack(Bytes({ 0, 60, 100 })), false, 0 },
+        { "meta longer than the track", OneTrack(Bytes({ 0, 0xFF, 0x01, 0x7F, 'a' })), false, 0 },
+        { "time never ends", OneTrack(Bytes({ 0x80, 0x80, 0x80, 0x80, 0x80 })), false, 0 },
+        { "empty", {}, false, 0 },
+    };
+    cases[3].bytes.resize(cases[3].bytes.size() - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiFileFacts facts;
+        std::string error;
+        EXPECT_EQ(ReadMidiFileFacts(c.bytes, facts, error), c.ok) << error;
+        if (c.ok)
+            EXPECT_EQ(facts.durationMicroseconds, c.micros);
+        else
+            EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(MidiFileTest, TheSilentOutputEndsAPieceAfterItsLengthOnTheMixingClock)
+{
+    SilentSoundDevice device;
+    SilentMidiOutput midi(&device);
+    const std::string path = testing::TempDir() + "/two_beats.mid";
+    const std::vector<uint8_t> piece = OneTrack(Bytes({ 0, 0x90, 60, 100, 96, 60, 0, 96, 62, 100, 0, 0xFF, 0x2F, 0 }));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(piece.data(), 1, piece.size(), f);
+    std::fclose(f);
+
+    std::string error;
+    const uint32_t id = midi.Open(path, error);
+    ASSERT_NE(id, 0u) << error;
+    std::vector<uint32_t> ended;
+    ASSERT_TRUE(midi.Play(id, [&](uint32_t device) { ended.push_back(device); }));
+    device.Advance(990);
+    EXPECT_TRUE(midi.IsPlaying(id));
+    EXPECT_TRUE(ended.empty());
+    device.Advance(20);
+    EXPECT_FALSE(midi.IsPlaying(id));
+    EXPECT_EQ(ended, std::vector<uint32_t> { id });
+
+    // A piece closed before its end says nothing.
+    const uint32_t second = midi.Open(path, error);
+    midi.Play(second, [&](uint32_t device) { ended.push_back(device); });
+    midi.Close(second);
+    device.Advance(2000);
+    EXPECT_EQ(ended.size(), 1u);
+    EXPECT_EQ(midi.Open(testing::TempDir() + "/missing.mid", error), 0u);
+    EXPECT_EQ(midi.TakeRequests().front(), "open " + path);
+}
+
+} // namespace
