@@ -22,6 +22,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
@@ -57,6 +58,7 @@ void InstallNetworkWiring()
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
+    RegisterLogoutHandler();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();

@@ -27,8 +27,11 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/character/game_area_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -209,9 +212,9 @@ bool SendAccountLoginMessage(
     return true;
 }
 
-bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag)
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner)
 {
-    ShowLoginWaitBox("Verifying Account... ", GetAcctLoginGump(), true);
+    ShowLoginWaitBox("Verifying Account... ", waitOwner ? waitOwner : GetAcctLoginGump(), true);
     return SendAccountLoginMessage(*EnsureGameConnection(), name, password, flag);
 }
 

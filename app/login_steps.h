@@ -32,8 +32,10 @@ bool ConnectToLoginServer();
 class CStreamConnection;
 bool SendAccountLoginMessage(
     CStreamConnection& connection, std::string_view name, std::string_view password, uint8_t flag);
-// Shows the "Verifying Account..." wait box and sends the account login. The result of the send.
-bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag);
+// Shows the "Verifying Account..." wait box (owned by waitOwner, else the account login panel) and
+// sends the account login. The result of the send.
+class CGump;
+bool LoginToAccount(std::string_view name, std::string_view password, uint8_t flag, CGump* waitOwner = nullptr);
 // Follows a redirect (called by the network pump for a pending redirect on the current link).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // The two character requests.

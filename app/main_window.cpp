@@ -22,7 +22,7 @@
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
-#include "gumps/login/quit_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "net/stream_connection.h"
 #include "platform/accelerators.h"
 #include "platform/clipboard.h"

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "app/file_manager.h"
+#include "app/no_case_key_index.h"
 #include "app/session.h"
 #include "app/settings_file.h"
 #include "app/text_utf.h"
@@ -1029,47 +1030,44 @@ void SetStringOption(std::u16string_view key, std::u16string_view value)
 
 bool IsTypedOptionKey(std::string_view key)
 {
-    for (const BoolRow& r : kBoolRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
+    // The fixed on/off keys are also written with a "$" after them; every other key only as it stands.
+    static const NoCaseKeyIndex plain = [] {
+        std::vector<std::pair<std::string_view, int>> names;
+        for (const BoolRow& r : kBoolRows)
+            names.emplace_back(r.key, 1);
+        for (const ColorRow& r : kColorRows)
+            names.emplace_back(r.key, 1);
+        for (const char* k : kSessionColorKeys)
+            names.emplace_back(k, 1);
+        for (const IntRow& r : kIntRows)
+            names.emplace_back(r.key, 1);
+        for (const FontRow& r : kFontRows)
+            names.emplace_back(r.key, 1);
+        for (const IntRow& r : kBuffRows)
+            names.emplace_back(r.key, 1);
+        for (const StringRow& r : kStringRows)
+            names.emplace_back(r.key, 1);
+        return NoCaseKeyIndex(names);
+    }();
+    static const NoCaseKeyIndex fixed = [] {
+        std::vector<std::pair<std::string_view, int>> names;
+        for (const FixedRow& r : kFixedRows)
+            names.emplace_back(r.key, 1);
+        return NoCaseKeyIndex(names);
+    }();
+    if (plain.Find(key, 0))
+        return true;
     std::string_view bare = key;
     if (!bare.empty() && bare.back() == '$')
         bare.remove_suffix(1);
-    for (const FixedRow& r : kFixedRows) {
-        if (EqualsNoCase(bare, r.key))
-            return true;
-    }
-    for (const ColorRow& r : kColorRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
-    for (const char* k : kSessionColorKeys) {
-        if (EqualsNoCase(key, k))
-            return true;
-    }
-    for (const IntRow& r : kIntRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
-    for (const FontRow& r : kFontRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
-    for (const IntRow& r : kBuffRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
-    for (const StringRow& r : kStringRows) {
-        if (EqualsNoCase(key, r.key))
-            return true;
-    }
-    return false;
+    return fixed.Find(bare, 0) != 0;
 }
 
 std::vector<TypedOptionLine> ListTypedOptions()
 {
     std::vector<TypedOptionLine> out;
+    out.reserve(std::size(kBoolRows) + std::size(kFixedRows) + std::size(kColorRows) + std::size(kIntRows)
+        + std::size(kFontRows) + std::size(kBuffRows) + std::size(kStringRows));
     for (const BoolRow& r : kBoolRows) {
         bool v = g_options.*r.var;
         out.push_back({ r.key, OptionKind::Bool, v ? "on" : "off", v != r.def });

@@ -27,6 +27,7 @@ struct ReportState {
     uint32_t otherInstanceCount = 0;
     platform::NamedMarker reportMutex;
     bool echo = true;
+    ReportLineObserver observer;
 };
 
 ReportState& State()
@@ -112,6 +113,8 @@ void ReportFormat(const char* caption, const char* format, va_list args)
     } else if (!s.initialised) {
         InitialiseFacility();
     }
+    if (s.observer)
+        s.observer(caption ? caption : "", s.buffer);
     bool showBox = (s.levelFlags & kShowBoxBits) == kShowBoxBits;
     // Without a display the box itself goes to standard error, so only box-less errors are echoed.
     if (s.echo && !showBox && s.levelFlags == kFlagsError)
@@ -159,6 +162,8 @@ void ReportPlain(const char* format, ...)
 }
 
 std::string GetLastReportText() { return State().buffer; }
+
+void SetReportLineObserver(ReportLineObserver observer) { State().observer = std::move(observer); }
 
 void SetReportEcho(bool on) { State().echo = on; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #define VH_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
@@ -39,6 +40,11 @@ void SetTextScreenMode(int mode);
 const uint8_t* TextScreenCells();
 int TextScreenColumn();
 int TextScreenRow();
+
+// Test support: sees every line the facility formats, with its caption ("error: " for an error line), so
+// that a test can count what a run reported. The observer must not report itself.
+using ReportLineObserver = std::function<void(const char* caption, const char* text)>;
+void SetReportLineObserver(ReportLineObserver observer);
 
 // Test support: forget all facility state as if the process had just started.
 void ResetReportFacilityForTest();

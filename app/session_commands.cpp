@@ -18,6 +18,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gump/input_control.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
 #include "net/send_game_message.h"
@@ -83,7 +85,8 @@ std::string Number(int32_t value) { return std::to_string(value); }
 void ShowLoginScreen()
 {
     if (CMainMenuGump* menu = GetMainMenuGump()) {
-        SetKeyboardFocus(menu->GetAcctLoginGump());
+        if (CAcctLoginGump* panel = menu->GetAcctLoginGump())
+            SetKeyboardFocus(panel->PasswordField());
         return;
     }
     auto* menu = new CMainMenuGump;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/file_manager.h"
+#include "app/no_case_key_index.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -16,7 +17,6 @@
 #include "platform/message_box.h"
 #include "platform/path_resolve.h"
 
-using platform::EqualsNoCase;
 using platform::HexDigit;
 
 const ConfigKey kConfigKeys[] = {
@@ -328,42 +328,6 @@ std::string DesktopPath(const std::string& a, const std::string& b, const std::s
 
 std::string CommonConfigPath() { return GetCommonFilePath(kBaseConfigName); }
 
-// Applies the typed options text: the lines kept from the old file, the separator, every option.
-std::string BuildRewrite(std::string_view old, bool alwaysDropPasswordKeys)
-{
-    const bool dropPasswordKeys = alwaysDropPasswordKeys || GetSession().passwordNotRemembered;
-    std::vector<std::string_view> kept;
-    for (const LineSpan& s : SplitLineSpans(old)) {
-        std::string_view line = old.substr(s.start, s.end - s.start);
-        if (!IsOptionTableLine(line))
-            kept.push_back(line);
-    }
-    while (!kept.empty() && kept.back().empty())
-        kept.pop_back();
-    std::string out;
-    for (std::string_view line : kept) {
-        if (dropPasswordKeys && StartsWithPasswordKey(line))
-            continue;
-        out.append(line);
-        out += "\r\n";
-    }
-    out += kConfigSeparatorLine;
-    out += "\r\n";
-    for (const TypedOptionLine& option : ListTypedOptions()) {
-        bool write
-            = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
-        if (option.kind == OptionKind::Bool && dropPasswordKeys && std::strcmp(option.key, "RememberAcctPW") == 0)
-            write = false;
-        if (!write)
-            continue;
-        out += option.key;
-        out += '=';
-        out += option.value;
-        out += "\r\n";
-    }
-    return out;
-}
-
 // One line of a single-key write; a value never carries a line end into the file.
 std::string KeyLine(int id, std::string_view value)
 {
@@ -376,36 +340,6 @@ std::string KeyLine(int id, std::string_view value)
     }
     line += "\r\n";
     return line;
-}
-
-// Replaces the first line with the key, or appends one. Empty optional: nothing to write.
-std::string ApplyKeyWrite(
-    const std::string& content, int id, std::string_view value, bool blankLineFirst, bool drop, bool& changed)
-{
-    changed = true;
-    for (const LineSpan& s : SplitLineSpans(content)) {
-        std::string_view line = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
-        ConfigLineTokens tokens = SplitConfigLine(line);
-        if (tokens.key.empty() || FindConfigKeyId(tokens.key) != id)
-            continue;
-        std::string out = content.substr(0, s.start);
-        if (!drop)
-            out += KeyLine(id, value);
-        out += content.substr(s.next);
-        return out;
-    }
-    if (drop) {
-        changed = false;
-        return content;
-    }
-    std::string out = content;
-    // A last line without its line end would otherwise run into the new one.
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r')
-        out += "\r\n";
-    if (blankLineFirst)
-        out += "\r\n";
-    out += KeyLine(id, value);
-    return out;
 }
 
 bool WriteKey(int id, std::string_view value, bool blankLineFirst, bool baseOnly)
@@ -425,7 +359,7 @@ bool WriteKey(int id, std::string_view value, bool blankLineFirst, bool baseOnly
         ReadWholeNamed(kBaseConfigName, content);
     }
     bool changed = false;
-    std::string updated = ApplyKeyWrite(content, id, value, blankLineFirst, drop, changed);
+    std::string updated = ApplyConfigKeyToText(content, id, value, blankLineFirst, drop, changed);
     if (!changed)
         return true;
 
@@ -445,11 +379,13 @@ bool WriteKey(int id, std::string_view value, bool blankLineFirst, bool baseOnly
 
 int FindConfigKeyId(std::string_view key)
 {
-    for (const ConfigKey* k = kConfigKeys; k->key; ++k) {
-        if (EqualsNoCase(key, k->key))
-            return k->id;
-    }
-    return -1;
+    static const NoCaseKeyIndex index = [] {
+        std::vector<std::pair<std::string_view, int>> names;
+        for (const ConfigKey* k = kConfigKeys; k->key; ++k)
+            names.emplace_back(k->key, k->id);
+        return NoCaseKeyIndex(names);
+    }();
+    return index.Find(key);
 }
 
 const char* GetConfigKeyName(int id)
@@ -470,7 +406,7 @@ ConfigLineTokens SplitConfigLine(std::string_view line, bool valueStopsAtBlank)
     size_t keyStart = i;
     while (i < line.size() && !IsKeyDelimiter(line[i]))
         ++i;
-    out.key = std::string(line.substr(keyStart, i - keyStart));
+    out.key = line.substr(keyStart, i - keyStart);
     if (i >= line.size())
         return out;
     ++i; // the delimiter that ended the key belongs to neither token
@@ -482,7 +418,7 @@ ConfigLineTokens SplitConfigLine(std::string_view line, bool valueStopsAtBlank)
     size_t valueStart = i;
     while (i < line.size() && !isValueDelimiter(line[i]))
         ++i;
-    out.value = std::string(line.substr(valueStart, i - valueStart));
+    out.value = line.substr(valueStart, i - valueStart);
     return out;
 }
 
@@ -575,6 +511,108 @@ bool IsOptionTableLine(std::string_view line)
     return !tokens.key.empty() && IsTypedOptionKey(tokens.key);
 }
 
+void ApplyConfigText(std::string_view content, bool perCharacter, int main)
+{
+    for (const LineSpan& s : SplitLineSpans(content)) {
+        std::string_view line = content.substr(s.start, std::min(s.end - s.start, kReadLineLimit));
+        ConfigLineTokens tokens = SplitConfigLine(line);
+        if (tokens.key.empty())
+            continue;
+        int id = FindConfigKeyId(tokens.key);
+        if (id < 0 || tokens.value.empty())
+            continue;
+        if (perCharacter) {
+            switch (id) {
+            case kCfgRememberAcctPW:
+            case kCfgGlobalQueue:
+            case kCfgAcctPassword:
+            case kCfgNextLoginKey:
+            case kCfgTranslationServer:
+            case kCfgTranslationServerIPAddress:
+            case kCfgTranslationServerTranslatorName:
+            case kCfgTranslationServerSystranNFWMarker:
+            case kCfgTranslationServerSystranTopicalGlossaries:
+            case kCfgTranslationServerSystranDocumentType:
+            case kCfgNumPassTries:
+                continue;
+            case kCfgFullScreen:
+                if (!GetSession().serverStoredFiles)
+                    continue;
+                break;
+            default:
+                break;
+            }
+        }
+        ApplyConfigValue(id, tokens.value, main);
+    }
+}
+
+std::string RewriteConfigText(std::string_view old, bool alwaysDropPasswordKeys)
+{
+    const bool dropPasswordKeys = alwaysDropPasswordKeys || GetSession().passwordNotRemembered;
+    std::vector<std::string_view> kept;
+    for (const LineSpan& s : SplitLineSpans(old)) {
+        std::string_view line = old.substr(s.start, s.end - s.start);
+        if (!IsOptionTableLine(line))
+            kept.push_back(line);
+    }
+    while (!kept.empty() && kept.back().empty())
+        kept.pop_back();
+    const std::vector<TypedOptionLine> options = ListTypedOptions();
+    std::string out;
+    out.reserve(old.size() + 32 * options.size());
+    for (std::string_view line : kept) {
+        if (dropPasswordKeys && StartsWithPasswordKey(line))
+            continue;
+        out.append(line);
+        out += "\r\n";
+    }
+    out += kConfigSeparatorLine;
+    out += "\r\n";
+    for (const TypedOptionLine& option : options) {
+        bool write
+            = option.kind == OptionKind::Bool || option.kind == OptionKind::BuffIcon || option.differsFromDefault;
+        if (option.kind == OptionKind::Bool && dropPasswordKeys && std::strcmp(option.key, "RememberAcctPW") == 0)
+            write = false;
+        if (!write)
+            continue;
+        out += option.key;
+        out += '=';
+        out += option.value;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string ApplyConfigKeyToText(
+    const std::string& content, int id, std::string_view value, bool blankLineFirst, bool drop, bool& changed)
+{
+    changed = true;
+    for (const LineSpan& s : SplitLineSpans(content)) {
+        std::string_view line = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
+        ConfigLineTokens tokens = SplitConfigLine(line);
+        if (tokens.key.empty() || FindConfigKeyId(tokens.key) != id)
+            continue;
+        std::string out = content.substr(0, s.start);
+        if (!drop)
+            out += KeyLine(id, value);
+        out += content.substr(s.next);
+        return out;
+    }
+    if (drop) {
+        changed = false;
+        return content;
+    }
+    std::string out = content;
+    // A last line without its line end would otherwise run into the new one.
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+        out += "\r\n";
+    if (blankLineFirst)
+        out += "\r\n";
+    out += KeyLine(id, value);
+    return out;
+}
+
 void LoadConfigFile(const char* name, int main)
 {
     std::string content;
@@ -596,41 +634,8 @@ void LoadConfigFile(const char* name, int main)
         loaded = ReadWholeNamed(name, content);
     }
 
-    if (loaded) {
-        for (const LineSpan& s : SplitLineSpans(content)) {
-            std::string_view line
-                = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
-            ConfigLineTokens tokens = SplitConfigLine(line);
-            if (tokens.key.empty())
-                continue;
-            int id = FindConfigKeyId(tokens.key);
-            if (id < 0 || tokens.value.empty())
-                continue;
-            if (perCharacter) {
-                switch (id) {
-                case kCfgRememberAcctPW:
-                case kCfgGlobalQueue:
-                case kCfgAcctPassword:
-                case kCfgNextLoginKey:
-                case kCfgTranslationServer:
-                case kCfgTranslationServerIPAddress:
-                case kCfgTranslationServerTranslatorName:
-                case kCfgTranslationServerSystranNFWMarker:
-                case kCfgTranslationServerSystranTopicalGlossaries:
-                case kCfgTranslationServerSystranDocumentType:
-                case kCfgNumPassTries:
-                    continue;
-                case kCfgFullScreen:
-                    if (!GetSession().serverStoredFiles)
-                        continue;
-                    break;
-                default:
-                    break;
-                }
-            }
-            ApplyConfigValue(id, tokens.value, main);
-        }
-    }
+    if (loaded)
+        ApplyConfigText(content, perCharacter, main);
 
     if (main && !g_clientLoginChecked) {
         g_clientLoginChecked = true;
@@ -650,9 +655,14 @@ bool ReadConfigKey(int id, std::string& out)
         if (!ReadWholeNamed(kBaseConfigName, content))
             return false;
     }
+    return FindConfigKeyInText(content, id, out);
+}
+
+bool FindConfigKeyInText(std::string_view content, int id, std::string& out)
+{
     bool found = false;
     for (const LineSpan& s : SplitLineSpans(content)) {
-        std::string_view line = std::string_view(content).substr(s.start, std::min(s.end - s.start, kReadLineLimit));
+        std::string_view line = content.substr(s.start, std::min(s.end - s.start, kReadLineLimit));
         ConfigLineTokens tokens = SplitConfigLine(line, true);
         if (tokens.key.empty() || tokens.value.empty() || FindConfigKeyId(tokens.key) != id)
             continue;
@@ -674,7 +684,7 @@ bool SaveBaseConfigFile()
     std::string old;
     if (!ReadWholeNamed(kBaseConfigName, old))
         return true; // no vh.cfg: nothing to rewrite
-    return ReplaceBase(BuildRewrite(old, false));
+    return ReplaceBase(RewriteConfigText(old, false));
 }
 
 bool SaveConfigFiles()
@@ -688,7 +698,7 @@ bool SaveConfigFiles()
     std::string old;
     if (!ReadWholePath(charPath, old))
         return ok; // the per-character copy is only rewritten when it exists
-    if (!FileManager::ReplacePathContent(charPath, BuildRewrite(old, true))) {
+    if (!FileManager::ReplacePathContent(charPath, RewriteConfigText(old, true))) {
         NotifyWriteFailure(charPath);
         return false;
     }

@@ -192,9 +192,10 @@ extern const char kConfigSeparatorLine[];
 
 // Splits a line as the reader does: the key is the first token at blanks, tabs, CR, LF, FF and
 // "="; the value is the next token at tabs, CR, LF and FF (blanks too when valueStopsAtBlank).
+// Both are views into the line.
 struct ConfigLineTokens {
-    std::string key;
-    std::string value;
+    std::string_view key;
+    std::string_view value;
 };
 ConfigLineTokens SplitConfigLine(std::string_view line, bool valueStopsAtBlank = false);
 // Splits file bytes into lines; CR, LF, CR LF and LF CR each end a line.
@@ -210,6 +211,20 @@ bool WriteBaseConfigKey(int id, std::string_view value);
 bool SaveBaseConfigFile();
 bool SaveConfigFiles();
 bool IsOptionTableLine(std::string_view line);
+
+// The same steps on settings text held in memory; the file functions above read or write the file and
+// use these, so a file and its text always give the same result.
+// Applies every known key of the text as LoadConfigFile does (perCharacter: the text is a per-character
+// copy, whose account and server keys are skipped).
+void ApplyConfigText(std::string_view content, bool perCharacter, int main);
+// The value of the last line holding the key, as ReadConfigKey finds it.
+bool FindConfigKeyInText(std::string_view content, int id, std::string& out);
+// The text a rewrite stores: the lines kept from the old text, the separator line, then every typed option.
+std::string RewriteConfigText(std::string_view old, bool alwaysDropPasswordKeys);
+// The text after a single-key write: the key's first line replaced (or removed with `drop`), else the key
+// appended. `changed` is false when there was nothing to remove.
+std::string ApplyConfigKeyToText(
+    const std::string& content, int id, std::string_view value, bool blankLineFirst, bool drop, bool& changed);
 
 // The character-folder rule: a name with none of \ / : * ? " < > | . is kept (a last blank
 // becomes "_"); otherwise every piece between them is followed by "_" (a.b gives a_b_).

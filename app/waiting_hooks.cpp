@@ -15,10 +15,8 @@ constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kLogin = "gumps/login/login_windows_stand_in.h";
-constexpr const char* kQuit = "gumps/login/quit_stand_in.h";
+constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPinger = "net/shard_pinger_stand_in.h";
 constexpr const char* kFrame = "render/frame_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
@@ -52,7 +50,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
-    { "messages 0x0B 0xBD 0xBE 0xD0 0xD1 0xDF", "message handlers: version, configuration, logout and buffs", "" },
+    { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
     { "messages 0xBF", "message handlers: extended message", "" },
     { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
     { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
@@ -140,23 +138,9 @@ constexpr WaitingHook kRows[] = {
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
-    { "LoginGumpGlobal", "login windows", kLogin },
-    { "ServerListGumpGlobal", "login windows", kLogin },
-    { "CharCreationGumpGlobal", "login windows", kLogin },
-    { "StartMapGumpGlobal", "login windows", kLogin },
-    { "DeleteLoginGump", "login windows", kLogin },
-    { "DeleteServerListGump", "login windows", kLogin },
-    { "DeleteCharCreationGump", "login windows", kLogin },
-    { "DeleteStartMapGump", "login windows", kLogin },
-    { "GetAcctLoginGump", "login windows", kLogin },
-    { "AddLoginScreenButtons", "login windows", kLogin },
-    { "GetLoginFlowFlags", "login windows", kLogin },
-    { "GetCharacterCreationChoices", "login windows", kLogin },
-    { "CollectCharacterCreationChoices", "login windows", kLogin },
-    { "SelectGameServerEntry", "login windows", kLogin },
-    { "ChooseServerByIndex", "login windows", kLogin },
-    { "ReturnToLoginScreen", "login windows", kLogin },
-    { "QuitGame", "login windows: two-phase quit", kQuit },
+    { "CProfessionGump::CProfessionGump", "login windows: character creation", kCreation },
+    { "GetCharacterCreationChoices", "login windows: character creation", kCreation },
+    { "CollectCharacterCreationChoices", "login windows: character creation", kCreation },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
@@ -164,9 +148,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "CreateShardPinger", "shard pinger", kPinger },
-    { "DestroyShardPinger", "shard pinger", kPinger },
-    { "GetShardPinger", "shard pinger", kPinger },
 
     { "RenderFrame", "rendering: frame", kFrame },
     { "EnterFullScreen", "rendering: surfaces", kFrame },

@@ -12,8 +12,18 @@ constexpr size_t kAnimDataEntrySize = 68;
 
 struct AnimDataState {
     std::unique_ptr<AnimDataEntry[]> entries;
+    // Entries from here on still hold the reset value: neither a file nor a caller has touched them since
+    // the last reset. A load then resets only what changed, not all 16,384 entries every time.
+    int touchedEnd = kAnimDataCount;
     uint32_t tick = 0;
 };
+
+AnimDataEntry ResetEntry()
+{
+    AnimDataEntry entry {};
+    entry.frameInterval = 8;
+    return entry;
+}
 
 AnimDataState& State()
 {
@@ -35,19 +45,19 @@ void LoadAnimData()
 void LoadAnimDataFromBytes(std::span<const uint8_t> file)
 {
     AnimDataState& state = State();
-    if (!state.entries)
+    if (!state.entries) {
         state.entries = std::make_unique<AnimDataEntry[]>(kAnimDataCount);
-    for (int i = 0; i < kAnimDataCount; ++i) {
-        state.entries[i] = {};
-        state.entries[i].frameInterval = 8;
+        state.touchedEnd = kAnimDataCount;
     }
     size_t at = 0;
-    for (int i = 0; i < kAnimDataCount; ++i) {
-        if (i % 8 == 0)
+    int loaded = 0;
+    for (; loaded < kAnimDataCount; ++loaded) {
+        if (loaded % 8 == 0)
             at += 4;
         if (at + kAnimDataEntrySize > file.size())
             break;
-        AnimDataEntry& entry = state.entries[i];
+        AnimDataEntry& entry = state.entries[loaded];
+        entry = ResetEntry();
         for (int f = 0; f < 64; ++f)
             entry.frameOffsets[f] = static_cast<int8_t>(file[at + static_cast<size_t>(f)]);
         entry.startFrame = file[at + 64];
@@ -58,15 +68,22 @@ void LoadAnimDataFromBytes(std::span<const uint8_t> file)
         entry.currentFrame = entry.startFrame < UsableFrameCount(entry) ? entry.startFrame : 0;
         at += kAnimDataEntrySize;
     }
+    // The entries the file does not reach show no animation.
+    for (int i = loaded; i < state.touchedEnd; ++i)
+        state.entries[i] = ResetEntry();
+    state.touchedEnd = loaded;
 }
 
 void FreeAnimData() { State().entries.reset(); }
 
 AnimDataEntry* GetAnimDataEntry(int graphic)
 {
-    if (graphic < 0 || graphic >= kAnimDataCount || !State().entries)
+    AnimDataState& state = State();
+    if (graphic < 0 || graphic >= kAnimDataCount || !state.entries)
         return nullptr;
-    return &State().entries[graphic];
+    // The caller may change the entry, so the next load resets it.
+    state.touchedEnd = std::max(state.touchedEnd, graphic + 1);
+    return &state.entries[graphic];
 }
 
 uint32_t GetStaticAnimationTick() { return State().tick; }

@@ -330,6 +330,19 @@ bool WriteDataFileRecord(int indexFileId, int dataFileId, int index, int32_t ext
     return ok;
 }
 
+void UseDataFileBytes(int fileId, std::span<const uint8_t> bytes)
+{
+    if (!ValidId(fileId))
+        return;
+    DataFilesState& state = State();
+    // A file object of its own, without a path: the writer can then never reach a file on disk.
+    auto& file = state.files[fileId];
+    if (!file || !file->Path().empty())
+        file = std::make_unique<CMappedFile>("");
+    file->MapBytes(bytes);
+    state.table[fileId].present = 1;
+}
+
 std::span<const uint8_t> GetDataFileBytes(int fileId)
 {
     if (!ValidId(fileId) || !State().files[fileId])

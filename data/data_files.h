@@ -83,6 +83,12 @@ const uint8_t* GetDataFileRecord(int fileId, int n);
 bool WriteDataFileRecord(int indexFileId, int dataFileId, int index, int32_t extra, const uint8_t* bytes,
     int32_t length);
 
+// Serves a file of the table from bytes held in memory in place of the install folder's file: it is
+// present and every lookup reads the bytes in place, as it would read the mapped file. The caller keeps
+// the bytes alive and unchanged while they are in use (until the next call for the file, CloseDataFiles
+// or ResetDataFilesForTest). There is no file behind them, so WriteDataFileRecord stores nothing there.
+void UseDataFileBytes(int fileId, std::span<const uint8_t> bytes);
+
 // The mapped bytes of a file (empty when absent or not mapped).
 std::span<const uint8_t> GetDataFileBytes(int fileId);
 

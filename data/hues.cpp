@@ -10,19 +10,19 @@ namespace {
 
 constexpr size_t kHueEntrySize = 88;
 
-std::array<HueEntry, kHueCount>& Table()
+struct HueTable {
+    std::array<HueEntry, kHueCount> entries {};
+    // Set once every entry has been made safe; later loads only change the entries they read.
+    bool normalised = false;
+};
+
+HueTable& Table()
 {
-    static std::array<HueEntry, kHueCount> table {};
+    static HueTable table;
     return table;
 }
 
-void NormaliseColours()
-{
-    for (HueEntry& hue : Table())
-        for (uint16_t& colour : hue.colours)
-            if (colour == 0 || (colour & 0x8000))
-                colour = 1;
-}
+uint16_t Normalised(uint16_t colour) { return colour == 0 || (colour & 0x8000) ? 1 : colour; }
 
 }
 
@@ -34,26 +34,33 @@ void LoadHues()
 
 void LoadHuesFromBytes(std::span<const uint8_t> file)
 {
+    HueTable& table = Table();
     size_t at = 0;
     for (int i = 0; i < kHueCount; ++i) {
         if (i % 8 == 0)
             at += 4;
         if (at + kHueEntrySize > file.size())
             break;
-        HueEntry& hue = Table()[static_cast<size_t>(i)];
+        HueEntry& hue = table.entries[static_cast<size_t>(i)];
         for (int c = 0; c < 32; ++c)
-            hue.colours[c] = data::ReadU16(file, at + 2 * static_cast<size_t>(c));
+            hue.colours[c] = Normalised(data::ReadU16(file, at + 2 * static_cast<size_t>(c)));
         hue.startColour = data::ReadU16(file, at + 64);
         hue.endColour = data::ReadU16(file, at + 66);
         std::memcpy(hue.name, file.data() + at + 68, sizeof hue.name);
         at += kHueEntrySize;
     }
-    NormaliseColours();
+    // Entries no file has reached yet are still all 0.
+    if (!table.normalised) {
+        for (HueEntry& hue : table.entries)
+            for (uint16_t& colour : hue.colours)
+                colour = Normalised(colour);
+        table.normalised = true;
+    }
 }
 
 const HueEntry& GetHueEntry(int index)
 {
     if (index < 0 || index >= kHueCount)
         index = 0;
-    return Table()[static_cast<size_t>(index)];
+    return Table().entries[static_cast<size_t>(index)];
 }

@@ -1,5 +1,6 @@
 #include "data/map.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +94,9 @@ void CheckBlock(int block, const uint8_t* bytes)
     // Blocks the table does not cover are not checked: without a known value every block would be reported.
     if (number >= state.checkTable.size() * 2 || number >= kCheckTableBlocks)
         return;
+    // Only the blocks the table covers are ever marked, so the marks grow with the table.
     if (state.tested.size() <= number)
-        state.tested.resize(kCheckTableBlocks, false);
+        state.tested.resize(std::min(state.checkTable.size() * 2, kCheckTableBlocks), false);
     if (state.tested[number])
         return;
     state.tested[number] = true;
@@ -117,20 +119,21 @@ int PatchIndex(const std::array<std::map<uint32_t, int>, kFacetCount>& patches, 
 }
 
 // Reads up to `count` u32 block numbers of a patch list; a later entry for a block wins.
-void LoadPatchList(const char* format, int facet, uint32_t count, std::map<uint32_t, int>& out)
+void ParsePatchList(std::span<const uint8_t> bytes, uint32_t count, std::map<uint32_t, int>& out)
 {
     out.clear();
+    const size_t entries = std::min<size_t>(count, bytes.size() / 4);
+    for (size_t entry = 0; entry < entries; ++entry)
+        out[data::ReadU32(bytes, entry * 4)] = static_cast<int>(entry);
+}
+
+std::vector<uint8_t> ReadPatchListFile(const char* format, int facet, uint32_t count)
+{
     if (count == 0)
-        return;
+        return {};
     char name[32];
     std::snprintf(name, sizeof name, format, facet);
-    FILE* file = data::OpenInstallFile(name, "rb");
-    if (!file)
-        return;
-    uint8_t bytes[4];
-    for (uint32_t entry = 0; entry < count && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes; ++entry)
-        out[data::ReadU32(bytes, 0)] = static_cast<int>(entry);
-    data::CloseInstallFile(file);
+    return data::ReadInstallFile(name).value_or(std::vector<uint8_t> {});
 }
 
 } // namespace
@@ -280,12 +283,22 @@ void SetDifPatchCounts(int facet, uint32_t staticsCount, uint32_t mapCount)
 
 void LoadDifPatches()
 {
-    MapState& state = State();
+    const MapState& state = State();
     for (int facet = 0; facet < kFacetCount; ++facet) {
         const size_t f = static_cast<size_t>(facet);
-        LoadPatchList("stadifl%d.mul", facet, state.staticsCounts[f], state.staticsPatches[f]);
-        LoadPatchList("mapdifl%d.mul", facet, state.mapCounts[f], state.mapPatches[f]);
+        LoadDifPatchesFromBytes(facet, ReadPatchListFile("stadifl%d.mul", facet, state.staticsCounts[f]),
+            ReadPatchListFile("mapdifl%d.mul", facet, state.mapCounts[f]));
     }
+}
+
+void LoadDifPatchesFromBytes(int facet, std::span<const uint8_t> staticsList, std::span<const uint8_t> mapList)
+{
+    if (!IsValidFacet(facet))
+        return;
+    MapState& state = State();
+    const size_t f = static_cast<size_t>(facet);
+    ParsePatchList(staticsList, state.staticsCounts[f], state.staticsPatches[f]);
+    ParsePatchList(mapList, state.mapCounts[f], state.mapPatches[f]);
     // A remembered answer from the old lists would show the old block after new counts arrive.
     state.memo = PatchMemo {};
 }

@@ -78,6 +78,8 @@ int GetLandSlope(int x, int y, int threshold, int* sum);
 void SetDifPatchCounts(int facet, uint32_t staticsCount, uint32_t mapCount);
 // Reads the patch lists of all five facets (stadifl<f>.mul, mapdifl<f>.mul) up to the counts.
 void LoadDifPatches();
+// As LoadDifPatches for one facet, from the two lists' bytes held in memory in place of their files.
+void LoadDifPatchesFromBytes(int facet, std::span<const uint8_t> staticsList, std::span<const uint8_t> mapList);
 // The patch index of a block, or -1. A facet outside 0 to 4 is a fatal error (the client's own state).
 int GetStaticsPatchIndex(int blockNumber, int facet);
 int GetMapPatchIndex(int blockNumber, int facet);

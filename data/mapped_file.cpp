@@ -44,6 +44,13 @@ CMappedFile::~CMappedFile() { Close(); }
 const uint8_t* CMappedFile::Map(bool showErrors)
 {
     Unmap();
+    if (borrowed_) {
+        if (borrowedBytes_.empty())
+            return nullptr;
+        base_ = borrowedBytes_.data();
+        size_ = borrowedBytes_.size();
+        return base_;
+    }
     if (!hasPath_ || path_.empty())
         return nullptr;
 
@@ -84,9 +91,17 @@ const uint8_t* CMappedFile::Map(bool showErrors)
     return base_;
 }
 
+const uint8_t* CMappedFile::MapBytes(std::span<const uint8_t> bytes)
+{
+    Unmap();
+    borrowed_ = true;
+    borrowedBytes_ = bytes;
+    return Map(false);
+}
+
 void CMappedFile::Unmap()
 {
-    if (base_)
+    if (base_ && !borrowed_)
         ::munmap(const_cast<uint8_t*>(base_), size_);
     base_ = nullptr;
     size_ = 0;
@@ -100,4 +115,6 @@ void CMappedFile::Close()
     Unmap();
     path_.clear();
     hasPath_ = false;
+    borrowed_ = false;
+    borrowedBytes_ = {};
 }

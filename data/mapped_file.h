@@ -1,5 +1,6 @@
 #pragma once
-// CMappedFile: one installed data file mapped read-only into memory, read in place.
+// CMappedFile: one installed data file mapped read-only into memory, read in place, or bytes the
+// caller already holds in memory read through the same interface.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,13 @@ public:
     // Maps the whole file read-only and returns its base, or null. With `showErrors` a failure to open or
     // map shows a "File Error" box; an empty file cannot be mapped and fails that way.
     const uint8_t* Map(bool showErrors);
-    // Unmaps the view and closes the file; keeps the path; the size becomes 0.
+    // Reads `bytes` in place of the file from now on (no file is opened): Map gives their base again
+    // after an Unmap. The caller keeps them alive and unchanged while they are mapped. Empty bytes map
+    // nothing, as an empty file does.
+    const uint8_t* MapBytes(std::span<const uint8_t> bytes);
+    // Unmaps the view and closes the file; keeps the path (or the caller's bytes); the size becomes 0.
     void Unmap();
-    // As Unmap, then forgets the path.
+    // As Unmap, then forgets the path and the caller's bytes.
     void Close();
 
     const uint8_t* Base() const { return base_; }
@@ -35,4 +40,7 @@ private:
     int fd_ = -1;
     size_t size_ = 0;
     const uint8_t* base_ = nullptr;
+    // Set while the bytes are the caller's: nothing to unmap, and no file behind them.
+    bool borrowed_ = false;
+    std::span<const uint8_t> borrowedBytes_;
 };

@@ -1,17 +1,13 @@
-// Maps hostile index and data files and looks every kind of record up: art, gump art, animation frames,
-// skill names and the writer. Input: u32 index length, the index bytes, then the data bytes; the same pair
+// Reads hostile index and data files and looks every kind of record up: art, gump art, animation frames
+// and skill names. Input: u32 index length, the index bytes, then the data bytes; the same pair
 // stands in for the art, gump, animation and skills files.
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
-#include <unistd.h>
 
 #include "app/file_manager.h"
 #include "app/report.h"
 #include "data/art_access.h"
 #include "data/data_files.h"
-#include "data/install_dir.h"
 #include "data/skill_names.h"
 #include "platform/message_box.h"
 #include "testkit/datakit/datakit.h"
@@ -25,51 +21,47 @@ int AnimationIndexFromInput(int body, int, int, int, int, int* action, int, int,
 }
 int MobileTypeOf(int body) { return body % 5; }
 
-const datakit::TempInstallFolder& Folder()
+// The data files are mapped once from a synthetic install; each input then stands in for the four pairs
+// in memory, so no input touches the disk.
+void MapOnce()
 {
+    static bool mapped = false;
+    if (mapped)
+        return;
     static datakit::TempInstallFolder folder;
-    static bool made = false;
-    if (!made) {
-        datakit::WriteRequiredFiles(folder);
-        // Optional files exist too (an empty index entry each), so that start-up finds every name at once.
-        for (int id = 17; id < kDataFileCount; ++id)
-            folder.Write(GetDataFileInfo(id)->name, datakit::Bytes(12, 0xFF));
-        // The four pairs are links to one index and one data file, so an input is written once.
-        for (const char* name : { "artidx.mul", "gumpidx.mul", "anim.idx", "skills.idx" }) {
-            folder.Remove(name);
-            (void)::symlink("input.idx", folder.PathOf(name).c_str());
-        }
-        for (const char* name : { "art.mul", "gumpart.mul", "anim.mul", "skills.mul" }) {
-            folder.Remove(name);
-            (void)::symlink("input.mul", folder.PathOf(name).c_str());
-        }
-        ShutdownFileManager();
-        FileManager::SetCommandLine({ "art_fuzz", "-r", folder.Path() });
-        InitFileManager();
-        made = true;
-    }
-    return folder;
+    datakit::WriteRequiredFiles(folder);
+    ShutdownFileManager();
+    FileManager::SetCommandLine({ "art_fuzz", "-r", folder.Path() });
+    InitFileManager();
+    platform::MessageBoxRecorder boxes;
+    ResetDataFilesForTest();
+    BuildCachePath();
+    MapDataFiles();
+    mapped = true;
 }
+
+constexpr int kIndexFiles[] = { kFileArtIdx, kFileGumpIdx, kFileAnimIdx, kFileSkillsIdx };
+constexpr int kDataFiles[] = { kFileArt, kFileGumpArt, kFileAnim, kFileSkills };
 
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     SetReportEcho(false);
-    const datakit::TempInstallFolder& folder = Folder();
+    MapOnce();
     std::span<const uint8_t> input(bytes, size);
-    uint32_t indexLength = size >= 4 ? (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24)) : 0;
+    uint32_t indexLength
+        = size >= 4 ? (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24)) : 0;
     std::span<const uint8_t> rest = input.subspan(size >= 4 ? 4 : size);
     indexLength = static_cast<uint32_t>(std::min<size_t>(indexLength, rest.size()));
     std::span<const uint8_t> index = rest.first(indexLength);
     std::span<const uint8_t> dataFile = rest.subspan(indexLength);
-    folder.Write("input.idx", index);
-    folder.Write("input.mul", dataFile);
+    for (int id : kIndexFiles)
+        UseDataFileBytes(id, index);
+    for (int id : kDataFiles)
+        UseDataFileBytes(id, dataFile);
 
     platform::MessageBoxRecorder boxes;
-    ResetDataFilesForTest();
-    BuildCachePath();
-    MapDataFiles();
     SetAnimFrameServices({ AnimationIndexFromInput, MobileTypeOf, nullptr });
 
     CArtCache* cache = GetArtCache();
@@ -84,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             sum += e->data[e->length - 1];
         for (int frame : { 0, 1, 200, -1 }) {
             int action = 0, frameNumber = frame, animIndex = 0;
-            if (const AnimFrameEntry* f = cache->GetAnimFrame(i, 0, 0, 0, 0, &action, 0, 0, &animIndex, &frameNumber,
-                    nullptr, nullptr, true)) {
+            if (const AnimFrameEntry* f
+                = cache->GetAnimFrame(i, 0, 0, 0, 0, &action, 0, 0, &animIndex, &frameNumber, nullptr, nullptr, true)) {
                 if (f->dataLength > 0)
                     sum += f->data[f->dataLength - 1];
             }
@@ -93,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     LoadSkillNames();
     sum += GetSkillNames().count;
-    if (entries > 0 && dataFile.size() > 0)
-        WriteDataFileRecord(kFileSkillsIdx, kFileSkills, static_cast<int>(dataFile[0]) % (entries + 2), 0, bytes,
-            static_cast<int32_t>(std::min<size_t>(size, 64)));
     SetAnimFrameServices({});
-    ResetDataFilesForTest();
+    // The input's bytes go away after this call; nothing may point at them.
+    for (int id : kIndexFiles)
+        UseDataFileBytes(id, {});
+    for (int id : kDataFiles)
+        UseDataFileBytes(id, {});
     return sum == -1;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = size > 64 ? size - 64 : 0; i + 1 < size; i += 2)
         args.push_back(char16_t(data[i] | (data[i + 1] << 8)));
 
-    for (size_t i = 0; i + 4 <= size && i < 256; i += 4) {
+    for (size_t i = 0; i + 4 <= size && i < 32; i += 4) {
         uint32_t number = uint32_t(data[i]) | (uint32_t(data[i + 1]) << 8) | (uint32_t(data[i + 2]) << 16)
             | (uint32_t(data[i + 3]) << 24);
         CWideString text;

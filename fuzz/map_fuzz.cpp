@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/file_manager.h"
 #include "app/report.h"
 #include "data/data_files.h"
-#include "app/file_manager.h"
 #include "data/le_bytes.h"
 #include "data/map.h"
 #include "platform/message_box.h"
@@ -17,18 +17,21 @@
 
 namespace {
 
-datakit::TempInstallFolder& Folder()
+// The data files are mapped once from a synthetic install; each input then stands in for the map files
+// in memory, so no input touches the disk.
+void MapOnce()
 {
+    static bool mapped = false;
+    if (mapped)
+        return;
     static datakit::TempInstallFolder folder;
-    static bool written = false;
-    if (!written) {
-        datakit::WriteRequiredFiles(folder);
-        ShutdownFileManager();
-        FileManager::SetCommandLine(std::vector<std::string> { "map_fuzz", "-r", folder.Path() });
-        InitFileManager();
-        written = true;
-    }
-    return folder;
+    datakit::WriteRequiredFiles(folder);
+    ShutdownFileManager();
+    FileManager::SetCommandLine(std::vector<std::string> { "map_fuzz", "-r", folder.Path() });
+    InitFileManager();
+    ResetDataFilesForTest();
+    MapDataFiles();
+    mapped = true;
 }
 
 } // namespace
@@ -37,28 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     SetReportEcho(false);
     platform::MessageBoxRecorder boxes;
-    const datakit::InstallFolder& folder = Folder();
+    MapOnce();
     std::span<const uint8_t> input(bytes, size);
 
-    static const char* const kNames[] = { "map0.mul", "staidx0.mul", "statics0.mul", "mapdifl0.mul", "mapdif0.mul",
-        "stadifl0.mul", "stadifi0.mul", "stadif0.mul" };
+    // The file id each part stands for; the two patch lists (-1) are read from memory by the map itself.
+    static const int kFiles[] = { kFileMap0, kFileStaIdx0, kFileStatics0, -1, 27, -1, 17, 18 };
+    std::span<const uint8_t> parts[8];
     size_t at = 0;
-    for (const char* name : kNames) {
+    for (std::span<const uint8_t>& part : parts) {
         size_t length = data::ReadU16(input, at);
         at = at + 2 < size ? at + 2 : size;
         if (length > size - at)
             length = size - at;
-        // The three required files keep one byte so that they exist; empty ones cannot be mapped anyway.
-        folder.Write(name, input.subspan(at, length));
+        part = input.subspan(at, length);
         at += length;
     }
+    for (size_t i = 0; i < std::size(kFiles); ++i)
+        if (kFiles[i] >= 0)
+            UseDataFileBytes(kFiles[i], parts[i]);
     std::span<const uint8_t> rest = input.subspan(at);
 
-    ResetDataFilesForTest();
-    MapDataFiles();
     ResetMapStateForTest();
     SetDifPatchCounts(0, data::ReadU8(rest, 0), data::ReadU8(rest, 1));
-    LoadDifPatches();
+    LoadDifPatchesFromBytes(0, parts[5], parts[3]);
     EnableMapBlockCheck();
     if (rest.size() > 2)
         SetMapBlockCheckTable(std::vector<uint8_t>(rest.begin() + 2, rest.end()));
@@ -68,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     });
 
     volatile int sink = 0;
-    for (int x : { -9, -1, 0, 1, 7, 8, 9, 15, 16, 7167, 7168 })
-        for (int y : { -1, 0, 7, 8, 63, 64, 4095, 4096 }) {
+    // Both sides of the map's edges and of a block edge.
+    for (int x : { -9, -1, 0, 7, 8, 16, 7167, 7168 })
+        for (int y : { -1, 0, 7, 8, 4095, 4096 }) {
             int sum = 0;
             sink = sink + GetMapCellZ(x, y) + GetLandTileId(x, y) + GetLandSlope(x, y, y & 7, &sum) + sum;
             sink = sink + GetCornerHeights(x, y)[3];
@@ -84,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             sink = sink + ReadMapCell(mapBlock, 7, 7).z;
     }
     ResetMapStateForTest();
-    ResetDataFilesForTest();
+    // The input's bytes go away after this call; nothing may point at them.
+    for (int id : kFiles)
+        if (id >= 0)
+            UseDataFileBytes(id, {});
     return 0;
 }

@@ -5,8 +5,8 @@
 // reader, and 0x33 pauses as the dispatcher would, so the pause queue is exercised too.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,13 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static bool quiet = (SetReportEcho(false), true);
-    (void)quiet;
+    // One connection for every input: its buffers are large, and building it afresh each time
+    // would cost more than the framing under test. Adopting a new socket clears its stream state.
+    static FuzzConnection* const connection = [] {
+        SetReportEcho(false);
+        return new FuzzConnection;
+    }();
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return 0;
     ::close(fds[1]);
-    auto connection = std::make_unique<FuzzConnection>();
+    connection->lost = 0;
     connection->AdoptSocket(fds[0]);
     connection->SetGamePhase(data[0] & 1);
 

@@ -9,6 +9,7 @@
 #include "data/anim_data.h"
 #include "data/hues.h"
 #include "data/tile_data.h"
+#include "testkit/datakit/datakit.h"
 
 namespace {
 
@@ -31,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // The tables are allocated once; each input is loaded over what the last one left.
     static bool allocated = false;
     if (!allocated) {
-        // No install folder: the writers update memory and leave files alone.
-        FileManager::SetCommandLine({ "tiledata_fuzz", "-r", "/nonexistent-vh-install" });
+        // The writers store into the install's tiledata.mul; it exists, so that finding it is one status
+        // query rather than a search of the folders above it.
+        static datakit::TempInstallFolder folder;
+        folder.Write("tiledata.mul", {});
+        FileManager::SetCommandLine({ "tiledata_fuzz", "-r", folder.Path() });
         InitFileManager();
         InitTileData();
         allocated = true;
@@ -49,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         next = 0;
         AdvanceStaticAnimations([&]() -> IAnimatedTile* { return next < tiles.size() ? &tiles[next++] : nullptr; });
     }
-    int block = size > 1 ? (bytes[0] | (bytes[1] << 8)) % 1100 : 0;
+    const int block = size > 1 ? (bytes[0] | (bytes[1] << 8)) % 1100 : 0;
     WriteLandTileBlock(block, input);
     WriteStaticTileBlock(block, input);
     long sum = GetHueEntry(size > 0 ? bytes[0] * 12 : 0).colours[0];

@@ -11,7 +11,7 @@
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
 #include "gump/unicode_input_control.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"

@@ -13,7 +13,7 @@
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
 #include "render/unicode_fonts.h"

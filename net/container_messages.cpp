@@ -1,5 +1,6 @@
 #include "net/container_messages.h"
 
+#include <cstdio>
 #include <new>
 
 #include "app/report.h"
@@ -179,23 +180,25 @@ void HandleContainerItemMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
     g_batch = false;
-    AddObjectToContainer(ReadContainerRecord(reader));
+    const ContainerRecord record = ReadContainerRecord(reader);
+    if (const char* refusal = AddObjectToContainer(record))
+        ReportError("Container item (0x25): 0x%08X refused for container 0x%08X, as %s\n", record.serial,
+            record.containerSerial, refusal);
 }
 
-// 0x3C (var): u16 count; count records laid out as the fields of 0x25.
+// 0x3C (var): u16 count; count records laid out as the fields of 0x25. What is wrong with the message goes in
+// one line at the end, however many records it concerns.
 void HandleContainerContentsMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    int count = reader.UInt16();
+    const int announced = reader.UInt16();
     const int whole = static_cast<int>(reader.GetRemaining() / kContentsRecordSize);
-    if (count > whole) {
-        ReportError("Container contents (0x3C): %d records announced, %d in the message\n", count, whole);
-        count = whole;
-    }
-    if (count == 0)
-        return;
-    g_batch = true;
+    const int count = announced > whole ? whole : announced;
+    int refused = 0;
+    ContainerRecord first;
+    const char* reason = nullptr;
     uint32_t lastContainer = 0;
+    g_batch = count > 0;
     for (int i = 0; i < count; ++i) {
         const ContainerRecord record = ReadContainerRecord(reader);
         if (i == 0) {
@@ -208,10 +211,28 @@ void HandleContainerContentsMessage(std::span<const uint8_t> message)
                 DeleteAllContents(container);
             }
         }
-        AddObjectToContainer(record);
+        if (const char* refusal = AddObjectToContainer(record); refusal && refused++ == 0) {
+            first = record;
+            reason = refusal;
+        }
         lastContainer = record.containerSerial;
     }
     g_batch = false;
+
+    if (announced > whole || refused > 0) {
+        char refusals[160] = "";
+        if (refused > 0)
+            std::snprintf(refusals, sizeof refusals,
+                "%d records refused, the first (0x%08X for container 0x%08X) as %s", refused, first.serial,
+                first.containerSerial, reason);
+        if (announced > whole)
+            ReportError("Container contents (0x3C): %d records announced, %d in the message%s%s\n", announced, whole,
+                refused > 0 ? "; " : "", refusals);
+        else
+            ReportError("Container contents (0x3C): %s\n", refusals);
+    }
+    if (count == 0)
+        return;
     CContainerItem* last = AsContainer(FindObjectBySerial(lastContainer));
     if (last && last->m_openGump) {
         if (const auto& redraw = GetWorldWindowHooks().redrawContainerWindow)

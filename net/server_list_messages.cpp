@@ -25,7 +25,10 @@
 #include "gump/choice_gumps.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
+#include "gumps/login/server_list_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -33,7 +36,7 @@
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
-#include "net/shard_pinger_stand_in.h"
+#include "net/shard_pinger.h"
 
 namespace {
 
@@ -90,6 +93,13 @@ void ShowServersDown()
     CloseGameConnection();
 }
 
+// Characters past the table's slots are read past and dropped; a list reports them in one line.
+void ReportDroppedCharacters(int dropped)
+{
+    if (dropped > 0)
+        ReportError("Character list: %d characters past the table's %d slots are dropped", dropped, kCharacterSlots);
+}
+
 void SendEnterToLoginGumpWhenAuto()
 {
     if (GetOptions().autoLogIn && LoginGumpGlobal())
@@ -136,12 +146,11 @@ std::string StartText(const StartRecord& r) { return r.city + ": " + r.place; }
 void OfferCharacters(CLoginGump* gump)
 {
     LoginGumpGlobal() = gump;
-    if (gump->GetCharacterCount() > 0) {
-        gump->AddToParent(nullptr, 0);
+    gump->AddToParent(nullptr, 0);
+    if (gump->GetCharacterCount() > 0)
         SetKeyboardFocus(gump);
-    } else {
+    else
         gump->OnNewCharacter();
-    }
 }
 
 // 0xA9 on a link opened for another shard: play its first character without any window.
@@ -250,7 +259,7 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
         entry.address = htonl(address);
         entry.name = std::move(name);
         if (CShardPinger* pinger = GetShardPinger())
-            pinger->AddServer(entry.address);
+            pinger->AddServer(address);
     }
 
     if (OnSeveralShardsLink()) {
@@ -303,20 +312,23 @@ void HandleCharacterListMessage(std::span<const uint8_t> message)
         return;
     }
 
-    // Slots past the table's six are read (so every later field stays in place) and dropped.
+    // Slots past the table's six are read (so every later field stays in place) and dropped, with one
+    // error line for all of them.
     std::vector<std::pair<std::string, int>> listed;
+    int dropped = 0;
     for (int i = 0; i < slotsToRead; ++i) {
         std::string name = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         std::string password = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         if (name.empty())
             continue;
         if (i >= kCharacterSlots) {
-            ReportError("Character list: slot %d does not fit the table and is dropped", i);
+            ++dropped;
             continue;
         }
         g_tables.slots[static_cast<size_t>(i)] = { i, name, password };
         listed.emplace_back(std::move(name), i);
     }
+    ReportDroppedCharacters(dropped);
 
     const uint8_t m = reader.Byte();
     if (m != 0) {
@@ -363,13 +375,15 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
         StoreNextLoginKey(key);
 
     const int slotsToRead = n > 5 ? n : 5;
+    // What does not fit the tables is read past and dropped; the message reports it in one line.
+    int droppedSlots = 0;
     for (int i = 0; i < slotsToRead; ++i) {
         std::string name = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         std::string password = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         if (!gameServerBehaviour || name.empty())
             continue;
         if (i >= kCharacterSlots) {
-            ReportError("Character list: slot %d does not fit the table and is dropped", i);
+            ++droppedSlots;
             continue;
         }
         g_tables.slots[static_cast<size_t>(i)] = { i, name, password };
@@ -378,18 +392,22 @@ void HandleShardCharacterListMessage(std::span<const uint8_t> message)
 
     const int8_t k = static_cast<int8_t>(reader.Byte());
     if (!gameServerBehaviour && k == 0) {
+        ReportDroppedCharacters(droppedSlots);
         delete gump;
         ShowServersDown();
         return;
     }
     // A count above 127 cannot be tabled; its entries are still read past.
     const int serverRecords = static_cast<uint8_t>(k);
+    const bool serversDropped = !gameServerPhase && k < 0;
     if (!gameServerPhase && k > 0) {
         g_servers.count = k;
         g_servers.entries.assign(static_cast<size_t>(k) + 1, GameServerEntry {});
-    } else if (!gameServerPhase && k < 0) {
-        ReportError("Server list: %d servers cannot be listed", serverRecords);
     }
+    if (droppedSlots > 0 || serversDropped)
+        ReportError("Character list: %d characters past the table's %d slots and %d servers that cannot be listed "
+                    "are dropped",
+            droppedSlots, kCharacterSlots, serversDropped ? serverRecords : 0);
     for (int i = 0; i < serverRecords; ++i) {
         const uint8_t index = reader.Byte();
         std::string name = ReadField(reader, 16, kServerNameLimit);
@@ -553,20 +571,22 @@ void HandleCharacterListUpdateMessage(std::span<const uint8_t> message)
     const uint8_t n = reader.Byte();
     g_tables.characterCount = n;
     const int records = n > 5 ? n : 5;
+    int dropped = 0;
     for (int i = 0; i < records; ++i) {
         std::string name = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         std::string password = ReadField(reader, kSlotFieldSize, kCharacterTextLimit);
         if (name.empty())
             continue;
         if (i >= kCharacterSlots) {
-            ReportError("Character list: slot %d does not fit the table and is dropped", i);
+            ++dropped;
             continue;
         }
         g_tables.slots[static_cast<size_t>(i)] = { i, name, password };
         gump->AddCharacter(name, i);
     }
+    ReportDroppedCharacters(dropped);
     DeleteLoginWaitBox();
-    gump->active = true;
+    gump->visible = true;
 }
 
 void RegisterServerListHandlers()

@@ -111,6 +111,21 @@ void HandleMobileMoving(std::span<const uint8_t> message, bool extended)
     UpdatePlayerLook(GetPlayer(), !extended, f.body, f.hue, f.flags);
 }
 
+// Why an object cannot be worn on that layer, or null when it can. Checked before the object is
+// taken out of the world, so that a refused record leaves it where it was.
+const char* WornItemRefusal(const CMobile* wearer, uint32_t serial, uint8_t layer)
+{
+    const CPlayerMobile* player = GetPlayer();
+    if (serial == wearer->GetSerial() || (player && serial == player->GetSerial()))
+        return "a mobile of the message cannot be worn";
+    if (layer >= kLayerCount)
+        return "its layer is past the layer table";
+    const CDynamicItem* existing = FindObjectBySerial(serial);
+    if (existing && (existing == wearer || IsContainedIn(wearer, existing)))
+        return "it holds its own wearer";
+    return nullptr;
+}
+
 // A worn item of a record: the known object reused (leaving the world, its graphic kept) or a new
 // one of the graphic's class. Null when it could not be made.
 CDynamicItem* TakeWornItem(uint32_t serial, uint16_t graphic, int graphicOffset)
@@ -119,10 +134,7 @@ CDynamicItem* TakeWornItem(uint32_t serial, uint16_t graphic, int graphicOffset)
         existing->RemoveFromWorld();
         return existing;
     }
-    CDynamicItem* item = CreateServerObject(serial, graphic, graphicOffset, true);
-    if (!item)
-        ReportError("Worn item 0x%08X could not be made", serial);
-    return item;
+    return CreateServerObject(serial, graphic, graphicOffset, true);
 }
 
 void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
@@ -149,7 +161,11 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
         mobile->SetNotoriety(f.notoriety);
     }
 
-    // Equipment records until a serial of 0 (or the end of the message).
+    // Equipment records until a serial of 0 (or the end of the message). Records that cannot be worn are
+    // dropped, and the message reports them in one line however many there are.
+    int dropped = 0;
+    uint32_t firstDropped = 0;
+    const char* firstReason = nullptr;
     for (;;) {
         const uint32_t serial = reader.UInt32();
         if (serial == 0)
@@ -163,16 +179,21 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
         }
         if (!mobile)
             continue; // read and dropped
-        if (serial == mobile->GetSerial() || (player && serial == player->GetSerial())) {
-            ReportError("Mobile 0x%08X cannot be worn by 0x%08X", serial, mobile->GetSerial());
+        const char* refusal = WornItemRefusal(mobile, serial, layer);
+        CDynamicItem* item = refusal ? nullptr : TakeWornItem(serial, graphic, 0);
+        if (!item) {
+            if (dropped++ == 0) {
+                firstDropped = serial;
+                firstReason = refusal ? refusal : "it could not be made";
+            }
             continue;
         }
-        CDynamicItem* item = TakeWornItem(serial, graphic, 0);
-        if (!item)
-            continue;
         item->SetHue(hue);
         item->AttachToLayer(mobile, layer);
     }
+    if (dropped > 0)
+        ReportError("Mobile 0x%08X: %d equipment records dropped, the first (0x%08X) as %s", mobile->GetSerial(),
+            dropped, firstDropped, firstReason);
 
     if (mobile) {
         mobile->m_offWorld = 0;
@@ -360,8 +381,8 @@ void HandleWornItemMessage(std::span<const uint8_t> message)
     CMobile* wearer = onPlayer ? player : AsMobile(FindObjectBySerial(wearerSerial));
     if (!wearer)
         return;
-    if (serial == wearerSerial || (player && serial == player->GetSerial())) {
-        ReportError("Mobile 0x%08X cannot be worn by 0x%08X", serial, wearerSerial);
+    if (const char* refusal = WornItemRefusal(wearer, serial, layer)) {
+        ReportError("Worn item 0x%08X on 0x%08X dropped: %s", serial, wearerSerial, refusal);
         return;
     }
     CDynamicItem* item = nullptr;

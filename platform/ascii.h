@@ -15,4 +15,7 @@ constexpr int HexDigit(char c)
     return -1;
 }
 
+// The lower-case form of an ASCII capital; every other byte as it is.
+constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }

@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "platform/ascii.h"
 #include "platform/path_resolve.h"
 
 namespace platform {
 
 namespace {
-
-    char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
     bool Exists(const std::string& path)
     {

@@ -26,8 +26,8 @@ namespace {
     // device and stopped with it, so the client's other SDL use is unaffected.
     class SdlSoundDevice final : public SoundDevice {
     public:
-        SdlSoundDevice(SDL_AudioDeviceID id, const SDL_AudioSpec& spec, std::unique_ptr<CallbackSlot> slot)
-            : SoundDevice(spec.freq, spec.samples)
+        SdlSoundDevice(SDL_AudioDeviceID id, const SDL_AudioSpec& obtained, std::unique_ptr<CallbackSlot> slot)
+            : SoundDevice(obtained.freq, obtained.samples)
             , id_(id)
             , slot_(std::move(slot))
         {

@@ -414,29 +414,24 @@ void UpdateWorldObject(const UpdateRecord& record)
         AddToTargetLists(object);
 }
 
-void AddObjectToContainer(const ContainerRecord& record)
+const char* AddObjectToContainer(const ContainerRecord& record)
 {
     CPlayerMobile* player = GetPlayer();
     CDynamicItem* found
         = player && record.containerSerial == player->GetSerial() ? player : FindObjectBySerial(record.containerSerial);
     if (!found || !found->HasCellShift())
-        return;
+        return nullptr;
     auto* container = static_cast<CContainerItem*>(found);
 
     // Replacing the object of the record's serial destroys it with its contents; when that object
     // is the container or holds it, the container would be gone before the new object goes in.
     for (const CDynamicItem* holder = container; holder; holder = holder->m_parent) {
-        if (holder->GetSerial() == record.serial) {
-            ReportError("AddObjectToContainer: 0x%08X refused, it is container 0x%08X or holds it\n", record.serial,
-                record.containerSerial);
-            return;
-        }
+        if (holder->GetSerial() == record.serial)
+            return "it is the container or holds it";
     }
     // The player object lives for the whole session; a record never replaces it.
-    if (player && record.serial == player->GetSerial()) {
-        ReportError("AddObjectToContainer: 0x%08X refused, it is the player\n", record.serial);
-        return;
-    }
+    if (player && record.serial == player->GetSerial())
+        return "it is the player";
 
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
         if (gump->IsStatusGump() && static_cast<CStatusGump*>(gump)->serial == record.serial) {
@@ -450,11 +445,12 @@ void AddObjectToContainer(const ContainerRecord& record)
 
     CDynamicItem* object = CreateServerObject(record.serial, record.graphic, record.graphicOffset);
     if (!object)
-        return;
+        return nullptr;
     object->SetHue(record.hue);
     object->m_amount = record.amount;
     object->AddToContainer(container, record.x, record.y, 0);
     AddToTargetLists(object);
+    return nullptr;
 }
 
 // ---- The refresh ----

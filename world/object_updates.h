@@ -43,8 +43,9 @@ struct ContainerRecord {
 void UpdateWorldObject(const UpdateRecord& record);
 // Creates an object inside a container, replacing any object of that serial. A record whose serial
 // is the container's own or one of the container's parents is refused: replacing that object would
-// destroy the container it is to be put into.
-void AddObjectToContainer(const ContainerRecord& record);
+// destroy the container it is to be put into; so is a record of the player. Returns why a record was
+// refused, or null; the message that carried it reports that, once however many records it refuses.
+const char* AddObjectToContainer(const ContainerRecord& record);
 // Places or lifts multi components by their distance to the player and destroys the top-level
 // objects outside the update range.
 void RefreshObjectsForRange();

@@ -60,8 +60,8 @@ void CSplashGump::DrawPicture() const
     const int height = static_cast<int>(static_cast<uint32_t>(entry->extra) & 0xFFFF);
     const int x = (buffer.width - width) / 2;
     const int y = (buffer.height - height) / 2;
-    ::DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(), buffer.width,
-        buffer.height, x, y);
+    ::DrawGumpArt({ entry->data, static_cast<size_t>(entry->length) }, width, height, buffer.pixels.data(),
+        buffer.width, buffer.height, x, y);
 }
 
 bool DrawGumpArt(std::span<const uint8_t> record, int width, int height, uint16_t* pixels, int bufferWidth,

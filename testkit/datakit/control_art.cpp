@@ -273,4 +273,101 @@ void AddControlArt(IdxMulPair& gumps)
     }
 }
 
+void AddLoginArt(IdxMulPair& gumps)
+{
+    // The backdrop tile under the login picture: woven dark blue.
+    Canvas tile(32, 32, Rgb(2, 3, 7));
+    for (int i = 0; i < 32; ++i) {
+        tile.Set(i, i, Rgb(4, 5, 10));
+        tile.Set(31 - i, i, Rgb(4, 5, 10));
+    }
+    Put(gumps, 3604, tile);
+
+    // The login picture: a dusk sky over dark hills, with a keep on the ridge.
+    Canvas picture(640, 480);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 640; ++x)
+            picture.Set(x, y, Rgb(4 + y / 30, 3 + y / 25, 12 - y / 40));
+    for (int x = 0; x < 640; ++x) {
+        const int ridge = 250 + (x * 7 % 53) / 3 + ((x / 40) % 2 ? 10 : 0);
+        for (int y = ridge; y < 480; ++y)
+            picture.Set(x, y, Rgb(2, 4 + (y - ridge) / 40, 2));
+    }
+    picture.Fill(470, 170, 530, 260, Rgb(5, 5, 7));
+    for (int x = 470; x < 530; x += 12)
+        picture.Fill(x, 160, x + 6, 170, Rgb(5, 5, 7));
+    picture.Fill(495, 200, 505, 215, Rgb(28, 22, 8));
+    Put(gumps, 5500, picture);
+
+    // The title banner along the top.
+    Canvas banner(540, 28, kWoodDark);
+    banner.Outline(0, kBrass);
+    banner.Label(u"VARNHOLD ONLINE", 12, (28 - kDemoCellHeight) / 2, kBrass);
+    Put(gumps, 5536, banner);
+
+    // The account panel's crest above its frame (the rest is see-through).
+    Canvas crest(640, 280);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int dx = x - 50, dy = y - 50;
+            if (dx * dx + dy * dy < 45 * 45 || (y >= 50 && (dx < 0 ? -dx : dx) < 45 - (y - 50) / 2))
+                crest.Set(270 + x, 140 + y, (dx * dx + dy * dy < 38 * 38) ? Rgb(16, 3, 3) : kBrass);
+        }
+    Put(gumps, 9001, crest);
+
+    struct Labelled {
+        int id;
+        const char16_t* label;
+        int width;
+    };
+    // Buttons in threes: normal, pressed, hover (the password box's: normal, pressed, hover too).
+    const Labelled buttons[] = {
+        { 5540, u">", 26 },
+        { 5537, u"<", 26 },
+        { 5513, u"Quit", 70 },
+        { 5519, u"Account", 90 },
+        { 5522, u"New account", 90 },
+        { 5525, u"Support", 90 },
+        { 5510, u"Intro", 90 },
+        { 5507, u"Credits", 90 },
+        { 5608, u"Select", 70 },
+        { 5533, u"New", 60 },
+        { 5530, u"Delete", 60 },
+        { 2363, u"Zone", 60 },
+        { 2366, u"Full", 60 },
+        { 2369, u"Ping", 60 },
+        { 1147, u"OK", 60 },
+        { 1144, u"Cancel", 60 },
+    };
+    for (const Labelled& b : buttons) {
+        const int h = 24;
+        Put(gumps, b.id, Button(b.width, h, kWood, kWoodDark, b.label, kParchment, 0));
+        Put(gumps, b.id + 1, Button(b.width, h, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        Put(gumps, b.id + 2, Button(b.width, h, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+    }
+    Put(gumps, 9013, Button(40, 24, kSteel, kWoodDark, u"R", kInk, 0));
+
+    // The server list's plate under its select button and the chosen server's name.
+    Canvas plate(340, 60, kWoodDark);
+    plate.Outline(1, kBrass);
+    Put(gumps, 1417, plate);
+
+    // The character password box and its field (normal, hover, selected).
+    Canvas box(400, 240, kParchment);
+    box.Outline(0, kWoodDark);
+    box.Outline(1, kBrass);
+    box.Outline(3, kWood);
+    Put(gumps, 1140, box);
+    for (int i = 0; i < 3; ++i) {
+        Canvas field(280, 28, kField);
+        field.Outline(0, i == 2 ? kBrass : i == 1 ? kSteelLight : kFieldEdge);
+        Put(gumps, 1141 + i, field);
+    }
+
+    // The credits' backdrop.
+    Canvas credits(640, 480, Rgb(1, 1, 3));
+    credits.Outline(8, kBrass);
+    Put(gumps, 1280, credits);
+}
+
 } // namespace datakit

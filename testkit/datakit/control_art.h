@@ -36,5 +36,8 @@ inline constexpr int kEditRowArtHeight = 16;
 
 // Adds every control art to a gump index/data pair.
 void AddControlArt(IdxMulPair& gumps);
+// The login screens: backdrop, picture, banner, panel crest, their buttons, the password box and the
+// credits backdrop.
+void AddLoginArt(IdxMulPair& gumps);
 
 } // namespace datakit

@@ -132,13 +132,13 @@ namespace {
                         top = std::min(top, y);
                         bottom = std::max(bottom, y + 1);
                     }
-            AnimFrameSpec spec;
+            AnimFrameSpec encoded;
             if (left >= right)
-                return spec;
-            spec.centreX = static_cast<int16_t>(kAnchorX - left);
-            spec.centreY = static_cast<int16_t>(kAnchorY - bottom);
-            spec.width = static_cast<int16_t>(right - left);
-            spec.height = static_cast<int16_t>(bottom - top);
+                return encoded;
+            encoded.centreX = static_cast<int16_t>(kAnchorX - left);
+            encoded.centreY = static_cast<int16_t>(kAnchorY - bottom);
+            encoded.width = static_cast<int16_t>(right - left);
+            encoded.height = static_cast<int16_t>(bottom - top);
             ByteWriter out;
             for (int y = top; y < bottom; ++y) {
                 int x = left;
@@ -158,8 +158,8 @@ namespace {
                 }
             }
             out.U32(0x7FFF7FFF);
-            spec.runs = out.Take();
-            return spec;
+            encoded.runs = out.Take();
+            return encoded;
         }
 
     private:

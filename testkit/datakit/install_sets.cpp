@@ -325,7 +325,13 @@ void WriteDemoInstall(const InstallFolder& folder)
     }
     // The controls: message boxes, buttons, scroll bars, fields and frames.
     AddControlArt(gumps);
+    AddLoginArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+
+    // The credits: a title, a gap made by a font command, and the makers of this demo.
+    const std::string credits = "! defaultcolor #FFD080 song 8\nVarnhold Online\n! font 2\n! color #FFFFFF\n"
+                                "Made with the data kit\nThanks for playing\n";
+    folder.Write("credits.dat", std::span(reinterpret_cast<const uint8_t*>(credits.data()), credits.size()));
 
     // Art, textures, figures, tile data, hues, light images and mobile types of the demo's world;
     // one group in each further animation set.
@@ -381,6 +387,10 @@ void WriteDemoInstall(const InstallFolder& folder)
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
     for (uint32_t number : { 3000033u, 3000034u, 3000035u, 3000036u, 3000037u, 1043324u, 1043325u, 1043326u, 1062849u })
         texts.push_back({ number, "The login was refused (" + std::to_string(number) + ")." });
+    // The server list's column titles and sort label, and the logout notice.
+    for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 1044579, "Shard" }, { 1044577, "Ping" },
+             { 1044578, "Loss" }, { 1044580, "Sort by:" }, { 1043327, "Saving your settings..." } })
+        texts.push_back(entry);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
 }
 

@@ -65,6 +65,7 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
         Wire(0xA8, true).U8(0).U16(1).U16(0).Text("Caldora", 32).U8(0).U8(0).U32(kLoopbackAddress).Var());
     ScriptStep choice;
     choice.expectId = 0xA0;
+    choice.skipOthers = true;
     choice.replies.push_back(Wire(0x8C).U32(kLoopbackAddress).U16(gamePort).U32(kDemoGameKey).Fixed());
     return { login, choice };
 }
@@ -94,6 +95,27 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     };
 }
 
+std::vector<uint8_t> DemoLoginConfirm()
+{
+    return Wire(0x1B)
+        .U32(kDemoPlayerSerial)
+        .U32(0)
+        .U16(0x0190)
+        .U16(kX)
+        .U16(kY)
+        .U16(uint16_t(datakit::kDemoStartZ))
+        .U8(4)
+        .U8(0)
+        .U32(0)
+        .U16(0)
+        .U16(0)
+        .U16(6144)
+        .U16(4096)
+        .U32(0)
+        .U16(0)
+        .Fixed();
+}
+
 WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
 
 std::vector<ShardContainer> DemoContainers()
@@ -120,24 +142,9 @@ std::vector<ScriptStep> DemoGameScript()
 
     ScriptStep play;
     play.expectId = 0x5D;
+    play.skipOthers = true;
     play.clientCiphers = kClientStream;
-    play.replies.push_back(Wire(0x1B)
-                               .U32(kDemoPlayerSerial)
-                               .U32(0)
-                               .U16(0x0190)
-                               .U16(kX)
-                               .U16(kY)
-                               .U16(uint16_t(datakit::kDemoStartZ))
-                               .U8(4)
-                               .U8(0)
-                               .U32(0)
-                               .U16(0)
-                               .U16(0)
-                               .U16(6144)
-                               .U16(4096)
-                               .U32(0)
-                               .U16(0)
-                               .Fixed());
+    play.replies.push_back(DemoLoginConfirm());
     play.replies.push_back(Wire(0x55).Fixed());
     for (auto& m : DemoWorldMessages())
         play.replies.push_back(std::move(m));

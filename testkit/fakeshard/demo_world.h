@@ -15,11 +15,14 @@ namespace fakeshard {
 constexpr uint32_t kDemoGameKey = 0x0D0E0F10;
 constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
 
-// The login server's part: the server list after the account login, the redirect after the choice.
+// The login server's part: the server list after the account login, the redirect after the choice. Each
+// part lets other client messages pass while it waits for the next one it answers.
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
 // The game server's part: the character list after the game login; after the play request the
 // confirmation, the login-complete notice and the world around the start point.
 std::vector<ScriptStep> DemoGameScript();
+// The login confirmation of the demo player at the start point.
+std::vector<uint8_t> DemoLoginConfirm();
 // The world messages alone (items, mobiles with equipment, a worn item), as sent.
 std::vector<std::vector<uint8_t>> DemoWorldMessages();
 // Where the demo player stands and faces after the login confirmation.

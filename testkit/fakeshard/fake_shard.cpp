@@ -76,6 +76,7 @@ bool FakeShard::AcceptClient(int timeoutMs, bool expectSeed)
     m_rawIn.clear();
     m_plainIn.clear();
     m_rawDeciphered = 0;
+    m_clientClosed = false;
     m_serverGamePhase = false;
     m_clientLayers = expectSeed ? kClientLogin : kClientPlain;
     if (m_listen == -1 || !WaitFor(m_listen, POLLIN, timeoutMs))
@@ -120,6 +121,8 @@ bool FakeShard::ReadMore(int timeoutMs)
     do
         n = ::recv(m_client, chunk, sizeof chunk, 0);
     while (n < 0 && errno == EINTR);
+    if (n == 0)
+        m_clientClosed = true;
     if (n <= 0)
         return false;
     m_rawIn.insert(m_rawIn.end(), chunk, chunk + n);
@@ -169,6 +172,27 @@ std::optional<std::vector<uint8_t>> FakeShard::ReadMessage(int timeoutMs)
     if (m_log)
         m_log->Write(message);
     return message;
+}
+
+std::optional<uint8_t> FakeShard::PeekId(unsigned layers, int timeoutMs)
+{
+    if (!m_plainIn.empty())
+        return std::nullopt;
+    while (m_rawDeciphered == m_rawIn.size()) {
+        if (!ReadMore(timeoutMs))
+            return std::nullopt;
+    }
+    // Copies of the ciphers, so that the real ones stay where they are.
+    std::vector<uint8_t> first { m_rawIn[m_rawDeciphered] };
+    if (layers & kClientStream) {
+        CStreamCipher stream = m_stream;
+        stream.Apply(first);
+    }
+    if (layers & kClientLogin) {
+        CLoginCipher login = m_login;
+        login.Apply(first);
+    }
+    return first[0];
 }
 
 std::vector<uint8_t> FakeShard::Encode(std::span<const uint8_t> message)
@@ -229,6 +253,8 @@ bool FakeShard::Play(const std::vector<ScriptStep>& script, std::string* error, 
             m_clientLayers = *step.clientCiphers;
         if (step.expectId) {
             auto message = ReadMessage(timeoutMs);
+            while (message && step.skipOthers && (*message)[0] != *step.expectId)
+                message = ReadMessage(timeoutMs);
             if (!message)
                 return fail("step " + std::to_string(i) + ": no client message");
             if ((*message)[0] != *step.expectId)

@@ -28,6 +28,8 @@ constexpr uint32_t kLoopbackAddress = 0x7F000001; // 127.0.0.1, host order
 struct ScriptStep {
     // The id of the client message to wait for; none to act at once.
     std::optional<uint8_t> expectId;
+    // Let other client messages pass while waiting for that one (a real client may send more).
+    bool skipOthers = false;
     // The client ciphers to remove from that message (and later ones until changed).
     std::optional<unsigned> clientCiphers;
     // Switch the replies to Huffman coding and the mask before sending this step's replies.
@@ -55,6 +57,8 @@ public:
     // 4-byte seed and keys the ciphers. False on a time-out or a short seed.
     bool AcceptClient(int timeoutMs = 5000, bool expectSeed = true);
     bool HasClient() const { return m_client != -1; }
+    // True once the client has closed its side (a read found the end of the stream).
+    bool ClientClosed() const { return m_clientClosed; }
     int ClientHandle() const { return m_client; }
     void CloseClient();
     uint32_t Seed() const { return m_seed; }
@@ -69,6 +73,10 @@ public:
     // The next whole client message with its ciphers removed (length field as on the wire);
     // none on a time-out, a closed client or an invalid id.
     std::optional<std::vector<uint8_t>> ReadMessage(int timeoutMs = 5000);
+    // The id of the client's next message with the given ciphers removed, without taking it: tells an
+    // account login from a game login before the ciphers are set. None on a time-out or a closed client,
+    // and once part of the next message has been read.
+    std::optional<uint8_t> PeekId(unsigned layers, int timeoutMs = 5000);
     // Every whole message read from here on is also written to the log (not owned; null: none).
     void SetMessageLog(MessageLog* log) { m_log = log; }
     // Every byte read from the client after the seed, as it arrived; the ciphers keep lengths,
@@ -102,6 +110,7 @@ private:
     bool m_serverGamePhase = false;
     unsigned m_clientLayers = kClientLogin;
     MessageLog* m_log = nullptr;
+    bool m_clientClosed = false;
 
     CLoginCipher m_login;
     CStreamCipher m_stream;

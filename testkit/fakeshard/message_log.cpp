@@ -3,24 +3,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
+
 namespace fakeshard {
 
 namespace {
 
     bool ParseHexByte(const std::string& word, uint8_t& value)
     {
-        auto digit = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            return -1;
-        };
-        if (word.size() != 2 || digit(word[0]) < 0 || digit(word[1]) < 0)
+        if (word.size() != 2 || platform::HexDigit(word[0]) < 0 || platform::HexDigit(word[1]) < 0)
             return false;
-        value = static_cast<uint8_t>(digit(word[0]) * 16 + digit(word[1]));
+        value = static_cast<uint8_t>(platform::HexDigit(word[0]) * 16 + platform::HexDigit(word[1]));
         return true;
     }
 

@@ -15,11 +15,14 @@
 #include "app/settings_file.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
-#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gump/message_box.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/login_confirm_messages.h"
@@ -79,7 +82,7 @@ protected:
         SetReportEcho(false);
         ResetConnectionRegistryForTests();
         ResetLoginStepsForTest();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
         ResetServerListTablesForTest();
         ResetSessionForTest();
         InitOptionsAtStartup();
@@ -92,7 +95,7 @@ protected:
         CloseAllGumpsExceptView();
         SetGameMessageSink(nullptr);
         ResetConnectionRegistryForTests();
-        ResetLoginWindowsForTest();
+        ResetLoginFlowForTest();
     }
 
     worldkit::WorldEnvironment world;
@@ -135,14 +138,82 @@ TEST_F(LoginMessagesTest, CharacterListReadsAtLeastFiveSlotsAndDropsSlotsPastThe
     }
 }
 
+// Counts the error lines the report facility formats while it lives.
+struct ErrorLineCount {
+    int lines = 0;
+    ErrorLineCount()
+    {
+        SetReportLineObserver([this](const char* caption, const char*) { lines += std::string(caption) == "error: "; });
+    }
+    ~ErrorLineCount() { SetReportLineObserver(nullptr); }
+};
+
+TEST_F(LoginMessagesTest, ListsPastTheirTablesGiveOneErrorLinePerMessage)
+{
+    M update(0x86, true);
+    update.U8(40);
+    for (int i = 0; i < 40; ++i)
+        update.Text("Name" + std::to_string(i), 30).Text("", 30);
+    // The shard's own list outside the game server phase: its servers past what the table can hold too.
+    M shardList(0x81, true);
+    shardList.U8(40).U8(0);
+    for (int i = 0; i < 40; ++i)
+        shardList.Text("Name" + std::to_string(i), 30).Text("", 30);
+    shardList.U8(0xF0);
+    struct Case {
+        const char* what;
+        Bytes message;
+        void (*handler)(std::span<const uint8_t>);
+    };
+    const Case cases[] = {
+        { "character list", CharacterList(40, 40), HandleCharacterListMessage },
+        { "character list update", update.Done(), HandleCharacterListUpdateMessage },
+        { "shard character list", shardList.Done(), HandleShardCharacterListMessage },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!LoginGumpGlobal()) {
+            LoginGumpGlobal() = new CLoginGump;
+            LoginGumpGlobal()->AddToParent(nullptr, 0);
+        }
+        ErrorLineCount errors;
+        c.handler(c.message);
+        EXPECT_EQ(errors.lines, 1);
+    }
+}
+
+// A shard's own character list on a game server replaces an open character selection with a new one
+// holding the listed characters; the new one stays alive and is the one shown.
+TEST_F(LoginMessagesTest, AShardCharacterListReplacesTheOpenCharacterSelection)
+{
+    GetOptions().hasEditServer = true;
+    auto* old = new CLoginGump;
+    old->AddToParent(nullptr, 0);
+    LoginGumpGlobal() = old;
+    M shardList(0x81, true);
+    shardList.U8(2).U8(0);
+    shardList.Text("Aldric", 30).Text("", 30).Text("Brenna", 30).Text("", 30);
+    for (int i = 2; i < 5; ++i)
+        shardList.Text("", 30).Text("", 30);
+    shardList.U8(0).U8(0);
+    HandleShardCharacterListMessage(shardList.Done());
+    GetOptions().hasEditServer = false;
+
+    CLoginGump* shown = LoginGumpGlobal();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(IsValidGump(shown));
+    EXPECT_EQ(shown->GetCharacterCount(), 2);
+    EXPECT_EQ(shown->NameOfRow(1), "Brenna");
+}
+
 TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
 {
     auto* menu = new CMainMenuGump;
     menu->AddToParent(nullptr, 0);
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(
-        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(
         M(0xA8, true).U8(1).U16(1).U16(3).Text("ABCDEFGHIJKLMNOPQRST", 32).U8(0).U8(0).U32(0x7F000001).Done());
@@ -309,6 +380,45 @@ TEST_F(WorldMessagesTest, AMoveOfAWornOrContainedMobileLeavesItWithItsParent)
             EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
         }
     }
+}
+
+TEST_F(WorldMessagesTest, EquipmentThatCannotBeWornIsDroppedWithOneErrorLineAndStaysWhereItWas)
+{
+    HandleWorldItemMessage(M(0x1A, true).U32(0x40000080).U16(0x1517).U16(101).U16(100).U8(0).Done());
+    CDynamicItem* onGround = FindObjectBySerial(0x40000080);
+    ASSERT_NE(onGround, nullptr);
+    // Twenty records that cannot be worn: the mobile itself, the player, layers past the table (one of
+    // them an item on the ground), then one that can.
+    M incoming(0x78, true);
+    incoming.U32(0x300).U16(0x190).U16(101).U16(100).U8(0).U8(0).U16(0).U8(0).U8(1);
+    incoming.U32(0x300).U16(0x1517).U8(5).U32(0x100).U16(0x1517).U8(5);
+    incoming.U32(0x40000080).U16(0x1517).U8(200);
+    for (uint32_t i = 0; i < 17; ++i)
+        incoming.U32(0x40000090 + i).U16(0x1517).U8(uint8_t(30 + i));
+    incoming.U32(0x400000B0).U16(0x1517).U8(5).U32(0);
+    {
+        ErrorLineCount errors;
+        HandleMobileIncomingMessage(incoming.Done());
+        EXPECT_EQ(errors.lines, 1);
+    }
+    auto* mobile = static_cast<CMobile*>(FindObjectBySerial(0x300));
+    ASSERT_NE(mobile, nullptr);
+    ASSERT_NE(mobile->GetLayer(5), nullptr);
+    EXPECT_EQ(mobile->GetLayer(5)->GetSerial(), 0x400000B0u);
+    EXPECT_EQ(onGround->m_parent, nullptr);
+    EXPECT_TRUE(onGround->m_placed);
+    EXPECT_EQ(FindObjectBySerial(0x40000090), nullptr);
+
+    // The worn item message: one line, and the item stays on the ground.
+    {
+        ErrorLineCount errors;
+        HandleWornItemMessage(M(0x2E).U32(0x40000080).U16(0x1517).U8(0).U8(31).U32(0x300).U16(0).Done());
+        EXPECT_EQ(errors.lines, 1);
+    }
+    EXPECT_EQ(onGround->m_parent, nullptr);
+    EXPECT_TRUE(onGround->m_placed);
+    const char* problem = "";
+    EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
 }
 
 TEST_F(WorldMessagesTest, IncomingNamesAreAskedOnceAndKnownEquipmentKeepsItsGraphic)

@@ -2,6 +2,7 @@
 // two fake shards over loopback (a login server and a game server). Each shard checks every
 // message the client sends byte for byte; the client's side is checked through the session
 // tables, the windows and the world model.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -30,11 +31,14 @@
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/button_gump.h"
-#include "gump/message_box.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gump/message_box.h"
+#include "gumps/login/char_creation_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/server_list_gump.h"
 #include "login_test_support.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
@@ -42,6 +46,7 @@
 #include "net/login_seed.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/shard_pinger.h"
 #include "net/stream_connection.h"
 #include "net/world_object_messages.h"
 #include "platform/clock.h"
@@ -293,13 +298,13 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
     EXPECT_EQ(GetGameServerTable().entries[0].hourDistance, 5);
 
-    ServerListGumpGlobal()->ChooseServer(0);
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
     EXPECT_EQ(GetSession().shardName, "Caldora");
     ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << login.error << game.error;
     EXPECT_EQ(GetConnectionSeed(), kGameSeed);
     EXPECT_TRUE(GetLoginFlowFlags().gameServerLogin);
     ASSERT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
-    EXPECT_EQ(LoginGumpGlobal()->lines[1].name, "Brenna");
+    EXPECT_EQ(LoginGumpGlobal()->NameOfRow(1), "Brenna");
     EXPECT_EQ(GetLoginTables().slots[1].index, 1);
     ASSERT_EQ(GetLoginTables().startCount, 1);
     EXPECT_EQ(*GetLoginTables().startTexts[0], "Caldora: The Fountain");
@@ -377,7 +382,7 @@ protected:
         ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
         if (!afterChoice.empty()) {
             ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
-            ServerListGumpGlobal()->ChooseServer(0);
+            ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
         }
         // A closed connection's link goes at the next pass.
         ASSERT_TRUE(PumpUntil([] {
@@ -391,23 +396,39 @@ protected:
     Peer peer;
 };
 
-TEST_F(LoginReplyTest, LoginDenialShowsItsTextAndClosesTheConnection)
+struct Denial {
+    uint8_t reason;
+    uint32_t cliloc;
+};
+
+class LoginDenialTest : public LoginReplyTest, public ::testing::WithParamInterface<Denial> { };
+
+// Every reason shows its own text; no loss notice follows the closed connection.
+TEST_P(LoginDenialTest, ShowsItsTextAndClosesTheConnection)
 {
-    LoginAndReply({ Msg(0x82).U8(3).Fixed() });
-    EXPECT_EQ(
-        TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", "That account is blocked." }));
+    const std::string text = "Refused " + std::to_string(GetParam().cliloc);
+    const auto cliloc = datakit::BuildClilocFile({ { GetParam().cliloc, text } });
+    GetClilocTable().Clear();
+    GetClilocTable().LoadFromBytes(cliloc.data(), cliloc.size());
+    LoginAndReply({ Msg(0x82).U8(GetParam().reason).Fixed() });
+    EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", text }));
     EXPECT_EQ(GetLoginWaitBox(), nullptr);
     EXPECT_FALSE(ConnectionLossNotice());
     EXPECT_FALSE(IsQuittingFlagSet());
 }
+
+INSTANTIATE_TEST_SUITE_P(Reasons, LoginDenialTest,
+    ::testing::Values(Denial { 0, 3000033 }, Denial { 1, 3000034 }, Denial { 2, 3000035 }, Denial { 3, 3000036 },
+        Denial { 5, 1043324 }, Denial { 6, 1043325 }, Denial { 7, 1043326 }, Denial { 9, 1062849 },
+        Denial { 200, 3000037 }));
 
 TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
 {
     menu->GetAcctLoginGump()->busy = true;
     LoginAndReply({ ServerList({}) });
     ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(
-        GetLoginWaitBox()->TextForDisplay(), "The Varnhold Online servers are currently down.  Please try again in a few moments.");
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+        "The Varnhold Online servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
@@ -434,6 +455,126 @@ TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
     EXPECT_TRUE(GetLoginFlowFlags().resetRequest);
     EXPECT_FALSE(GetLoginFlowFlags().loginInProgress);
     EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+}
+
+// The login link's connection has closed (its link goes at the next pass).
+bool LinkClosed()
+{
+    const auto& links = GetShardLinks();
+    return links.empty() || !links[0]->connection || !links[0]->connection->IsOpen();
+}
+
+// Plays the demo shard's login up to its character list; each call is one more login.
+class LoginFlowTest : public LoginSessionTest {
+protected:
+    void SetUp() override
+    {
+        LoginSessionTest::SetUp();
+        GetSession().loginServers = { Loopback(login.Port()) };
+        Run([this] {
+            for (int i = 0; i < rounds; ++i) {
+                if (!login.AcceptClient())
+                    return;
+                login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+                while (login.HasClient() && login.ReadMessage(5000)) { }
+                login.CloseClient();
+            }
+        });
+        Run([this] {
+            for (int i = 0; i < rounds; ++i) {
+                if (!game.AcceptClient())
+                    return;
+                game.SetGameServer(true);
+                if (i + 1 < rounds || !playLast) {
+                    // The character list, then everything the client sends until it leaves.
+                    game.Play({ fakeshard::DemoGameScript().front() }, &gameError);
+                    game.SetClientCiphers(fakeshard::kClientStream);
+                    while (game.HasClient()) {
+                        auto m = game.ReadMessage(5000);
+                        if (!m)
+                            break;
+                        gameSent.push_back((*m)[0]);
+                    }
+                    game.CloseClient();
+                } else {
+                    game.Play(fakeshard::DemoGameScript(), &gameError);
+                }
+            }
+        });
+    }
+
+    bool ReachCharacterList()
+    {
+        return PumpUntil([] { return ServerListGumpGlobal() != nullptr; })
+            && (ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex()), true)
+            && PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() == 2; });
+    }
+
+    int rounds = 1;
+    // The last game login plays on into the world.
+    bool playLast = true;
+    FakeShard login, game;
+    std::string loginError, gameError;
+    std::vector<uint8_t> gameSent;
+};
+
+class ReloginTest : public LoginFlowTest {
+protected:
+    ReloginTest() { rounds = 3; }
+};
+
+class EscapeTest : public LoginFlowTest {
+protected:
+    EscapeTest() { playLast = false; }
+};
+
+// The relogin button of the character selection twice, then play: one window of each kind at every
+// step, and nothing left behind (the sanitizer run checks the memory).
+TEST_F(ReloginTest, ReloginTwiceInARowThenPlay)
+{
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(ReachCharacterList()) << loginError << gameError;
+        EXPECT_EQ(ServerListGumpGlobal(), nullptr);
+        EXPECT_EQ(GetShardPinger(), nullptr);
+        EXPECT_EQ(GetLoginWaitBox(), nullptr);
+        if (i < 2)
+            LoginGumpGlobal()->OnRelogin();
+    }
+    LoginGumpGlobal()->OnLogin();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    EXPECT_TRUE(IsInGame());
+    EXPECT_EQ(LoginGumpGlobal(), nullptr);
+    // Each relogin left the game server without a play request.
+    EXPECT_EQ(std::count(gameSent.begin(), gameSent.end(), 0x5D), 0);
+}
+
+// Escape in the account panel and in the character selection: a fresh login screen; the game
+// server hears the client leave first.
+TEST_F(EscapeTest, EscapeReturnsToAFreshLoginScreen)
+{
+    CMainMenuGump* first = GetMainMenuGump();
+    first->GetAcctLoginGump()->AccountField()->SetText("typed");
+    first->GetAcctLoginGump()->OnEscapeKey();
+    ASSERT_NE(GetMainMenuGump(), nullptr);
+    EXPECT_NE(GetMainMenuGump()->GetAcctLoginGump()->AccountField()->GetText(), "typed");
+
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(ReachCharacterList()) << loginError << gameError;
+    LoginGumpGlobal()->OnEscapeKey();
+    EXPECT_EQ(LoginGumpGlobal(), nullptr);
+    ASSERT_NE(GetMainMenuGump(), nullptr);
+    EXPECT_TRUE(GetMainMenuGump()->visible);
+    EXPECT_TRUE(PumpUntil(LinkClosed));
+    EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    EXPECT_EQ(gameSent, std::vector<uint8_t> { 0x01 });
 }
 
 TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTheList)
@@ -510,7 +651,7 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     ASSERT_TRUE(ConnectToLoginServer());
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
-    ServerListGumpGlobal()->ChooseServer(0);
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
     ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
     EXPECT_EQ(LoginGumpGlobal()->GetCharacterCount(), 2);
     LoginGumpGlobal()->OnLogin();

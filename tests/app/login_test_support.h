@@ -18,7 +18,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "comms/speech_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
 #include "net/login_confirm_messages.h"
 #include "net/login_seed.h"
@@ -116,7 +116,7 @@ inline void ResetLoginStateForTest(platform::ClockSource* clock, uint32_t seed, 
     ResetConnectionRegistryForTests();
     ResetMessageHandlers();
     ResetLoginStepsForTest();
-    ResetLoginWindowsForTest();
+    ResetLoginFlowForTest();
     ResetServerListTablesForTest();
     SetInWorldFlag(false);
     SetQuittingFlag(false);
@@ -135,7 +135,7 @@ inline void ClearLoginStateAfterTest()
     ResetConnectionRegistryForTests();
     ResetMessageHandlers();
     ResetLoginStepsForTest();
-    ResetLoginWindowsForTest();
+    ResetLoginFlowForTest();
     SetNetworkServices({});
     SetSystemMessageSink(nullptr);
     SetConnectionSeed(0);

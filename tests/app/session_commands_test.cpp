@@ -10,7 +10,9 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
 #include "net/message_table.h"
@@ -340,10 +342,14 @@ TEST_F(SessionCommandsTest, LoginScreenIsCreatedOnceThenFocused)
     ShowLoginScreen();
     CMainMenuGump* menu = GetMainMenuGump();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(KeyboardFocusGump(), nullptr);
+    CAcctLoginGump* panel = menu->GetAcctLoginGump();
+    ASSERT_NE(panel, nullptr);
+    // The password field has the focus; once the focus has gone, showing the screen again brings it back.
+    EXPECT_EQ(KeyboardFocusGump(), static_cast<CGump*>(panel->PasswordField()));
+    ReleaseKeyboardFocus();
     ShowLoginScreen();
     EXPECT_EQ(GetMainMenuGump(), menu);
-    EXPECT_EQ(KeyboardFocusGump(), menu->GetAcctLoginGump());
+    EXPECT_EQ(KeyboardFocusGump(), static_cast<CGump*>(panel->PasswordField()));
 }
 
 TEST_F(SessionCommandsTest, FrameCounterRefreshesTheSpeechLine)

@@ -27,7 +27,6 @@
 #include "data/map.h"
 #include "data/season.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/login/login_windows_stand_in.h"
 #include "login_test_support.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"

@@ -7,6 +7,7 @@
 #include "data/language.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"

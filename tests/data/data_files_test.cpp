@@ -24,9 +24,11 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
     ++g_allocations;
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+// Not inlined: the compiler would otherwise pair the inlined free with the replaced new and warn of a
+// mismatch that is none.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -229,6 +231,35 @@ TEST_F(DataFilesTest, WriterRefusesImpossiblePlacesAndKeepsFilesMapped)
     // An absent optional pair cannot be opened for update; nothing is created.
     EXPECT_FALSE(WriteDataFileRecord(21, 22, 0, 0, &byte, 1));
     EXPECT_NE(LookupIdxRecord(kFileTexIdx, kFileTexMaps, 1, nullptr, nullptr), nullptr);
+}
+
+TEST_F(DataFilesTest, BytesInMemoryAreReadAsTheirFileWouldBeAndAreNeverWritten)
+{
+    MapFolder();
+    IdxMulPair pair;
+    pair.Set(1, Of("abc"), 9);
+    pair.SetRaw(2, 1, 50, 0); // past the end of the data
+    const Bytes index = pair.IndexBytes(), data = pair.DataBytes();
+    UseDataFileBytes(kFileTexIdx, index);
+    UseDataFileBytes(kFileTexMaps, data);
+    int32_t length = 0, extra = 0;
+    const uint8_t* record = LookupIdxRecord(kFileTexIdx, kFileTexMaps, 1, &length, &extra);
+    ASSERT_EQ(record, data.data());
+    EXPECT_EQ(Text(record, length), "abc");
+    EXPECT_EQ(extra, 9);
+    EXPECT_EQ(LookupIdxRecord(kFileTexIdx, kFileTexMaps, 2, &length, nullptr), nullptr);
+    EXPECT_EQ(LookupIdxRecord(kFileTexIdx, kFileTexMaps, 3, &length, nullptr), nullptr);
+
+    // No file lies behind the bytes: the writer stores nothing, and the bytes are read again after it.
+    const Bytes onDisk = ReadFile(folder.PathOf("texmaps.mul"));
+    EXPECT_FALSE(WriteDataFileRecord(kFileTexIdx, kFileTexMaps, 1, 0, reinterpret_cast<const uint8_t*>("xyz"), 3));
+    EXPECT_EQ(ReadFile(folder.PathOf("texmaps.mul")), onDisk);
+    EXPECT_EQ(LookupIdxRecord(kFileTexIdx, kFileTexMaps, 1, &length, nullptr), data.data());
+
+    // Empty bytes are present but map nothing, as an empty file.
+    UseDataFileBytes(kFileMap0, {});
+    EXPECT_TRUE(IsDataFilePresent(kFileMap0));
+    EXPECT_EQ(GetDataFileRecord(kFileMap0, 0), nullptr);
 }
 
 TEST_F(DataFilesTest, CloseDeletesTheCacheFile)

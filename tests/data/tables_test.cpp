@@ -162,6 +162,14 @@ TEST_F(TablesTest, HueColoursThatAreZeroOrHaveBit15BecomeOne)
     folder.Remove("hues.mul");
     LoadHuesFromBytes({});
     EXPECT_EQ(GetHueEntry(1500).colours[7], 1);
+
+    // A shorter file (its first block of eight) changes only the entries it holds, and those are made safe.
+    datakit::HuesBuilder first;
+    first.Hue(0).colours[2] = 0;
+    const datakit::Bytes whole = first.Build();
+    LoadHuesFromBytes(std::span(whole).first(4 + 8 * 88));
+    EXPECT_EQ(GetHueEntry(0).colours[2], 1);
+    EXPECT_EQ(GetHueEntry(2999).colours[31], 0x1234);
 }
 
 // A world object on the animated-tile list, as the animation step sees it.
@@ -269,6 +277,36 @@ TEST_F(AnimDataTest, MissingFileGivesIntervalEightAndNoFramesAndHiddenOrDeadObje
     AdvanceStaticAnimations(Cursor({ &hidden, nullptr, &afterDead }));
     EXPECT_EQ(hidden.refiles, 0);
     EXPECT_EQ(afterDead.refiles, 0);
+}
+
+TEST_F(AnimDataTest, AShorterSecondFileResetsEveryEntryItNoLongerReaches)
+{
+    datakit::AnimDataBuilder longer;
+    longer.Entry(40).count = 3;
+    longer.Entry(40).interval = 1;
+    longer.Entry(40).offsets[1] = 5;
+    Load(longer);
+    FakeTile tile;
+    tile.graphic = 40;
+    AdvanceStaticAnimations(Cursor({ &tile }));
+    ASSERT_EQ(GetAnimDataEntry(40)->currentFrame, 1);
+    // A change made through the entry far beyond either file.
+    GetAnimDataEntry(9000)->frameCount = 9;
+
+    // Only the first block of eight entries.
+    datakit::AnimDataBuilder shorter;
+    shorter.Entry(1).count = 2;
+    const datakit::Bytes whole = shorter.Build();
+    LoadAnimDataFromBytes(std::span(whole).first(4 + 8 * 68));
+    EXPECT_EQ(GetAnimDataEntry(1)->frameCount, 2);
+    for (int graphic : { 40, 9000 }) {
+        const AnimDataEntry& e = *GetAnimDataEntry(graphic);
+        EXPECT_EQ(e.frameInterval, 8) << graphic;
+        EXPECT_EQ(e.frameCount, 0) << graphic;
+        EXPECT_EQ(e.currentFrame, 0) << graphic;
+        EXPECT_EQ(e.lastAdvanceTick, 0u) << graphic;
+        EXPECT_EQ(e.frameOffsets[1], 0) << graphic;
+    }
 }
 
 TEST_F(TablesTest, SkillNamesFillSlotsInOrderAndSortByteWise)

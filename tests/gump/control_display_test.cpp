@@ -87,7 +87,9 @@ TEST_F(ControlDisplayTest, TypedTextLandsInAWideFieldAndEnterAndEscapeReachItsWi
     ASSERT_TRUE(displaykit::StartActionsFromOutside(title, "type --delay 120 'Ore 7\u00e9'"));
     EXPECT_TRUE(RunFor(std::chrono::seconds(15), [&] { return field->GetText().size() >= 6; }));
     EXPECT_EQ(field->GetText(), u"Ore 7\u00e9");
-    ASSERT_TRUE(displaykit::StartActionsFromOutside(title, "key --delay 120 Return Escape"));
+    // xdotool types the accented letter through a key it maps for the moment and maps back after; a key
+    // sent while the display still tells its clients about that change can be read with the old map.
+    ASSERT_TRUE(displaykit::StartActionsFromOutside(title, "sleep 0.5 key --delay 120 Return Escape"));
     const auto told = [form] {
         std::vector<std::string> keys;
         for (const std::string& line : form->log)

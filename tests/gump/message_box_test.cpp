@@ -11,6 +11,7 @@
 #include "gump/button_gump.h"
 #include "gump/message_box.h"
 #include "gump/unicode_input_control.h"
+#include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "platform/input_messages.h"
 #include "testkit/imagekit/golden.h"

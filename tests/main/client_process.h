@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -182,5 +183,21 @@ private:
     int code_ = -1;
     long maxResidentKb_ = 0;
 };
+
+// The port a test shard (tools/testshard) printed once it listens; 0 when it ended or never said.
+inline uint16_t WaitForShardPort(ClientProcess& shard)
+{
+    const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
+    for (int i = 0; i < 4000; ++i) {
+        std::smatch match;
+        const std::string out = shard.Stdout();
+        if (std::regex_search(out, match, listening))
+            return static_cast<uint16_t>(std::stoul(match[1]));
+        if (shard.Wait(std::chrono::milliseconds(0)))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
 
 } // namespace client_test

@@ -1,8 +1,8 @@
 #pragma once
 // A client child process that logs in to loopback shards playing the demo world: the child's start-up
-// and login, the shards' side, and the parent's wait for the child. The login windows are not built
-// yet, so the child presses their buttons itself: it calls the login steps with the account, chooses
-// the first shard and plays the first character.
+// and login, the shards' side, and the parent's wait for the child. There is no mouse in the headless
+// child, so it takes the login windows' steps itself: it calls the login steps with the account,
+// chooses the preselected shard and plays the first character.
 
 #include <chrono>
 #include <csignal>
@@ -20,7 +20,9 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "client_process.h"
-#include "gumps/login/login_windows_stand_in.h"
+#include "gumps/login/character_selection_gump.h"
+#include "gumps/login/login_flow.h"
+#include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
 #include "platform/named_marker.h"
 #include "testkit/datakit/datakit.h"
@@ -49,12 +51,13 @@ inline bool PumpUntil(const std::function<bool()>& done)
     return done();
 }
 
-// In the child: the test's own stores and markers, the client's start-up on the install, then the
-// way into the game. Ends the process with a stop code when a step fails.
-inline void EnterDemoGame(const std::string& install, const std::string& scratch, const char* tag)
+// In the child: its current folder and per-user stores are the scratch folder's, its markers a
+// namespace of its own, and it runs without a window or sound device. False when the folder can't be
+// entered.
+inline bool EnterChildSurroundings(const std::string& scratch, const char* tag)
 {
     if (chdir(scratch.c_str()) != 0)
-        _exit(kNotStarted);
+        return false;
     setenv("CI", "1", 1);
     // The marker namespace is read from the environment when a process starts, so a forked child
     // sets its own directly; without it, two test runs at once would count each other as copies.
@@ -65,6 +68,15 @@ inline void EnterDemoGame(const std::string& install, const std::string& scratch
     setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch) / "protect.key").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}
+
+// In the child: the test's own stores and markers, the client's start-up on the install, then the
+// way into the game. Ends the process with a stop code when a step fails.
+inline void EnterDemoGame(const std::string& install, const std::string& scratch, const char* tag)
+{
+    if (!EnterChildSurroundings(scratch, tag))
+        _exit(kNotStarted);
     if (!StartClient({ "vhclient", "-r", install }))
         _exit(kNotStarted);
     // What the account login window does with what the player typed.
@@ -74,7 +86,7 @@ inline void EnterDemoGame(const std::string& install, const std::string& scratch
         _exit(kNoLoginServer);
     if (!PumpUntil([] { return ServerListGumpGlobal() != nullptr; }))
         _exit(kNoServerList);
-    ServerListGumpGlobal()->ChooseServer(0);
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
     if (!PumpUntil([] { return LoginGumpGlobal() && LoginGumpGlobal()->GetCharacterCount() > 0; }))
         _exit(kNoCharacterList);
     LoginGumpGlobal()->OnLogin();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/client_wiring.h"
+#include "app/report.h"
 #include "comms/speech_stand_in.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
@@ -157,6 +158,51 @@ TEST_F(ContainerMessagesTest, ContentsEmptyTheFirstContainerAndRedrawTheLast)
     Deliver(cut);
     EXPECT_NE(FindObjectBySerial(0x40000040), nullptr);
     EXPECT_EQ(FindObjectBySerial(0x40000041), nullptr);
+}
+
+TEST_F(ContainerMessagesTest, RecordsThatCannotGoInAreRefusedWithOneErrorLinePerMessage)
+{
+    // Bag B, made again in bag A: a record of bag A for bag B would destroy its own container.
+    Deliver(Wire(0x25).U32(kBagB).U16(kBag).U8(0).U16(1).U16(1).U16(2).U32(kBagA).U16(0).Fixed());
+    CDynamicItem* bagB = FindObjectBySerial(kBagB);
+    ASSERT_NE(bagB, nullptr);
+    ASSERT_EQ(bagB->m_parent, bagA_);
+    std::vector<std::string> errors;
+    SetReportLineObserver([&](const char* caption, const char* text) {
+        if (std::string(caption) == "error: ")
+            errors.push_back(text);
+    });
+    Bytes refusals = Contents({ { kBagA, kBagB, 0 }, { 0x1000, kBagB, 0 }, { 0x40000050, kBagB, 0 },
+        { kBagA, kBagB, 0 }, { kBagB, kBagB, 0 } });
+    Bytes cut = refusals;
+    cut[3] = 0;
+    cut[4] = 40; // announces forty
+    struct Case {
+        const char* name;
+        Bytes message;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "one item", Wire(0x25).U32(0x1000).U16(kCoins).U8(0).U16(1).U16(1).U16(2).U32(kBagA).U16(0).Fixed(),
+            "0x00001000 refused for container 0x40000010, as it is the player" },
+        { "contents", refusals, "4 records refused, the first (0x40000010 for container 0x40000011)" },
+        { "contents past their count", cut, "40 records announced, 5 in the message; 4 records refused" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        Deliver(c.message);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+        // What was refused stayed where it was; what could go in went in.
+        EXPECT_EQ(FindObjectBySerial(kBagA), bagA_);
+        EXPECT_EQ(FindObjectBySerial(kBagB), bagB);
+        EXPECT_EQ(bagB->m_parent, bagA_);
+        EXPECT_EQ(FindObjectBySerial(0x1000), player_);
+    }
+    SetReportLineObserver(nullptr);
+    ASSERT_NE(FindObjectBySerial(0x40000050), nullptr);
+    EXPECT_EQ(FindObjectBySerial(0x40000050)->m_parent, bagB);
 }
 
 TEST_F(ContainerMessagesTest, ARefusedLiftGivesTheItemBackWhereItWas)

@@ -54,8 +54,14 @@ TEST(PointerTimerTest, StopWaitsForACallbackBlockedOnTheLockThenTakingTheLockIsS
     std::condition_variable cv;
     bool waiting = false;
     PointerTimer timer;
-    // The callback takes the present lock, as the cursor timer does.
+    // The callback takes the present lock, as the cursor timer does. It says it is waiting only when it
+    // finds the lock held: a callback that ran before the presenter took the lock passed straight through
+    // and is no callback that Stop has to wait for.
     ASSERT_TRUE(timer.Start(1, [&] {
+        if (presentLock.try_lock()) {
+            presentLock.unlock();
+            return;
+        }
         {
             std::lock_guard<std::mutex> guard(m);
             waiting = true;

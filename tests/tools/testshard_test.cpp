@@ -3,9 +3,7 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -23,24 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using client_test::ClientProcess;
 using client_test::ReadText;
+using client_test::WaitForShardPort;
 
 const fs::path kShard = fs::path(VH_BINARY_DIR) / "testshard";
-
-// The port the shard printed once it listens; 0 when it ended or never said.
-uint16_t WaitForPort(ClientProcess& shard)
-{
-    const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
-    for (int i = 0; i < 2000; ++i) {
-        std::smatch match;
-        const std::string out = shard.Stdout();
-        if (std::regex_search(out, match, listening))
-            return static_cast<uint16_t>(std::stoul(match[1]));
-        if (shard.Wait(std::chrono::milliseconds(0)))
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
-}
 
 bool SendAll(int fd, const std::vector<uint8_t>& bytes)
 {
@@ -56,7 +39,7 @@ TEST(TestShardLog, ListsEveryClientMessageOneLineEach)
 
     ClientProcess shard(kShard, fs::path(scratch.Path()) / "shard", "unused-");
     ASSERT_TRUE(shard.Start({ "--port", "0", "--once", "--script", script.string(), "--log", log.string() }));
-    const uint16_t port = WaitForPort(shard);
+    const uint16_t port = WaitForShardPort(shard);
     ASSERT_NE(port, 0) << shard.Stderr();
 
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -95,7 +78,7 @@ protected:
         args.insert(args.end(), walkOptions.begin(), walkOptions.end());
         if (!shard_.Start(args))
             return false;
-        const uint16_t port = WaitForPort(shard_);
+        const uint16_t port = WaitForShardPort(shard_);
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in at {};
         at.sin_family = AF_INET;

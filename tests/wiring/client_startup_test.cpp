@@ -43,6 +43,7 @@
 #include "render/pixel_format.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "tests/main/in_process_client.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -57,63 +58,17 @@ std::string ReadText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A fatal report or guard inside the start-up ends the thread here instead of the test program.
-void CatchProcessEnd(int) { }
-
-class ClientStartup : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class ClientStartup : public client_test::InProcessClientSuite<ClientStartup> {
+public:
+    static constexpr const char* kMarkerTag = "wiring";
+    static void PrepareInstall(datakit::TempInstallFolder& install)
     {
-        install_ = new datakit::TempInstallFolder;
-        scratch_ = new datakit::TempInstallFolder;
-        datakit::WriteDemoInstall(*install_);
-        install_->Write("palette.mul", datakit::PaletteFile([](int i) {
+        install.Write("palette.mul", datakit::PaletteFile([](int i) {
             return std::array<uint8_t, 3> { uint8_t(i), 0, uint8_t(255 - i) };
         }));
         // Every body walks and runs in 6 ticks.
-        install_->Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
-        // The client keeps player files in its current folder and its stores and markers where the
-        // environment says; all of them are this test's own.
-        oldDir_ = fs::current_path();
-        fs::current_path(scratch_->Path());
-        const std::string markers = "wiring-" + std::to_string(getpid()) + "-";
-        setenv("VH_TEST_MARKER_NAMESPACE", markers.c_str(), 1);
-        platform::SetMarkerNamespace(markers);
-        setenv("VH_REGISTRY_FILE", (fs::path(scratch_->Path()) / "registry.ini").c_str(), 1);
-        setenv("VH_PROTECT_KEY_FILE", (fs::path(scratch_->Path()) / "protect.key").c_str(), 1);
-        setenv("CI", "1", 1);
-        if (!std::getenv("SDL_VIDEODRIVER"))
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        platform::SetProcessExitHook(CatchProcessEnd);
-        try {
-            started_ = StartClient({ "vhclient", "-r", install_->Path() });
-        } catch (const platform::ProcessExitRequested& end) {
-            startError_ = "the start-up ended the process with code " + std::to_string(end.code);
-        }
+        install.Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
     }
-
-    static void TearDownTestSuite()
-    {
-        if (started_) {
-            // The ordinary end: the quit message ends the loop, the release runs, then the teardowns.
-            platform::MainMessageQueue().PostQuit(0);
-            RunClient();
-        }
-        platform::RunExitHandlers();
-        platform::SetProcessExitHook(nullptr);
-        fs::current_path(oldDir_);
-        delete scratch_;
-        delete install_;
-    }
-
-    void SetUp() override { ASSERT_TRUE(started_) << startError_; }
-
-    static inline datakit::TempInstallFolder* install_ = nullptr;
-    static inline datakit::TempInstallFolder* scratch_ = nullptr;
-    static inline fs::path oldDir_;
-    static inline bool started_ = false;
-    static inline std::string startError_ = "the start-up did not finish";
 };
 
 // A stand-in file still declares the name; start-up still has it as an empty step or names it in a

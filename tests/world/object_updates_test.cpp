@@ -98,15 +98,16 @@ TEST_F(ObjectUpdatesTest, AContainerRecordNeverReplacesTheContainerItGoesInto)
     // The container itself, its parent and its grandparent are refused; each stays where it was.
     for (uint32_t serial : { 0x40000003u, 0x40000002u, 0x40000001u }) {
         SCOPED_TRACE(serial);
-        AddObjectToContainer({ serial, 100, 0, 1, 7, 7, 0x40000003, 0 });
-        EXPECT_NE(GetLastReportText().find("refused"), std::string::npos);
+        const char* refusal = AddObjectToContainer({ serial, 100, 0, 1, 7, 7, 0x40000003, 0 });
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_STREQ(refusal, "it is the container or holds it");
     }
     EXPECT_EQ(FindObjectBySerial(0x40000001), bag);
     EXPECT_EQ(FindObjectBySerial(0x40000002), pouch);
     EXPECT_EQ(FindObjectBySerial(0x40000003), box);
     EXPECT_EQ(box->m_parent, pouch);
     // The player is never replaced either.
-    AddObjectToContainer({ 0x1000, 100, 0, 1, 7, 7, 0x40000003, 0 });
+    EXPECT_NE(AddObjectToContainer({ 0x1000, 100, 0, 1, 7, 7, 0x40000003, 0 }), nullptr);
     EXPECT_EQ(GetPlayer(), player_);
     // A sibling's serial is fine: the old object goes and a new one lies in the box.
     AddObjectToContainer({ 0x40000004, 100, 0, 1, 1, 1, 0x40000002, 0 });

@@ -1,42 +1,207 @@
 // The runnable test shard: listens on 127.0.0.1, takes each client in turn, plays a script and
 // then logs what the client sends until it leaves.
 //
-//   testshard [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE]
-//             [--walk ...] (walk_mode.h)
+//   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
+//             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
 //
-// Without a script it plays the demo world: a client that connects with a fresh seed gets the
-// login server's part, which redirects back to this port; the reconnect (seeded with the
-// redirect's key) gets the game server's part. --install writes a login.cfg naming this shard
-// into the install folder when that folder has none. --log writes every message the clients send to
-// FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
+// Without a script it plays the demo world: a connection that starts with the account login gets the
+// login server's part, whose redirect names the game port (this port unless --game-port names
+// another, served alongside); one that starts with the game login gets the game server's part. UDP ping probes to the
+// ping port (12000 unless --ping-port names another; 0 turns the echo off) are sent back unchanged. --install writes a
+// login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
+// send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
+//
+// --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
+// to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
+// denial, a redirect) ends that connection; the stream goes on with the client's next game login. With
+// --once the shard stops when the stream has ended and its client has left.
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
+#include "testkit/fakeshard/hostile_messages.h"
 #include "testkit/fakeshard/message_log.h"
 #include "tools/testshard/walk_mode.h"
+
+namespace {
+
+// Echoes every datagram that reaches the ping port on 127.0.0.1, as a game server's ping responder.
+void ServePingEchoes(uint16_t pingPort)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return;
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(pingPort);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        std::fprintf(stderr, "testshard: ping port %u is taken; no ping echoes\n", pingPort);
+        ::close(s);
+        return;
+    }
+    for (;;) {
+        uint8_t probe[256];
+        sockaddr_in from {};
+        socklen_t length = sizeof from;
+        const ssize_t got = ::recvfrom(s, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got > 0)
+            ::sendto(s, probe, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+}
+
+constexpr int kStepTimeoutMs = 60000;
+// The hostile stream's client logs in again many times: one that has sent nothing for this long is sent
+// away, and logs in once more, sooner than after a whole step time-out.
+constexpr int kHostileLoginTimeoutMs = 10000;
+
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+// Reads and reports what the client has sent so far, without waiting.
+void DrainClient(fakeshard::FakeShard& shard)
+{
+    while (auto message = shard.ReadMessage(0))
+        Say("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
+}
+
+// Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
+// when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
+bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr)
+{
+    bool endSeen = false;
+    ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
+        Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
+        endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
+    });
+    shard.CloseClient();
+    Say("client gone\n");
+    return endSeen;
+}
+
+// The demo world's login and game parts for one connection; true when the game part has played. A
+// connection that starts with the account login gets the login part; after its redirect the client either
+// connects again for its game login, or, when the redirect names the server it is on, goes on with the game
+// login on the same connection. A connection that starts with anything else is a game login.
+bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs)
+{
+    constexpr uint8_t kAccountLogin = 0x80;
+    // A client keys its stream cipher when it connects, in the game server's form only when it connected
+    // to a game server; one that stays on the login connection keeps the login server's form. The first
+    // message is read in the login server's form: the cipher is still keyed as for the client before.
+    shard.SetGameServer(false);
+    const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, timeoutMs);
+    if (!first)
+        return false;
+    const bool accountLogin = *first == kAccountLogin;
+    shard.SetGameServer(!accountLogin);
+    shard.SetServerGamePhase(false);
+    std::string error;
+    if (accountLogin && !shard.Play(fakeshard::DemoLoginScript(redirectPort), &error, timeoutMs)) {
+        Say("script stopped: %s\n", error.c_str());
+        return false;
+    }
+    if (!shard.Play(fakeshard::DemoGameScript(), &error, timeoutMs)) {
+        if (!shard.ClientClosed())
+            Say("script stopped: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool once)
+{
+    fakeshard::HostileMessageSource source(seed, shard.Port());
+    uint64_t sent = 0;
+    uint64_t sessions = 0;
+    uint64_t perId[256] = {};
+    bool ended = false;
+    while (!(ended && once)) {
+        if (!shard.AcceptClient(-1))
+            continue;
+        Say("client connected, seed 0x%08X\n", shard.Seed());
+        if (!PlayDemo(shard, shard.Port(), kHostileLoginTimeoutMs)) {
+            // A client that did not follow the script is sent away; it logs in again.
+            shard.CloseClient();
+            Say("client sent away\n");
+            continue;
+        }
+        ++sessions;
+        bool connected = true;
+        while (sent < count && connected) {
+            const std::vector<uint8_t> message = source.Next();
+            connected = shard.SendMessage(message);
+            if (!connected)
+                break;
+            ++sent;
+            ++perId[message[0]];
+            if (sent % 64 == 0)
+                DrainClient(shard);
+            if (sent % 10000 == 0)
+                Say("hostile: %llu messages sent\n", static_cast<unsigned long long>(sent));
+        }
+        // The end of the stream, again in each session until the client says it has it.
+        if (connected && sent == count)
+            for (const std::vector<uint8_t>& message : fakeshard::HostileMessageSource::Ending())
+                connected = connected && shard.SendMessage(message);
+        Say("hostile: session %llu ended after %llu messages\n", static_cast<unsigned long long>(sessions),
+            static_cast<unsigned long long>(sent));
+        ended = UntilClientLeaves(shard);
+    }
+    Say("hostile: sent %llu messages in %llu game sessions\n", static_cast<unsigned long long>(sent),
+        static_cast<unsigned long long>(sessions));
+    for (unsigned id = 0; id < 256; ++id)
+        if (perId[id])
+            Say("hostile: id 0x%02X sent %llu times\n", id, static_cast<unsigned long long>(perId[id]));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     uint16_t port = 2593;
+    uint16_t gamePort = 0;
+    uint16_t pingPort = 12000;
     std::string scriptPath;
     bool gameServer = false;
     bool once = false;
     std::string installDir;
     std::string logPath;
+    uint64_t hostileCount = 0;
+    uint32_t seed = 1;
     WalkMode walk;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
         } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--game-port") && i + 1 < argc) {
+            gamePort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--ping-port") && i + 1 < argc) {
+            pingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
             scriptPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--game-server")) {
@@ -47,11 +212,16 @@ int main(int argc, char** argv)
             installDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--log") && i + 1 < argc) {
             logPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--hostile") && i + 1 < argc) {
+            hostileCount = std::strtoull(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
+            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             std::fprintf(stderr,
-                "usage: %s [--port N] [--script FILE] [--game-server] [--once] [--install DIR] [--log FILE] "
+                "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
+                "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N]\n",
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
                 argv[0]);
             return 2;
         }
@@ -88,41 +258,53 @@ int main(int argc, char** argv)
     }
     if (log.IsOpen())
         shard.SetMessageLog(&log);
-    std::printf("testshard: listening on 127.0.0.1:%u\n", shard.Port());
-    std::fflush(stdout);
+    Say("testshard: listening on 127.0.0.1:%u\n", shard.Port());
     if (!installDir.empty()) {
         const std::filesystem::path loginFile = std::filesystem::path(installDir) / "login.cfg";
         if (!std::filesystem::exists(loginFile))
             std::ofstream(loginFile) << "LoginServer=127.0.0.1," << shard.Port() << "\n";
     }
-    const bool demoWorld = scriptPath.empty();
+    if (hostileCount > 0)
+        return RunHostile(shard, hostileCount, seed, once);
 
-    do {
-        if (!shard.AcceptClient(-1))
-            continue;
-        std::printf("client connected, seed 0x%08X\n", shard.Seed());
-        std::string error;
-        bool played = true;
-        const bool gameLogin = demoWorld && shard.Seed() == fakeshard::kDemoGameKey;
-        if (demoWorld) {
-            shard.SetGameServer(gameLogin);
-            shard.SetServerGamePhase(false);
-            played = shard.Play(
-                gameLogin ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(shard.Port()), &error, 60000);
-        } else {
-            shard.SetGameServer(gameServer);
-            played = shard.Play(script, &error, 60000);
+    auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
+        do {
+            if (!server.AcceptClient(-1))
+                continue;
+            Say("client connected on %u, seed 0x%08X\n", server.Port(), server.Seed());
+            bool demoGame = false;
+            if (scriptPath.empty()) {
+                demoGame = PlayDemo(server, redirectPort);
+            } else {
+                server.SetGameServer(gameServer);
+                std::string error;
+                if (!server.Play(script, &error, kStepTimeoutMs))
+                    Say("script stopped: %s\n", error.c_str());
+            }
+            const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
+            UntilClientLeaves(server, referee.get());
+        } while (!once);
+    };
+
+    if (pingPort != 0)
+        std::thread(ServePingEchoes, pingPort).detach();
+
+    std::unique_ptr<fakeshard::FakeShard> gameShard;
+    std::thread gameThread;
+    if (gamePort != 0 && scriptPath.empty()) {
+        gameShard = std::make_unique<fakeshard::FakeShard>(gamePort);
+        if (!gameShard->IsListening()) {
+            std::fprintf(stderr, "testshard: cannot listen on 127.0.0.1:%u\n", gamePort);
+            return 1;
         }
-        if (!played)
-            std::printf("script stopped: %s\n", error.c_str());
-        const auto referee = walk.MakeReferee(gameLogin, !demoWorld);
-        ServeClient(shard, referee.get(), [](const std::vector<uint8_t>& message) {
-            std::printf("client message 0x%02X, %zu bytes\n", message[0], message.size());
-            std::fflush(stdout);
-        });
-        shard.CloseClient();
-        std::printf("client gone\n");
-        std::fflush(stdout);
-    } while (!once);
+        if (log.IsOpen())
+            gameShard->SetMessageLog(&log);
+        Say("testshard: game server on 127.0.0.1:%u\n", gameShard->Port());
+        gameThread = std::thread([&] { serve(*gameShard, gameShard->Port()); });
+    }
+    serve(shard, gameShard ? gameShard->Port() : shard.Port());
+    // With --once the game server serves its one client too.
+    if (gameThread.joinable())
+        gameThread.join();
     return 0;
 }
