@@ -119,7 +119,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "CRichTextGump", "gump framework: rich text", kRichText },
-    { "GetDragGump", "gump framework: drag and drop", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
     { "LoadDesktopLayout", "gump framework: desktop", kGump },
@@ -131,6 +130,8 @@ constexpr WaitingHook kRows[] = {
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
+    { "CContainerGump::DropItemAt", "character windows: containers", kCharacterGumps },
+    { "CPaperdollGump::WornItemAt", "character windows: paperdoll", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },

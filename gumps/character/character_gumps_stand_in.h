@@ -36,6 +36,13 @@ public:
     uint32_t serial;
     // The war-mode button's pictures: normal, pressed, hover.
     uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
+    // The free layer marked for a dragged item that could be worn there, -1 for none.
+    int markedLayer = -1;
+    int markBlink = 0;
+    int redrawRequests = 0;
+    void SetNeedsRedraw() { ++redrawRequests; }
+    // The worn item drawn at a local point; the paperdoll's own drawing has none yet.
+    CWorldObject* WornItemAt(int, int) { return nullptr; }
 };
 
 // A container's window; its contents are drawn by the container windows proper.
@@ -48,6 +55,9 @@ public:
         this->artId = artId;
     }
     bool IsContainerGump() const override { return true; }
+    // Drops the dragged item (a picture w x h) at a local point: at the point, its picture kept
+    // inside the window; false when the window does not take it.
+    bool DropItemAt(int px, int py, int w, int h);
 };
 
 // The amount window of a pile (stack splitting).
