@@ -24,6 +24,7 @@
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
+#include "net/extended_message.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
 #include "net/movement_messages.h"
@@ -63,6 +64,7 @@ void InstallNetworkWiring()
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
     RegisterContainerHandlers();
+    RegisterExtendedMessageHandler();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

@@ -15,6 +15,7 @@ constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
+constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kFrame = "render/frame_stand_in.h";
@@ -51,7 +52,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
     { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
-    { "messages 0xBF", "message handlers: extended message", "" },
     { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
     { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
@@ -128,6 +128,20 @@ constexpr WaitingHook kRows[] = {
     { "ProcessReopenQueue", "character windows: containers", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
+
+    { "SendHelpMail", "messenger: help mail", kExtended },
+    { "HandlePartyCommand", "party", kExtended },
+    { "HandlePropertyRevision", "character windows: item properties", kExtended },
+    { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
+    { "HandleHelpCommand", "help", kExtended },
+    { "SetStatusGumpLocks", "character windows: status", kExtended },
+    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
+    { "HandleHouseDesignRevision", "house designer", kExtended },
+    { "HandleHouseCustomisation", "house designer", kExtended },
+    { "ClearActiveAbility", "combat abilities", kExtended },
+    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
+    { "SetIconState", "spell and ability icons", kExtended },
+    { "OpenRaceChangeWindow", "race change window", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CContainerGump::DropItemAt", "character windows: containers", kCharacterGumps },
