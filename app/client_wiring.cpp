@@ -37,6 +37,7 @@
 #include "render/picking.h"
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
+#include "world/update_range.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -153,6 +154,9 @@ void InstallOptionWiring()
     hooks.setMusicEnabled = SetMusicEnabled;
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
+    hooks.setRangeColouring = SetRangeColorEnabled;
+    // The setting may have been read before the hook was there.
+    SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

@@ -35,7 +35,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::setRangeColouring", "update range", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
@@ -175,7 +174,6 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
-    { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },
@@ -184,8 +182,6 @@ constexpr WaitingHook kRows[] = {
     { "RemoveFromTargetList", "target lists", kWorld },
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "ResetUpdateRange", "update range", kWorld },
-    { "ApplyUpdateRange", "update range", kWorld },
     { "HostileSerialList", "target lists", kWorld },
     { "FollowerSerialList", "target lists", kWorld },
     { "SyncHostileList", "target lists", kWorld },
@@ -195,7 +191,6 @@ constexpr WaitingHook kRows[] = {
 
     { "UpdateWeather", "weather", kWorldTick },
     { "ShiftWeatherParticles", "weather", kWorldTick },
-    { "UpdateRangeTick", "update range", kWorldTick },
     { "ProcessAutoCastTarget", "target lists", kWorldTick },
     { "AutoTargetPending", "target lists", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },

@@ -1,5 +1,6 @@
 #include "net/movement_messages.h"
 #include "gump/gump_services_stand_in.h"
+#include "world/update_range.h"
 #include "world/world_view_actions.h"
 
 #include <vector>
