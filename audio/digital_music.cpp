@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -117,8 +116,12 @@ void CDigitalMusicPlayer::LoadConfig()
     std::ifstream in(*path, std::ios::binary);
     if (!in)
         return;
+    // Read no further than one chunk past the limit: that is enough to know the file is too large.
     std::string text;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char chunk[4096];
+    while (
+        static_cast<std::streamoff>(text.size()) <= kLargestConfig && (in.read(chunk, sizeof chunk) || in.gcount() > 0))
+        text.append(chunk, static_cast<size_t>(in.gcount()));
     if (static_cast<std::streamoff>(text.size()) > kLargestConfig) {
         ReportError("Music: %s is too large to be a track list; digital music is off", path->c_str());
         return;

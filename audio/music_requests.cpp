@@ -113,7 +113,7 @@ void StopBothPlayers()
 // The music volume goes to the MIDI output (both halves of its volume word) and the digital player.
 void ApplyMusicVolume()
 {
-    const int volume = std::clamp(static_cast<int>(g_music.volume & 0xFF), 0, 255);
+    const int volume = g_music.volume;
     uint32_t word = 0;
     if (g_music.midi && g_music.midi->GetVolume(word)) {
         const uint32_t half = static_cast<uint32_t>(volume) * 256;
@@ -385,13 +385,7 @@ void UpdateCombatMusic()
     CMusicRequestStack& stack = g_stack;
     if (!IsPlayingNow() && stack.TopIsOverride()) {
         stack.Remove(CMusicRequestStack::kOverride);
-        if (!stack.Top()) {
-            stack.m_currentKind = CMusicRequestStack::kNormal;
-            stack.m_currentTrack = -1;
-            StopBothPlayers();
-        } else {
-            stack.Apply();
-        }
+        stack.Apply();
     }
     const CPlayerMobile* player = GetPlayer();
     if (!player)

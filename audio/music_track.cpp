@@ -174,11 +174,7 @@ CMusicTrack::CMusicTrack(platform::SoundDevice& device)
     m_buffer = device.CreateBuffer({ 2, kTrackSampleRate }, kTrackBufferBytes);
     if (!m_buffer)
         return;
-    platform::LockedSoundRange range;
-    if (m_buffer->Lock(0, kTrackBufferBytes, range)) {
-        std::memset(range.part1, 0, range.bytes1);
-        m_buffer->Unlock(range, range.bytes1, 0);
-    }
+    platform::ZeroSoundBuffer(*m_buffer);
     m_buffer->Play(true);
 }
 
@@ -211,11 +207,9 @@ bool CMusicTrack::Open(const std::string& folder, std::string_view entry, std::s
         error = path->string() + " is missing or holds no MPEG audio";
         return false;
     }
-    m_buffer->SetFrequency(static_cast<uint32_t>(source->m_sampleRate));
-    m_buffer->SetVolume(m_state == kFadingIn ? platform::kSoundLevelSilent : m_volume);
     if (option == "loop" || option == "lop")
         source->SetLoop(0, true);
-    m_source = std::move(source);
+    SetSource(std::move(source));
     return true;
 }
 

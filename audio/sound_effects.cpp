@@ -129,7 +129,7 @@ uint32_t PitchFrequency(int pitchPercent)
     if (pitchPercent <= 0)
         return 0;
     const int r = NextSharedRandom() % pitchPercent;
-    const int d = static_cast<int>(static_cast<float>(r) * 0.01f * 22048.0f);
+    const int d = static_cast<int>(static_cast<float>(r) * 0.01f * static_cast<float>(kVoiceSampleRate));
     return static_cast<uint32_t>((NextSharedRandom() & 1) ? kVoiceSampleRate + d : kVoiceSampleRate - d);
 }
 

@@ -8,19 +8,6 @@
 #include "data/data_files.h"
 #include "platform/message_box.h"
 
-namespace {
-
-void ZeroWholeBuffer(platform::SoundBuffer& buffer)
-{
-    platform::LockedSoundRange range;
-    if (!buffer.Lock(0, buffer.Size(), range))
-        return;
-    std::memset(range.part1, 0, range.bytes1);
-    buffer.Unlock(range, range.bytes1, 0);
-}
-
-} // namespace
-
 void ShowSoundError(const char* text) { platform::ShowPlainMessageBox(std::string(text) + " ", "DirectSound Error"); }
 
 int32_t ComputeVoiceVolume(int32_t level, float factor)
@@ -35,7 +22,7 @@ CSoundVoice::CSoundVoice(platform::SoundDevice& device)
         ShowSoundError("Failed to create sound buffer");
         return;
     }
-    ZeroWholeBuffer(*m_buffer);
+    platform::ZeroSoundBuffer(*m_buffer);
     m_buffer->Play(true);
 }
 
@@ -157,7 +144,7 @@ void CSoundVoice::Update()
     if (m_buffer->IsLost()) {
         m_buffer->Restore();
         Free();
-        ZeroWholeBuffer(*m_buffer);
+        platform::ZeroSoundBuffer(*m_buffer);
         m_buffer->Play(true);
     } else if (!m_buffer->IsPlaying()) {
         m_buffer->Play(true);
@@ -166,7 +153,7 @@ void CSoundVoice::Update()
     if (m_silenceWritten >= kVoiceBufferBytes || !m_sampleData || m_length == 0 || m_soundId == kFreeVoice) {
         // A sample that played out has left silence behind it; one that vanished has not.
         if (m_silenceWritten < kVoiceBufferBytes)
-            ZeroWholeBuffer(*m_buffer);
+            platform::ZeroSoundBuffer(*m_buffer);
         Free();
         m_buffer->SetFrequency(0);
     }

@@ -46,7 +46,9 @@ std::unique_ptr<MidiOutput> CreateBuildMidiOutput(SoundDevice* device);
 // Plays silence for each piece's length on the device's mixing clock, then reports its end.
 class SilentMidiOutput final : public MidiOutput {
 public:
-    explicit SilentMidiOutput(SoundDevice* device);
+    // `record`: keep what was asked for TakeRequests (tests); the build's own silent sequencer
+    // keeps nothing, since nobody takes it and the volume alone is asked for every world tick.
+    explicit SilentMidiOutput(SoundDevice* device, bool record = true);
     ~SilentMidiOutput() override;
 
     uint32_t Open(const std::string& path, std::string& error) override;
@@ -56,13 +58,18 @@ public:
     bool GetVolume(uint32_t& word) override;
     bool SetVolume(uint32_t word) override;
 
-    // What was asked, oldest first: "open <path>", "play", "close", "volume <hex word>".
+    // What was asked, oldest first: "open <path>", "play", "close", "volume <hex word>"; empty when
+    // not recording.
     std::vector<std::string> TakeRequests();
 
 private:
     void Tick(int frames);
 
+    // Adds a request to the record when recording (lock_ held).
+    void Record(std::string request);
+
     SoundDevice* device_;
+    const bool record_;
     std::mutex lock_;
     uint32_t nextId_ = 1;
     uint32_t open_ = 0;

@@ -6,7 +6,7 @@ namespace platform {
 // moves on when each one ends.
 std::unique_ptr<MidiOutput> CreateBuildMidiOutput(SoundDevice* device)
 {
-    return std::make_unique<SilentMidiOutput>(device);
+    return std::make_unique<SilentMidiOutput>(device, false);
 }
 
 } // namespace platform

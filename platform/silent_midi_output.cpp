@@ -57,8 +57,9 @@ bool ReadMidiFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std
 
 // ---- SilentMidiOutput ----------------------------------------------------------------------------
 
-SilentMidiOutput::SilentMidiOutput(SoundDevice* device)
+SilentMidiOutput::SilentMidiOutput(SoundDevice* device, bool record)
     : device_(device)
+    , record_(record)
 {
     g_liveSilent.store(this);
     device_->SetStreamSource([this](float*, int frames) { Tick(frames); });
@@ -78,7 +79,7 @@ uint32_t SilentMidiOutput::Open(const std::string& path, std::string& error)
     MidiFileFacts facts;
     const bool ok = ReadMidiFileBytes(path, bytes, error) && ReadMidiFileFacts(bytes, facts, error);
     std::lock_guard<std::mutex> guard(lock_);
-    requests_.push_back("open " + path);
+    Record("open " + path);
     open_ = 0;
     playing_ = false;
     if (!ok)
@@ -91,7 +92,7 @@ uint32_t SilentMidiOutput::Open(const std::string& path, std::string& error)
 bool SilentMidiOutput::Play(uint32_t device, MidiFinished finished)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    requests_.push_back("play");
+    Record("play");
     if (device == 0 || device != open_)
         return false;
     playing_ = true;
@@ -109,7 +110,7 @@ bool SilentMidiOutput::IsPlaying(uint32_t device)
 void SilentMidiOutput::Close(uint32_t device)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    requests_.push_back("close");
+    Record("close");
     if (device == open_) {
         open_ = 0;
         playing_ = false;
@@ -127,9 +128,11 @@ bool SilentMidiOutput::GetVolume(uint32_t& word)
 bool SilentMidiOutput::SetVolume(uint32_t word)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    char text[32];
-    std::snprintf(text, sizeof text, "volume %08X", word);
-    requests_.push_back(text);
+    if (record_) {
+        char text[32];
+        std::snprintf(text, sizeof text, "volume %08X", word);
+        Record(text);
+    }
     volume_ = word;
     return true;
 }
@@ -138,6 +141,12 @@ std::vector<std::string> SilentMidiOutput::TakeRequests()
 {
     std::lock_guard<std::mutex> guard(lock_);
     return std::exchange(requests_, {});
+}
+
+void SilentMidiOutput::Record(std::string request)
+{
+    if (record_)
+        requests_.push_back(std::move(request));
 }
 
 void SilentMidiOutput::Tick(int frames)

@@ -101,6 +101,9 @@ private:
     std::vector<uint8_t> staging_;
 };
 
+// Writes silence over the whole of a buffer.
+void ZeroSoundBuffer(SoundBuffer& buffer);
+
 // A source mixed after the buffers (the MIDI synthesiser): adds `frames` stereo frames, at the
 // device's output rate, to `stereo` (interleaved left, right, full scale 1.0). Runs on the
 // mixing thread, outside the device lock.

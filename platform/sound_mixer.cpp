@@ -171,6 +171,15 @@ uint32_t SoundBuffer::GetFrequency() const
     return frequency_;
 }
 
+void ZeroSoundBuffer(SoundBuffer& buffer)
+{
+    LockedSoundRange range;
+    if (!buffer.Lock(0, buffer.Size(), range))
+        return;
+    std::memset(range.part1, 0, range.bytes1);
+    buffer.Unlock(range, range.bytes1, 0);
+}
+
 void SoundBuffer::MixInto(float* stereo, int frames, int outputRate, std::vector<int16_t>* capture)
 {
     if (!playing_ || lost_ || frames_ == 0)

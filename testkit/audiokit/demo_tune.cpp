@@ -161,7 +161,6 @@ std::vector<int16_t> RenderTune(const Tune& tune, int rate)
             right[first + i] += s * pan;
         }
     }
-    std::vector<int16_t> out(frames * 2);
     std::vector<double> both(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
         both[2 * i] = left[i];
