@@ -31,7 +31,6 @@
 namespace {
 
 constexpr uint32_t kTileFlagWearable = 0x400000;
-constexpr uint32_t kTileFlagPartialHue = 0x40000;
 constexpr int kCensoredArt = 24871;
 constexpr uint32_t kNoContainer = 0xFFFFFFFF;
 constexpr int kReach = 3;
