@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/hook_trace.h"
 #include "app/utilities.h"
 #include "comms/speech_stand_in.h"
 #include "gumps/character/world_view_gump.h"
@@ -105,6 +106,7 @@ int RangeForWindowWidth(int width) { return Clamp((width + 43) / 44 + 3); }
 
 void UpdateRangeTick()
 {
+    TraceHook("UpdateRangeTick");
     if (!GetWorldViewGump())
         return;
     if (g_range.automatic)
