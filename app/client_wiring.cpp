@@ -24,6 +24,7 @@
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
+#include "net/extended_message.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
 #include "net/movement_messages.h"
@@ -39,6 +40,7 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
+#include "world/update_range.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -67,6 +69,7 @@ void InstallNetworkWiring()
     RegisterMovementHandlers();
     RegisterContainerHandlers();
     RegisterSpeechHandlers();
+    RegisterExtendedMessageHandler();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -156,6 +159,9 @@ void InstallOptionWiring()
     hooks.setMusicEnabled = SetMusicEnabled;
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
+    hooks.setRangeColouring = SetRangeColorEnabled;
+    // The setting may have been read before the hook was there.
+    SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

@@ -22,6 +22,7 @@
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
+#include "gumps/character/world_view_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"

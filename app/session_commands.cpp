@@ -27,6 +27,7 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/movement/walk_queue.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

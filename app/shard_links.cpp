@@ -18,6 +18,7 @@
 #include "net/game_connection.h"
 #include "platform/path_resolve.h"
 #include "world/movement/walk_queue.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

@@ -15,10 +15,10 @@ constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
+constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyMessages = "net/party_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
-constexpr const char* kParty = "world/party_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -34,7 +34,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::setRangeColouring", "update range", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
@@ -53,7 +52,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
     { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
-    { "messages 0xBF", "message handlers: extended message", "" },
     { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
@@ -108,7 +106,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "CRichTextGump", "gump framework: rich text", kRichText },
-    { "GetDragGump", "gump framework: drag and drop", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
     { "LoadDesktopLayout", "gump framework: desktop", kGump },
@@ -118,11 +115,24 @@ constexpr WaitingHook kRows[] = {
     { "ProcessReopenQueue", "character windows: containers", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
-    { "ShowWorldViewGump", "character windows: world view", kGump },
 
-    { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
-    { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
+    { "SendHelpMail", "messenger: help mail", kExtended },
+    { "HandlePartyCommand", "party", kExtended },
+    { "HandlePropertyRevision", "character windows: item properties", kExtended },
+    { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
+    { "HandleHelpCommand", "help", kExtended },
+    { "SetStatusGumpLocks", "character windows: status", kExtended },
+    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
+    { "HandleHouseDesignRevision", "house designer", kExtended },
+    { "HandleHouseCustomisation", "house designer", kExtended },
+    { "ClearActiveAbility", "combat abilities", kExtended },
+    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
+    { "SetIconState", "spell and ability icons", kExtended },
+    { "OpenRaceChangeWindow", "race change window", kExtended },
+
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
+    { "CContainerGump::DropItemAt", "character windows: containers", kCharacterGumps },
+    { "CPaperdollGump::WornItemAt", "character windows: paperdoll", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
@@ -149,9 +159,6 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
-    { "IsRangeColorEnabled", "update range", kWorld },
-    { "CPartyMembers::Contains", "party table", kParty },
-    { "GetPartyMembers", "party table", kParty },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },
@@ -161,8 +168,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "ResetUpdateRange", "update range", kWorld },
-    { "ApplyUpdateRange", "update range", kWorld },
     { "HostileSerialList", "target lists", kWorld },
     { "FollowerSerialList", "target lists", kWorld },
     { "SyncHostileList", "target lists", kWorld },
@@ -172,7 +177,6 @@ constexpr WaitingHook kRows[] = {
 
     { "UpdateWeather", "weather", kWorldTick },
     { "ShiftWeatherParticles", "weather", kWorldTick },
-    { "UpdateRangeTick", "update range", kWorldTick },
     { "ProcessAutoCastTarget", "target lists", kWorldTick },
     { "AutoTargetPending", "target lists", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },

@@ -24,7 +24,7 @@
 #include "render/ascii_fonts.h"
 #include "render/unicode_fonts.h"
 #include "world/movement/walk_queue.h"
-#include "world/party_stand_in.h"
+#include "world/party.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

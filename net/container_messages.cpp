@@ -5,6 +5,7 @@
 
 #include "app/report.h"
 #include "comms/system_messages.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"

@@ -6,7 +6,7 @@
 #include "net/message_builders.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"
-#include "world/party_stand_in.h"
+#include "world/party.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "data/language.h"
 #include "data/map.h"
 #include "data/map_view.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
@@ -593,6 +594,8 @@ void PickUpWorldItem(CStaticItem* object, int amount)
         }
     }
     DragRecord& drag = g_drag;
+    // One drag at a time: a picture left from an earlier lift goes first.
+    delete drag.gump;
     drag = DragRecord {};
     drag.x = item->m_x;
     drag.y = item->m_y;
@@ -619,10 +622,11 @@ void PickUpWorldItem(CStaticItem* object, int amount)
             drag.containerSerial = parent->GetSerial();
         }
     }
-    if (CMapGump* view = GetWorldViewGump(); view && view->objectUnderPointer == item)
-        view->objectUnderPointer = nullptr;
+    if (CMapGump* view = GetWorldViewGump())
+        view->ForgetHighlight(item);
     item->Destroy();
     drag.dragging = true;
     SendPickUpRequest(drag.serial, drag.amount);
-    drag.gump = new CDragGump(drag.graphic, drag.displayHue, drag.amount);
+    // The drag gump files itself in the record.
+    new CDragGump();
 }

@@ -8,7 +8,7 @@
 #include "comms/speech_entry_line.h"
 #include "platform/input_messages.h"
 #include "speech_fixture.h"
-#include "world/party_stand_in.h"
+#include "world/party.h"
 #include "world/world_store.h"
 
 namespace {

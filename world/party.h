@@ -1,7 +1,6 @@
 #pragma once
-// The least of the party table that the speech line uses before the world model's party part is
-// built: ten member slots, the pending invitation, the loot and leader flags. The party part
-// replaces this file with the same names.
+// The party table: ten member slots (entry 0 the leader), the pending invitation, the loot and
+// leader flags; and the player's own paperdoll request.
 
 #include <array>
 #include <cstdint>
@@ -27,3 +26,6 @@ public:
 };
 
 CPartyMembers& GetPartyMembers();
+
+// The use request for the player's own serial with bit 0x80000000: the server opens the paperdoll.
+void OpenOwnPaperdoll();
