@@ -23,9 +23,10 @@
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
-#include "net/extended_message.h"
 #include "net/container_messages.h"
+#include "net/extended_message.h"
 #include "net/login_confirm_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
@@ -40,9 +41,9 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
-#include "world/update_range.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
@@ -174,6 +175,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 
 template <typename F> HookSlotState Slot(const char* name, const F& hook) { return { name, static_cast<bool>(hook) }; }

@@ -35,7 +35,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },

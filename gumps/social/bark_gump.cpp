@@ -269,6 +269,14 @@ CBarkGump* CreateBark(CStaticItem* owner, const char* text, uint16_t hue, int fo
     return nullptr;
 }
 
+CBarkGump* ShowCentredBark(const char* text, int font, int hue)
+{
+    CBarkGump* bark = CreateBark(nullptr, text, static_cast<uint16_t>(hue), font, 0);
+    if (bark)
+        bark->MoveTo(GetGameWindowWidth() / 2 - bark->width / 2, GetGameWindowHeight() / 2 - bark->height / 2, false);
+    return bark;
+}
+
 CUnicodeBarkGump* CreateUnicodeBark(
     CStaticItem* owner, const char16_t* text, uint16_t hue, int font, const char* language)
 {

@@ -129,6 +129,10 @@ class CUnicodeBarkGump;
 CUnicodeBarkGump* CreateUnicodeBark(
     CStaticItem* owner, const char16_t* text, uint16_t hue, int font, const char* language);
 
+// A bark for no object (it joins the system-line chain) centred in the game view: the death fade's
+// text.
+CBarkGump* ShowCentredBark(const char* text, int font, int hue);
+
 // One-pixel outline in `colour` around the non-zero pixels of a 16-bit bitmap.
 void OutlineTextBitmap(uint16_t* pixels, int width, int height, uint16_t colour);
 // The bark's 50 % blend of rows: non-zero source pixels are blended with the destination and keep

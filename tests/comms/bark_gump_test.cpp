@@ -181,6 +181,16 @@ TEST_F(BarkGumpTest, RightClickDeletesAndTheSystemLineSitsAboveTheBottom)
     EXPECT_TRUE(line->IsWorldAnchored());
 }
 
+TEST_F(BarkGumpTest, TheDeathFadesTextStandsInTheMiddleOfTheGameView)
+{
+    CBarkGump* bark = ShowCentredBark("You are dead.", 3, 0);
+    ASSERT_NE(bark, nullptr);
+    EXPECT_GT(bark->width, 0);
+    EXPECT_EQ(bark->x, GetGameWindowWidth() / 2 - bark->width / 2);
+    EXPECT_EQ(bark->y, GetGameWindowHeight() / 2 - bark->height / 2);
+    EXPECT_EQ(Journal().back(), "You are dead.");
+}
+
 TEST_F(BarkGumpTest, AnItemInAClosedContainerGetsNoBarkButItsJournalLine)
 {
     auto* box = new CContainerItem(0x40000050, 3701, 0, true);
