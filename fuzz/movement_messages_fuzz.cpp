@@ -14,6 +14,7 @@
 #include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/session_commands.h"
+#include "comms/speech_stand_in.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"
@@ -21,10 +22,12 @@
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
+#include "render/draw_grid.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
+#include "world/overhead_texts.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -40,6 +43,27 @@ void LiftFromBag()
     auto* bag = static_cast<CContainerItem*>(FindObjectBySerial(kBag));
     if (bag && bag->m_contents)
         PickUpWorldItem(bag->m_contents, 0);
+}
+
+// Centres the view on the start point again and destroys the land a walk left beyond it, so that
+// every input starts on the same ground as the first, which built the view whole. Done at the end
+// of an input as well, so that an input frees the land its walk made.
+void ReturnViewToStart()
+{
+    SetViewCenter(100, 100, 0, 0);
+    const MapViewState& view = GetMapViewState();
+    for (CWorldObject*& head : GetWorldDrawGrid().cells) {
+        for (CWorldObject* e = head; e;) {
+            CWorldObject* next = e->m_next;
+            if (e->IsLand()
+                && (std::abs(e->m_x - view.centerX) > kViewLandRadius
+                    || std::abs(e->m_y - view.centerY) > kViewLandRadius)) {
+                UnlinkFromGrid(e);
+                e->Destroy();
+            }
+            e = next;
+        }
+    }
 }
 
 } // namespace
@@ -64,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player->m_stamina = 5;
     player->m_staminaMax = 9;
     player->PlaceAt(100, 100, 0);
-    SetViewCenter(100, 100, 0, 0);
+    ReturnViewToStart();
     CDynamicItem* bag = CreateServerObject(kBag, 3701, 0);
     bag->PlaceAt(101, 100, 0);
     CreateServerObject(0x40000020, 3821, 0)->AddToContainer(static_cast<CContainerItem*>(bag), 10, 10, 0);
@@ -99,7 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!CheckWorldInvariants(&problem))
         std::abort();
 
-    worldkit::DestroyAllWorldObjects();
+    // The land of the view is kept for the next input: only what the input made or changed goes.
+    ReturnViewToStart();
+    worldkit::DestroyWorldObjectsKeepingLand();
+    SavedBarks().clear();
+    JournalLinesForTest().clear();
     ResetPathSearchForTest();
     ResetObjectUpdatesForTest();
     ResetMovementMessagesForTest();
@@ -108,6 +136,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HostileSerialList().clear();
     FollowerSerialList().clear();
     CloseAllGumpsExceptView();
-    ResetMapViewStateForTest();
     return 0;
 }

@@ -57,6 +57,7 @@ ArtSize GumpArtSize(int artId)
 uint16_t TextHueColour(int hue) { return HueColour(hue > 0 ? hue - 1 : 0, 1); }
 
 uint16_t ScreenColour(uint16_t colour555) { return IsBackBuffer565() ? Convert555To565(colour555) : colour555; }
+uint16_t ScreenWhite() { return IsBackBuffer565() ? 0xFFFF : 0x7FFF; }
 
 UnicodeTextStateScope::UnicodeTextStateScope()
     : font_(GetUnicodeFontIndex())

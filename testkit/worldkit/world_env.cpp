@@ -13,6 +13,22 @@
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
+namespace {
+// Every object of the world lists, the player included.
+void DestroyListedObjects()
+{
+    WorldLists& lists = GetWorldLists();
+    while (lists.worldHead)
+        lists.worldHead->Destroy();
+    if (CPlayerMobile* player = GetPlayer())
+        player->Destroy();
+    while (lists.previewHead)
+        lists.previewHead->Destroy();
+    while (lists.placedHead)
+        lists.placedHead->Destroy();
+}
+} // namespace
+
 namespace worldkit {
 
 void StartWorldIn(const std::string& folder, bool mapDataFiles)
@@ -37,6 +53,7 @@ void StartWorldIn(const std::string& folder, bool mapDataFiles)
 }
 
 WorldEnvironment::WorldEnvironment()
+    : ownRegistry_(GetObjectRegistry() == nullptr)
 {
     StartWorldIn(folder_.Path(), false);
     GetWorldDrawGrid().scrollX = 0;
@@ -49,26 +66,27 @@ WorldEnvironment::~WorldEnvironment()
     DestroyAllWorldObjects();
     FreeTileData();
     ShutdownFileManager();
+    // A registry made for this world goes with it, so that the next test starts without one.
+    if (ownRegistry_)
+        DestroyObjectRegistry();
 }
 
 StaticTileData& WorldEnvironment::Tile(int graphic) { return *GetStaticTileData(graphic); }
 
 void DestroyAllWorldObjects()
 {
-    WorldLists& lists = GetWorldLists();
-    while (lists.worldHead)
-        lists.worldHead->Destroy();
-    if (CPlayerMobile* player = GetPlayer())
-        player->Destroy();
-    while (lists.previewHead)
-        lists.previewHead->Destroy();
-    while (lists.placedHead)
-        lists.placedHead->Destroy();
+    DestroyListedObjects();
     for (int y = 0; y < kDrawGridSize; ++y)
         for (int x = 0; x < kDrawGridSize; ++x)
             ClearGridCellObjects(x, y);
     ResetWorldStoreForTest();
     ClearDrawGrid();
+}
+
+void DestroyWorldObjectsKeepingLand()
+{
+    DestroyListedObjects();
+    ResetWorldStoreForTest();
 }
 
 } // namespace worldkit

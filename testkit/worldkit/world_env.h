@@ -1,6 +1,7 @@
 #pragma once
 // A world model ready for tests and benchmarks: live-object registry, tile data in a temporary
-// install folder, an empty draw grid and world lists, and a clean teardown of every object.
+// install folder, an empty draw grid and world lists, and a clean teardown of every object (and
+// of the registry, when the world made it).
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ public:
 
 private:
     datakit::TempInstallFolder folder_;
+    bool ownRegistry_;
 };
 
 // Points the file manager at an install folder and starts the world on it as the client wires and
@@ -31,5 +33,8 @@ void StartWorldIn(const std::string& folder, bool mapDataFiles);
 
 // Destroys every world object, the player included, and empties the grid and the lists.
 void DestroyAllWorldObjects();
+// The same, but the land tiles of the view stay in the grid, so a view kept at one place need not
+// be built again.
+void DestroyWorldObjectsKeepingLand();
 
 } // namespace worldkit
