@@ -13,10 +13,13 @@
 #include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/shell_stand_in.h"
+#include "comms/speech_stand_in.h"
+#include "fuzz/message_records.h"
 #include "gump/gump_manager.h"
+#include "gump/message_box.h"
+#include "gump/property_requests_stand_in.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"
-#include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "net/small_messages.h"
@@ -57,19 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map->m_courseGump = &courseWindow;
     CServerConfigSync::SetUseServerFiles(size % 2 == 0);
 
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const uint8_t selector = data[at];
-        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
-        std::vector<uint8_t> message;
-        message.push_back(kIds[selector % std::size(kIds)]);
-        message.insert(message.end(), data + at + 2, data + at + 2 + length);
-        at += 2 + length;
+    ForEachMessageRecord(data, size, kIds, [map](uint8_t, std::span<const uint8_t> delivered) {
+        std::vector<uint8_t> message(delivered.begin(), delivered.end());
         // Error code 9 saves the desktop, which writes the settings files: not here.
         if (message[0] == 0x53 && message.size() > 1 && message[1] == 9)
             message[1] = 10;
-        if (IsVariableLengthMessage(message[0]))
-            LengthFieldToHostOrder(message);
         try {
             if (message[0] == 0xDB)
                 (void)FormatTransferLog(message, 0);
@@ -80,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (map->GetPinCount() > 1000)
             std::abort();
-    }
+    });
     const char* problem = nullptr;
     if (!CheckWorldInvariants(&problem))
         std::abort();
 
     map->m_courseGump = nullptr;
     (void)TakeBuffIconRecords();
+    (void)TakePendingPropertyRequestsForTest();
+    JournalLinesForTest().clear();
+    (void)TakeShownMessageBoxes();
     CServerConfigSync::SetUseServerFiles(false);
     worldkit::DestroyAllWorldObjects();
     CloseAllGumpsExceptView();

@@ -14,7 +14,6 @@
 #include "gump/property_requests_stand_in.h"
 #include "gumps/character/course_gump_stand_in.h"
 #include "net/message_reader.h"
-#include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "render/dirty_rects.h"
 #include "render/lighting.h"
@@ -33,19 +32,6 @@ constexpr int kSoundStepType = 8;
 // The single-click item-property mode asks for lists one by one.
 constexpr int kSingleClickPropsMode = 3;
 
-// A fixed-length message framed by the table is never short on the wire; one that is (a test, a
-// replay, a handler fed by hand) is reported and dropped rather than acted on with zeros.
-bool IsWhole(std::span<const uint8_t> message, const char* what)
-{
-    if (message.empty())
-        return false;
-    const size_t wanted = GetFixedMessageLength(message[0]);
-    if (message.size() >= wanted)
-        return true;
-    ReportError("%s (0x%02X): %zu bytes, %zu expected; dropped\n", what, message[0], message.size(), wanted);
-    return false;
-}
-
 CMapItem* FindMapItem(uint32_t serial)
 {
     CDynamicItem* object = FindObjectBySerial(serial);
@@ -57,7 +43,7 @@ CMapItem* FindMapItem(uint32_t serial)
 // 0x4E: u32 serial; byte level.
 void HandlePersonalLightMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Personal light"))
+    if (!HasWholeFixedLength(message, "Personal light"))
         return;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
@@ -70,7 +56,7 @@ void HandlePersonalLightMessage(std::span<const uint8_t> message)
 // 0x4F: byte level.
 void HandleGlobalLightMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Global light"))
+    if (!HasWholeFixedLength(message, "Global light"))
         return;
     CMessageReader reader(message);
     const int level = reader.Byte();
@@ -85,7 +71,7 @@ void HandleGlobalLightMessage(std::span<const uint8_t> message)
 // range from the next step on, whatever the server sent.
 void HandleGameTimeMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Game time"))
+    if (!HasWholeFixedLength(message, "Game time"))
         return;
     CMessageReader reader(message);
     SessionState& session = GetSession();
@@ -97,7 +83,7 @@ void HandleGameTimeMessage(std::span<const uint8_t> message)
 // 0x54: byte mode; u16 sound id; u16 (not used); u16 x; u16 y; u16 z.
 void HandlePlaySoundMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Play sound"))
+    if (!HasWholeFixedLength(message, "Play sound"))
         return;
     CMessageReader reader(message);
     const uint8_t mode = reader.Byte();
@@ -130,7 +116,7 @@ void HandlePlaySoundMessage(std::span<const uint8_t> message)
 // 0x6D: u16 value: the track in the low 12 bits (all ones: stop), the request kind in the top 4.
 void HandlePlayMusicMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Play music"))
+    if (!HasWholeFixedLength(message, "Play music"))
         return;
     CMessageReader reader(message);
     const uint16_t value = reader.UInt16();
@@ -141,7 +127,7 @@ void HandlePlayMusicMessage(std::span<const uint8_t> message)
 // 0x72: byte war flag; three fighting-style bytes, sent back with every later war-mode request.
 void HandleWarModeMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "War mode"))
+    if (!HasWholeFixedLength(message, "War mode"))
         return;
     CMessageReader reader(message);
     const uint8_t flag = reader.Byte();
@@ -154,7 +140,7 @@ void HandleWarModeMessage(std::span<const uint8_t> message)
 // 0x90: u32 map serial; u16 gump art; u16 left x, top y, right x, bottom y, width, height.
 void HandleCourseMapDisplayMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Course map"))
+    if (!HasWholeFixedLength(message, "Course map"))
         return;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
@@ -171,7 +157,7 @@ void HandleCourseMapDisplayMessage(std::span<const uint8_t> message)
 // 0x56: u32 map serial; byte action; byte value; u16 x; u16 y.
 void HandleCourseMapPlotMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Course map plot"))
+    if (!HasWholeFixedLength(message, "Course map plot"))
         return;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
@@ -195,7 +181,7 @@ void HandleCourseMapPlotMessage(std::span<const uint8_t> message)
 // 0xBA: byte show; u16 x; u16 y.
 void HandleQuestArrowMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Quest arrow"))
+    if (!HasWholeFixedLength(message, "Quest arrow"))
         return;
     CMessageReader reader(message);
     const uint8_t show = reader.Byte();
@@ -234,7 +220,7 @@ void RequestOutdatedPropertyList(uint32_t serial, uint32_t revision, int request
 // 0xDC: u32 serial; u32 revision.
 void HandlePropertyListRevisionMessage(std::span<const uint8_t> message)
 {
-    if (!IsWhole(message, "Property list revision"))
+    if (!HasWholeFixedLength(message, "Property list revision"))
         return;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();

@@ -15,7 +15,6 @@
 #include "gumps/social/damage_number_stand_in.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
-#include "net/message_table.h"
 #include "net/message_writer.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
@@ -123,11 +122,8 @@ void HandleVersionQueryMessage(std::span<const uint8_t> message)
 // 0x0B: u32 serial; u16 amount (the damage-number display reads them).
 void HandleDamageNumberMessage(std::span<const uint8_t> message)
 {
-    if (message.empty() || message.size() < GetFixedMessageLength(message[0])) {
-        ReportError("Damage number (0x0B): %zu bytes; dropped\n", message.size());
-        return;
-    }
-    ShowDamageNumber(message);
+    if (HasWholeFixedLength(message, "Damage number"))
+        ShowDamageNumber(message);
 }
 
 // 0xD0 (var): byte file type; the file's bytes to the end of the message.
