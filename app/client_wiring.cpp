@@ -30,6 +30,7 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
+#include "net/speech_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
@@ -68,6 +69,7 @@ void InstallNetworkWiring()
     RegisterContainerHandlers();
     RegisterSmallMessageHandlers();
     RegisterVersionConfigHandlers();
+    RegisterSpeechHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -200,7 +202,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
-    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
+    // settings-write failure notifier (its own box) and the system-message test sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

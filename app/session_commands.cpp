@@ -9,7 +9,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/season.h"

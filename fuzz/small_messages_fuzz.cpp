@@ -13,7 +13,7 @@
 #include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/shell_stand_in.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "fuzz/message_records.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map->m_courseGump = nullptr;
     (void)TakeBuffIconRecords();
     (void)TakePendingPropertyRequestsForTest();
-    JournalLinesForTest().clear();
+    JournalShutdown();
+    JournalStartup();
     (void)TakeShownMessageBoxes();
     CServerConfigSync::SetUseServerFiles(false);
     worldkit::DestroyAllWorldObjects();

@@ -8,7 +8,7 @@
 #include "app/session_commands.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/def_table.h"
 #include "gump/pointer_gump_stand_in.h"
 #include "gump/property_requests_stand_in.h"

@@ -9,7 +9,7 @@
 #include "app/report.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/damage_number_stand_in.h"

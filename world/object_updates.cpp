@@ -8,7 +8,7 @@
 #include "app/report.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "data/anim_data.h"
 #include "data/language.h"
 #include "data/map.h"
@@ -213,7 +213,7 @@ bool RefreshMobile(CMobile* mobile, uint32_t now)
     }
     if (stepPassed && mobile->m_firstOverheadText) {
         for (CBarkGump* bark = mobile->m_firstOverheadText; bark; bark = bark->GetNextBark())
-            bark->Reposition();
+            bark->FollowOwner();
         CBarkGump::RestackBarks(mobile->m_firstOverheadText);
     }
     UpdateNameLabel(mobile);
@@ -567,7 +567,7 @@ void ShowStaticItemName(CStaticItem* object)
 {
     if (!object || object->m_firstOverheadText || object->IsDynamic())
         return;
-    BarkPrefixKind() = 3;
+    SetJournalPrefix(kJournalPrefixYouSee, {});
     const CWideString name = object->GetName();
     const char16_t empty[1] = { 0 };
     object->AddOverheadTextW(name.GetBuffer() ? name.GetBuffer() : empty, 995, 3, GetLanguageCode(), nullptr);

@@ -144,6 +144,8 @@ std::vector<ScriptStep> DemoGameScript()
 
     ScriptStep play;
     play.expectId = 0x5D;
+    // A character created in place of one played enters the world the same way.
+    play.orId = 0x00;
     play.skipOthers = true;
     play.clientCiphers = kClientStream;
     play.replies.push_back(DemoLoginConfirm());

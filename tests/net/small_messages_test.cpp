@@ -26,7 +26,6 @@
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
 #include "gump/property_requests_stand_in.h"
-#include "gumps/login/char_creation_stand_in.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"

@@ -13,7 +13,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/shell_stand_in.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"

@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "data/map_view.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"

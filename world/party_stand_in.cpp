@@ -1,0 +1,17 @@
+#include "world/party_stand_in.h"
+
+bool CPartyMembers::Contains(uint32_t serial) const
+{
+    for (const Member& m : members)
+        if (m.serial == serial)
+            return true;
+    return false;
+}
+
+void CPartyMembers::Clear() { members = {}; }
+
+CPartyMembers& GetPartyMembers()
+{
+    static CPartyMembers party;
+    return party;
+}
