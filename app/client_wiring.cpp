@@ -31,7 +31,9 @@
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/small_messages.h"
 #include "net/speech_messages.h"
+#include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -64,11 +66,12 @@ void InstallNetworkWiring()
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
-    RegisterLogoutHandler();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
     RegisterContainerHandlers();
+    RegisterSmallMessageHandlers();
+    RegisterVersionConfigHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
 }

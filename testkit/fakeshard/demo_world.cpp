@@ -14,6 +14,8 @@ namespace {
 
     constexpr uint16_t kX = datakit::kDemoStartX;
     constexpr uint16_t kY = datakit::kDemoStartY;
+    // The light of early evening: a little dimmer than full day (0), far from night (30).
+    constexpr uint8_t kDemoLightLevel = 6;
 
     // A world item (0x1A): the amount only when it is not 1, the hue and flags only when not 0.
     Bytes Item(
@@ -154,6 +156,11 @@ std::vector<ScriptStep> DemoGameScript()
     play.replies.push_back(Wire(0x55).Fixed());
     for (auto& m : DemoWorldMessages())
         play.replies.push_back(std::move(m));
+    // Early evening: the clock, a dimmer light, the theme asked for and a chime by the house.
+    play.replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
+    play.replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
+    play.replies.push_back(Wire(0x6D).U16(0).Fixed());
+    play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
     return { gameLogin, play };
 }
 
