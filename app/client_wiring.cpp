@@ -26,9 +26,11 @@
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/status_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -63,6 +65,8 @@ void InstallNetworkWiring()
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
     RegisterContainerHandlers();
+    RegisterMobileAttributeHandlers();
+    RegisterStatusHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

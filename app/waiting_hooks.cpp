@@ -21,6 +21,7 @@ constexpr const char* kFrame = "render/frame_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
+constexpr const char* kParty = "world/party_members_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -49,11 +50,10 @@ constexpr WaitingHook kRows[] = {
 
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
-    { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
+    { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
     { "messages 0xBF", "message handlers: extended message", "" },
     { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
-    { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -130,10 +130,12 @@ constexpr WaitingHook kRows[] = {
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowWorldViewGump", "character windows: world view", kGump },
+    { "RecolourReticle", "gump framework: target reticle", kGump },
 
     { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
     { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
+    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
@@ -162,6 +164,9 @@ constexpr WaitingHook kRows[] = {
     { "ClassifyTargetCandidate", "target lists", kWorldMessages },
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
+
+    { "CPartyMembers::Contains", "party", kParty },
+    { "CPartyMembers::Find", "party", kParty },
 
     { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },

@@ -78,6 +78,7 @@ TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
 void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
+void RecolourReticle(uint32_t, int, int) { }
 bool LoadDesktopLayout()
 {
     TraceHook("LoadDesktopLayout");

@@ -63,6 +63,8 @@ std::u16string GetGumpArtTooltipText(int number);
 // The world view gump's visibility and the desktop layout (the layout file itself is the
 // framework's).
 void ShowWorldViewGump();
+// The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
+void RecolourReticle(uint32_t serial, int hits, int maximum);
 // Loads the desktop layout; true when it placed the main window.
 bool LoadDesktopLayout();
 // The property lists cached per object; emptied so that every list is asked for again.

@@ -1,5 +1,7 @@
 #include "gumps/character/character_gumps_stand_in.h"
 
+#include "gump/gump_manager.h"
+
 namespace {
 CMapGump* g_worldView = nullptr;
 } // namespace
@@ -14,3 +16,11 @@ CMapGump::~CMapGump()
 }
 
 void EndItemPropertiesHover() { }
+
+CGump* FindTargetGumpBySerial(uint32_t serial)
+{
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsTargetGump() && gump->ownerSerial == serial)
+            return gump;
+    return nullptr;
+}
