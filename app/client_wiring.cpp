@@ -34,10 +34,12 @@
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
+#include "render/lighting.h"
 #include "render/picking.h"
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
+#include "render/world_pass.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
@@ -148,15 +150,26 @@ void InstallOptionWiring()
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
     hooks.setCharacterHues = SetCharacterHues;
-    // The drawing code's colour arithmetic stays 5-5-5; only the back buffer's format follows Use565.
-    hooks.useDrawColours565 = SetBackBuffer565;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
+    // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
+    // drawn unconverted, so Use565 chooses only the full-screen surface, which presentation converts to.
+    hooks.useDrawColours565 = [](bool) { ResetDrawColourConstants(); };
     hooks.setSoundEnabled = SetSoundEnabled;
     hooks.setMusicEnabled = SetMusicEnabled;
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
+}
+
+// ---- The frame's world and light passes ----
+
+void InstallFrameWiring()
+{
+    FrameHooks& frame = GetFrameHooks();
+    frame.drawWorldInRect = DrawWorldInRect;
+    frame.applyLighting = ApplyLighting;
+    frame.applyColoredLighting = ApplyColoredLighting;
 }
 
 template <typename F> HookSlotState Slot(const char* name, const F& hook) { return { name, static_cast<bool>(hook) }; }
@@ -169,6 +182,7 @@ void InstallClientWiring()
     InstallWorldWindowWiring();
     InstallDataWiring();
     InstallOptionWiring();
+    InstallFrameWiring();
 }
 
 std::vector<HookSlotState> DescribeHookSlots()
@@ -245,5 +259,12 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setRangeColouring", o.setRangeColouring));
     slots.push_back(Slot("OptionHooks::setCharacterHues", o.setCharacterHues));
     slots.push_back(Slot("OptionHooks::addSearchFolder", o.addSearchFolder));
+
+    const FrameHooks& frame = GetFrameHooks();
+    slots.push_back(Slot("FrameHooks::drawWorldInRect", frame.drawWorldInRect));
+    slots.push_back(Slot("FrameHooks::applyLighting", frame.applyLighting));
+    slots.push_back(Slot("FrameHooks::applyColoredLighting", frame.applyColoredLighting));
+    slots.push_back(Slot("FrameHooks::placeMultiPreview", frame.placeMultiPreview));
+    slots.push_back(Slot("FrameHooks::showCentredBark", frame.showCentredBark));
     return slots;
 }

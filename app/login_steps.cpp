@@ -39,7 +39,6 @@
 #include "net/server_list_messages.h"
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
-#include "render/frame_stand_in.h"
 #include "render/transparency_circle.h"
 #include "render/unicode_fonts.h"
 #include "world/world_objects.h"

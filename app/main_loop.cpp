@@ -20,7 +20,7 @@
 #include "platform/accelerators.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"

@@ -28,7 +28,7 @@
 #include "platform/clipboard.h"
 #include "platform/display.h"
 #include "platform/pointer_timer.h"
-#include "render/frame_stand_in.h"
+#include "render/present.h"
 #include "render/view_state.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -90,6 +90,9 @@ void OnSize(intptr_t lParam)
         g_state.clientWidth = view.gameWidth;
         g_state.clientHeight = view.gameHeight;
     }
+    // The back buffer covers the drawing area.
+    ::BackBuffer().width = g_state.clientWidth;
+    ::BackBuffer().height = g_state.clientHeight;
     RecreateBackBufferDC();
 }
 
@@ -445,8 +448,9 @@ void SwitchToWindowed()
     {
         std::lock_guard<CriticalSection> hold(PresentLock());
         MainWindow& window = GetMainWindow();
-        window.SetBordered(true);
         LeaveFullScreen();
+        // A window's frame can change only outside full screen.
+        window.SetBordered(true);
         g_state.fullScreen = false;
         window.SetClientSize(g_state.windowedWidth, g_state.windowedHeight);
     }

@@ -50,7 +50,7 @@
 #include "platform/window.h"
 #include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
 #include "world/movement/path_search.h"

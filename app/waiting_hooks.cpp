@@ -17,7 +17,6 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kFrame = "render/frame_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
@@ -36,6 +35,8 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "OptionHooks::setRangeColouring", "update range", "" },
+    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
+    { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
@@ -105,6 +106,7 @@ constexpr WaitingHook kRows[] = {
     { "GetSpeechEntryLine", "speech: entry line", kSpeech },
     { "CreateSpeechEntryLine", "speech: entry line", kSpeech },
     { "DestroySpeechEntryLine", "speech: entry line", kSpeech },
+    { "RefreshSpeechLineFrameRate", "speech: entry line", kSpeech },
     { "SendSpeechMessage", "speech", kSpeech },
     { "SendSpeechMessageA", "speech", kSpeech },
     { "SpeakText", "speech", kSpeech },
@@ -154,11 +156,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
 
-    { "RenderFrame", "rendering: frame", kFrame },
-    { "EnterFullScreen", "rendering: surfaces", kFrame },
-    { "LeaveFullScreen", "rendering: surfaces", kFrame },
-    { "ScrollViewAndInvalidate", "rendering: world draw pass", kFrame },
-
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
     { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
     { "ClassifyTargetCandidate", "target lists", kWorldMessages },
@@ -176,6 +173,7 @@ constexpr WaitingHook kRows[] = {
     { "AddToTargetLists", "target lists", kWorld },
     { "RemoveFromTargetList", "target lists", kWorld },
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
+    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "ResetUpdateRange", "update range", kWorld },
     { "ApplyUpdateRange", "update range", kWorld },

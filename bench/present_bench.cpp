@@ -9,6 +9,8 @@
 #include "platform/back_buffer.h"
 #include "platform/display.h"
 #include "platform/frame_presenter.h"
+#include "render/back_buffer.h"
+#include "render/present.h"
 
 namespace {
 
@@ -91,5 +93,43 @@ void BM_BareSdlUpdateAndCopy(benchmark::State& state)
     SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_BareSdlUpdateAndCopy)->Arg(0)->Arg(1)->ArgName("rgb565");
+
+// The renderer's PresentFrame of an 800x600 ring through the same presenter: windowed with the
+// ring at its start (one upload) or mid-buffer (four uploads), and full screen (two linear copies
+// into the locked surface, converted for a 5-6-5 surface).
+void BM_RenderPresentFrame(benchmark::State& state)
+{
+    SDL_Window* window = OpenWindow();
+    if (!window) {
+        state.SkipWithError("no video");
+        return;
+    }
+    const bool ring = state.range(0) != 0, fullScreen = state.range(1) != 0;
+    {
+        platform::FramePresenter presenter;
+        if (!presenter.Attach(window)) {
+            state.SkipWithError("no renderer");
+        } else {
+            SetPresentSurfaceForTest(&presenter);
+            CreateBackBuffer(kWidth, kHeight);
+            BackBufferState& buffer = BackBuffer();
+            for (size_t i = 0; i < buffer.pixels.size(); ++i)
+                buffer.pixels[i] = static_cast<uint16_t>(i * 31);
+            SetRingStart(ring ? 123 * kWidth + 456 : 0);
+            buffer.fullScreenActive = fullScreen;
+            buffer.surfaceIs565 = fullScreen;
+            for (auto _ : state)
+                PresentFrame();
+            state.SetItemsProcessed(state.iterations());
+            state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 2);
+            buffer.fullScreenActive = buffer.surfaceIs565 = false;
+            SetRingStart(0);
+            ReleaseBackBufferBitmap();
+            SetPresentSurfaceForTest(nullptr);
+        }
+    }
+    SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_RenderPresentFrame)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "ring", "fullscreen565" });
 
 } // namespace

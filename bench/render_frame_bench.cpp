@@ -1,14 +1,15 @@
-// One frame tick's drawing of an 800x600 back buffer in the main window (the frame tick's path:
-// the present lock, the texture upload, the copy and the present), to set beside the bare SDL
-// calls of present_bench.
+// One frame tick's drawing of an 800x600 back buffer in the main window with nothing dirty (the
+// frame tick's path: the gumps' pass, the present lock, the texture upload, the copy and the
+// present), to set beside the bare SDL calls of present_bench.
 
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
 #include "app/main_window.h"
+#include "net/connection_registry.h"
 #include "platform/display.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "render/view_state.h"
 
 namespace {
@@ -24,6 +25,8 @@ void BM_RenderFrame(benchmark::State& state)
         state.SkipWithError("no video");
         return;
     }
+    // The frame draws only while a game connection exists (as it always does once the pump ran).
+    EnsureGameConnection();
     CreateBackBuffer(800, 600);
     BackBufferState& buffer = BackBuffer();
     for (size_t i = 0; i < buffer.pixels.size(); ++i)

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/options.h"
 #include "app/session.h"
 #include "app/spam_limiter.h"
 #include "net/message_writer.h"
@@ -63,6 +64,12 @@ bool CSpeechEntryLine::OnKeyDown(int virtualKey, intptr_t flags)
 }
 
 CSpeechEntryLine* GetSpeechEntryLine() { return g_speechLine.get(); }
+
+void RefreshSpeechLineFrameRate()
+{
+    if (GetOptions().frameCounter && g_speechLine)
+        g_speechLine->Refresh();
+}
 void CreateSpeechEntryLine() { g_speechLine = std::make_unique<CSpeechEntryLine>(); }
 void DestroySpeechEntryLine() { g_speechLine.reset(); }
 

@@ -33,6 +33,9 @@ public:
 CSpeechEntryLine* GetSpeechEntryLine();
 void CreateSpeechEntryLine();
 void DestroySpeechEntryLine();
+// Last in every frame: with the frame-rate display on (FrameCounter), sets the line's text again so
+// that its frames-per-second prefix is current.
+void RefreshSpeechLineFrameRate();
 
 // Builds and sends 0xAD at once, without the limiter, with the session's speech or emote hue
 // and font. Trailing blanks are not sent; mode 2 (emote) is sent as "*text*".

@@ -12,6 +12,8 @@ struct HueEntry {
 };
 
 constexpr int kHueCount = 3000;
+// The hue of what the player sees greyed: hidden and dead figures, and everything while he is dead.
+inline constexpr uint16_t kGreyHue = 995;
 
 // Reads hues.mul, then makes every colour that is 0 or has bit 15 set into 1, so that no hue colour is
 // transparent or outside RGB555 (also when the file is missing).

@@ -26,10 +26,13 @@ CChildPanelGump* CChildPanelGump::PanelParent() const
     return static_cast<CChildPanelGump*>(parent);
 }
 
-void CChildPanelGump::ToParent(int& px, int& py) const
+void CChildPanelGump::ForwardToParent(void (CGump::*handler)(int, int), int px, int py)
 {
+    if (!parent || !IsValidGump(parent))
+        return;
     LocalToScreen(px, py);
     parent->ScreenToLocal(px, py);
+    (parent->*handler)(px, py);
 }
 
 void CChildPanelGump::Notify(int code, const char16_t* text, CGump*)
@@ -46,38 +49,17 @@ void CChildPanelGump::OnChildPanelClosed(CGump*) { }
 void CChildPanelGump::OnChildPanelTextsClosed(CGump*, const char16_t*, const char16_t*) { }
 void CChildPanelGump::OnFocusLost() { }
 
-void CChildPanelGump::OnLeftButtonDown(int px, int py)
-{
-    if (!parent || !IsValidGump(parent))
-        return;
-    ToParent(px, py);
-    parent->OnLeftButtonDown(px, py);
-}
+void CChildPanelGump::OnLeftButtonDown(int px, int py) { ForwardToParent(&CGump::OnLeftButtonDown, px, py); }
 
-void CChildPanelGump::OnLeftButtonUp(int px, int py)
-{
-    if (!parent || !IsValidGump(parent))
-        return;
-    ToParent(px, py);
-    parent->OnLeftButtonUp(px, py);
-}
+void CChildPanelGump::OnLeftButtonUp(int px, int py) { ForwardToParent(&CGump::OnLeftButtonUp, px, py); }
 
 void CChildPanelGump::OnRightButtonDown(int, int) { }
 
-void CChildPanelGump::OnRightButtonUp(int px, int py)
-{
-    if (!parent || !IsValidGump(parent))
-        return;
-    ToParent(px, py);
-    parent->OnRightButtonUp(px, py);
-}
+void CChildPanelGump::OnRightButtonUp(int px, int py) { ForwardToParent(&CGump::OnRightButtonUp, px, py); }
 
 void CChildPanelGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!parent || !IsValidGump(parent))
-        return;
-    ToParent(px, py);
-    parent->HandleCapturedMouseMove(px, py);
+    ForwardToParent(&CGump::HandleCapturedMouseMove, px, py);
 }
 
 void CChildPanelGump::OnMouseTick()
@@ -144,12 +126,11 @@ void CChildPanelGump::MakeStrip(bool vertical, int art, int px, int py, int leng
 CScrollBarGump::CScrollBarGump(CGump* owner)
     : CChildPanelGump(owner)
 {
-    upButton = new CButtonGump(
-        0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kUpArt, kUpArt + 1, false);
+    upButton = new CButtonGump(0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kUpArt, kUpArt + 1, false);
     upButton->SetCommand(0);
     upButton->AddToParent(this, 0);
-    downButton = new CButtonGump(
-        0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kDownArt, kDownArt + 1, false);
+    downButton
+        = new CButtonGump(0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kDownArt, kDownArt + 1, false);
     downButton->SetCommand(1);
     downButton->AddToParent(this, 0);
     thumb = new CThumbGump(0, 0, true, 0, this, kThumbArt);

@@ -63,8 +63,8 @@ public:
 protected:
     // The parent when it is a family member, else null.
     CChildPanelGump* PanelParent() const;
-    // The local point in the parent's coordinates.
-    void ToParent(int& px, int& py) const;
+    // Hands a mouse event at a local point to the live parent, in the parent's coordinates.
+    void ForwardToParent(void (CGump::*handler)(int, int), int px, int py);
 };
 
 class CScrollBarGump : public CChildPanelGump {

@@ -243,7 +243,7 @@ CScrollChoiceGump::CScrollChoiceGump(
         CWideString text;
         GetClilocString(text, kSortTitleCliloc);
         title->SetText(text.GetBuffer() ? std::u16string_view(text.GetBuffer()) : std::u16string_view());
-        title->textColour = ScreenColour(0x7FFF);
+        title->textColour = ScreenWhite();
         title->RenderText();
         title->AddToParent(this, 0);
         // The sort orders are the server list's: the buttons report their command to the owner.

@@ -13,15 +13,15 @@ void DrawGumpArtOnScreen(SpanRoutine span, int artId, int x, int y, const GumpRe
 {
     if (artId == 0)
         return;
-    const platform::SurfaceView screen = ScreenView(clip);
-    if (screen.Width() > 0)
+    for (const platform::SurfaceView& screen : ScreenViews(clip))
         DrawGumpArt(span, artId, x, y, screen);
 }
 
 void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip)
 {
-    const platform::SurfaceView screen = ScreenView(clip);
-    if (screen.Width() > 0 && !image.pixels.empty())
+    if (image.pixels.empty())
+        return;
+    for (const platform::SurfaceView& screen : ScreenViews(clip))
         BlitImageInto(SpanCopyNonZero, image.pixels.data(), image.width, image.height, x, y, MakeRenderTarget(screen));
 }
 
@@ -57,6 +57,7 @@ ArtSize GumpArtSize(int artId)
 uint16_t TextHueColour(int hue) { return HueColour(hue > 0 ? hue - 1 : 0, 1); }
 
 uint16_t ScreenColour(uint16_t colour555) { return IsBackBuffer565() ? Convert555To565(colour555) : colour555; }
+uint16_t ScreenWhite() { return IsBackBuffer565() ? 0xFFFF : 0x7FFF; }
 
 UnicodeTextStateScope::UnicodeTextStateScope()
     : font_(GetUnicodeFontIndex())

@@ -35,6 +35,8 @@ ArtSize GumpArtSize(int artId);
 uint16_t TextHueColour(int hue);
 // A pixel value of the 5-5-5 files in the back buffer's format.
 uint16_t ScreenColour(uint16_t colour555);
+// Full white in the back buffer's format (0x7FFF, or 0xFFFF in 5-6-5).
+uint16_t ScreenWhite();
 
 // Keeps the Unicode font, its space width and its edge shading, and restores them when it ends.
 class UnicodeTextStateScope {

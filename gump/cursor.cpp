@@ -350,15 +350,19 @@ void ComposeCursorIntoBackBuffer()
     GumpRect area;
     if (!IntersectRects({ s.x, s.y, s.x + s.width, s.y + s.height }, screen, area))
         return;
+    // The back buffer is a ring: the screen pixels under the cursor are read and written where
+    // presentation shows them, and the cursor is drawn over a copy of them.
     g_backSave.rect = area;
     g_backSave.pixels.resize(static_cast<size_t>(area.Width()) * area.Height());
-    for (int row = 0; row < area.Height(); ++row) {
-        const uint16_t* from = buffer.pixels.data() + static_cast<size_t>(area.top + row) * buffer.width + area.left;
-        std::copy(from, from + area.Width(), g_backSave.pixels.data() + static_cast<size_t>(row) * area.Width());
-    }
+    CopyScreenRectOut(area, g_backSave.pixels.data(), area.Width());
     g_backSave.valid = true;
-    SetCursorRectOnScreen(
-        DrawCursorImage(s.art, s.x, s.y, buffer.pixels.data(), buffer.width, buffer.height, g_warMode.load()));
+    std::vector<uint16_t> composed = g_backSave.pixels;
+    GumpRect drawn = DrawCursorImage(
+        s.art, s.x - area.left, s.y - area.top, composed.data(), area.Width(), area.Height(), g_warMode.load());
+    CopyScreenRectIn(area, composed.data(), area.Width());
+    if (!drawn.Empty())
+        drawn = drawn.Offset(area.left, area.top);
+    SetCursorRectOnScreen(drawn);
 }
 
 void RemoveCursorFromBackBuffer()
@@ -366,13 +370,8 @@ void RemoveCursorFromBackBuffer()
     if (g_backSave.valid) {
         BackBufferState& buffer = BackBuffer();
         const GumpRect& area = g_backSave.rect;
-        if (area.right <= buffer.width && area.bottom <= buffer.height) {
-            for (int row = 0; row < area.Height(); ++row) {
-                const uint16_t* from = g_backSave.pixels.data() + static_cast<size_t>(row) * area.Width();
-                std::copy(from, from + area.Width(),
-                    buffer.pixels.data() + static_cast<size_t>(area.top + row) * buffer.width + area.left);
-            }
-        }
+        if (area.right <= buffer.width && area.bottom <= buffer.height)
+            CopyScreenRectIn(area, g_backSave.pixels.data(), area.Width());
         g_backSave.valid = false;
     }
     g_changed.store(false);

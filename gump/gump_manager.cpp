@@ -615,8 +615,10 @@ void RecreateBackBufferDC()
     TraceHook("RecreateBackBufferDC");
     const MainWindowState& window = GetMainWindowState();
     BackBufferState& buffer = BackBuffer();
-    if (buffer.width != window.clientWidth || buffer.height != window.clientHeight)
-        CreateBackBuffer(window.clientWidth, window.clientHeight);
+    // The window code (a resize, a mode switch) has set the size the buffer covers; the buffer is made
+    // anew at it, raised to the game view.
+    ReleaseBackBufferBitmap();
+    CreateBackBuffer();
     GrowSaveUnderPlane(buffer.width, buffer.height);
     g_manager.dcPending = false;
 

@@ -9,7 +9,9 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/status_gump.h"
 #include "render/art.h"
-#include "render/frame_stand_in.h"
+#include "render/back_buffer.h"
+#include "render/present.h"
+#include "render/render_target.h"
 #include "render/view_state.h"
 
 namespace {
@@ -90,11 +92,9 @@ void SaveBackBufferRect(const GumpRect& rect)
     if (!IntersectRects(
             rect, { 0, 0, std::min(buffer.width, g_save.width), std::min(buffer.height, g_save.height) }, area))
         return;
-    const size_t count = static_cast<size_t>(area.Width()) * sizeof(uint16_t);
-    for (int row = area.top; row < area.bottom; ++row) {
-        std::memcpy(g_save.plane.data() + static_cast<size_t>(row) * g_save.width + area.left,
-            buffer.pixels.data() + static_cast<size_t>(row) * buffer.width + area.left, count);
-    }
+    // The back buffer is a ring: its screen rows are read where presentation shows them.
+    CopyScreenRectOut(
+        area, g_save.plane.data() + static_cast<size_t>(area.top) * g_save.width + area.left, g_save.width);
     if (g_save.saved.size() < kMaxSaveEntries)
         g_save.saved.push_back(area);
 }
@@ -107,26 +107,19 @@ void RestoreSavedBackgrounds()
         if (!IntersectRects(
                 *it, { 0, 0, std::min(buffer.width, g_save.width), std::min(buffer.height, g_save.height) }, area))
             continue;
-        const size_t count = static_cast<size_t>(area.Width()) * sizeof(uint16_t);
-        for (int row = area.top; row < area.bottom; ++row) {
-            std::memcpy(buffer.pixels.data() + static_cast<size_t>(row) * buffer.width + area.left,
-                g_save.plane.data() + static_cast<size_t>(row) * g_save.width + area.left, count);
-        }
+        CopyScreenRectIn(
+            area, g_save.plane.data() + static_cast<size_t>(area.top) * g_save.width + area.left, g_save.width);
     }
     g_save.saved.clear();
 }
 
 GumpRect GetPresentedRect() { return g_save.presented; }
 
-platform::SurfaceView ScreenView(const GumpRect& clip)
+std::vector<platform::SurfaceView> ScreenViews(const GumpRect& clip)
 {
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.width <= 0 || buffer.height <= 0
-        || buffer.pixels.size() < static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height))
+    if (!BackBuffer().HasPixels())
         return {};
-    platform::SurfaceView view(buffer.pixels.data(), buffer.width, buffer.height, buffer.width * 2);
-    view.SetClip(clip);
-    return view;
+    return BackBufferScreenViews(clip.Intersect(BackBufferRect()));
 }
 
 // ---- The gump's own drawing -----------------------------------------------------------------------------------
@@ -153,9 +146,10 @@ void CGump::Draw(const GumpRect& clip)
         // Only the part the frame really has is drawn, whatever the gump's size says.
         const GumpRect frameRect { rect.left, rect.top, rect.left + frame->width, rect.top + frame->height };
         if (IntersectRects(area, frameRect, area)) {
-            BackBufferState& buffer = BackBuffer();
-            BlitImageRowsClipped(IsTransparent() ? SpanCopyNonZero : SpanCopy, frame->pixels.data(), area, frame->width,
-                frame->height, rect.left, rect.top, buffer.pixels.data(), buffer.width, buffer.height);
+            // Through the ring's pieces, so the frame lands where presentation shows it.
+            for (const platform::SurfaceView& view : BackBufferScreenViews(area))
+                BlitImageInto(IsTransparent() ? SpanCopyNonZero : SpanCopy, frame->pixels.data(), frame->width,
+                    frame->height, rect.left, rect.top, MakeRenderTarget(view));
         }
     }
     for (CGump* child = lastChild; child; child = child->prev) {
@@ -172,8 +166,6 @@ void RedrawGumps(const GumpRect& clip, int present)
     TraceHook("RedrawGumps");
     // FIXME: the menu bar is created, kept in front or removed here by DisableMenubar once it exists.
     if (!clip.Empty()) {
-        // FIXME: when the back buffer becomes a ring, a rectangle that crosses the wrap is split into
-        // pieces that do not; the buffer is linear until then.
         // FIXME: the tooltip chooses its text and, after its delay, is created and drawn last.
         BackToFront([&](CGump* gump) { gump->SaveBackground(clip); });
         BackToFront([&](CGump* gump) { gump->Draw(clip); });

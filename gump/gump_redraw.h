@@ -3,6 +3,8 @@
 // scene plane, the gumps are drawn back to front, the frame is presented and the world pixels go
 // back, so that between frames the back buffer holds the world alone.
 
+#include <vector>
+
 #include "gump/gump.h"
 
 // Most saved rectangles per frame; saves beyond it are copied but not put back.
@@ -20,6 +22,7 @@ void SaveBackBufferRect(const GumpRect& rect);
 void RestoreSavedBackgrounds();
 // The rectangle of the last present, clipped to the screen.
 GumpRect GetPresentedRect();
-// The screen (the back buffer) as a view in screen coordinates, clipped to `clip`: controls that
-// draw their art straight to the screen draw through it.
-platform::SurfaceView ScreenView(const GumpRect& clip);
+// The screen (the back buffer, a ring) as views in screen coordinates, one per piece of `clip` on one
+// side of the ring's seams, each clipped to its piece: controls that draw their art straight to the
+// screen draw the same thing through each.
+std::vector<platform::SurfaceView> ScreenViews(const GumpRect& clip);

@@ -7,6 +7,7 @@
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
+#include "render/present.h"
 #include "render/view_state.h"
 
 namespace {
@@ -40,9 +41,10 @@ CButtonGump* AddButton(CGump* dialog, int x, int y, int art, GumpCallback action
 
 void CentreOnScreen(CGump& gump)
 {
-    const BackBufferState& screen = BackBuffer();
-    gump.x = gump.savedX = gump.iconX = screen.width / 2 - gump.width / 2;
-    gump.y = gump.savedY = gump.iconY = screen.height / 2 - gump.height / 2;
+    // Centred in what the screen shows, which can be less than the buffer before login.
+    const auto [shownWidth, shownHeight] = ShownPictureSize();
+    gump.x = gump.savedX = gump.iconX = shownWidth / 2 - gump.width / 2;
+    gump.y = gump.savedY = gump.iconY = shownHeight / 2 - gump.height / 2;
 }
 
 } // namespace

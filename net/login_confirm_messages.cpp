@@ -29,7 +29,6 @@
 #include "net/message_writer.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
-#include "render/frame_stand_in.h"
 #include "render/world_pass.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/back_buffer.h"
+#include "platform/present_surface.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -13,10 +14,10 @@ struct SDL_Texture;
 
 namespace platform {
 
-class FramePresenter {
+class FramePresenter final : public PresentSurface {
 public:
     FramePresenter();
-    ~FramePresenter();
+    ~FramePresenter() override;
     FramePresenter(const FramePresenter&) = delete;
     FramePresenter& operator=(const FramePresenter&) = delete;
 
@@ -26,18 +27,18 @@ public:
     bool Attached() const { return renderer_ != nullptr; }
 
     // Makes the texture match the picture's size and format; does nothing when they already do.
-    bool SetSourceSize(int width, int height, PixelFormat16 format);
+    bool SetSourceSize(int width, int height, PixelFormat16 format) override;
     int SourceWidth() const { return width_; }
     int SourceHeight() const { return height_; }
 
     // Copies rows into a rectangle of the texture; `pixels` points at the rectangle's first pixel.
     // The rectangle is clipped to the texture.
-    bool Upload(const SurfaceRect& rect, const uint16_t* pixels, int pitchBytes);
+    bool Upload(const SurfaceRect& rect, const uint16_t* pixels, int pitchBytes) override;
     // Direct access to the texture's memory, for linear copies; Unlock before Show.
-    bool Lock(uint16_t*& pixels, int& pitchBytes);
-    void Unlock();
+    bool Lock(uint16_t*& pixels, int& pitchBytes) override;
+    void Unlock() override;
     // Draws the texture to the window and shows it.
-    bool Show();
+    bool Show() override;
 
     // One frame: sizes the texture to the buffer, uploads all of it once and shows it.
     bool Present(const BackBuffer& buffer);
@@ -49,7 +50,7 @@ public:
         lost_ = true;
         deviceLost_ = deviceLost_ || device;
     }
-    bool Lost() const { return lost_; }
+    bool Lost() const override { return lost_; }
 
 private:
     struct Deleters {

@@ -163,11 +163,11 @@ WorldRect GetAnimFrameRect(const AnimFrameView& frame, bool mirrored, int anchor
 {
     WorldRect r;
     r.left = anchorX - (mirrored ? frame.width - frame.centreX : frame.centreX) - 1;
-    r.right = r.left + frame.width;
-    r.bottom = anchorY - frame.centreY - 1;
-    r.top = r.bottom - frame.height;
-    if (frame.centreY >= 0)
-        r.bottom = anchorY;
+    r.top = anchorY - frame.centreY - 1 - frame.height;
+    // Right and bottom are exclusive: with the margin the frame's last column and row lie one past
+    // left + width and top + height, and a redraw of a smaller rectangle would leave them stale.
+    r.right = r.left + frame.width + 1;
+    r.bottom = frame.centreY >= 0 ? anchorY : anchorY - frame.centreY;
     return r;
 }
 

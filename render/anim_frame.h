@@ -47,7 +47,8 @@ void DrawAnimFrame(
 void DrawAnimFrameShadow(bool mirrored, int anchorX, int anchorY, const WorldRect& clip, const AnimFrameView& frame);
 
 // The rectangle of a frame whose anchor is (anchorX, anchorY): the frame's box with one pixel of
-// margin to the left and above; when the centre row is not negative the bottom is the anchor row.
+// margin to the left and above, right and bottom exclusive; when the centre row is not negative the
+// bottom is the anchor row.
 WorldRect GetAnimFrameRect(const AnimFrameView& frame, bool mirrored, int anchorX, int anchorY);
 // Grows `into` to cover `r` as well.
 inline void UniteRect(WorldRect& into, const WorldRect& r)

@@ -1,10 +1,10 @@
-// Corpses on screen: the death pose of the body held in the amount field, and for human bodies the
-// equipment left on it, each in its own death pose, in the world layer order of the corpse's facing.
+#include "render/corpse_draw.h"
 
 #include <algorithm>
 
 #include "data/art_access.h"
 #include "data/def_table.h"
+#include "data/hues.h"
 #include "data/mob_types.h"
 #include "render/anim_frame.h"
 #include "render/anim_index.h"
@@ -16,11 +16,6 @@
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
-namespace {
-
-constexpr uint16_t kGreyHue = 995;
-
-// The death pose of a body, shown only when its frame is below the entry's frame count.
 bool ReadDeathPose(int body, int facing, AnimFrameCopy& out)
 {
     int index = kNoAnimIndex;
@@ -31,6 +26,11 @@ bool ReadDeathPose(int body, int facing, AnimFrameCopy& out)
         return false;
     return out.Take(entry);
 }
+
+int CorpseAnchorX(const CCorpseItem& corpse) { return corpse.m_columnKey * 22 + 1; }
+int CorpseFootLine(const CCorpseItem& corpse) { return (corpse.m_x + corpse.m_y) * 22 - 4 * corpse.m_z + 20; }
+
+namespace {
 
 // The item of the corpse's contents named in its layer table for a layer.
 const CDynamicItem* CorpseLayerItem(const CCorpseItem& corpse, int layer)
@@ -50,10 +50,6 @@ bool CorpseItemBody(const CDynamicItem& item, int* body, uint16_t* hue)
     *body = ThroughBodyDef(GetItemAnimId(&item), hue);
     return *body >= 400 && *body <= 999;
 }
-
-int CorpseAnchorX(const CCorpseItem& corpse) { return corpse.m_columnKey * 22 + 1; }
-int CorpseFootLine(const CCorpseItem& corpse) { return (corpse.m_x + corpse.m_y) * 22 - 4 * corpse.m_z + 20; }
-
 } // namespace
 
 void CCorpseItem::UpdateBounds()
@@ -124,7 +120,7 @@ void CCorpseItem::Draw(const WorldRect& clipIn)
             continue;
         if (playerDead)
             itemHue = kGreyHue;
-        else if (item->GetTileFlags() & 0x40000)
+        else if (item->GetTileFlags() & kTileFlagPartialHue)
             itemHue |= kHuePartialBit;
         DrawAnimFrame(mirrored, itemHue, ax, m_footLine, clip, frame.view);
     }

@@ -1,6 +1,7 @@
 #include "render/item_draw.h"
 
 #include "app/options.h"
+#include "data/hues.h"
 #include "data/map_view.h"
 #include "housing/house_customization_stand_in.h"
 #include "render/draw_grid.h"
@@ -15,12 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kTileFlagWall = 0x10;
-constexpr uint32_t kTileFlagNoDraw = 0x10000;
-constexpr uint32_t kTileFlagPartialHue = 0x40000;
-constexpr uint32_t kTileFlagTranslucent = 0x8;
 constexpr int kCensoredArt = 24871;
-constexpr uint16_t kGreyHue = 995;
 constexpr int kHighlightHueIndex = 53;
 
 struct FlagsOverride {

@@ -21,7 +21,6 @@ int32_t PersonalLightLevel = 0;
 namespace {
 
 constexpr int kNoLight = 100;
-constexpr uint32_t kTileFlagWall = 0x10;
 constexpr uint32_t kTileFlagNoLightCover = 0x4;
 
 constexpr std::array<uint8_t, 32> kCurve1 = { 0, 1, 2, 4, 6, 8, 11, 14, 17, 20, 23, 26, 29, 30, 31, 31, 31, 31, 31, 31,

@@ -9,6 +9,7 @@
 #include "data/art_access.h"
 #include "data/body_conversion.h"
 #include "data/def_table.h"
+#include "data/hues.h"
 #include "data/mob_types.h"
 #include "data/tile_data.h"
 #include "net/connection_registry.h"
@@ -23,8 +24,6 @@
 #include "world/world_store.h"
 
 namespace {
-
-constexpr uint16_t kGreyHue = 995;
 
 const CDefTable* BodyDef() { return GetDefTableSet().Get(CDefTableSet::kBody); }
 
@@ -163,7 +162,7 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
             return;
         uint16_t hue = figure.forced ? figure.hue : worn.hue;
         if (!anyDead || figure.exempt) {
-            if (hue != kGreyHue && (worn.item->GetTileFlags() & 0x40000))
+            if (hue != kGreyHue && (worn.item->GetTileFlags() & kTileFlagPartialHue))
                 hue |= kHuePartialBit;
         } else {
             hue = kGreyHue;

@@ -7,6 +7,7 @@
 #include "housing/house_customization_stand_in.h"
 #include "render/anim_frame.h"
 #include "render/anim_index.h"
+#include "render/corpse_draw.h"
 #include "render/draw_grid.h"
 #include "render/equipment_order.h"
 #include "render/item_draw.h"
@@ -19,16 +20,11 @@ namespace {
 
 bool HitsCorpse(const CCorpseItem& corpse, int px, int py)
 {
-    if (corpse.m_amount >= 1000)
+    AnimFrameCopy pose;
+    if (corpse.m_amount >= 1000 || !ReadDeathPose(corpse.m_amount, corpse.m_direction, pose))
         return false;
-    int index = kNoAnimIndex;
-    int frame = 0;
-    GetCorpseAnimIndex(corpse.m_amount, corpse.m_direction, &index, &frame);
-    const AnimFrameEntry* entry = GetArtCache()->GetAnimFrameAt(index, frame);
-    if (!entry || frame >= entry->frameCount)
-        return false;
-    return HitTestAnimFrame(px, py, IsFacingMirrored(corpse.m_direction), corpse.m_columnKey * 22 + 1,
-        (corpse.m_x + corpse.m_y) * 22 - 4 * corpse.m_z + 20, MakeAnimFrameView(entry));
+    return HitTestAnimFrame(
+        px, py, IsFacingMirrored(corpse.m_direction), CorpseAnchorX(corpse), CorpseFootLine(corpse), pose.view);
 }
 
 // The body, the mount and every uncovered worn layer, each tested as drawn.

@@ -156,3 +156,4 @@ int32_t GetCurrentHue() { return g_currentHue; }
 uint32_t& StipplePhase() { return g_stipplePhase; }
 bool IsBackBuffer565() { return g_backBuffer565; }
 void SetBackBuffer565(bool on) { g_backBuffer565 = on; }
+void ResetDrawColourConstants() { g_backBuffer565 = false; }

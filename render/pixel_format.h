@@ -102,6 +102,11 @@ void SetCurrentHue(int32_t hue);
 int32_t GetCurrentHue();
 // The stipple phase: 0 or all ones, toggled by every stipple span call.
 uint32_t& StipplePhase();
-// The back buffer's format: 5-6-5 (Use565) or 5-5-5. Gump art and text convert to it as they draw.
+// The back buffer's format: 5-6-5 or 5-5-5. Gump art and text convert to it as they draw. The
+// client keeps the back buffer 5-5-5 (Use565 chooses the full-screen surface, which presentation
+// converts to), so the colour arithmetic's fixed 5-5-5 constants always match it.
 bool IsBackBuffer565();
 void SetBackBuffer565(bool on);
+// The settings reader's step before Use565: the colour arithmetic's constants (shifts 10 and 5, the
+// half, quarter and halving masks) are the fixed 5-5-5 ones, and the back buffer stays 5-5-5.
+void ResetDrawColourConstants();

@@ -8,6 +8,7 @@
 #include "data/art_access.h"
 #include "data/body_conversion.h"
 #include "data/def_table.h"
+#include "data/hues.h"
 #include "data/mob_types.h"
 #include "data/tile_data.h"
 #include "net/connection_registry.h"
@@ -129,8 +130,6 @@ constexpr EquipmentOrder kSeatedSouthEast
     = { 25, 20, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21 };
 constexpr EquipmentOrder kSeatedSouth
     = { 25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 21, 20, 6, 2 };
-
-constexpr uint16_t kGreyHue = 995;
 
 // The one seat renderer every seated mobile shares, one at a time.
 struct SeatRenderer {
@@ -338,7 +337,7 @@ bool RenderSeatedFigure(const CMobile& mobile, const SeatedFigure& figure, const
             }
             if (!mobile.IsPlayer() && hue->greyed)
                 h = kGreyHue;
-            if (h != kGreyHue && (item.GetTileFlags() & 0x40000))
+            if (h != kGreyHue && (item.GetTileFlags() & kTileFlagPartialHue))
                 h |= kHuePartialBit;
         }
         RenderSeatedFrame(body, figure.seatFacing, h);

@@ -1,26 +1,17 @@
 #pragma once
-// The view's draw state that the session and the world resets use before the frame renderer is
-// built: the 16-bit back buffer, the scroll start and dirty-rectangle state word, the game area
+// The view's draw state that the session and the world resets use: the scroll start (the back
+// buffer's ring x and ring y, render/back_buffer.h), the dirty-rectangle state word, the game area
 // size and the highlighted object. The light levels are in render/lighting.h; object
 // invalidation is InvalidateWorldObject in render/world_object.h.
 
 #include <cstdint>
-#include <vector>
+
+#include "render/back_buffer.h"
 
 class CWorldObject;
 
-// The 16-bit pixel memory of the game window: rows of width pixels. The view scrolls by moving
-// the scroll start, so the buffer is used as a ring.
-struct BackBufferState {
-    std::vector<uint16_t> pixels;
-    int width = 0;
-    int height = 0;
-};
-BackBufferState& BackBuffer();
-// Makes a width x height buffer of zero pixels.
-void CreateBackBuffer(int width, int height);
-
 struct ViewDrawStateValues {
+    // The ring start as a column and a row of the back buffer.
     int scrollStartX = 0;
     int scrollStartY = 0;
     uint32_t dirtyRectState = 0;

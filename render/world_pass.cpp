@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kTileFlagNoRoofCut = 0x4;
-constexpr uint32_t kTileFlagTranslucent = 0x8;
 
 struct RoofCutMemory {
     int cut = kNoRoofCutZ;

@@ -197,15 +197,3 @@ void CDynamicItem::RefreshStatusGumps(int flagType)
 
 int& DeathFadeCounter() { return g_deathFade; }
 void StartDeathScreen() { g_deathFade = 1; }
-
-bool AdvanceDeathScreen()
-{
-    if (g_deathFade == 0)
-        return false;
-    ++g_deathFade;
-    if (g_deathFade >= 32) {
-        g_deathFade = 0;
-        RequestFullRedraw();
-    }
-    return true;
-}

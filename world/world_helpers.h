@@ -51,10 +51,7 @@ int DirectionAngle(int x1, int y1, int x2, int y2);
 // The animation id of the object's graphic in tile data; -1 for no object.
 int GetItemAnimId(const CStaticItem* object);
 
-// Death screen: message 0x2C starts it; the frame renderer advances it once per frame while a
-// game connection exists (the darkening and the "You are dead." line from step 16 are drawn from
-// the counter), and at 32 it ends with a full redraw.
+// Death screen: message 0x2C starts it; the frame renderer (RenderFrame) advances the counter once
+// per frame while a game connection exists, darkening the picture, and ends it at 32.
 int& DeathFadeCounter();
 void StartDeathScreen();
-// One frame of the death screen; false when it is not running.
-bool AdvanceDeathScreen();

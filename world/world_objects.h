@@ -17,13 +17,17 @@ class CContainerItem;
 class CMobile;
 struct ArtEntry;
 
-// Static tile-data flag bits the world model tests.
+// Static tile-data flag bits the world model and its drawing test.
 constexpr uint32_t kTileFlagBackground = 0x1;
+constexpr uint32_t kTileFlagTranslucent = 0x8;
+constexpr uint32_t kTileFlagWall = 0x10;
 constexpr uint32_t kTileFlagImpassable = 0x40;
 constexpr uint32_t kTileFlagSurface = 0x200;
 constexpr uint32_t kTileFlagBridge = 0x400;
 constexpr uint32_t kTileFlagStackable = 0x800;
+constexpr uint32_t kTileFlagNoDraw = 0x10000;
 constexpr uint32_t kTileFlagFoliage = 0x20000;
+constexpr uint32_t kTileFlagPartialHue = 0x40000;
 constexpr uint32_t kTileFlagMap = 0x100000;
 constexpr uint32_t kTileFlagContainer = 0x200000;
 constexpr uint32_t kTileFlagGivesLight = 0x800000;

@@ -35,6 +35,7 @@ void CMultiTargetPreview::SetForTest(bool exists, bool active)
     g_previewActive = active;
 }
 
+bool CMultiTargetPreview::Exists() { return g_previewExists; }
 bool CMultiTargetPreview::ExistsForTest() { return g_previewExists; }
 
 void RemoveMultiPreviewItems()

@@ -21,6 +21,8 @@ uint32_t GetSelectedTargetSerial();
 namespace CMultiTargetPreview {
 // Drops an active set (false); true when a set exists that is not active (nothing is dropped).
 bool Clear();
+// True while a preview set exists (the frame removes its items after the world pass).
+bool Exists();
 // Test support: a set exists, active or not.
 void SetForTest(bool exists, bool active);
 bool ExistsForTest();

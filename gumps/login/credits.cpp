@@ -15,8 +15,9 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "render/art.h"
-#include "render/frame_stand_in.h"
+#include "render/back_buffer.h"
 #include "render/markup_colours.h"
+#include "render/present.h"
 #include "render/spans.h"
 #include "render/unicode_fonts.h"
 #include "render/view_state.h"
@@ -64,15 +65,14 @@ int ParseNumber(const std::string& text, int fallback)
     return static_cast<int>(std::clamp(value, -100000L, 100000L));
 }
 
-platform::SurfaceView ScreenView()
+// The credits' 640 x 480 screen as views of the back buffer's pieces (the ring's), screen coordinates.
+std::vector<platform::SurfaceView> ScreenViews()
 {
-    BackBufferState& buffer = BackBuffer();
-    if (buffer.pixels.size() < static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height)
-        || buffer.width <= 0)
-        return platform::SurfaceView();
-    platform::SurfaceView view(buffer.pixels.data(), buffer.width, buffer.height, buffer.width * 2);
-    view.SetClip({ 0, 0, std::min(buffer.width, kScreenWidth), std::min(buffer.height, kScreenHeight) });
-    return view;
+    const BackBufferState& buffer = BackBuffer();
+    if (!buffer.HasPixels())
+        return {};
+    return BackBufferScreenViews(
+        { 0, 0, std::min(buffer.width, kScreenWidth), std::min(buffer.height, kScreenHeight) });
 }
 
 } // namespace
@@ -174,18 +174,19 @@ void CCredits::Scroll()
 
 void CCredits::Draw()
 {
-    const platform::SurfaceView view = ScreenView();
-    if (view.Width() == 0)
-        return;
-    view.FillRect({ 0, 0, kScreenWidth, kScreenHeight }, 0);
-    DrawGumpArt(SpanCopyNonZero, 1280, 0, 0, view);
+    const std::vector<platform::SurfaceView> views = ScreenViews();
     const platform::SurfaceRect clip { 0, 0, kScreenWidth, kScreenHeight };
+    for (const platform::SurfaceView& view : views) {
+        view.FillRect(clip, 0);
+        DrawGumpArt(SpanCopyNonZero, 1280, 0, 0, view);
+    }
     int y = kScreenHeight - offset_;
     for (size_t i = static_cast<size_t>(top_); i < lines_.size() && y <= kScreenHeight - 1; ++i) {
         const CCreditsLine& line = lines_[i];
         if (!line.text.empty()) {
             SelectUnicodeFont(line.font);
-            DrawUnicodeText(view, line.text, (kScreenWidth - line.width) / 2, y, line.colour, clip);
+            for (const platform::SurfaceView& view : views)
+                DrawUnicodeText(view, line.text, (kScreenWidth - line.width) / 2, y, line.colour, clip);
             SelectUnicodeFont(0);
         }
         y += line.height;
@@ -257,8 +258,7 @@ bool CCredits::Run()
     while (!finished_)
         Step();
     StopMusic();
-    const platform::SurfaceView view = ScreenView();
-    if (view.Width() != 0) {
+    for (const platform::SurfaceView& view : ScreenViews()) {
         view.FillRect({ 0, 0, kScreenWidth, kScreenHeight }, 0);
         DrawGumpArt(SpanCopyNonZero, 5500, 0, 0, view);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/login_steps.h"
@@ -38,8 +37,6 @@ constexpr int kLoginButtonFlashArt = 5541;
 constexpr const char* kLegalNotice = "Varnhold Online. All rights reserved.";
 
 LoginWebSites g_sites;
-std::string g_profileLanguageForTest;
-bool g_profileLanguageSet = false;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -346,24 +343,9 @@ void ReplayIntroMovie()
 
 std::string GetProfileLanguage()
 {
-    if (g_profileLanguageSet)
-        return g_profileLanguageForTest;
-    const char* lang = std::getenv("LC_MESSAGES");
-    if (!lang || !*lang)
-        lang = std::getenv("LANG");
-    if (!lang || !*lang || !std::strcmp(lang, "C") || !std::strcmp(lang, "POSIX") || !std::strncmp(lang, "C.", 2))
-        return std::string();
-    // en_US -> "enu": the profile's three-letter form for English; other languages keep their
-    // two letters, which never read as English.
-    if (StartsWithNoCase(lang, "en"))
-        return "enu";
-    return std::string(lang, std::min<size_t>(2, std::strlen(lang)));
-}
-
-void SetProfileLanguageForTest(const char* language)
-{
-    g_profileLanguageSet = language != nullptr;
-    g_profileLanguageForTest = language ? language : "";
+    // The system's language code; a system language that is not known reads as none.
+    std::string code = GetSystemLanguageCode();
+    return code == "def" ? std::string() : code;
 }
 
 std::string BuildVersionLine()

@@ -105,9 +105,8 @@ void OpenRatingsWebSite();
 // Leaves the login phase and shows the introduction again; without a movie player, a fresh login
 // screen.
 void ReplayIntroMovie();
-// The language of the user's profile, for the ratings button (test support can set it).
+// The language of the user's profile, for the ratings button ("" when none is known).
 std::string GetProfileLanguage();
-void SetProfileLanguageForTest(const char* language);
 
 // The version line of the account login panel.
 std::string BuildVersionLine();

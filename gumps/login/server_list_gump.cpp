@@ -10,6 +10,7 @@
 #include "data/cliloc.h"
 #include "gump/button_gump.h"
 #include "gump/choice_gumps.h"
+#include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
@@ -147,7 +148,7 @@ CServerListGump::CServerListGump()
         { Title { 155, 1, 88, 1044579 }, Title { 400, 1, 14, 1044577 }, Title { 470, 9, 995, 1044578 } }) {
         CUnicodeInputControl* title = CUnicodeInputControl::CUnicodeInputControlSized(
             t.x, 70, 300, 30, 0, 30, t.font, t.hue, false, false, false);
-        title->textColour = 0x7FFF;
+        title->textColour = ScreenWhite();
         title->SetText(ClilocText(t.cliloc));
         title->RenderText();
         title->AddToParent(this, 0);

@@ -3,7 +3,6 @@
 // time, then a callback. The login windows replace this file with the same names.
 
 #include <cstdint>
-#include <span>
 
 #include "gump/gump.h"
 
@@ -32,10 +31,3 @@ private:
 
 // The splash while it is shown, else null.
 CSplashGump* GetSplashGump();
-
-// Decodes a gump art record (a u32 row offset per row in 32-bit words, then per row the runs
-// {u16 colour, u16 count}, little-endian; colour 0 is transparent) of width x height pixels into the
-// 16-bit pixels of a bufferWidth x bufferHeight buffer with its top left at (x, y). Everything is clipped
-// to the buffer and to the record; false when the record is malformed (what was drawn stays).
-bool DrawGumpArt(std::span<const uint8_t> record, int width, int height, uint16_t* pixels, int bufferWidth,
-    int bufferHeight, int x, int y);

@@ -12,6 +12,7 @@
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "net/connection_registry.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "session_test_support.h"
@@ -207,11 +208,15 @@ TEST_F(MainLoopTest, GumpsAreRedrawnOverAMovieBetweenWorldTicks)
         const auto trace = FrameAt(systemMs);
         return Count(trace, "RedrawGumps") - Count(trace, "RenderFrame");
     };
+    // Frames are drawn while a game connection exists (the pump makes one on its first pass).
+    ResetConnectionRegistryForTests();
+    CreateGameConnection();
     SetMoviePlayingForTest(true);
     EXPECT_EQ(movieRedraws(5000000), 0); // a world tick
     EXPECT_EQ(movieRedraws(5000050), 1);
     SetMoviePlayingForTest(false);
     EXPECT_EQ(movieRedraws(5000150), 0);
+    ResetConnectionRegistryForTests();
 }
 
 TEST_F(MainLoopTest, GameClockStepsEverySecondAndWraps)

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/hook_trace.h"
@@ -11,7 +12,7 @@
 #include "gump/gump.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "session_test_support.h"
 #include "testkit/displaykit/real_display.h"
 
@@ -100,6 +101,31 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     DestroySpeechEntryLine();
     ResetMainWindowForTest();
     ResetMainLoopForTest();
+    MainMessageQueue().Clear();
+    SetMarkerNamespace("");
+}
+
+// A window's frame cannot change while it is full screen: leaving full screen gives the window its
+// frame back only when the frame is restored after leaving.
+TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
+{
+    if (std::string why = displaykit::OpenRealDisplay("test-main-window-frame-"); !why.empty())
+        GTEST_SKIP() << why;
+    ResetMainWindowForTest();
+    MainMessageQueue().Clear();
+    ASSERT_TRUE(CreateMainWindow(0));
+    MainWindow& window = GetMainWindow();
+    const auto borderless = [&window] { return (SDL_GetWindowFlags(window.Handle()) & SDL_WINDOW_BORDERLESS) != 0; };
+    EXPECT_FALSE(borderless());
+    SetFullScreen(true);
+    if (!window.IsFullScreen())
+        GTEST_SKIP() << "no full screen on this display";
+    EXPECT_TRUE(borderless());
+    SetFullScreen(false);
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_FALSE(borderless());
+
+    ResetMainWindowForTest();
     MainMessageQueue().Clear();
     SetMarkerNamespace("");
 }

@@ -22,7 +22,7 @@
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_queue.h"
-#include "render/frame_stand_in.h"
+#include "render/frame.h"
 #include "render/view_state.h"
 #include "session_test_support.h"
 #include "world/world_objects.h"
@@ -152,8 +152,9 @@ TEST_F(MainWindowTest, SizeIsRoundedUpOrSnapsBackToTheGameWindow)
         EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MakeLParam(c.width, c.height)), 0);
         EXPECT_EQ(GetMainWindowState().clientWidth, c.wantWidth);
         EXPECT_EQ(GetMainWindowState().clientHeight, c.wantHeight);
+        // The re-created back buffer is redrawn whole, from the start of its ring.
         EXPECT_EQ(ViewDrawState().scrollStartX, 0);
-        EXPECT_EQ(ViewDrawState().scrollStartY, c.allowResize ? 12 : 0);
+        EXPECT_EQ(ViewDrawState().scrollStartY, 0);
         // The back buffer follows the drawing area.
         EXPECT_EQ(::BackBuffer().width, c.wantWidth);
         EXPECT_EQ(::BackBuffer().height, c.wantHeight);

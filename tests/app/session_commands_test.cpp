@@ -288,8 +288,13 @@ TEST_F(SessionCommandsTest, InstallAndClientDataPaths)
 
 TEST_F(SessionCommandsTest, ClearGameAreaWrapsAroundTheRing)
 {
-    CreateBackBuffer(8, 4);
-    std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), uint16_t(0xFFFF));
+    // A small ring of 8 x 4 pixels.
+    BackBufferState& buffer = BackBuffer();
+    const int savedWidth = buffer.width, savedHeight = buffer.height;
+    const std::vector<uint16_t> savedPixels = buffer.pixels;
+    buffer.width = 8;
+    buffer.height = 4;
+    buffer.pixels.assign(32, 0xFFFF);
     ViewDrawStateValues& view = ViewDrawState();
     const ViewDrawStateValues saved = view;
     view.gameWidth = 4;
@@ -306,6 +311,9 @@ TEST_F(SessionCommandsTest, ClearGameAreaWrapsAroundTheRing)
     ClearBackBuffer();
     EXPECT_EQ(std::count(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0), 32);
     view = saved;
+    buffer.width = savedWidth;
+    buffer.height = savedHeight;
+    buffer.pixels = savedPixels;
 }
 
 TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)

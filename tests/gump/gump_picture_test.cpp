@@ -10,7 +10,7 @@
 #include "gump/gump_redraw.h"
 #include "gump_fixture.h"
 #include "gumps/character/character_gumps_stand_in.h"
-#include "render/frame_stand_in.h"
+#include "render/present.h"
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/imagekit/golden.h"
 
@@ -55,6 +55,10 @@ protected:
         data_.Map();
         GetMainWindowState().clientWidth = kScreenWidth;
         GetMainWindowState().clientHeight = kScreenHeight;
+        // As the window code does: the buffer covers the client area (raised to the game view, so the
+        // picture below is its top-left corner).
+        BackBuffer().width = kScreenWidth;
+        BackBuffer().height = kScreenHeight;
         RecreateBackBufferDC();
         LoadCursorImages();
     }
@@ -115,12 +119,6 @@ TEST_F(GumpPictureTest, NinePartFramesTileEdgesAndCentreBetweenTheCorners)
 
 TEST_F(GumpPictureTest, OverlappingGumpsWithTheCursor)
 {
-    BackBufferState& buffer = BackBuffer();
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x)
-            buffer.pixels[static_cast<size_t>(y * kScreenWidth + x)] = Rgb555(2 + x / 20, 10 + y / 15, 4);
-    const std::vector<uint16_t> world = buffer.pixels;
-
     CGump* back = NewArtGump(nullptr, kWindowArt, 12, 10);
     back->AddToParent(nullptr, 0);
     CGump* front = NewArtGump(nullptr, kWindowArt, 70, 45);
@@ -132,16 +130,33 @@ TEST_F(GumpPictureTest, OverlappingGumpsWithTheCursor)
     EnableSoftwareCursor(true);
     SetCursorKind(kCursorNormal);
     platform::SetPointerPosition(150, 100);
-    RedrawGumps({ 0, 0, kScreenWidth, kScreenHeight }, 0);
-    ComposeCursorIntoBackBuffer();
-    imagekit::Image16 picture(kScreenWidth, kScreenHeight);
-    picture.pixels = buffer.pixels;
-    EXPECT_TRUE(imagekit::MatchesGolden("gump/overlapping_gumps_with_cursor", picture));
+    const BackBufferState& buffer = BackBuffer();
+    const int w = buffer.width, h = buffer.height;
+    // The same picture with the ring at the buffer's start and after a scroll that puts both of the
+    // ring's seams through the windows (screen column 140, row 80).
+    for (const int32_t ringStart : { 0, (h - 80) * w + (w - 140) }) {
+        SCOPED_TRACE(ringStart);
+        SetRingStart(ringStart);
+        std::vector<uint16_t> world(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                world[static_cast<size_t>(y * w + x)] = Rgb555((2 + x / 20) & 31, (10 + y / 15) & 31, 4);
+        CopyScreenRectIn({ 0, 0, w, h }, world.data(), w);
 
-    // Taking the cursor out and presenting leaves the world alone in the buffer.
-    RemoveCursorFromBackBuffer();
-    RedrawGumps({}, 1);
-    EXPECT_EQ(buffer.pixels, world);
+        RedrawGumps({ 0, 0, w, h }, 0);
+        ComposeCursorIntoBackBuffer();
+        imagekit::Image16 picture(kScreenWidth, kScreenHeight);
+        CopyScreenRectOut({ 0, 0, kScreenWidth, kScreenHeight }, picture.pixels.data(), kScreenWidth);
+        EXPECT_TRUE(imagekit::MatchesGolden("gump/overlapping_gumps_with_cursor", picture));
+
+        // Taking the cursor out and presenting leaves the world alone in the buffer.
+        RemoveCursorFromBackBuffer();
+        RedrawGumps({}, 1);
+        std::vector<uint16_t> after(world.size());
+        CopyScreenRectOut({ 0, 0, w, h }, after.data(), w);
+        EXPECT_EQ(after, world);
+    }
+    SetRingStart(0);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/server_list_gump.h"
 #include "net/connection_registry.h"
+#include "render/back_buffer.h"
 #include "render/view_state.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_world.h"
@@ -47,10 +48,7 @@ bool WriteFrame(const fs::path& scratch, const char* name)
     if (buffer.width < 640 || buffer.height < 480)
         return false;
     imagekit::Image16 picture(640, 480);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            picture.At(x, y)
-                = buffer.pixels[static_cast<size_t>(y) * static_cast<size_t>(buffer.width) + static_cast<size_t>(x)];
+    CopyScreenRectOut({ 0, 0, 640, 480 }, picture.pixels.data(), 640);
     return imagekit::WritePng((scratch / (std::string(name) + ".png")).string(), picture);
 }
 

@@ -1,6 +1,7 @@
 // After login the demo world is drawn round the player. A child process runs the client's own
 // start-up on the demo install, logs in to a loopback shard that plays the demo world, draws a few
-// frames and writes its back buffer to a picture; the test then looks at the picture.
+// frames and writes its back buffer to a picture; the test then looks at the picture. Then it walks a
+// few steps and writes the scrolled picture beside a whole redraw of the same moment.
 
 #include <chrono>
 #include <csignal>
@@ -15,9 +16,12 @@
 #include <unistd.h>
 
 #include "demo_session.h"
-#include "render/frame_stand_in.h"
+#include "render/back_buffer.h"
+#include "render/dirty_rects.h"
+#include "render/frame.h"
 #include "render/view_state.h"
 #include "testkit/imagekit/imagekit.h"
+#include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_store.h"
 
@@ -28,6 +32,7 @@ using namespace demo_session;
 enum ViewStop : int {
     kNoWorld = kFirstOwnStop,
     kNoPicture,
+    kNotScrolled,
 };
 
 [[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
@@ -42,10 +47,30 @@ enum ViewStop : int {
     const int width = std::min(GetGameWindowWidth(), buffer.width);
     const int height = std::min(GetGameWindowHeight(), buffer.height);
     imagekit::Image16 picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.At(x, y) = buffer.pixels[static_cast<size_t>(y * buffer.width + x)];
+    // Read as the screen shows it: the buffer is a ring.
+    CopyScreenRectOut({ 0, 0, width, height }, picture.pixels.data(), width);
     if (!imagekit::WritePng((fs::path(scratch) / "view.png").string(), picture))
+        _exit(kNoPicture);
+
+    // Walking scrolls the ring and redraws only the uncovered strips and what moved: the picture
+    // must be the one a whole redraw gives.
+    for (int step = 0; step < 6; ++step) {
+        RequestWalkStep(step < 4 ? 4 : 3, 0, true);
+        for (int frame = 0; frame < 12; ++frame) {
+            PumpNetwork();
+            AdvancePlayerWalk();
+            RenderFrame();
+        }
+    }
+    if (ScreenStart() == 0)
+        _exit(kNotScrolled);
+    CopyScreenRectOut({ 0, 0, width, height }, picture.pixels.data(), width);
+    RequestFullRedraw();
+    RenderFrame();
+    imagekit::Image16 whole(width, height);
+    CopyScreenRectOut({ 0, 0, width, height }, whole.pixels.data(), width);
+    if (!imagekit::WritePng((fs::path(scratch) / "walked.png").string(), picture)
+        || !imagekit::WritePng((fs::path(scratch) / "redrawn.png").string(), whole))
         _exit(kNoPicture);
     _exit(0);
 }
@@ -73,6 +98,16 @@ TEST(WorldView, TheDemoWorldIsDrawnRoundThePlayerAfterLogin)
     }
     EXPECT_LT(empty, 100);
     EXPECT_GT(colours.size(), 200u);
+
+    const std::optional<imagekit::Image16> walked
+        = imagekit::ReadPng((fs::path(scratch.Path()) / "walked.png").string());
+    const std::optional<imagekit::Image16> redrawn
+        = imagekit::ReadPng((fs::path(scratch.Path()) / "redrawn.png").string());
+    ASSERT_TRUE(walked.has_value() && redrawn.has_value());
+    int differing = 0;
+    for (size_t i = 0; i < walked->pixels.size(); ++i)
+        differing += walked->pixels[i] != redrawn->pixels[i];
+    EXPECT_EQ(differing, 0) << "after walking, the scrolled picture differs from a whole redraw";
 }
 
 } // namespace

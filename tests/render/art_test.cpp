@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "render/art.h"
+#include "render/back_buffer.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/renderkit/reference_render.h"
+#include "world/world_helpers.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -344,6 +346,20 @@ TEST_F(ArtTest, ArtIsFoundThroughTheDataFiles)
     EXPECT_EQ(h, 0);
     EXPECT_EQ(GetGumpArtPixel(7, 2, 1), 0x0777);
     EXPECT_EQ(GetGumpArtPixel(8, 0, 0), 0);
+
+    // Land art goes to the back buffer; a missing graphic draws land art 0, bit 15 is not part of it.
+    CreateBackBuffer(GetGameWindowWidth(), GetGameWindowHeight());
+    const SurfaceRect view { 0, 0, GetGameWindowWidth(), GetGameWindowHeight() };
+    DrawLandArt(0x8000 | 9, 100, 50, view);
+    DrawLandArt(5, 200, 50, view);
+    DrawLandArtGrey(9, 300, 50, { 0, 0, 320, 480 });
+    const std::vector<uint16_t>& pixels = BackBuffer().pixels;
+    const size_t row60 = static_cast<size_t>(60 * BackBuffer().width);
+    EXPECT_EQ(pixels[row60 + 121], 0x0999);
+    EXPECT_EQ(pixels[row60 + 221], 0x0111);
+    EXPECT_EQ(pixels[row60 + 319], GreyTable()[0x0999]);
+    EXPECT_EQ(pixels[row60 + 320], 0);
+    ReleaseBackBufferBitmap();
 
     uint16_t target[4 * 3] = {};
     DrawGumpArtClipped(SpanCopy, 7, { 1, 0, 4, 3 }, 0, 0, target, 4, 3);

@@ -148,9 +148,9 @@ TEST_F(DrawGridTest, RecyclingThePlayersCellAsksForAFullRedrawAndKeepsThePlayer)
     player->PlaceAt(10, 10, 0);
     CDynamicItem* item = AllocDynamicItem(0x40000001, 100, 0);
     item->PlaceAt(10, 10, 0);
-    GetDirtyRectState().fullRedraw = false;
+    const uint32_t redraws = GetDirtyRectState().fullRedrawCount;
     ClearGridCell(10, 10);
-    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+    EXPECT_EQ(GetDirtyRectState().fullRedrawCount, redraws + 1);
     EXPECT_TRUE(player->m_placed);
     EXPECT_EQ(FindObjectBySerial(0x40000001), nullptr); // the item was discarded
 }

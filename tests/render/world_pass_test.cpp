@@ -48,7 +48,7 @@ TEST_F(WorldPassTest, TheRoofFloodSpreadsOverPiecesWithinSixOfTheirNeighbour)
     // Any roof piece hides while a cut is on, wherever it stands.
     EXPECT_TRUE(Static(36, 33, kRoofLow)->IsHidden());
     EXPECT_TRUE(Static(40, 40, kRoofHigh)->IsHidden());
-    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+    EXPECT_GT(GetDirtyRectState().fullRedrawCount, 0u);
 
     // Away from the roof the cut is off again, and the change asks for a full redraw.
     scene.StandAt(20, 20, 0, 4, 200, 200);

@@ -175,10 +175,14 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_NE(GetCharacterDataWriter(), nullptr);
 }
 
-TEST_F(ClientStartup, Use565ReachesTheBackBufferFormat)
+TEST_F(ClientStartup, Use565KeepsTheBackBufferAt555)
 {
+    // Art is 5-5-5 and drawn unconverted, so the back buffer stays 5-5-5; Use565 is kept for the
+    // full-screen surface, which presentation converts to.
+    SetBackBuffer565(true);
     ApplyConfigValue(kCfgUse565, "on", 1);
-    EXPECT_TRUE(IsBackBuffer565());
+    EXPECT_FALSE(IsBackBuffer565());
+    EXPECT_TRUE(GetOptions().use565.value);
     ApplyConfigValue(kCfgUse565, "off", 1);
     EXPECT_FALSE(IsBackBuffer565());
 }

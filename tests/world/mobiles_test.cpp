@@ -388,14 +388,4 @@ TEST_F(MobilesTest, ServerArtIsWrittenOnlyForAnEditServerAndOnlyFromBytesTheMess
     GetOptions().hasEditServer = false;
 }
 
-TEST_F(MobilesTest, TheDeathScreenRunsThirtyOneFramesAndEndsWithAFullRedraw)
-{
-    StartDeathScreen();
-    int frames = 0;
-    while (AdvanceDeathScreen())
-        ++frames;
-    EXPECT_EQ(frames, 31);
-    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
-}
-
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(WorldStoreTest, PersonalLightMovesTheGlobalLevelOnlyWhileThePlayerIsInThe
     ResetDirtyRectState();
     player->SetPersonalLight(1);
     EXPECT_EQ(GlobalLightLevel, 11);
-    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+    EXPECT_EQ(GetDirtyRectState().fullRedrawCount, 1u);
     player->RemoveFromWorld();
     EXPECT_EQ(GlobalLightLevel, 10);
     EXPECT_EQ(player->m_lightChange, 1);

@@ -18,7 +18,6 @@
 #include "platform/input_messages.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
-#include "render/frame_stand_in.h"
 #include "render/world_pass.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_test.h"

@@ -20,10 +20,12 @@
 #include "../../gump/control_fixture.h"
 #include "app/options.h"
 #include "gump/choice_gumps.h"
+#include "gump/unicode_input_control.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"
 #include "net/server_list_messages.h"
 #include "net/shard_pinger.h"
+#include "render/pixel_format.h"
 
 namespace {
 
@@ -131,6 +133,25 @@ TEST_F(ServerListTest, SortButtonsOrderTheRowsWithRowsWithoutATimeZoneLast)
         EXPECT_EQ(list->List()->Entry(i).column3, "-");
     }
     delete list;
+}
+
+TEST_F(ServerListTest, ColumnTitlesAreWhiteInBothPixelFormats)
+{
+    for (const auto& [is565, white] : { std::pair { false, 0x7FFF }, std::pair { true, 0xFFFF } }) {
+        SetBackBuffer565(is565);
+        auto* list = new CServerListGump;
+        list->AddToParent(nullptr, 0);
+        int titles = 0;
+        for (CGump* child = list->firstChild; child; child = child->next) {
+            if (!child->IsUnicodeInputControl())
+                continue;
+            EXPECT_EQ(static_cast<CUnicodeInputControl*>(child)->textColour, white) << is565;
+            ++titles;
+        }
+        EXPECT_EQ(titles, 3) << is565;
+        delete list;
+    }
+    SetBackBuffer565(false);
 }
 
 TEST(ServerListColumns, MeasuredFiguresAreFormattedAndNeverNegative)
