@@ -53,33 +53,28 @@ void ShowHitsInTargetWindows(uint32_t serial, uint16_t hits, uint16_t maximum)
         }
 }
 
+// Where each pair is kept: in the mobile and in a bar's record, current value then maximum.
+struct PairPlace {
+    uint16_t CMobile::*value;
+    uint16_t CMobile::*maximum;
+    uint16_t StatusRecord::*shownValue;
+    uint16_t StatusRecord::*shownMaximum;
+};
+
+constexpr PairPlace kPairPlaces[] = {
+    { &CMobile::m_hits, &CMobile::m_hitsMax, &StatusRecord::hits, &StatusRecord::hitsMax },
+    { &CMobile::m_mana, &CMobile::m_manaMax, &StatusRecord::mana, &StatusRecord::manaMax },
+    { &CMobile::m_stamina, &CMobile::m_staminaMax, &StatusRecord::stamina, &StatusRecord::staminaMax },
+};
+
 void StorePair(CMobile* mobile, StatusRecord* record, Pair pair, uint16_t maximum, uint16_t value)
 {
-    switch (pair) {
-    case Pair::kHits:
-        mobile->m_hitsMax = maximum;
-        mobile->m_hits = value;
-        if (record) {
-            record->hitsMax = maximum;
-            record->hits = value;
-        }
-        break;
-    case Pair::kMana:
-        mobile->m_manaMax = maximum;
-        mobile->m_mana = value;
-        if (record) {
-            record->manaMax = maximum;
-            record->mana = value;
-        }
-        break;
-    case Pair::kStamina:
-        mobile->m_staminaMax = maximum;
-        mobile->m_stamina = value;
-        if (record) {
-            record->staminaMax = maximum;
-            record->stamina = value;
-        }
-        break;
+    const PairPlace& place = kPairPlaces[static_cast<int>(pair)];
+    mobile->*place.value = value;
+    mobile->*place.maximum = maximum;
+    if (record) {
+        record->*place.shownValue = value;
+        record->*place.shownMaximum = maximum;
     }
 }
 

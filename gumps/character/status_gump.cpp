@@ -92,6 +92,24 @@ void DrawArtInto(GumpImage& image, int artId, int x, int y, int hue)
     DrawGumpArt(span, artId, x, y, image.View());
 }
 
+// The fill art cut at value / maximum of the width (all of it when the maximum is 0 or below the
+// value), hued when a hue is given.
+void DrawFraction(GumpImage& image, int x, int y, int width, int value, int maximum, int barArt, int hue)
+{
+    const double fraction = maximum <= 0 || maximum < value ? 1.0 : static_cast<double>(value) / maximum;
+    const int shown = static_cast<int>(fraction * width);
+    if (shown <= 0)
+        return;
+    platform::SurfaceView view = image.View();
+    view.SetClip({ x, 0, x + shown, image.height });
+    SpanRoutine span = SpanCopyNonZero;
+    if (hue != 0) {
+        SetCurrentHue(hue);
+        span = SpanHueNonZero;
+    }
+    ::DrawGumpArt(span, barArt, x, y, view);
+}
+
 void DrawText(GumpImage& image, int x, int baselineY, int font, int hue, const char* text, int clipWidth = 0)
 {
     platform::SurfaceView view = image.View();
@@ -376,7 +394,7 @@ void CStatusGump::DrawCompactName(GumpImage& frame)
 }
 
 void CStatusGump::DrawBar(
-    int bx, int by, int barWidth, int barHeight, int value, int maximum, GumpImage& pixels, int barArt, int hue)
+    int bx, int by, int barWidth, int /*barHeight*/, int value, int maximum, GumpImage& pixels, int barArt, int hue)
 {
     const bool party = IsPartyMember(ownerSerial);
     const CMobile* mobile = Mobile();
@@ -384,20 +402,7 @@ void CStatusGump::DrawBar(
         DrawArtInto(pixels, kPartyBackgroundArt, bx, by, 0);
     else
         DrawArtInto(pixels, kBarBackgroundArt, bx, by, mobile ? 0 : kAbsentHue);
-    const double fraction = maximum <= 0 || maximum < value ? 1.0 : static_cast<double>(value) / maximum;
-    const int shown = static_cast<int>(fraction * barWidth);
-    if (shown <= 0)
-        return;
-    // The bar art is cut at the shown width; its height is its own.
-    (void)barHeight;
-    platform::SurfaceView view = pixels.View();
-    view.SetClip({ bx, 0, bx + shown, pixels.height });
-    SpanRoutine span = SpanCopyNonZero;
-    if (party && hue != 0) {
-        SetCurrentHue(hue);
-        span = SpanHueNonZero;
-    }
-    ::DrawGumpArt(span, barArt, bx, by, view);
+    DrawFraction(pixels, bx, by, barWidth, value, maximum, barArt, party ? hue : 0);
 }
 
 void CStatusGump::DrawBars()
@@ -796,16 +801,12 @@ void CTargetStatusGump::Redraw()
     const CDynamicItem* object = FindObjectBySerial(serial);
     DrawArtInto(*frame, kOtherBarArt, 0, 0, object ? BarArtHue(mobile) : kTextHue);
     DrawArtInto(*frame, kBarBackgroundArt, 34, 38, mobile ? 0 : kAbsentHue);
-    if (mobile && mobile->m_flags != kFlagsUnknown) {
-        const double fraction = hitsMax == 0 || hitsMax < hits ? 1.0 : static_cast<double>(hits) / hitsMax;
-        platform::SurfaceView view = frame->View();
-        view.SetClip({ 34, 0, 34 + static_cast<int>(fraction * 109), frame->height });
-        ::DrawGumpArt(SpanCopyNonZero,
+    if (mobile && mobile->m_flags != kFlagsUnknown)
+        DrawFraction(*frame, 34, 38, 109, hits, hitsMax,
             IsPoisoned(mobile)     ? kGreenBarArt
                 : IsYellow(mobile) ? kYellowBarArt
                                    : kBlueBarArt,
-            34, 38, view);
-    }
+            0);
     DrawText(*frame, 16, Baseline(1, "Ap") + 14, 1, kTextHue, name, 138);
 }
 
