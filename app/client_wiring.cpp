@@ -23,14 +23,17 @@
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/extended_message.h"
 #include "net/login_confirm_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/status_messages.h"
+#include "net/speech_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -42,6 +45,7 @@
 #include "render/world_pass.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
@@ -69,6 +73,8 @@ void InstallNetworkWiring()
     RegisterContainerHandlers();
     RegisterMobileAttributeHandlers();
     RegisterStatusHandlers();
+    RegisterSpeechHandlers();
+    RegisterExtendedMessageHandler();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -158,6 +164,9 @@ void InstallOptionWiring()
     hooks.setMusicEnabled = SetMusicEnabled;
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
+    hooks.setRangeColouring = SetRangeColorEnabled;
+    // The setting may have been read before the hook was there.
+    SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }
@@ -170,6 +179,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 
 template <typename F> HookSlotState Slot(const char* name, const F& hook) { return { name, static_cast<bool>(hook) }; }
@@ -201,7 +211,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the
-    // settings-write failure notifier (its own box) and the stand-in speech's system-message sink.
+    // settings-write failure notifier (its own box) and the system-message test sink.
 
     const WorldWindowHooks& windows = GetWorldWindowHooks();
     slots.push_back(Slot("WorldWindowHooks::isMouseNearViewCentre", windows.isMouseNearViewCentre));

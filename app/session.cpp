@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "app/character_data.h"
 #include "app/file_manager.h"
@@ -11,7 +12,7 @@
 #include "app/spam_limiter.h"
 #include "app/utilities.h"
 #include "audio/sound_lock.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/server_list_messages.h"
@@ -161,6 +162,8 @@ CPlayerMobile* CreatePlayerMobile()
 }
 
 const std::vector<SpeechKeyword>& GetSpeechKeywords() { return g_keywords; }
+
+void SetSpeechKeywordsForTest(std::vector<SpeechKeyword> table) { g_keywords = std::move(table); }
 
 std::vector<SpeechKeyword> ParseSpeechKeywords(const uint8_t* data, size_t size)
 {

@@ -74,6 +74,8 @@ const std::vector<SpeechKeyword>& GetSpeechKeywords();
 void LoadSpeechKeywords();
 // The table from a file image; a truncated last record is dropped with an error line.
 std::vector<SpeechKeyword> ParseSpeechKeywords(const uint8_t* data, size_t size);
+// Test support: a keyword table of the test's own in place of speech.mul's.
+void SetSpeechKeywordsForTest(std::vector<SpeechKeyword> table);
 
 // Test support: the session values back to their initial state, set-up forgotten.
 void ResetSessionForTest();

@@ -7,7 +7,8 @@
 
 #include "app/options.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/outgoing_speech.h"
+#include "comms/system_messages.h"
 #include "platform/clock.h"
 
 namespace {

@@ -26,7 +26,8 @@
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
+#include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
 #include "data/body_conversion.h"
 #include "data/data_files.h"
@@ -42,6 +43,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
+#include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
@@ -105,9 +107,6 @@ bool RunLauncherHandOff() { return false; }
 // FIXME: BuildSpellTable waits for the spell part of the world model.
 void BuildSpellTable() { }
 
-// FIXME: the journal line list waits for the chat and journal part.
-void InitJournalLines() { }
-
 // FIXME: InitIgrReporting waits for the internet-game-room reporting part.
 void InitIgrReporting() { }
 
@@ -158,9 +157,9 @@ void ReleaseAfterMainLoop()
         player->Destroy();
     DestroySpeechEntryLine();
     DestroyAllConnections();
-    // FIXME: CloseMovie, CloseJournalFile, FreeMultiTargetPreview and DeleteGmChatLink wait for the
-    // movies, the journal, the house placement preview and the GM chat link. Sockets need no library
-    // holder here.
+    CloseJournalFile();
+    // FIXME: CloseMovie, FreeMultiTargetPreview and DeleteGmChatLink wait for the movies, the house
+    // placement preview and the GM chat link. Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -309,8 +308,10 @@ bool StartClient(const std::vector<std::string>& args)
     Step(10, "InitWorldView");
     InitWorldView();
 
-    Step(11, "InitJournalLines");
-    InitJournalLines();
+    Step(11, "JournalStartup");
+    JournalStartup();
+    RegisterTeardown("JournalShutdown", JournalShutdown);
+    RegisterTeardown("DeleteSystemLineTexts", DeleteSystemLineTexts);
 
     Step(12, "InitMapView");
     InitMapView();

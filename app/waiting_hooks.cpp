@@ -9,18 +9,18 @@ constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kSpeech = "comms/speech_stand_in.h";
+constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kCreation = "gumps/login/char_creation_stand_in.h";
+constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
+constexpr const char* kPartyMessages = "net/party_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
-constexpr const char* kParty = "world/party_members_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -34,9 +34,7 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "OptionHooks::setRangeColouring", "update range", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "FrameHooks::showCentredBark", "speech: overhead text", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::isReopeningContainers", "gump framework: desktop", "" },
     { "WorldWindowHooks::queueContainerReopen", "gump framework: desktop", "" },
@@ -53,8 +51,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
-    { "messages 0xBF", "message handlers: extended message", "" },
-    { "messages 0x1C 0xC1 0xCC", "message handlers: speech", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -63,13 +59,12 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
     { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
-    { "messages 0xAE 0xB2 0xB3 0xC3 0xCB", "message handlers: chat, speech and pages", "" },
+    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitJournalLines", "chat: journal", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
@@ -78,7 +73,6 @@ constexpr WaitingHook kRows[] = {
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "StartIntroMovie", "movies", kStartup },
     { "CloseMovie", "movies", kStartup },
-    { "CloseJournalFile", "chat: journal", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
@@ -97,23 +91,12 @@ constexpr WaitingHook kRows[] = {
 
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
-    { "SendHelpRequest", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
 
-    { "GetSpeechEntryLine", "speech: entry line", kSpeech },
-    { "CreateSpeechEntryLine", "speech: entry line", kSpeech },
-    { "DestroySpeechEntryLine", "speech: entry line", kSpeech },
-    { "RefreshSpeechLineFrameRate", "speech: entry line", kSpeech },
-    { "SendSpeechMessage", "speech", kSpeech },
-    { "SendSpeechMessageA", "speech", kSpeech },
-    { "SpeakText", "speech", kSpeech },
-    { "SpeakTextA", "speech", kSpeech },
-    { "ShowSystemMessage", "speech: system messages", kSpeech },
-    { "AddJournalLine", "chat: journal", kSpeech },
-    { "JournalOffFlag", "chat: journal", kSpeech },
+    { "TranslateText", "chat: translation link", kTranslation },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -121,7 +104,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "CRichTextGump", "gump framework: rich text", kRichText },
-    { "GetDragGump", "gump framework: drag and drop", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "SaveDesktop", "gump framework: desktop", kGump },
     { "LoadDesktopLayout", "gump framework: desktop", kGump },
@@ -131,13 +113,23 @@ constexpr WaitingHook kRows[] = {
     { "ProcessReopenQueue", "character windows: containers", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
-    { "ShowWorldViewGump", "character windows: world view", kGump },
     { "RecolourReticle", "gump framework: target reticle", kGump },
 
-    { "GetWorldViewGump", "character windows: world view", kCharacterGumps },
-    { "SetWorldViewGump", "character windows: world view", kCharacterGumps },
+    { "SendHelpMail", "messenger: help mail", kExtended },
+    { "HandlePartyCommand", "party", kExtended },
+    { "HandlePropertyRevision", "character windows: item properties", kExtended },
+    { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
+    { "HandleHelpCommand", "help", kExtended },
+    { "SetStatusGumpLocks", "character windows: status", kExtended },
+    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
+    { "HandleHouseDesignRevision", "house designer", kExtended },
+    { "HandleHouseCustomisation", "house designer", kExtended },
+    { "ClearActiveAbility", "combat abilities", kExtended },
+    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
+    { "SetIconState", "spell and ability icons", kExtended },
+    { "OpenRaceChangeWindow", "race change window", kExtended },
+
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
@@ -145,16 +137,18 @@ constexpr WaitingHook kRows[] = {
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
-    { "CProfessionGump::CProfessionGump", "login windows: character creation", kCreation },
-    { "GetCharacterCreationChoices", "login windows: character creation", kCreation },
-    { "CollectCharacterCreationChoices", "login windows: character creation", kCreation },
-
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
     { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
+    { "SendPartyAddMember", "party messages", kPartyMessages },
+    { "SendPartyRemoveMember", "party messages", kPartyMessages },
+    { "SendPartyPrivateMessage", "party messages", kPartyMessages },
+    { "SendPartyPublicMessage", "party messages", kPartyMessages },
+    { "SendPartyAccept", "party messages", kPartyMessages },
+    { "SendPartyDecline", "party messages", kPartyMessages },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
     { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
@@ -162,10 +156,6 @@ constexpr WaitingHook kRows[] = {
     { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
-    { "CPartyMembers::Contains", "party", kParty },
-    { "CPartyMembers::Find", "party", kParty },
-
-    { "IsRangeColorEnabled", "update range", kWorld },
     { "SetSelectedTarget", "target lists", kWorld },
     { "ClearSelectedTarget", "target lists", kWorld },
     { "ClearTargetLists", "target lists", kWorld },
@@ -175,8 +165,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "ResetUpdateRange", "update range", kWorld },
-    { "ApplyUpdateRange", "update range", kWorld },
     { "HostileSerialList", "target lists", kWorld },
     { "FollowerSerialList", "target lists", kWorld },
     { "SyncHostileList", "target lists", kWorld },
@@ -186,7 +174,6 @@ constexpr WaitingHook kRows[] = {
 
     { "UpdateWeather", "weather", kWorldTick },
     { "ShiftWeatherParticles", "weather", kWorldTick },
-    { "UpdateRangeTick", "update range", kWorldTick },
     { "ProcessAutoCastTarget", "target lists", kWorldTick },
     { "AutoTargetPending", "target lists", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },

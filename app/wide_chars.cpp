@@ -414,6 +414,14 @@ bool WideAppendBounded(std::span<char16_t> dst, const char16_t* src)
     return !dst.empty() && BoundedCopyAt(dst, BoundedEnd(dst), src, WideToWide);
 }
 
+std::u16string WidenBytes(std::string_view text)
+{
+    std::u16string out(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    return out;
+}
+
 bool WidenCopyBounded(std::span<char16_t> dst, const char* src)
 {
     return !dst.empty() && BoundedCopyAt(dst, 0, src, WidenByte);

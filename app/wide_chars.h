@@ -39,6 +39,8 @@ void WidenCopyTo(char16_t* dst, const char* src);
 // Widens at most n bytes and always terminates: dst holds n + 1 units.
 void WidenCopyN(char16_t* dst, const char* src, size_t n);
 void WideAppendNarrow(char16_t* dst, const char* src);
+// Each byte of the text as the unit of the same value (NULs included).
+std::u16string WidenBytes(std::string_view text);
 // The low byte of every unit.
 void NarrowCopy(char* dst, const char16_t* src);
 // Units below U+0080 as one byte each; every other unit is left out.

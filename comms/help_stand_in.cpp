@@ -40,8 +40,6 @@ CContextHelpGump* GetContextHelpGump() { return g_helpGump; }
 
 void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
 
-void SendHelpRequest() { TraceHook("SendHelpRequest"); }
-
 // No page queue view exists yet, so no page is on display.
 uint32_t GetPageCustomerSerial() { return 0; }
 

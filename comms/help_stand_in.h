@@ -1,7 +1,7 @@
 #pragma once
 // The least of help, translation and the browser that the main window and the main loop call
-// before the chat and help part is built: the context help window (one at a time), the help
-// request, the GM page on display, the translation link's reply poll and the browser launch. The chat and help part
+// before the chat and help part is built: the context help window (one at a time), the GM page on
+// display, the translation link's reply poll and the browser launch. The chat and help part
 // replaces this file with the same names.
 
 #include <cstdint>
@@ -31,8 +31,6 @@ public:
 CContextHelpGump* GetContextHelpGump();
 // The page of the last help topic, or the index page.
 void BuildCurrentHelpPage(std::u16string& out);
-// Sends the help request (0x9B).
-void SendHelpRequest();
 // The serial of the customer of the GM page on display (message 0xC3), 0 when none; the world
 // draw colours that mobile.
 uint32_t GetPageCustomerSerial();

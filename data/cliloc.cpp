@@ -171,7 +171,7 @@ void FormatCliloc(
             }
         }
         if (filter)
-            ReplaceObsceneWords(tokenText.data());
+            FilterObsceneWords(tokenText.data());
         result += tokenText;
         if (close == std::u16string_view::npos)
             break;

@@ -14,7 +14,7 @@
 #include "app/client_wiring.h"
 #include "app/report.h"
 #include "app/session_commands.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"
@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReturnViewToStart();
     worldkit::DestroyWorldObjectsKeepingLand();
     SavedBarks().clear();
-    JournalLinesForTest().clear();
+    JournalShutdown();
+    JournalStartup();
     ResetPathSearchForTest();
     ResetObjectUpdatesForTest();
     ResetMovementMessagesForTest();

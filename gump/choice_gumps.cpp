@@ -155,15 +155,22 @@ void CChoiceGumpBase::OnLeftButtonDown(int px, int py)
     pressY = py;
     buttonDown = true;
     holdCounter = 1;
+    pickPending = true;
     BringToFront(0);
     CountPress(clickState, pressTime);
 }
 
 void CChoiceGumpBase::OnLeftButtonUp(int, int)
 {
+    const bool pick = buttonDown && pickPending;
     buttonDown = false;
     longPress = false;
+    pickPending = false;
     SetMouseCapture(nullptr);
+    // Pressed and released between two mouse ticks: the pick the tick would have made. It may
+    // close the list, so it comes last.
+    if (pick)
+        PickAt(pressX, pressY);
 }
 
 void CChoiceGumpBase::OnMouseLeave()
@@ -202,6 +209,7 @@ void CChoiceGumpBase::OnMouseTick()
         return;
     if (++holdCounter >= 2) {
         holdCounter = 0;
+        pickPending = false;
         // A pick may close the list: nothing of it is used afterwards.
         PickAt(pressX, pressY);
     }

@@ -3,7 +3,8 @@
 // the player picks from with the mouse (the server choice list, pickers that fill a linked input
 // control), and CPanelChoiceGump, the same entry store drawn in font 9 over a background art
 // without a scroll bar (short lists of character creation). A press picks on the next mouse tick
-// and again every second tick while the button stays down.
+// and again every second tick while the button stays down; a press released before that tick picks
+// on its release, so a quick click or a tap is not lost.
 
 #include <array>
 #include <cstdint>
@@ -36,8 +37,8 @@ public:
 
     // Stores the entry at the end; false (nothing stored) when the list is full, however many
     // entries a server list offers.
-    bool AddEntry(int32_t id, std::string_view text, int hue = 0, std::string_view column2 = {},
-        std::string_view column3 = {});
+    bool AddEntry(
+        int32_t id, std::string_view text, int hue = 0, std::string_view column2 = {}, std::string_view column3 = {});
     bool AddEntry(int32_t id, std::u16string_view text, int hue = 0);
     void ClearEntries() { count = 0; }
     // Empties every text of all the entries.
@@ -74,6 +75,8 @@ public:
     int32_t clickState = 0;
     uint32_t pressTime = 0;
     int32_t holdCounter = 0;
+    // Set by a press until its first pick: a release that comes before any mouse tick picks then.
+    bool pickPending = false;
 
 protected:
     CChoiceGumpBase(int x, int y, int width, int height, CGump* owner, CGump* linkedInput, bool wideTexts);

@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/child_panel.h"
 #include "gump/cursor.h"
 #include "gump/edit_list.h"
@@ -21,6 +21,8 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/social/bark_gump.h"
+#include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
@@ -223,16 +225,12 @@ void CGump::BringToFront(int keepFocus)
 
 // ---- Per frame ----------------------------------------------------------------------------------------------
 
-void CloseExpiredOverheadGumps()
-{
-    // FIXME: the overhead texts are kept by the world objects until the overhead gumps are built;
-    // their expiry then moves here.
-}
+void CloseExpiredOverheadGumps() { CloseExpiredBarks(GetFrameMilliseconds()); }
 
 void RelayoutOverheadGumps()
 {
-    // FIXME: the overhead texts, damage numbers and name labels are re-placed here once they are
-    // gumps; until then the world objects place their texts themselves.
+    RelayoutBarks();
+    // FIXME: the damage numbers and name labels are re-placed here once they are gumps.
 }
 
 void UpdateGumps()
@@ -485,6 +483,12 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         RenderArtIntoFrame(gump);
         break;
     }
+    case 7: {
+        auto* journal = new CTextGump(0, 0);
+        journal->x = journal->savedX = std::max(screenW - journal->width, 0);
+        gump = journal;
+        break;
+    }
     case 5000:
         if (!GumpArtExists(5000) || !GumpArtExists(5001)) {
             ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
@@ -513,8 +517,8 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             gump = new CContainerGump(cx, cy, owner, artId, width, height);
             RenderArtIntoFrame(gump);
         } else {
-            // FIXME: art 7 (the journal) and 11010 (the combat ability book) make their own windows
-            // once those exist; until then they open as plain windows of their art.
+            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
+            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;

@@ -8,7 +8,6 @@
 
 namespace {
 int g_lastMacro = -1;
-CDragGump* g_drag = nullptr;
 TargetCallbackFunction g_targetCallback = nullptr;
 } // namespace
 
@@ -51,33 +50,12 @@ void SaveDesktop()
     SaveConfigFiles();
 }
 
-// ---- Drag gump, target callback, tooltips ------------------------------------------------------------------
-
-CDragGump::CDragGump(int graphicId, uint16_t hueValue, int amountValue)
-    : graphic(graphicId)
-    , hue(hueValue)
-    , amount(amountValue)
-{
-    debugName = "drag gump";
-    // One drag at a time: a new drag replaces the old gump.
-    delete g_drag;
-    g_drag = this;
-    AddToParent(nullptr, 0);
-}
-
-CDragGump::~CDragGump()
-{
-    if (g_drag == this)
-        g_drag = nullptr;
-}
-
-CDragGump* GetDragGump() { return g_drag; }
+// ---- Target callback, tooltips ------------------------------------------------------------------
 
 TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 
 std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
-void ShowWorldViewGump() { TraceHook("ShowWorldViewGump"); }
 void RecolourReticle(uint32_t, int, int) { }
 bool LoadDesktopLayout()
 {

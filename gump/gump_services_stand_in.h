@@ -1,7 +1,7 @@
 #pragma once
 // The least of the gump framework's later parts that the main window, the frame tick and the
 // session call before those parts are built: the macro keys and engine step, the reopen queue,
-// pending property requests, the desktop save, the drag gump, the target callback and the tooltip
+// pending property requests, the desktop save, the target callback and the tooltip
 // texts. The framework replaces this file with the same
 // names, part by part.
 
@@ -40,19 +40,6 @@ void SendPendingPropertyRequests();
 // Writes the desktop layout, then runs SaveConfigFiles.
 void SaveDesktop();
 
-// The gump of the item being dragged with the pointer; deleting it cancels the drag.
-class CDragGump : public CGump {
-public:
-    CDragGump(int graphic, uint16_t hue, int amount);
-    ~CDragGump() override;
-    bool IsDragGump() const override { return true; }
-    int graphic;
-    uint16_t hue;
-    int amount;
-};
-// The one drag gump, or null.
-CDragGump* GetDragGump();
-
 // The one callback the world view calls when a target is chosen in target mode.
 using TargetCallbackFunction = void (*)(CWorldObject* object);
 TargetCallbackFunction& TargetCallback();
@@ -60,11 +47,9 @@ TargetCallbackFunction& TargetCallback();
 // The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
 std::u16string GetGumpArtTooltipText(int number);
 
-// The world view gump's visibility and the desktop layout (the layout file itself is the
-// framework's).
-void ShowWorldViewGump();
 // The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
 void RecolourReticle(uint32_t serial, int hits, int maximum);
+// The desktop layout (the layout file itself is the framework's).
 // Loads the desktop layout; true when it placed the main window.
 bool LoadDesktopLayout();
 // The property lists cached per object; emptied so that every list is asked for again.

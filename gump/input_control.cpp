@@ -7,7 +7,7 @@
 #include "app/character_names.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/unicode_input_control.h"
@@ -34,8 +34,8 @@ int LineOffset(int font)
 
 } // namespace
 
-CInputControl::CInputControl(int px, int py, int art, int readOnlyArtId, int entryMode, int64_t maximum,
-    int fontNumber, int hueNumber, bool isEditable, bool isCentred, int w)
+CInputControl::CInputControl(int px, int py, int art, int readOnlyArtId, int entryMode, int64_t maximum, int fontNumber,
+    int hueNumber, bool isEditable, bool isCentred, int w)
     : CTextEntryControl(px, py, w != 0 ? w : GumpArtSize(art).width, GumpArtSize(art).height + 1, entryMode, maximum,
         fontNumber, isEditable, isCentred)
 {
@@ -126,7 +126,8 @@ void InputControlTargetCallback(CWorldObject* object)
 {
     TargetCallback() = nullptr;
     CInputControl* input = g_targetingInput;
-    const auto* mobile = IsLiveObject(object) && object->IsMobile() ? dynamic_cast<const CDynamicItem*>(object) : nullptr;
+    const auto* mobile
+        = IsLiveObject(object) && object->IsMobile() ? dynamic_cast<const CDynamicItem*>(object) : nullptr;
     if (mobile && input && IsValidGump(input)) {
         input->SetValue(mobile->GetSerial());
         input->SetText("(mobile)");
@@ -202,10 +203,10 @@ void CInputControl::Render()
 
 // ---- CFramedInputControl -------------------------------------------------------------------------------------
 
-CFramedInputControl::CFramedInputControl(int px, int py, int w, int h, int entryMode, int64_t maximum,
-    int fontNumber, int hueNumber, bool isEditable, bool isCentred, bool threePart)
-    : CInputControl(SizedForm {}, px, py, w, h, entryMode, maximum, fontNumber, hueNumber, isEditable, isCentred,
-        threePart)
+CFramedInputControl::CFramedInputControl(int px, int py, int w, int h, int entryMode, int64_t maximum, int fontNumber,
+    int hueNumber, bool isEditable, bool isCentred, bool threePart)
+    : CInputControl(
+        SizedForm {}, px, py, w, h, entryMode, maximum, fontNumber, hueNumber, isEditable, isCentred, threePart)
 {
     Render();
 }

@@ -8,6 +8,7 @@
 #include "data/language.h"
 #include "data/map_view.h"
 #include "gump/cursor.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"

@@ -95,8 +95,11 @@ void CSliderThumbGump::OnLeftButtonDown(int px, int)
     SetMouseCapture(this);
 }
 
-void CSliderThumbGump::OnLeftButtonUp(int, int)
+void CSliderThumbGump::OnLeftButtonUp(int px, int py)
 {
+    // Moves that came between two mouse updates with the release are not lost: the thumb goes to
+    // the release point first.
+    HandleCapturedMouseMove(px, py);
     dragging = false;
     SetMouseCapture(nullptr);
     Redraw();

@@ -4,7 +4,8 @@
 #include <new>
 
 #include "app/report.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"

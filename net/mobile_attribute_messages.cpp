@@ -4,6 +4,7 @@
 #include "app/session_commands.h"
 #include "audio/music_requests.h"
 #include "gump/gump.h"
+#include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"

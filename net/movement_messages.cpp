@@ -1,4 +1,7 @@
 #include "net/movement_messages.h"
+#include "gump/gump_services_stand_in.h"
+#include "world/update_range.h"
+#include "world/world_view_actions.h"
 
 #include <vector>
 
@@ -48,6 +51,7 @@ void EnterServerTargetMode(uint32_t cursorId, uint8_t type)
 {
     TargetModeState& target = GetTargetModeState();
     EnterTargetMode();
+    TargetCallback() = AnswerServerTarget;
     target.cursorId = cursorId;
     target.type = type;
 }

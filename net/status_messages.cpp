@@ -5,7 +5,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
@@ -13,7 +13,7 @@
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
-#include "world/party_members_stand_in.h"
+#include "world/party.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -130,8 +130,12 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
         }
     }
 
-    if (CPartyMember* member = CPartyMembers::Find(serial))
-        std::snprintf(member->name, sizeof member->name, "%s", r.name);
+    if (serial != 0)
+        for (CPartyMembers::Member& member : GetPartyMembers().members)
+            if (member.serial == serial) {
+                std::snprintf(member.name.data(), member.name.size(), "%s", r.name);
+                break;
+            }
 
     // Target gumps of a mobile that is gone close; the walk survives the deletions.
     ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {

@@ -70,9 +70,11 @@ void CCorpseItem::UpdateBounds()
         return;
     for (int layer = 1; layer <= 24; ++layer) {
         const CDynamicItem* item = layer == 21 ? nullptr : CorpseLayerItem(*this, layer);
+        // The same body Draw shows, so the rectangle covers what is drawn.
+        int itemBody = 0;
+        uint16_t itemHue = 0;
         AnimFrameCopy frame;
-        const int animId = item ? GetItemAnimId(item) : 0;
-        if (item && animId >= 400 && animId <= 999 && ReadDeathPose(animId, m_direction, frame))
+        if (item && CorpseItemBody(*item, &itemBody, &itemHue) && ReadDeathPose(itemBody, m_direction, frame))
             UniteRect(m_bounds, GetAnimFrameRect(frame.view, mirrored, ax, m_footLine));
     }
 }

@@ -4,7 +4,7 @@
 
 #include "app/hook_trace.h"
 #include "app/options.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "net/message_builders.h"

@@ -10,6 +10,7 @@
 #include "render/view_state.h"
 #include "render/world_pass.h"
 #include "world/item_queries.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

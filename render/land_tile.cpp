@@ -16,6 +16,7 @@
 #include "render/world_pass.h"
 #include "world/movement/walk_test.h"
 #include "world/object_pools.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

@@ -8,11 +8,12 @@
 #include "app/report.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "data/anim_data.h"
 #include "data/language.h"
 #include "data/map.h"
 #include "data/map_view.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
@@ -213,7 +214,7 @@ bool RefreshMobile(CMobile* mobile, uint32_t now)
     }
     if (stepPassed && mobile->m_firstOverheadText) {
         for (CBarkGump* bark = mobile->m_firstOverheadText; bark; bark = bark->GetNextBark())
-            bark->Reposition();
+            bark->FollowOwner();
         CBarkGump::RestackBarks(mobile->m_firstOverheadText);
     }
     UpdateNameLabel(mobile);
@@ -567,7 +568,7 @@ void ShowStaticItemName(CStaticItem* object)
 {
     if (!object || object->m_firstOverheadText || object->IsDynamic())
         return;
-    BarkPrefixKind() = 3;
+    SetJournalPrefix(kJournalPrefixYouSee, {});
     const CWideString name = object->GetName();
     const char16_t empty[1] = { 0 };
     object->AddOverheadTextW(name.GetBuffer() ? name.GetBuffer() : empty, 995, 3, GetLanguageCode(), nullptr);
@@ -593,6 +594,8 @@ void PickUpWorldItem(CStaticItem* object, int amount)
         }
     }
     DragRecord& drag = g_drag;
+    // One drag at a time: a picture left from an earlier lift goes first.
+    delete drag.gump;
     drag = DragRecord {};
     drag.x = item->m_x;
     drag.y = item->m_y;
@@ -619,10 +622,11 @@ void PickUpWorldItem(CStaticItem* object, int amount)
             drag.containerSerial = parent->GetSerial();
         }
     }
-    if (CMapGump* view = GetWorldViewGump(); view && view->objectUnderPointer == item)
-        view->objectUnderPointer = nullptr;
+    if (CMapGump* view = GetWorldViewGump())
+        view->ForgetHighlight(item);
     item->Destroy();
     drag.dragging = true;
     SendPickUpRequest(drag.serial, drag.amount);
-    drag.gump = new CDragGump(drag.graphic, drag.displayHue, drag.amount);
+    // The drag gump files itself in the record.
+    new CDragGump();
 }

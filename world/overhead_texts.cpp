@@ -1,7 +1,7 @@
 #include "world/overhead_texts.h"
 
 #include "app/hook_trace.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "gumps/social/bark_gump.h"
 #include "world/world_objects.h"
 
@@ -44,23 +44,23 @@ void CStaticItem::RemoveOverheadTexts()
     }
 }
 
-void CStaticItem::AddOverheadText(const char* text, uint16_t hue, int font, CGump* parent, int extra)
+void CStaticItem::AddOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/, int extra)
 {
     PruneOverheadTexts();
-    new CBarkGump(this, text, hue, font, parent, extra);
+    CreateBark(this, text, hue, font, extra);
 }
 
-void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* parent)
+void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/)
 {
     RemoveOverheadTexts();
-    new CBarkGump(this, text, hue, font, parent, 0);
+    CreateBark(this, text, hue, font, 0);
 }
 
 void CStaticItem::AddOverheadTextW(
     const char16_t* text, uint16_t hue, int font, const char* language, CGump* /*parent*/)
 {
     PruneOverheadTexts();
-    new CUnicodeBarkGump(this, text, hue, font, language);
+    CreateUnicodeBark(this, text, hue, font, language);
 }
 
 // ---- Saved texts ----
@@ -84,7 +84,7 @@ void SaveOverheadTexts(CDynamicItem* object)
         } else {
             const auto* wide = static_cast<const CUnicodeBarkGump*>(bark);
             record.wideText = wide->GetWideText();
-            record.language = wide->GetLanguage();
+            record.language.Assign(wide->GetLanguage().c_str());
         }
         record.hue = bark->GetHue();
         record.font = static_cast<uint16_t>(bark->GetFont());
@@ -99,9 +99,7 @@ void RestoreOverheadTexts(CDynamicItem* object)
     if (!object)
         return;
     std::list<CSavedBark>& saved = SavedBarks();
-    bool& journalOff = JournalOffFlag();
-    const bool wasOff = journalOff;
-    journalOff = true;
+    const JournalSuspension suspension;
     for (auto it = saved.end(); it != saved.begin();) {
         --it;
         if (it->serial != object->GetSerial())
@@ -114,7 +112,6 @@ void RestoreOverheadTexts(CDynamicItem* object)
             bark->SetTimes(it->startTime, it->duration);
         it = saved.erase(it);
     }
-    journalOff = wasOff;
 }
 
 void AgeSavedBarks()

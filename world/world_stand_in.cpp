@@ -50,25 +50,6 @@ void RemoveMultiPreviewItems()
     }
 }
 
-void ResetUpdateRange()
-{
-    if (CPlayerMobile* player = GetPlayer())
-        player->ResetUpdateRange();
-}
-
-bool IsRangeColorEnabled() { return GetOptions().colorOutOfRange; }
-
-void ApplyUpdateRange(int range, int /*fromServer*/)
-{
-    CPlayerMobile* player = GetPlayer();
-    if (!player)
-        return;
-    const int old = player->GetUpdateRange();
-    player->SetUpdateRange(static_cast<uint8_t>(range));
-    if (range < old)
-        RefreshObjectsForRange();
-}
-
 namespace {
 CEffectSequence* g_recording = nullptr;
 std::vector<uint32_t> g_hostileSerials;

@@ -30,12 +30,6 @@ bool ExistsForTest();
 // Deletes every preview item of the world model's preview list.
 void RemoveMultiPreviewItems();
 
-// Only the player's range byte: the range requests and their timing do not exist yet.
-void ResetUpdateRange();
-// The server's range (0xC8): the player's range byte, and the objects refreshed when it shrank.
-void ApplyUpdateRange(int range, int fromServer);
-// Objects out of update range are drawn grey: the setting ColorOutOfRange.
-bool IsRangeColorEnabled();
 
 // ---- Target lists (least form): only counted ----
 void AddToTargetLists(CDynamicItem* object);

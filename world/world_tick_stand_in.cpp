@@ -4,7 +4,6 @@
 
 void UpdateWeather() { TraceHook("UpdateWeather"); }
 void ShiftWeatherParticles(int, int) { }
-void UpdateRangeTick() { TraceHook("UpdateRangeTick"); }
 void ProcessAutoCastTarget() { TraceHook("ProcessAutoCastTarget"); }
 void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }
 

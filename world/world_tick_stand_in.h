@@ -1,5 +1,5 @@
 #pragma once
-// The world model's share of the frame tick that is still empty: weather, the update range,
+// The world model's share of the frame tick that is still empty: weather,
 // auto-cast targets and the current weapon. Same names as the world model's, so the frame tick
 // needs no change when they arrive. Path walking and the player's step are world/movement/. The object refresh, the
 // animation tick and the ageing of saved overhead texts are real: object_updates.h,
@@ -8,7 +8,6 @@
 void UpdateWeather();
 // The view scrolled by (dx, dy) pixels: the weather particles move with it.
 void ShiftWeatherParticles(int dx, int dy);
-void UpdateRangeTick();
 void ProcessAutoCastTarget();
 void UpdateCurrentWeapon();
 

@@ -2,11 +2,13 @@
 // The least of the character windows that war mode and the gump factory use before they are
 // built: the target gumps of the target lists, the paperdoll (its war-mode button pictures), the container and
 // stack windows, the item-properties hover and the world view gump with the object under the
-// pointer. The character windows replace this file with the same names.
+// pointer. The character windows replace this file with the same names; the world view itself is
+// world_view_gump.h.
 
 #include <cstdint>
 
 #include "gump/gump.h"
+#include "gumps/character/world_view_gump.h"
 
 class CWorldObject;
 
@@ -33,6 +35,13 @@ public:
     uint32_t serial;
     // The war-mode button's pictures: normal, pressed, hover.
     uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
+    // The free layer marked for a dragged item that could be worn there, -1 for none.
+    int markedLayer = -1;
+    int markBlink = 0;
+    int redrawRequests = 0;
+    void SetNeedsRedraw() { ++redrawRequests; }
+    // The worn item drawn at a local point; the paperdoll's own drawing has none yet.
+    CWorldObject* WornItemAt(int, int) { return nullptr; }
 };
 
 // A container's window; its contents are drawn by the container windows proper.
@@ -45,6 +54,9 @@ public:
         this->artId = artId;
     }
     bool IsContainerGump() const override { return true; }
+    // Drops the dragged item (a picture w x h) at a local point: at the point, its picture kept
+    // inside the window; false when the window does not take it.
+    bool DropItemAt(int px, int py, int w, int h);
 };
 
 // The amount window of a pile (stack splitting).
@@ -61,17 +73,3 @@ public:
 
 // Tells the item-properties gump that the pointer left the gump it was showing.
 void EndItemPropertiesHover();
-
-// The world view: the game area as a gump.
-class CMapGump final : public CGump {
-public:
-    ~CMapGump() override;
-    bool IsWorldViewGump() const override { return true; }
-    bool IsClosable() const override { return false; }
-    // The object under the pointer, or null; forgotten when that object goes away.
-    CWorldObject* objectUnderPointer = nullptr;
-};
-
-// The world view gump, or null before it is made.
-CMapGump* GetWorldViewGump();
-void SetWorldViewGump(CMapGump* gump);

@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/cursor.h"
@@ -27,7 +27,7 @@
 #include "render/equipment_order.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
-#include "world/party_members_stand_in.h"
+#include "world/party.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -57,7 +57,8 @@ CMobile* AsMobile(CDynamicItem* object)
     return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
 }
 
-bool IsPartyMember(uint32_t serial) { return CPartyMembers::Contains(serial); }
+// Serial 0 matches an empty party slot; no bar has it.
+bool IsPartyMember(uint32_t serial) { return serial != 0 && GetPartyMembers().Contains(serial); }
 
 bool IsTargetShown(uint32_t serial) { return FindTargetGumpBySerial(serial) != nullptr; }
 

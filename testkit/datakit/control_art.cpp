@@ -368,6 +368,102 @@ void AddLoginArt(IdxMulPair& gumps)
     Canvas credits(640, 480, Rgb(1, 1, 3));
     credits.Outline(8, kBrass);
     Put(gumps, 1280, credits);
+
+    // Character creation. The two column frames (their centre piece is the hue grids' backdrop).
+    PutNineFrame(gumps, 3600, kPanelFrameCorner, [](Canvas& c) {
+        c.Fill(0, 0, c.width, c.height, kParchmentShade);
+        c.Outline(0, kWoodDark);
+        c.Outline(2, kBrass);
+    });
+    // Gender and race buttons (normal, pressed, hover) and the two choice markers.
+    const Labelled choices[]
+        = { { 1808, u"Male", 60 }, { 1805, u"Female", 60 }, { 1794, u"Human", 60 }, { 1797, u"Elf", 60 } };
+    for (const Labelled& b : choices) {
+        Put(gumps, b.id, Button(b.width, 18, kWood, kWoodDark, b.label, kParchment, 0));
+        Put(gumps, b.id + 2, Button(b.width, 18, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        Put(gumps, b.id + 1, Button(b.width, 18, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+    }
+    Canvas chosen(14, 14, kBrass);
+    chosen.Outline(0, kWoodDark);
+    Put(gumps, 1895, chosen);
+    Canvas unchosen(14, 14, kField);
+    unchosen.Outline(0, kWoodDark);
+    Put(gumps, 1896, unchosen);
+    // The preview's plinth, and grey figures that the chosen hues colour by their shade.
+    Canvas plinth(170, 330);
+    plinth.Fill(20, 300, 150, 320, kWood);
+    Put(gumps, 1800, plinth);
+    const auto figure = [](bool female, bool elf) {
+        Canvas c(170, 330);
+        const uint16_t skin = Rgb(24, 24, 24);
+        c.Fill(70, 20, 100, 60, skin); // head
+        if (elf) {
+            c.Fill(64, 30, 70, 40, skin);
+            c.Fill(100, 30, 106, 40, skin);
+        }
+        c.Fill(60, 60, 110, 180, skin); // body
+        c.Fill(40, 65, 60, 170, skin); // arms
+        c.Fill(110, 65, 130, 170, skin);
+        c.Fill(62, 180, 82, 300, skin); // legs
+        c.Fill(88, 180, 108, 300, skin);
+        if (female)
+            c.Fill(66, 90, 104, 110, Rgb(26, 26, 26));
+        return c;
+    };
+    Put(gumps, 1889, figure(false, false));
+    Put(gumps, 1888, figure(true, false));
+    Put(gumps, 1894, figure(false, true));
+    Put(gumps, 1893, figure(true, true));
+    const auto garment = [](int y0, int y1, bool skirt) {
+        Canvas c(170, 330);
+        const uint16_t cloth = Rgb(20, 20, 20);
+        if (skirt) {
+            c.Fill(56, y0, 114, y1, cloth);
+        } else if (y0 > 150) {
+            c.Fill(60, y0, 84, y1, cloth);
+            c.Fill(86, y0, 110, y1, cloth);
+            c.Fill(60, y0, 110, y0 + 20, cloth);
+        } else {
+            c.Fill(58, y0, 112, y1, cloth);
+            c.Fill(40, y0 + 5, 60, y0 + 50, cloth);
+            c.Fill(110, y0 + 5, 130, y0 + 50, cloth);
+        }
+        return c;
+    };
+    Put(gumps, 1848, garment(160, 290, false));
+    Put(gumps, 1892, garment(160, 250, true));
+    Put(gumps, 1849, garment(60, 160, false));
+    Put(gumps, 1812, garment(60, 160, false));
+    // Hair: a cap for the short styles, longer down the back for the rest; beards under the chin.
+    const int hairArts[] = { 1875, 1876, 1879, 1877, 1871, 1874, 1873, 1880, 1870, 1847, 1842, 1845, 1843, 1844, 1840,
+        1839, 1846, 1836, 1841, 1784, 1785, 1786, 1787, 1788, 1789, 1790, 1791, 1792, 1793, 1774, 1775, 1776, 1777,
+        1778, 1779, 1780, 1781, 1782, 1783 };
+    for (int art : hairArts) {
+        Canvas hair(170, 330);
+        const uint16_t shade = Rgb(22, 22, 22);
+        hair.Fill(66, 12, 104, 28, shade);
+        const int length = 10 + (art * 7) % 60;
+        hair.Fill(66, 28, 72, 28 + length, shade);
+        hair.Fill(98, 28, 104, 28 + length, shade);
+        Put(gumps, art, hair);
+    }
+    for (int art = 1881; art <= 1887; ++art) {
+        Canvas beard(170, 330);
+        beard.Fill(74, 48, 96, 48 + 6 + (art - 1881) * 3, Rgb(22, 22, 22));
+        Put(gumps, art, beard);
+    }
+    // The start map: sea, a coast and the location markers.
+    Canvas map(380, 400, Rgb(4, 8, 16));
+    map.Fill(20, 30, 330, 380, Rgb(10, 14, 6));
+    map.Fill(60, 60, 300, 330, Rgb(13, 17, 8));
+    map.Outline(0, kBrass);
+    Put(gumps, 5528, map);
+    Canvas marker(8, 8, kWoodDark);
+    marker.Fill(1, 1, 7, 7, kParchment);
+    Put(gumps, 1209, marker);
+    Canvas markerChosen(8, 8, kWoodDark);
+    markerChosen.Fill(1, 1, 7, 7, Rgb(31, 8, 4));
+    Put(gumps, 1210, markerChosen);
 }
 
 } // namespace datakit

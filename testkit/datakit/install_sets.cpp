@@ -393,7 +393,32 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 1044579, "Shard" }, { 1044577, "Ping" },
              { 1044578, "Loss" }, { 1044580, "Sort by:" }, { 1043327, "Saving your settings..." } })
         texts.push_back(entry);
+    // The profession choice: its title and the demo's professions (a category of two, and one
+    // profession at the top).
+    for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 3000326, "Choose a Trade" },
+             { 1061226, "Set your own stats and skills." }, { 1070001, "Adventurers" }, { 1070002, "Those who roam." },
+             { 1070003, "Swordsman" }, { 1070004, "Blade and shield." }, { 1070005, "Scholar" },
+             { 1070006, "Books and spells." }, { 1070007, "Miner" }, { 1070008, "Ore and stone." } })
+        texts.push_back(entry);
+    // The start locations' descriptions.
+    const char* const places[] = { "Greyhaven", "Caldora", "Brightwater", "Harrowgate", "Stonebridge", "Mirelake",
+        "Thornwick", "Ashford", "Westmarch" };
+    for (uint32_t i = 0; i < 9; ++i)
+        texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
+    texts.push_back({ 1074235, "Choose where your character starts." });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
+                                    " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
+                                    "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"
+                                    " DescId 1070004\n Gump 1000\n Stat Str 45\n Stat Dex 25\n Stat Int 10\n"
+                                    " Skill Swordsmanship 50\n Skill Tactics 30\n Skill Healing 20\nEnd\n"
+                                    "Begin\n Name Scholar\n Type Profession\n Desc 2\n NameId 1070005\n"
+                                    " DescId 1070006\n Gump 1000\n Stat Str 15\n Stat Dex 15\n Stat Int 50\n"
+                                    " Skill Magery 50\n Skill Inscription 30\n Skill Meditation 20\nEnd\n"
+                                    "Begin\n Name Miner\n Type Profession\n TopLevel true\n Desc 3\n NameId 1070007\n"
+                                    " DescId 1070008\n Gump 1000\n Stat Str 40\n Stat Dex 30\n Stat Int 10\n"
+                                    " Skill Mining 50\n Skill Blacksmithy 30\n Skill Tinkering 20\nEnd\n";
+    folder.Write("prof.txt", std::span(reinterpret_cast<const uint8_t*>(professions.data()), professions.size()));
 }
 
 } // namespace datakit

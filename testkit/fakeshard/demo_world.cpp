@@ -15,16 +15,19 @@ namespace {
     constexpr uint16_t kX = datakit::kDemoStartX;
     constexpr uint16_t kY = datakit::kDemoStartY;
 
-    // A world item (0x1A): the amount only when it is not 1, the hue only when it is not 0.
-    Bytes Item(uint32_t serial, uint16_t graphic, int dx, int dy, uint16_t hue = 0, uint16_t amount = 1)
+    // A world item (0x1A): the amount only when it is not 1, the hue and flags only when not 0.
+    Bytes Item(
+        uint32_t serial, uint16_t graphic, int dx, int dy, uint16_t hue = 0, uint16_t amount = 1, uint8_t flags = 0)
     {
         Wire m(0x1A, true);
         m.U32(serial | (amount != 1 ? 0x80000000u : 0)).U16(graphic);
         if (amount != 1)
             m.U16(amount);
-        m.U16(uint16_t(kX + dx)).U16(uint16_t(kY + dy) | (hue ? 0x8000 : 0)).U8(0);
+        m.U16(uint16_t(kX + dx)).U16(uint16_t(kY + dy) | (hue ? 0x8000 : 0) | (flags ? 0x4000 : 0)).U8(0);
         if (hue)
             m.U16(hue);
+        if (flags)
+            m.U8(flags);
         return m.Var();
     }
 
@@ -80,7 +83,8 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
                 { 0x40000403, kHair, 11, 0 }, { 0x40000404, kSword, 1, 0 } }),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
-        Item(0x40000102, kCrystal, 1, -2),
+        // The crystal can be picked up and put down (flag 0x20: movable).
+        Item(0x40000102, kCrystal, 1, -2, 0, 1, 0x20),
         Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
             { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
                 { 0x40000204, kShoes, 3, 0 } }),
@@ -142,6 +146,8 @@ std::vector<ScriptStep> DemoGameScript()
 
     ScriptStep play;
     play.expectId = 0x5D;
+    // A character created in place of one played enters the world the same way.
+    play.orId = 0x00;
     play.skipOthers = true;
     play.clientCiphers = kClientStream;
     play.replies.push_back(DemoLoginConfirm());

@@ -18,8 +18,8 @@ constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
 // The login server's part: the server list after the account login, the redirect after the choice. Each
 // part lets other client messages pass while it waits for the next one it answers.
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
-// The game server's part: the character list after the game login; after the play request the
-// confirmation, the login-complete notice and the world around the start point.
+// The game server's part: the character list after the game login; after the play request (or a
+// create request) the confirmation, the login-complete notice and the world around the start point.
 std::vector<ScriptStep> DemoGameScript();
 // The login confirmation of the demo player at the start point.
 std::vector<uint8_t> DemoLoginConfirm();

@@ -252,12 +252,13 @@ bool FakeShard::Play(const std::vector<ScriptStep>& script, std::string* error, 
         if (step.clientCiphers)
             m_clientLayers = *step.clientCiphers;
         if (step.expectId) {
+            const auto expected = [&step](uint8_t id) { return id == *step.expectId || id == step.orId; };
             auto message = ReadMessage(timeoutMs);
-            while (message && step.skipOthers && (*message)[0] != *step.expectId)
+            while (message && step.skipOthers && !expected((*message)[0]))
                 message = ReadMessage(timeoutMs);
             if (!message)
                 return fail("step " + std::to_string(i) + ": no client message");
-            if ((*message)[0] != *step.expectId)
+            if (!expected((*message)[0]))
                 return fail("step " + std::to_string(i) + ": expected id " + std::to_string(*step.expectId) + ", got "
                     + std::to_string((*message)[0]));
         }

@@ -28,6 +28,9 @@ constexpr uint32_t kLoopbackAddress = 0x7F000001; // 127.0.0.1, host order
 struct ScriptStep {
     // The id of the client message to wait for; none to act at once.
     std::optional<uint8_t> expectId;
+    // A second id the step takes in place of that one (a create request where a play request is
+    // awaited).
+    std::optional<uint8_t> orId;
     // Let other client messages pass while waiting for that one (a real client may send more).
     bool skipOthers = false;
     // The client ciphers to remove from that message (and later ones until changed).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/byte_order.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -91,6 +92,9 @@ std::vector<Message> WalkReferee::OnClientMessage(std::span<const uint8_t> messa
     case 0x06:
         if (message.size() >= 5)
             OnUse(LoadBigEndian32(message.data() + 1), out);
+        break;
+    case 0xAD:
+        OnSpeech(message, out);
         break;
     default:
         break;
@@ -209,6 +213,55 @@ void WalkReferee::OnUse(uint32_t serial, std::vector<Message>& out)
                 .U16(item.hue);
         out.push_back(contents.Var());
     }
+}
+
+namespace {
+    // A unicode speech message (0xAE) from a speaker.
+    Message SpeechFrom(uint32_t serial, uint16_t body, uint8_t type, uint16_t hue, uint16_t font,
+        const std::string& language, const std::string& name, const std::u16string& text)
+    {
+        Wire m(0xAE, true);
+        m.U32(serial).U16(body).U8(type).U16(hue).U16(font).Text(language, 4).Text(name, 30);
+        for (char16_t unit : text)
+            m.U16(unit);
+        m.U16(0);
+        return m.Var();
+    }
+} // namespace
+
+void WalkReferee::OnSpeech(std::span<const uint8_t> message, std::vector<Message>& out)
+{
+    constexpr size_t kTextStart = 12;
+    if (message.size() < kTextStart)
+        return;
+    uint8_t type = message[3];
+    const uint16_t hue = static_cast<uint16_t>(message[4] << 8 | message[5]);
+    const uint16_t font = static_cast<uint16_t>(message[6] << 8 | message[7]);
+    const std::string language(reinterpret_cast<const char*>(message.data() + 8), 3);
+    std::u16string text;
+    size_t at = kTextStart;
+    if (type & 0xC0) {
+        // Keyword-coded: twelve-bit count and ids, then the text in UTF-8 (taken byte by byte here,
+        // which is enough for the demo's ASCII lines).
+        if (message.size() < at + 2)
+            return;
+        const size_t count = static_cast<size_t>(message[at] << 4 | message[at + 1] >> 4);
+        at += (12 * (count + 1) + 7) / 8;
+        for (; at < message.size() && message[at]; ++at)
+            text.push_back(message[at]);
+        type &= 0x3F;
+    } else {
+        for (; at + 1 < message.size(); at += 2) {
+            const char16_t unit = static_cast<char16_t>(message[at] << 8 | message[at + 1]);
+            if (!unit)
+                break;
+            text.push_back(unit);
+        }
+    }
+    if (text.empty())
+        return;
+    out.push_back(SpeechFrom(kDemoPlayerSerial, 0x0190, type, hue, font, language, "Aldric", text));
+    out.push_back(SpeechFrom(0x00000200, 0x0190, 0, 0x0035, 3, "ENU", "Tomas", u"Well met, Aldric!"));
 }
 
 } // namespace fakeshard

@@ -92,6 +92,9 @@ private:
     void OnWalkRequest(uint8_t directionByte, uint8_t sequence, std::vector<Message>& out);
     void OnResyncRequest(std::vector<Message>& out);
     void OnUse(uint32_t serial, std::vector<Message>& out);
+    // A line the player spoke (0xAD): heard back over the player, and answered by the nearest
+    // townsman.
+    void OnSpeech(std::span<const uint8_t> message, std::vector<Message>& out);
 
     uint32_t m_playerSerial;
     uint16_t m_body;

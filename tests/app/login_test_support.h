@@ -17,7 +17,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gumps/login/login_flow.h"
 #include "net/connection_registry.h"
 #include "net/login_confirm_messages.h"

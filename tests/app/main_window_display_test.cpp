@@ -8,12 +8,15 @@
 #include "app/hook_trace.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/gump.h"
+#include "net/login_confirm_messages.h"
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
+#include "render/ascii_fonts.h"
 #include "render/frame.h"
 #include "session_test_support.h"
+#include "testkit/datakit/font_writer.h"
 #include "testkit/displaykit/real_display.h"
 
 namespace {
@@ -48,6 +51,9 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     ResetMainLoopForTest();
     MainMessageQueue().Clear();
     CreateSpeechEntryLine();
+    // The speech line takes characters in the world, and only those its font can show.
+    SetInWorldFlag(true);
+    LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
     SetHookTracing(true);
 
     ASSERT_TRUE(CreateMainWindow(0));
@@ -85,7 +91,7 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     if (!displaykit::TypeAndClickFromOutside(title, 'h'))
         GTEST_SKIP() << "xdotool could not drive the display";
 
-    auto typed = [] { return GetSpeechEntryLine()->typed.find(u'h') != std::u16string::npos; };
+    auto typed = [] { return GetSpeechEntryLine()->GetText().find(u'h') != std::u16string::npos; };
     ASSERT_TRUE(runFor(std::chrono::seconds(10), [&] { return pressed->pressed && typed(); }));
     EXPECT_EQ(pressed->pressX, 25);
     EXPECT_EQ(pressed->pressY, 35);
@@ -99,6 +105,8 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
 
     SetHookTracing(false);
     DestroySpeechEntryLine();
+    SetInWorldFlag(false);
+    FreeAsciiFonts();
     ResetMainWindowForTest();
     ResetMainLoopForTest();
     MainMessageQueue().Clear();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,22 +10,26 @@
 #include "app/main_window.h"
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
-#include "gump/message_box.h"
+#include "comms/speech_entry_line.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/options_stand_in.h"
+#include "net/login_confirm_messages.h"
 #include "net/stream_connection.h"
 #include "platform/accelerators.h"
 #include "platform/clipboard.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_queue.h"
+#include "render/ascii_fonts.h"
 #include "render/frame.h"
 #include "render/view_state.h"
 #include "session_test_support.h"
+#include "testkit/datakit/font_writer.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -85,6 +90,9 @@ protected:
         GetSession().playerSerial = 0x55;
         player_ = CreatePlayerMobile();
         CreateSpeechEntryLine();
+        // The speech line takes characters in the world, and only those its font can show.
+        SetInWorldFlag(true);
+        LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
     }
     void TearDown() override
     {
@@ -92,6 +100,8 @@ protected:
         if (CPlayerMobile* player = GetPlayer())
             player->Destroy();
         DestroySpeechEntryLine();
+        SetInWorldFlag(false);
+        FreeAsciiFonts();
         MacroKeyList().clear();
         SetInGameFlag(false);
         SetQuittingFlag(false);
@@ -315,7 +325,6 @@ TEST_F(MainWindowTest, NavigationKeysGoToTheFocusedGumpElseTheSpeechLine)
     EXPECT_EQ(gump->keys, (std::vector<int> { 0xE021, 0xE028, 0xE02D, 0xE02E }));
 
     ReleaseKeyboardFocus();
-    GetSpeechEntryLine()->usedKeys = { int(VK_UP) };
     TakeHookTrace();
     EXPECT_EQ(Send(WM_KEYDOWN, VK_UP), 0);
     EXPECT_EQ(gump->keys.size(), 4u);
@@ -328,13 +337,19 @@ TEST_F(MainWindowTest, CharactersGoToTheTypedCharacterRouting)
 {
     for (char16_t unit : std::u16string(u"h\u00E9\U0001F600"))
         EXPECT_EQ(Send(WM_CHAR, unit), 0);
-    EXPECT_EQ(GetSpeechEntryLine()->typed, u"h\u00E9\U0001F600");
+    // The 8-bit line keeps what its font can show: not the two halves of the emoji.
+    EXPECT_EQ(GetSpeechEntryLine()->GetText(), u"h\u00E9");
 }
 
 TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
 {
     FakeClipboard clipboard;
     const std::u16string longLine(300, u'x');
+    // The speech line's own limits are below 240, so its share is counted in lines said: each "ab"
+    // and line feed is one line (a line feed is Enter there), 80 of them in 240 units.
+    std::u16string lines;
+    for (int i = 0; i < 100; ++i)
+        lines += u"ab\n";
     struct Case {
         const char* name;
         int receiver; // 0 speech line, 1 input control, 2 other gump
@@ -342,17 +357,24 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
         size_t want;
     };
     const Case cases[] = {
-        { "speech line stops at 240", 0, longLine, 240 },
-        { "speech line stops at the first break", 0, u"hello\r\nworld", 5 },
+        { "speech line stops at 240", 0, lines, 80 },
+        { "speech line stops at the first break", 0, u"ab\nab\nab\rab\n", 2 },
         { "input control stops at 80", 1, longLine, 80 },
         { "input control stops at the first break", 1, u"ab\rcd", 2 },
         { "text gump takes 1000 with breaks", 2, std::u16string(600, u'y') + u"\r\n" + std::u16string(600, u'z'),
             1000 },
     };
+    auto linesSaid = [this] {
+        size_t n = GetSpamQueueCount();
+        for (const auto& m : sent_)
+            n += !m.empty() && m[0] == 0xAD;
+        return n;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clipboard.SetText(c.text);
-        GetSpeechEntryLine()->typed.clear();
+        sent_.clear();
+        ResetSpamLimiterForTest();
         KeyGump* gump = nullptr;
         if (c.receiver == 1)
             gump = new InputControl;
@@ -363,7 +385,7 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
             SetKeyboardFocus(gump);
         }
         EXPECT_EQ(Send(WM_KEYDOWN, 'V', 0, kModCtrl), 0);
-        const size_t got = gump ? gump->keys.size() : GetSpeechEntryLine()->typed.size();
+        const size_t got = gump ? gump->keys.size() : linesSaid();
         EXPECT_EQ(got, c.want);
         if (c.receiver == 2) {
             EXPECT_EQ(gump->keys[600], '\r');
@@ -371,11 +393,12 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
         delete gump;
     }
     // Ctrl+Shift+V and an empty clipboard paste nothing.
-    GetSpeechEntryLine()->typed.clear();
+    const std::u16string before = GetSpeechEntryLine()->GetText();
+    clipboard.SetText(u"cd");
     Send(WM_KEYDOWN, 'V', 0, kModCtrl | kModShift);
     clipboard.Empty();
     Send(WM_KEYDOWN, 'V', 0, kModCtrl);
-    EXPECT_TRUE(GetSpeechEntryLine()->typed.empty());
+    EXPECT_EQ(GetSpeechEntryLine()->GetText(), before);
 }
 
 TEST_F(MainWindowTest, MouseMessagesReachTheGumpUnderThePointerWithSignedPositions)
@@ -419,8 +442,11 @@ TEST_F(MainWindowTest, CommandsToggleSettingsAndActInTheGameOnly)
         { kCommandOptions, kCommandOptions2, kCommandRadar, kCommandHelpRequest, kCommandUndoKey, kCommandAltZ })
         EXPECT_EQ(Command(id), 0);
     EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> {
-            "CreateGumpByArtId 5000", "CreateGumpByArtId 5000", "CreateGumpByArtId 5010", "SendHelpRequest" }));
+        (std::vector<std::string> { "CreateGumpByArtId 5000", "CreateGumpByArtId 5000", "CreateGumpByArtId 5010" }));
+    // The help request: byte 0 and an empty 256-byte text field.
+    std::vector<uint8_t> helpRequest(258, 0);
+    helpRequest[0] = 0x9B;
+    EXPECT_EQ(std::count(sent_.begin(), sent_.end(), helpRequest), 1);
     Command(kCommandToggleWarMode);
     EXPECT_EQ(WarRequests(), (std::vector<int> { 1 }));
 

@@ -16,12 +16,15 @@
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
+#include "net/login_confirm_messages.h"
 #include "net/message_table.h"
+#include "render/ascii_fonts.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "session_test_support.h"
+#include "testkit/datakit/font_writer.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -201,18 +204,18 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     auto* designer = new CHouseCustomizationGump;
     designer->AddToParent(nullptr, 0);
     CMobile target(9, 400, 0);
-    CSpeechEntryLine& line = *GetSpeechEntryLine();
-
-    // Everything at once: only the prompt is answered.
-    line.promptWaiting = true;
+    // Everything at once: only the prompt is answered (cancelled, type 0).
+    GetSpeechPromptState() = { true, false, 0x11223344, 7 };
     EnterTargetMode();
     SetKeyboardFocus(focus);
     SetSelectedTarget(&target);
     designer->toolMode = 3;
     HandleTypedCharacter(27);
-    EXPECT_EQ(line.promptRepliesSent, 1);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].begin() + 3, sent_[0].end()),
+        (std::vector<uint8_t> { 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 7, 0, 0, 0, 0, 0 }));
+    EXPECT_FALSE(GetSpeechEntryLine()->IsWaitingForPrompt());
     EXPECT_TRUE(GetTargetModeState().active);
-    EXPECT_TRUE(sent_.empty());
     EXPECT_EQ(designer->toolMode, -1);
 
     // Then target mode is cancelled with the server's cursor id and flags.
@@ -220,9 +223,9 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     GetTargetModeState().flags = 3;
     designer->toolMode = 2;
     HandleTypedCharacter(27);
-    ASSERT_EQ(sent_.size(), 1u);
+    ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(
-        sent_[0], (std::vector<uint8_t> { 0x6C, 0, 1, 2, 3, 4, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }));
+        sent_[1], (std::vector<uint8_t> { 0x6C, 0, 1, 2, 3, 4, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }));
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_EQ(GetTargetModeState().flags, 0);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);
@@ -239,23 +242,28 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     delete designer;
     HandleTypedCharacter(27);
     EXPECT_EQ(GetSelectedTargetSerial(), 0u);
-    EXPECT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_.size(), 2u);
 }
 
 TEST_F(SessionCommandsTest, TabAndOtherCharactersGoToTheFocusOrTheSpeechLine)
 {
+    // The speech line takes characters in the world, and only those its font can show.
+    SetInWorldFlag(true);
+    LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
     HandleTypedCharacter(9); // nothing has the focus: dropped
     HandleTypedCharacter('a');
-    EXPECT_EQ(GetSpeechEntryLine()->typed, u"a");
+    EXPECT_EQ(GetSpeechEntryLine()->GetText(), u"a");
     auto* focus = new KeyGump;
     focus->AddToParent(nullptr, 0);
     SetKeyboardFocus(focus);
     HandleTypedCharacter(9);
     HandleTypedCharacter('b');
     EXPECT_EQ(focus->keys, (std::vector<int> { 9, 'b' }));
-    EXPECT_EQ(GetSpeechEntryLine()->typed, u"a");
+    EXPECT_EQ(GetSpeechEntryLine()->GetText(), u"a");
     delete focus;
     EXPECT_EQ(KeyboardFocusGump(), nullptr);
+    SetInWorldFlag(false);
+    FreeAsciiFonts();
 }
 
 TEST_F(SessionCommandsTest, LeavingTargetModeKeepsAnInactivePreview)
@@ -365,10 +373,10 @@ TEST_F(SessionCommandsTest, LoginScreenIsCreatedOnceThenFocused)
 TEST_F(SessionCommandsTest, FrameCounterRefreshesTheSpeechLine)
 {
     RefreshSpeechLineForFrameCounter();
-    EXPECT_EQ(GetSpeechEntryLine()->refreshCount, 0);
+    EXPECT_EQ(GetSpeechEntryLine()->GetDisplay().text, u"");
     GetOptions().frameCounter = true;
     RefreshSpeechLineForFrameCounter();
-    EXPECT_EQ(GetSpeechEntryLine()->refreshCount, 1);
+    EXPECT_EQ(GetSpeechEntryLine()->GetDisplay().text, u"_");
 }
 
 } // namespace

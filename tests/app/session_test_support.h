@@ -11,7 +11,9 @@
 #include "app/session_commands.h"
 #include "app/spam_limiter.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/outgoing_speech.h"
+#include "comms/speech_entry_line.h"
+#include "comms/system_messages.h"
 #include "net/send_game_message.h"
 #include "settings_test_support.h"
 

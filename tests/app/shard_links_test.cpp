@@ -23,7 +23,8 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/shard_links.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
+#include "data/language.h"
 #include "data/map.h"
 #include "data/season.h"
 #include "gump/gump_services_stand_in.h"
@@ -92,7 +93,7 @@ void SetPlayerState(const Parked& state)
 Bytes Speech(const std::string& text)
 {
     Msg m(0xAD, true);
-    m.U8(0).U16(uint16_t(GetSession().speechHue)).U16(uint16_t(GetSession().speechFont)).Text("ENU", 4);
+    m.U8(0).U16(uint16_t(GetSession().speechHue)).U16(uint16_t(GetSession().speechFont)).Text(GetLanguageCode(), 4);
     for (char c : text)
         m.U16(uint8_t(c));
     return m.U16(0).Var();

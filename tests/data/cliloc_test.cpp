@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "comms/obscene_filter.h"
+#include "app/word_lists.h"
 #include "data/cliloc.h"
 #include "localisation_fixture.h"
 #include "testkit/datakit/cliloc_writer.h"
@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        SetObsceneWords({});
+        ParseObsceneWordList({});
         LocalisationTest::TearDown();
     }
 
@@ -119,7 +119,8 @@ TEST_F(ClilocTest, AtMostThirtyTwoArgumentsAreUsed)
 
 TEST_F(ClilocTest, FilteredClilocReplacesObsceneWordsInArguments)
 {
-    SetObsceneWords({ u"darn" });
+    ParseObsceneWordList({});
+    AddObsceneWord(u"darn");
     // Each letter becomes "!@#$%&*"[code % 7]: D 68 -> &, A 65 -> #, R 82 -> &, N 78 -> @.
     // 1072305 is literal and filtered whatever the caller asks for.
     EXPECT_EQ(Format(1072305, u"DARN it"), u"&#&@ it!");

@@ -11,7 +11,7 @@
 #include "../app/session_test_support.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "comms/speech_stand_in.h"
+#include "comms/speech_entry_line.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
@@ -264,7 +264,6 @@ TEST_F(GumpTest, DeletingAGumpClearsEveryPointerToIt)
     // The box gave the focus back.
     EXPECT_EQ(KeyboardFocusGump(), field);
     box = ShowMessageBox("again", window);
-    const int refreshes = GetSpeechEntryLine()->refreshCount;
     delete window;
     EXPECT_EQ(GetMouseCapture(), nullptr);
     EXPECT_EQ(box->owner, nullptr);
@@ -273,7 +272,8 @@ TEST_F(GumpTest, DeletingAGumpClearsEveryPointerToIt)
     delete box;
     EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(KeyboardFocusGump(), nullptr);
-    EXPECT_GE(GetSpeechEntryLine()->refreshCount, refreshes);
+    // The speech line was told: with no focus left its caret shows again.
+    EXPECT_EQ(GetSpeechEntryLine()->GetDisplay().text, u"_");
     (void)TakeShownMessageBoxes();
 
     // The world object's pointers back to its window are cleared.

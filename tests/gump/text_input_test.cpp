@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/session_commands.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "control_fixture.h"
 #include "control_window.h"
 #include "gump/gump_services_stand_in.h"

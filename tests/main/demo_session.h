@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,8 +97,10 @@ inline void EnterDemoGame(const std::string& install, const std::string& scratch
 }
 
 // The shards' side of the demo world: the login server's part, whose redirect names the game
-// server, then the game server's part. Each reads on until its client leaves.
-inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& gameShard, std::string& error)
+// server, then the game server's part. Each reads on until its client leaves; what the client sends
+// the game server after its script is kept.
+inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& gameShard, std::string& error,
+    std::vector<std::vector<uint8_t>>& inGame)
 {
     for (fakeshard::FakeShard* shard : { &loginShard, &gameShard }) {
         const bool game = shard == &gameShard;
@@ -108,7 +112,13 @@ inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShar
         if (!shard->Play(
                 game ? fakeshard::DemoGameScript() : fakeshard::DemoLoginScript(gameShard.Port()), &error, 30000))
             return;
-        while (shard->HasClient() && shard->ReadMessage(30000)) { }
+        while (shard->HasClient()) {
+            std::optional<std::vector<uint8_t>> message = shard->ReadMessage(30000);
+            if (!message)
+                break;
+            if (game)
+                inGame.push_back(std::move(*message));
+        }
         shard->CloseClient();
     }
 }
@@ -116,6 +126,7 @@ inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShar
 struct Outcome {
     int status = 0; // as waitpid gives it
     std::string shardError;
+    std::vector<std::vector<uint8_t>> received; // by the game server, after its script
 };
 
 // Points the install's login.cfg at two loopback shards, runs `child` in a child process while the
@@ -143,7 +154,7 @@ inline Outcome RunAgainstDemoShards(const datakit::InstallFolder& install, const
         }
         _exit(0);
     }
-    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, outcome.shardError); });
+    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, outcome.shardError, outcome.received); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &outcome.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -10,7 +10,8 @@
 
 #include "app/client_wiring.h"
 #include "app/report.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"

@@ -12,7 +12,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
@@ -181,7 +181,8 @@ TEST_F(MobileMessagesTest, DeathStatusActionOneOnlyClosesTheClosableAndModalGump
     player_->AddOverheadText("hello", 0, 3, nullptr, 0);
 
     Deliver(Wire(0x2C).U8(1).Fixed());
-    EXPECT_EQ(TopLevelGumpList(), nullptr);
+    EXPECT_FALSE(IsValidGump(closable));
+    EXPECT_FALSE(IsValidGump(modal));
     EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(DeathFadeCounter(), 0);
     EXPECT_EQ(OverheadText(player_), "hello");

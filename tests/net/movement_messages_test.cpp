@@ -12,7 +12,6 @@
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/session_commands.h"
-#include "comms/speech_stand_in.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/social/bark_gump.h"

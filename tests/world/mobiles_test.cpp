@@ -10,7 +10,7 @@
 #include "app/settings_file.h"
 #include "app/shared_random.h"
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
+#include "comms/journal.h"
 #include "data/art_access.h"
 #include "data/mob_types.h"
 #include "gumps/social/bark_gump.h"
@@ -277,16 +277,15 @@ TEST_F(MobilesTest, OverheadTextsKeepThreeAndComeBackAfterARecreationWithoutJour
     const uint32_t shownAt = item->m_firstOverheadText->GetCreationTime();
     SaveOverheadTexts(item);
     item->Destroy();
-    const size_t journalLines = JournalLinesForTest().size();
+    const int journalLines = GetJournalEntryCount();
     auto* again = CreateServerObject(0x40000001, 100, 0);
     RestoreOverheadTexts(again);
-    EXPECT_EQ(JournalLinesForTest().size(), journalLines);
-    EXPECT_FALSE(JournalOffFlag());
+    EXPECT_EQ(GetJournalEntryCount(), journalLines);
+    EXPECT_FALSE(JournalSuspended());
     ASSERT_EQ(again->CountOverheadTexts(), 3);
     EXPECT_EQ(again->m_firstOverheadText->GetKind(), 0);
     EXPECT_EQ(again->m_firstOverheadText->GetCreationTime(), shownAt);
-    EXPECT_EQ(static_cast<const CUnicodeBarkGump*>(again->m_firstOverheadText)->GetLanguage().GetBuffer(),
-        std::string("ENU"));
+    EXPECT_EQ(static_cast<const CUnicodeBarkGump*>(again->m_firstOverheadText)->GetLanguage(), "ENU");
     EXPECT_TRUE(SavedBarks().empty());
 
     again->ReplaceOverheadText("new", 0, 3, nullptr);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "app/utilities.h"
-#include "comms/speech_stand_in.h"
 #include "data/map_view.h"
 #include "gumps/social/bark_gump.h"
 #include "platform/clock.h"

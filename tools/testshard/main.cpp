@@ -67,6 +67,9 @@ void ServePingEchoes(uint16_t pingPort)
 }
 
 constexpr int kStepTimeoutMs = 60000;
+// The game part waits this long for the player to pick or create a character (creating one takes a
+// few windows of choices).
+constexpr int kPlayerChoiceTimeoutMs = 600000;
 // The hostile stream's client logs in again many times: one that has sent nothing for this long is sent
 // away, and logs in once more, sooner than after a whole step time-out.
 constexpr int kHostileLoginTimeoutMs = 10000;
@@ -109,7 +112,8 @@ bool UntilClientLeaves(
 // connection that starts with the account login gets the login part; after its redirect the client either
 // connects again for its game login, or, when the redirect names the server it is on, goes on with the game
 // login on the same connection. A connection that starts with anything else is a game login.
-bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs)
+bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs,
+    int choiceTimeoutMs = kPlayerChoiceTimeoutMs)
 {
     constexpr uint8_t kAccountLogin = 0x80;
     // A client keys its stream cipher when it connects, in the game server's form only when it connected
@@ -127,7 +131,7 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    if (!shard.Play(fakeshard::DemoGameScript(), &error, timeoutMs)) {
+    if (!shard.Play(fakeshard::DemoGameScript(), &error, choiceTimeoutMs)) {
         if (!shard.ClientClosed())
             Say("script stopped: %s\n", error.c_str());
         return false;
@@ -146,7 +150,7 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
         if (!shard.AcceptClient(-1))
             continue;
         Say("client connected, seed 0x%08X\n", shard.Seed());
-        if (!PlayDemo(shard, shard.Port(), kHostileLoginTimeoutMs)) {
+        if (!PlayDemo(shard, shard.Port(), kHostileLoginTimeoutMs, kHostileLoginTimeoutMs)) {
             // A client that did not follow the script is sent away; it logs in again.
             shard.CloseClient();
             Say("client sent away\n");

@@ -9,7 +9,7 @@
 
 #include "app/hook_trace.h"
 #include "app/options.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "render/world_object.h"
 #include "world/movement/walk_queue.h"

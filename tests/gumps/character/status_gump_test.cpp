@@ -9,7 +9,7 @@
 
 #include "../../gump/control_fixture.h"
 #include "app/session.h"
-#include "comms/speech_stand_in.h"
+#include "comms/system_messages.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/status_gump.h"

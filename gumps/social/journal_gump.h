@@ -1,0 +1,72 @@
+#pragma once
+// CTextGump: the journal window. A parchment of fixed width and adjustable height that shows the
+// end of the journal, newest line at the bottom, with a scroll thumb, step buttons, a follow
+// indicator and a minimise button. It follows new lines unless the player has scrolled back.
+
+#include <cstdint>
+
+#include "gump/gump.h"
+
+struct JournalEntry;
+class CButtonGump;
+class CThumbGump;
+
+class CTextGump : public CGump {
+public:
+    CTextGump(int x, int y);
+
+    // Lays the view out so that the newest entry ends at the bottom of the text area.
+    void RebuildLines();
+    // Redraws the window picture.
+    void Render();
+    void StepUp();
+    void StepDown();
+    void OnFollowClicked();
+    // Pages ten entries toward the pressed point of the scroll track.
+    void PageTrack(int px, int py);
+    // True while the follow indicator says the view is scrolled back.
+    bool ScrolledBack() const;
+    const JournalEntry* TopEntry() const { return m_topEntry; }
+    int TopOffset() const { return m_topOffset; }
+    int TextLeft() const { return m_textLeft; }
+    int TextTop() const { return m_textTop; }
+    int TextRight() const { return m_textRight; }
+    int TextBottom() const { return m_textBottom; }
+    CThumbGump* Thumb() const { return m_thumb; }
+    CButtonGump* FollowButton() const { return m_follow; }
+    // The journal's share when it drops its oldest entry.
+    void MoveOffEntry(const JournalEntry* oldest);
+
+    void Draw(const GumpRect& clip) override;
+    bool ContainsPoint(int px, int py) override;
+    void OnLeftButtonDown(int px, int py) override;
+    void OnLeftButtonUp(int px, int py) override;
+    void OnRightButtonUp(int px, int py) override;
+    void OnMouseWheel(int px, int py, int notches) override;
+    void HandleCapturedMouseMove(int px, int py) override;
+    void OnMouseTick() override;
+    void OnThumbMoved(int position, int range, CGump* thumb) override;
+    void Resize(int newWidth, int newHeight, int flag) override;
+    bool IsJournalGump() const override { return true; }
+
+private:
+    int WrapWidth() const { return m_textRight - m_textLeft + 1; }
+    int EntryHeight(const JournalEntry* entry) const;
+    void PlaceTextArea();
+    void UpdateThumb();
+    void MarkScrolledBack();
+
+    int32_t m_dragging = 0;
+    int32_t m_pressed = 0;
+    uint32_t m_firstClickTime = 0;
+    int32_t m_clickStage = 0;
+    int32_t m_textLeft = 0;
+    int32_t m_textTop = 0;
+    int32_t m_textRight = 0;
+    int32_t m_textBottom = 0;
+    CThumbGump* m_thumb = nullptr;
+    CButtonGump* m_follow = nullptr;
+    const JournalEntry* m_topEntry = nullptr;
+    int32_t m_topOffset = 0;
+    int32_t m_tickPhase = 0;
+};

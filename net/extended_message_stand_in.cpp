@@ -1,0 +1,17 @@
+#include "net/extended_message_stand_in.h"
+
+#include <cstdint>
+
+void SendHelpMail(CMessageReader&) { }
+void HandlePartyCommand(CMessageReader&) { }
+void HandlePropertyRevision(CMessageReader&) { }
+void ReadPopupMenu(CMessageReader&) { }
+void HandleHelpCommand(CMessageReader&) { }
+void SetStatusGumpLocks(uint32_t, int, int, int) { }
+void ReadSpellbookContent(CMessageReader&) { }
+void HandleHouseDesignRevision(CMessageReader&) { }
+void HandleHouseCustomisation(CMessageReader&) { }
+void ClearActiveAbility() { }
+void ShowDamageNumberFromInfo(CMessageReader&) { }
+void SetIconState(CMessageReader&) { }
+void OpenRaceChangeWindow(CMessageReader&) { }

@@ -1,0 +1,110 @@
+// The journal window: following new lines, stepping back and the follow indicator, the empty
+// journal, the fixed width and minimum height, and the dropped oldest entry.
+
+#include <gtest/gtest.h>
+
+#include "gump/button_gump.h"
+#include "gump/thumb_gump.h"
+#include "gumps/social/journal_gump.h"
+#include "speech_fixture.h"
+
+namespace {
+
+using speech_test::SpeechFixture;
+
+class JournalGumpTest : public SpeechFixture {
+protected:
+    void TearDown() override
+    {
+        ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [](CGump* gump) {
+            if (gump->IsJournalGump())
+                delete gump;
+        });
+        SpeechFixture::TearDown();
+    }
+    CTextGump* Open()
+    {
+        CGump* gump = CreateGumpByArtId(7);
+        return gump && gump->IsJournalGump() ? static_cast<CTextGump*>(gump) : nullptr;
+    }
+};
+
+TEST_F(JournalGumpTest, AnEmptyJournalShowsNoLinesWhateverIsDone)
+{
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    journal->StepUp();
+    journal->StepDown();
+    journal->OnThumbMoved(10, 100, journal->Thumb());
+    journal->PageTrack(journal->width - 30, journal->TextTop() + 10);
+    EXPECT_EQ(journal->TopEntry(), nullptr);
+    EXPECT_EQ(journal->TopOffset(), 0);
+    // The factory hands back the one open journal.
+    EXPECT_EQ(Open(), journal);
+}
+
+TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTheNewest)
+{
+    for (int i = 0; i < 60; ++i)
+        AddJournalLineA("line " + std::to_string(i), 0);
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    const auto newestEndsAtTheBottom = [&] {
+        int y = journal->TextTop() - journal->TopOffset();
+        for (const JournalEntry* e = journal->TopEntry(); e; e = e->newer)
+            y += e->lineHeight;
+        return y;
+    };
+    ASSERT_NE(journal->TopEntry(), nullptr);
+    EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
+    AddJournalLineA("newest", 0);
+    EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
+
+    // One step back: the indicator says so, and a new line leaves the view where it is.
+    journal->StepUp();
+    EXPECT_TRUE(journal->ScrolledBack());
+    const JournalEntry* top = journal->TopEntry();
+    const int offset = journal->TopOffset();
+    AddJournalLineA("while scrolled back", 0);
+    EXPECT_EQ(journal->TopEntry(), top);
+    EXPECT_EQ(journal->TopOffset(), offset);
+    // Switching the indicator back jumps to the newest line.
+    journal->FollowButton()->currentFrame = 0;
+    journal->OnFollowClicked();
+    EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
+
+    // At the top of the oldest entry a step up keeps the offset at 0.
+    journal->OnThumbMoved(0, 100, journal->Thumb());
+    EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
+    journal->StepUp();
+    EXPECT_EQ(journal->TopOffset(), 0);
+}
+
+TEST_F(JournalGumpTest, ResizingKeepsTheWidthAndAtLeastTheMinimumHeight)
+{
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    const int width = journal->width;
+    journal->Resize(width + 100, 120, 0);
+    EXPECT_EQ(journal->width, width);
+    EXPECT_EQ(journal->height, 300);
+    journal->Resize(width, 420, 0);
+    EXPECT_EQ(journal->height, 420);
+    EXPECT_EQ(journal->TextBottom(), 420 - 78);
+}
+
+TEST_F(JournalGumpTest, AWindowOnTheDroppedOldestEntryMovesToTheNext)
+{
+    for (int i = 0; i < kJournalCapacity; ++i)
+        AddJournalLineA("entry " + std::to_string(i), 0);
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    journal->OnThumbMoved(0, 100, journal->Thumb());
+    ASSERT_EQ(journal->TopEntry(), GetOldestJournalEntry());
+    journal->StepUp(); // scrolled back: the new line does not re-lay the view
+    AddJournalLineA("one more", 0);
+    EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
+    EXPECT_EQ(journal->TopEntry()->text, "entry 1");
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The update range: the range the window's width asks for, the 750 ms between requests, the
+// player's choice ending the automatic range, and the server's answer.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/client_wiring.h"
+#include "comms/system_messages.h"
+#include "gump/gump_manager.h"
+#include "gumps/character/world_view_gump.h"
+#include "net/send_game_message.h"
+#include "platform/clock.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/update_range.h"
+#include "world/world_helpers.h"
+#include "world/world_objects.h"
+
+namespace {
+
+class UpdateRangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallClientWiring();
+        player_ = new CPlayerMobile(0x1000, 400, 0);
+        player_->PlaceAt(100, 100, 0);
+        ResetUpdateRange();
+        SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
+        SetSystemMessageSink([this](int, int, const std::string& text) { lines_.push_back(text); });
+        GumpSystemStartup();
+        CreateWorldViewGump();
+    }
+    void TearDown() override
+    {
+        GumpSystemShutdown();
+        SetGameMessageSink(nullptr);
+        SetSystemMessageSink(nullptr);
+        ResetUpdateRange();
+        worldkit::DestroyAllWorldObjects();
+    }
+    // The ranges sent (0xC8), in order.
+    std::vector<int> Sent() const
+    {
+        std::vector<int> ranges;
+        for (const auto& m : sent_)
+            if (m.size() == 2 && m[0] == 0xC8)
+                ranges.push_back(m[1]);
+        return ranges;
+    }
+
+    platform::FakeClock clock_ { 100000, 100000 };
+    platform::ScopedFakeClock scoped_ { clock_ };
+    worldkit::WorldEnvironment env_;
+    CPlayerMobile* player_ = nullptr;
+    std::vector<std::vector<uint8_t>> sent_;
+    std::vector<std::string> lines_;
+};
+
+TEST(UpdateRangeWidth, TheWindowWidthGivesTheRange)
+{
+    struct Case {
+        int width, range;
+    };
+    for (const Case c : { Case { 640, 18 }, Case { 800, 18 }, Case { 440, 13 }, Case { 300, 10 }, Case { 88, 5 },
+             Case { 0, 5 }, Case { 441, 14 } })
+        EXPECT_EQ(RangeForWindowWidth(c.width), c.range) << c.width;
+}
+
+TEST_F(UpdateRangeTest, ChoicesAreSentAtMostEvery750MsAndEndTheAutomaticRange)
+{
+    // The window asks for 18, which is the range in force already: nothing goes out.
+    UpdateRangeTick();
+    EXPECT_TRUE(Sent().empty());
+
+    DecreaseUpdateRange();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17 }));
+    EXPECT_FALSE(GetUpdateRangeState().automatic);
+    // Too early: kept pending, sent by a tick once 750 ms have passed.
+    DecreaseUpdateRange();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17 }));
+    clock_.Advance(750);
+    UpdateRangeTick();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17 }));
+    clock_.Advance(1);
+    UpdateRangeTick();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17, 16 }));
+
+    // Clamped to 5..18; the automatic range no longer follows the window.
+    clock_.Advance(1000);
+    MinUpdateRange();
+    ModifyUpdateRange(-10);
+    clock_.Advance(1000);
+    UpdateRangeTick();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17, 16, 5 }));
+
+    // The server's answer is the range in force; the info names both when they differ.
+    ApplyUpdateRange(12, 1);
+    EXPECT_EQ(player_->GetUpdateRange(), 12);
+    UpdateRangeInfo();
+    ApplyUpdateRange(5, 1);
+    UpdateRangeInfo();
+    EXPECT_EQ(
+        lines_, (std::vector<std::string> { "Desired update range is 5, current is 12", "Current update range is 5" }));
+}
+
+TEST_F(UpdateRangeTest, NothingIsAskedWithoutTheWorldView)
+{
+    GumpSystemShutdown();
+    ASSERT_EQ(GetWorldViewGump(), nullptr);
+    DecreaseUpdateRange();
+    UpdateRangeTick();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(GetUpdateRangeState().automatic);
+}
+
+} // namespace

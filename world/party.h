@@ -1,0 +1,31 @@
+#pragma once
+// The party table: ten member slots (entry 0 the leader), the pending invitation, the loot and
+// leader flags; and the player's own paperdoll request.
+
+#include <array>
+#include <cstdint>
+
+class CPartyMembers {
+public:
+    static constexpr int kSlots = 10;
+    struct Member {
+        uint32_t serial = 0;
+        std::array<char, 32> name {};
+    };
+
+    // True when one of the ten slots holds the serial (serial 0 matches an empty slot).
+    bool Contains(uint32_t serial) const;
+    // Empties the ten slots.
+    void Clear();
+
+    std::array<Member, kSlots> members {};
+    uint32_t inviterSerial = 0;
+    uint8_t invitationPending = 0;
+    uint8_t canLoot = 0;
+    uint8_t leader = 1;
+};
+
+CPartyMembers& GetPartyMembers();
+
+// The use request for the player's own serial with bit 0x80000000: the server opens the paperdoll.
+void OpenOwnPaperdoll();
