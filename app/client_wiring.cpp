@@ -28,10 +28,12 @@
 #include "net/container_messages.h"
 #include "net/extended_message.h"
 #include "net/login_confirm_messages.h"
+#include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
+#include "net/status_messages.h"
 #include "net/speech_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
@@ -72,6 +74,8 @@ void InstallNetworkWiring()
     RegisterContainerHandlers();
     RegisterSmallMessageHandlers();
     RegisterVersionConfigHandlers();
+    RegisterMobileAttributeHandlers();
+    RegisterStatusHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
 }

@@ -54,8 +54,7 @@ constexpr WaitingHook kRows[] = {
 
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
-    { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
-    { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
+    { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -123,6 +122,7 @@ constexpr WaitingHook kRows[] = {
     { "QueuePropertyListRequest", "character windows: item properties", kPropertyRequests },
     { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
     { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
+    { "RecolourReticle", "gump framework: target reticle", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandlePartyCommand", "party", kExtended },
@@ -146,6 +146,7 @@ constexpr WaitingHook kRows[] = {
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
+    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
