@@ -28,10 +28,14 @@
 #include "net/container_messages.h"
 #include "net/extended_message.h"
 #include "net/login_confirm_messages.h"
+#include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/small_messages.h"
+#include "net/status_messages.h"
 #include "net/speech_messages.h"
+#include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
 #include "render/draw_grid.h"
@@ -64,11 +68,14 @@ void InstallNetworkWiring()
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
-    RegisterLogoutHandler();
     RegisterLoginConfirmHandlers();
     RegisterWorldObjectHandlers();
     RegisterMovementHandlers();
     RegisterContainerHandlers();
+    RegisterSmallMessageHandlers();
+    RegisterVersionConfigHandlers();
+    RegisterMobileAttributeHandlers();
+    RegisterStatusHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
 }

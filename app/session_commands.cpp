@@ -18,6 +18,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "gump/input_control.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
@@ -203,7 +204,7 @@ void ApplyWarMode(int mode)
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
         if (g->IsStatusGump()) {
             auto* status = static_cast<CStatusGump*>(g);
-            if (status->serial == player->GetSerial())
+            if (status->ownerSerial == player->GetSerial())
                 status->Redraw(0, 0, 0, 0);
         } else if (g->IsPaperdollGump()) {
             auto* paperdoll = static_cast<CPaperdollGump*>(g);

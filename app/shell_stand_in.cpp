@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "app/hook_trace.h"
 #include "app/session.h"
@@ -22,6 +23,11 @@ void SetUseServerFiles(bool on) { GetSession().serverStoredFiles = on; }
 bool UsesServerFiles() { return GetSession().serverStoredFiles; }
 void SetLoginConfigFlag(uint8_t flag) { g_loginConfigFlag = flag; }
 uint8_t GetLoginConfigFlag() { return g_loginConfigFlag; }
+void ReceiveFile(int type, std::span<const uint8_t> data)
+{
+    if (IsHookTracing())
+        TraceHook("ReceiveFile " + std::to_string(type) + " " + std::to_string(data.size()));
+}
 } // namespace CServerConfigSync
 
 bool HasIgrId() { return false; }
@@ -30,6 +36,8 @@ const std::string& GetIgrId()
     static const std::string none;
     return none;
 }
+
+void StopIgrThreadsAndWait() { TraceHook("StopIgrThreadsAndWait"); }
 
 void StoreIgrIdAndStart(const IgrRecord& record)
 {

@@ -1,10 +1,11 @@
 #pragma once
 // The least of the shell parts the main loop, the main window and the login steps read before they
 // are built: the movie player's playing state, the server-stored settings switches, the
-// internet-game-room id and its reporting start, and the hardware survey's notice and time zone.
+// internet-game-room id and its reporting start and stop, and the hardware survey's notice and time zone.
 // Each part replaces its piece with the same names.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // True while an introduction or logo movie plays.
@@ -20,6 +21,8 @@ bool UsesServerFiles();
 // The flag sent in the login steps' client block (1 for a new character).
 void SetLoginConfigFlag(uint8_t flag);
 uint8_t GetLoginConfigFlag();
+// A settings file the server sent back (type 0 to 11 and its bytes).
+void ReceiveFile(int type, std::span<const uint8_t> data);
 } // namespace CServerConfigSync
 
 // The internet-game-room id; none is known until that part reads it.
@@ -33,6 +36,8 @@ struct IgrRecord {
     uint32_t third = 0;
     std::string string1, string2;
 };
+// Stops the reporting workers and waits for them (at most 5 s).
+void StopIgrThreadsAndWait();
 // Stores the id and starts the reporting worker.
 void StoreIgrIdAndStart(const IgrRecord& record);
 // The last record handed over (tests).

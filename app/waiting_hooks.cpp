@@ -13,6 +13,11 @@ constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
+constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
+constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
+constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
+constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
+constexpr const char* kPropertyRequests = "gump/property_requests_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
@@ -49,14 +54,10 @@ constexpr WaitingHook kRows[] = {
 
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
-    { "messages 0x11 0x3A 0x3B 0x74 0x9E", "message handlers: status, skills and shops", "" },
-    { "messages 0x0B 0xBD 0xBE 0xD0 0xDF", "message handlers: version, configuration and buffs", "" },
-    { "messages 0x2C 0x2D 0x2F 0x39 0xA1 0xA2 0xA3", "message handlers: mobile attributes and notices", "" },
+    { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0x4E 0x4F 0x53 0x54 0x56 0x5B 0x6D 0x72 0x90 0xBA 0xBB 0xC9 0xCA 0xDB 0xDC",
-        "message handlers: light, time, sound, music, war mode and other small messages", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
     { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
@@ -84,9 +85,11 @@ constexpr WaitingHook kRows[] = {
     { "CServerConfigSync::UsesServerFiles", "server-stored settings", kShell },
     { "CServerConfigSync::SetLoginConfigFlag", "server-stored settings", kShell },
     { "CServerConfigSync::GetLoginConfigFlag", "server-stored settings", kShell },
+    { "CServerConfigSync::ReceiveFile", "server-stored settings", kShell },
     { "HasIgrId", "internet-game-room reporting", kShell },
     { "GetIgrId", "internet-game-room reporting", kShell },
     { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
+    { "StopIgrThreadsAndWait", "internet-game-room reporting", kShell },
     { "SendHardwareSurveyIfDue", "hardware report", kShell },
     { "GetSurveyTimeZoneBias", "hardware report", kShell },
 
@@ -114,6 +117,12 @@ constexpr WaitingHook kRows[] = {
     { "ProcessReopenQueue", "character windows: containers", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
+    { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
+    { "IsPropertyListOutdated", "character windows: item properties", kPropertyRequests },
+    { "QueuePropertyListRequest", "character windows: item properties", kPropertyRequests },
+    { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
+    { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
+    { "RecolourReticle", "gump framework: target reticle", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandlePartyCommand", "party", kExtended },
@@ -132,6 +141,12 @@ constexpr WaitingHook kRows[] = {
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CContainerGump::DropItemAt", "character windows: containers", kCharacterGumps },
     { "CPaperdollGump::WornItemAt", "character windows: paperdoll", kCharacterGumps },
+    { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
+    { "OpenCourseGump", "character windows: course map", kCourseGump },
+    { "RenderCourseGump", "character windows: course map", kCourseGump },
+    { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
+    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
+    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },

@@ -16,6 +16,7 @@
 #include "app/session_commands.h"
 #include "comms/journal.h"
 #include "data/map_view.h"
+#include "fuzz/message_records.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"
 #include "net/message_table.h"
@@ -96,21 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* other = new CMobile(0x23, 400, 0);
     other->PlaceAt(102, 101, 0);
 
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const uint8_t selector = data[at];
-        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
-        std::vector<uint8_t> message;
-        message.push_back(kIds[selector % std::size(kIds)]);
-        message.insert(message.end(), data + at + 2, data + at + 2 + length);
-        at += 2 + length;
+    ForEachMessageRecord(data, size, kIds, [](uint8_t selector, std::span<const uint8_t> message) {
         if (selector >= 250) {
             LiftFromBag();
-        } else {
-            if (IsVariableLengthMessage(message[0]))
-                LengthFieldToHostOrder(message);
-            if (MessageHandler handler = GetMessageHandler(message[0]))
-                handler(message);
+        } else if (MessageHandler handler = GetMessageHandler(message[0])) {
+            handler(message);
         }
         AutoWalkStep();
         AdvancePlayerWalk();
@@ -118,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const WalkQueue& q = GetWalkState().queue;
         if (q.count < 0 || q.count > kWalkQueueSize || q.nextIndex < 0 || q.nextIndex > q.count)
             std::abort();
-    }
+    });
     const char* problem = nullptr;
     if (!CheckWorldInvariants(&problem))
         std::abort();

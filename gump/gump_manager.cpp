@@ -20,6 +20,7 @@
 #include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/options_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
@@ -458,10 +459,8 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     CGump* gump = nullptr;
     switch (artId) {
     case 8: {
-        auto* bar = new CStatusGump(SerialOf(owner));
-        bar->ownerObject = owner;
-        bar->ownerSerial = SerialOf(owner);
-        gump = bar;
+        CMobile* mobile = owner && owner->IsMobile() ? static_cast<CMobile*>(owner) : nullptr;
+        gump = new CStatusGump(mobile, SerialOf(owner), mobile && !mobile->IsPlayer());
         break;
     }
     case 10: {

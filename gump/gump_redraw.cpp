@@ -7,6 +7,7 @@
 #include "app/hook_trace.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
 #include "render/present.h"
@@ -47,7 +48,8 @@ void PresentStep(const GumpRect& clip)
         if (gump->IsStatusGump())
             static_cast<CStatusGump*>(gump)->Redraw(1, 1, 1, 1);
     }
-    // FIXME: the target status gump re-renders here once it exists.
+    if (CTargetStatusGump* target = GetTargetStatusGump(); target && IsValidGump(target))
+        target->Redraw();
     PresentFrame();
 }
 

@@ -56,6 +56,7 @@ TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 
 std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
+void RecolourReticle(uint32_t, int, int) { }
 bool LoadDesktopLayout()
 {
     TraceHook("LoadDesktopLayout");

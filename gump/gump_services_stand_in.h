@@ -47,6 +47,8 @@ TargetCallbackFunction& TargetCallback();
 // The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
 std::u16string GetGumpArtTooltipText(int number);
 
+// The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
+void RecolourReticle(uint32_t serial, int hits, int maximum);
 // The desktop layout (the layout file itself is the framework's).
 // Loads the desktop layout; true when it placed the main window.
 bool LoadDesktopLayout();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/report.h"
 #include "net/byte_order.h"
 #include "net/message_table.h"
 
@@ -89,4 +90,17 @@ std::string_view CMessageReader::ReadCString()
     std::string_view text;
     ReadBoundedCString(text);
     return text;
+}
+
+bool HasWholeFixedLength(std::span<const uint8_t> message, const char* what)
+{
+    if (message.empty())
+        return false;
+    if (IsVariableLengthMessage(message[0]))
+        return true;
+    const size_t wanted = GetFixedMessageLength(message[0]);
+    if (message.size() >= wanted)
+        return true;
+    ReportError("%s (0x%02X): %zu bytes, %zu expected; dropped\n", what, message[0], message.size(), wanted);
+    return false;
 }

@@ -73,3 +73,8 @@ private:
     uint8_t m_id = 0;
     bool m_overrun = false;
 };
+
+// True when a fixed-length message holds its whole table length (variable-length ones always do).
+// A message framed off the wire always does; one that does not (a replay, a caller by hand) is
+// reported with `what` naming it, and the handler drops it.
+bool HasWholeFixedLength(std::span<const uint8_t> message, const char* what);

@@ -9,6 +9,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
@@ -35,7 +36,7 @@ void RedrawPlayerStatusGumps()
 {
     const uint32_t serial = GetSession().playerSerial;
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
-        if (auto* status = dynamic_cast<CStatusGump*>(gump); status && status->serial == serial)
+        if (auto* status = dynamic_cast<CStatusGump*>(gump); status && status->ownerSerial == serial)
             status->Redraw(1, 1, 1, 1);
     }
 }
@@ -207,7 +208,7 @@ void HandleMobileIncoming(std::span<const uint8_t> message, bool extended)
         }
         if (CGump* gump = FindGumpForObject(mobile); gump && gump->IsStatusGump()) {
             std::array<uint8_t, 16> buffer {};
-            if (BuildStatusRequestMessage(buffer, 4, static_cast<CStatusGump*>(gump)->serial))
+            if (BuildStatusRequestMessage(buffer, 4, gump->ownerSerial))
                 SendGameMessage(buffer);
         }
     }

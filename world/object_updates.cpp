@@ -435,7 +435,7 @@ const char* AddObjectToContainer(const ContainerRecord& record)
         return "it is the player";
 
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
-        if (gump->IsStatusGump() && static_cast<CStatusGump*>(gump)->serial == record.serial) {
+        if (gump->IsStatusGump() && gump->ownerSerial == record.serial) {
             delete gump;
             break;
         }

@@ -14,6 +14,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "platform/message_box.h"
 #include "render/animated_objects.h"
 #include "render/dirty_rects.h"
@@ -188,7 +189,7 @@ void CDynamicItem::RefreshStatusGumps(int flagType)
     if (flagType != 1 && flagType != 2)
         return;
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
-        if (gump->IsStatusGump() && static_cast<CStatusGump*>(gump)->serial == GetSerial())
+        if (gump->IsStatusGump() && gump->ownerSerial == GetSerial())
             static_cast<CStatusGump*>(gump)->Redraw(0, 0, 0, 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The least of the character windows that war mode and the gump factory use before they are
-// built: the status gump (redrawn), the paperdoll (its war-mode button pictures), the container and
+// built: the target gumps of the target lists, the paperdoll (its war-mode button pictures), the container and
 // stack windows, the item-properties hover and the world view gump with the object under the
 // pointer. The character windows replace this file with the same names; the world view itself is
 // world_view_gump.h.
@@ -12,18 +12,17 @@
 
 class CWorldObject;
 
-class CStatusGump final : public CGump {
+// A target gump (a mobile kept by the target lists): its serial and the hits it shows.
+class CTargetGump final : public CGump {
 public:
-    explicit CStatusGump(uint32_t mobileSerial)
-        : serial(mobileSerial)
-    {
-    }
-    bool IsStatusGump() const override { return true; }
-    void Redraw(int, int, int, int) { ++redrawCount; }
-
-    uint32_t serial;
-    int redrawCount = 0;
+    explicit CTargetGump(uint32_t mobileSerial) { ownerSerial = mobileSerial; }
+    bool IsTargetGump() const override { return true; }
+    uint16_t hits = 0;
+    uint16_t hitsMax = 0;
 };
+
+// The first top-level target gump of the serial, or null.
+CGump* FindTargetGumpBySerial(uint32_t serial);
 
 class CPaperdollGump final : public CGump {
 public:

@@ -21,14 +21,15 @@
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/main_menu_gump.h"
+#include "gumps/login/profession_gump.h"
 #include "gumps/login/server_list_gump.h"
 #include "gumps/login/start_map_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
-#include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "net/server_list_messages.h"
+#include "net/version_config_messages.h"
 #include "platform/exit_handlers.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
@@ -68,8 +69,9 @@ void BeginLogout(bool forQuit, void* context)
     g_logoutPending = true;
     g_logoutForQuit = forQuit;
     g_logoutContext = forQuit ? context : nullptr;
-    std::array<uint8_t, 2> request { 0xD1, 0x01 };
-    SendGameMessage(request);
+    std::array<uint8_t, 2> request {};
+    if (BuildLogoutRequestMessage(request))
+        SendGameMessage(request);
     CloseAllGumpsExceptView();
     CWideString text;
     GetClilocString(text, 1043327);
@@ -94,8 +96,6 @@ void LeaveToMainMenu()
     SetMainWindowTitle("");
 }
 
-void HandleLogoutMessage(std::span<const uint8_t>) { OnLogoutConfirmed(); }
-
 } // namespace
 
 LoginFlowGumpSet& LoginFlowGumps() { return g_set; }
@@ -109,6 +109,7 @@ void DeleteLoginGump() { DeleteHeld(g_set.characterSelection); }
 void DeleteServerListGump() { DeleteHeld(g_set.serverList); }
 void DeleteCharCreationGump() { DeleteHeld(g_set.charCreation); }
 void DeleteStartMapGump() { DeleteHeld(g_set.startMap); }
+void DeleteProfessionGump() { DeleteHeld(g_set.profession); }
 LoginFlowFlags& GetLoginFlowFlags() { return g_flags; }
 
 void SendDisconnectNotice()
@@ -290,8 +291,6 @@ void OnLogoutConfirmed()
     }
     ReturnToLoginScreen();
 }
-
-void RegisterLogoutHandler() { RegisterMessageHandler(0xD1, HandleLogoutMessage); }
 
 void ChooseServerByIndex(int serverIndex)
 {

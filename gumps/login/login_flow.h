@@ -40,6 +40,7 @@ void DeleteLoginGump();
 void DeleteServerListGump();
 void DeleteCharCreationGump();
 void DeleteStartMapGump();
+void DeleteProfessionGump();
 
 // Set and cleared by the login steps, read by the login windows.
 struct LoginFlowFlags {
@@ -72,9 +73,6 @@ void QuitGame(void* context = nullptr);
 void ReturnToLoginScreen();
 // The server confirmed the logout (0xD1): the second phase of whichever way out is pending.
 void OnLogoutConfirmed();
-
-// Registers the logout answer (0xD1) with the dispatcher.
-void RegisterLogoutHandler();
 
 // Tells the server on the primary connection that the client leaves (0x01), when it is open.
 void SendDisconnectNotice();

@@ -6,6 +6,7 @@
 
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/control_art.h"
+#include "testkit/datakit/status_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
@@ -326,6 +327,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     // The controls: message boxes, buttons, scroll bars, fields and frames.
     AddControlArt(gumps);
     AddLoginArt(gumps);
+    AddStatusBarArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.

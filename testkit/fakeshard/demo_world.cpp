@@ -14,6 +14,8 @@ namespace {
 
     constexpr uint16_t kX = datakit::kDemoStartX;
     constexpr uint16_t kY = datakit::kDemoStartY;
+    // The light of early evening: a little dimmer than full day (0), far from night (30).
+    constexpr uint8_t kDemoLightLevel = 6;
 
     // A world item (0x1A): the amount only when it is not 1, the hue and flags only when not 0.
     Bytes Item(
@@ -154,7 +156,48 @@ std::vector<ScriptStep> DemoGameScript()
     play.replies.push_back(Wire(0x55).Fixed());
     for (auto& m : DemoWorldMessages())
         play.replies.push_back(std::move(m));
+    // Early evening: the clock, a dimmer light, the theme asked for and a chime by the house.
+    play.replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
+    play.replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
+    play.replies.push_back(Wire(0x6D).U16(0).Fixed());
+    play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
     return { gameLogin, play };
+}
+
+Message DemoVitals::Status(uint32_t serial) const
+{
+    Wire w(0x11, true);
+    w.U32(serial);
+    if (serial != kDemoPlayerSerial)
+        return w.Text("Wanderer", 30).U16(40).U16(50).U8(0).U8(0).Var();
+    w.Text("Aldric", 30).U16(m_hits).U16(kHitsMax).U8(0).U8(5);
+    w.U8(0).U16(60).U16(45).U16(35); // strength, dexterity, intelligence
+    w.U16(70).U16(90).U16(30).U16(40); // stamina, mana
+    w.U32(1234).U16(12).U16(88); // gold, armour, weight
+    w.U16(250).U8(1); // maximum weight, race
+    w.U16(225).U8(1).U8(5); // stat cap, followers
+    w.U16(10).U16(5).U16(uint16_t(-3)).U16(7).U16(20); // resistances, luck
+    w.U16(3).U16(9).U32(0); // damage, tithing
+    return w.Var();
+}
+
+std::vector<Message> DemoVitals::Opening() const
+{
+    return { Wire(0x24).U32(kDemoPlayerSerial).U16(8).Fixed(), Status(kDemoPlayerSerial) };
+}
+
+std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& message)
+{
+    std::vector<Message> out;
+    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
+        const uint32_t serial
+            = uint32_t(message[6]) << 24 | uint32_t(message[7]) << 16 | uint32_t(message[8]) << 8 | message[9];
+        out.push_back(Status(serial));
+    } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
+        m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
+        out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());
+    }
+    return out;
 }
 
 } // namespace fakeshard

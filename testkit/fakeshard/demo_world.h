@@ -31,4 +31,21 @@ WalkPosition DemoStartPosition();
 // backpack.
 std::vector<ShardContainer> DemoContainers();
 
+// The demo player's hits as the demo shard tells them: the player's status bar opened with the
+// full status after the login, status requests answered, and hits lowered by 5 every second step
+// (back to full below 30), so a bar visibly follows the server.
+class DemoVitals {
+public:
+    std::vector<Message> Opening() const;
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message);
+    uint16_t Hits() const { return m_hits; }
+
+    static constexpr uint16_t kHitsMax = 100;
+
+private:
+    Message Status(uint32_t serial) const;
+    uint16_t m_hits = 85;
+    int m_steps = 0;
+};
+
 } // namespace fakeshard

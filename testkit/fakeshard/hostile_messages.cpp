@@ -343,6 +343,10 @@ std::vector<uint8_t> HostileMessageSource::Next()
     // A serial first, as most messages have.
     if (Chance(2))
         PutU32(message, header, Serial());
+    // Error code 1 without a character list ends the client, as it should; a stream that must reach its
+    // end sends another code in its place.
+    if (id == 0x53 && message.size() > 1 && message[1] == 1)
+        message[1] = 2;
     return message;
 }
 

@@ -12,6 +12,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
@@ -67,9 +68,9 @@ protected:
 
 TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
 {
-    auto* status = new CStatusGump(0x55);
+    auto* status = new CStatusGump(player_, 0x55, true);
     status->AddToParent(nullptr, 0);
-    auto* otherStatus = new CStatusGump(0x66);
+    auto* otherStatus = new CStatusGump(nullptr, 0x66, true);
     otherStatus->AddToParent(nullptr, 0);
     auto* paperdoll = new CPaperdollGump(0x55);
     paperdoll->AddToParent(nullptr, 0);
@@ -96,8 +97,9 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     EXPECT_EQ(GetPendingWarModeRequest(), -1);
     EXPECT_EQ(player_->m_warMode, 1);
     EXPECT_NE(player_->m_placed, 0);
-    EXPECT_EQ(status->redrawCount, 1);
-    EXPECT_EQ(otherStatus->redrawCount, 0);
+    // The player's bar shows its war-mode art now.
+    EXPECT_EQ(status->compactArt, kWarBarArt);
+    EXPECT_EQ(otherStatus->compactArt, kOtherBarArt);
     EXPECT_EQ(std::vector<uint16_t>(paperdoll->warModeButtonArt, paperdoll->warModeButtonArt + 3),
         (std::vector<uint16_t> { 2024, 2025, 2026 }));
 

@@ -12,6 +12,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/packet_manager.h"
 #include "testkit/fakeshard/wire.h"
@@ -55,8 +56,8 @@ protected:
     }
     CStatusGump* StatusOf(CWorldObject* owner)
     {
-        auto* gump = new CStatusGump(0);
-        gump->ownerObject = owner;
+        auto* mobile = dynamic_cast<CMobile*>(owner);
+        auto* gump = new CStatusGump(mobile, mobile ? mobile->GetSerial() : 0, true);
         gump->AddToParent(nullptr, 0);
         return gump;
     }

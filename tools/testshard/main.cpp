@@ -92,12 +92,16 @@ void DrainClient(fakeshard::FakeShard& shard)
 
 // Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
-bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr)
+bool UntilClientLeaves(
+    fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr, fakeshard::DemoVitals* vitals = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
+        if (vitals)
+            for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
+                shard.SendMessage(reply);
     });
     shard.CloseClient();
     Say("client gone\n");
@@ -286,7 +290,12 @@ int main(int argc, char** argv)
                     Say("script stopped: %s\n", error.c_str());
             }
             const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
-            UntilClientLeaves(server, referee.get());
+            // The demo player's status bar opens and follows the hits the shard sends.
+            fakeshard::DemoVitals vitals;
+            if (demoGame)
+                for (const fakeshard::Message& message : vitals.Opening())
+                    server.SendMessage(message);
+            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr);
         } while (!once);
     };
 

@@ -1,0 +1,20 @@
+#pragma once
+// Synthetic gump art of the status bars: the compact bars (2051 the player's, 2052 another
+// mobile's, 2055 the player's in war mode), the bar background and fills (2053; 2054 blue, 2056
+// green, 2057 yellow), the party bar pieces (40, 41), the stat lock marks (2437, 2092) and the
+// expanded status window (10860). Sizes are fixed, so tests can rely on them.
+
+#include "testkit/datakit/datakit.h"
+
+namespace datakit {
+
+inline constexpr int kCompactBarWidth = 150;
+inline constexpr int kCompactBarHeight = 60;
+inline constexpr int kExpandedStatusWidth = 410;
+inline constexpr int kExpandedStatusHeight = 172;
+inline constexpr int kBarFillWidth = 109;
+inline constexpr int kBarFillHeight = 11;
+
+void AddStatusBarArt(IdxMulPair& gumps);
+
+} // namespace datakit

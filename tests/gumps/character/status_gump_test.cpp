@@ -1,0 +1,253 @@
+// Status bars through the real mouse dispatch: the status slots and their reuse, snapping into
+// groups and leaving them, closing a group, the stat locks, and the picture of a bar.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../gump/control_fixture.h"
+#include "app/session.h"
+#include "comms/system_messages.h"
+#include "gump/gump_manager.h"
+#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
+#include "net/connection_registry.h"
+#include "net/send_game_message.h"
+#include "platform/input_messages.h"
+#include "testkit/datakit/status_art.h"
+#include "testkit/imagekit/golden.h"
+#include "world/world_objects.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using datakit::kCompactBarHeight;
+using datakit::kCompactBarWidth;
+
+constexpr uint32_t kPlayer = 0x1000;
+
+class StatusGumpTest : public gump_test::ControlFixture {
+protected:
+    StatusGumpTest() { extraArt = datakit::AddStatusBarArt; }
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        ClearStatusSlots();
+        GetSession().playerSerial = kPlayer;
+        // The close-status command goes out only over a game connection.
+        CreateGameConnection();
+        SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
+        SetSystemMessageSink([this](int, int, const std::string& text) { lines_.push_back(text); });
+    }
+    void TearDown() override
+    {
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
+        for (CMobile* mobile : mobiles_)
+            delete mobile;
+        DestroyAllConnections();
+        SetGameMessageSink(nullptr);
+        SetSystemMessageSink(nullptr);
+        platform::SetCurrentKeyModifiers(0);
+        ClearStatusSlots();
+        ControlFixture::TearDown();
+    }
+    CMobile* Mobile(uint32_t serial)
+    {
+        auto* mobile = new CMobile(serial, 225, 0);
+        mobile->m_notoriety = 3; // unhued bars
+        mobiles_.push_back(mobile);
+        return mobile;
+    }
+    // A compact bar of the mobile at (x, y), named so that its bars are drawn.
+    static CStatusGump* BarAt(CMobile* mobile, int x, int y)
+    {
+        CStatusGump* bar = OpenStatusGump(mobile, true);
+        bar->MoveTo(x, y, false);
+        std::snprintf(bar->record.name, sizeof bar->record.name, "Wolf %X", mobile->GetSerial());
+        return bar;
+    }
+    // Presses on the bar's local point, moves the pointer by (dx, dy) in steps and releases.
+    void Drag(CGump* bar, int lx, int ly, int dx, int dy)
+    {
+        const auto [x, y] = At(bar, lx, ly);
+        MovePointer(x, y);
+        Press(x, y);
+        for (int step = 1; step <= 4; ++step) {
+            MovePointer(x + dx * step / 4, y + dy * step / 4);
+            UpdateMouseHover();
+        }
+        Release(x + dx, y + dy);
+    }
+    bool SentCloseStatus(uint32_t serial) const
+    {
+        for (const Bytes& m : sent_)
+            if (m.size() >= 9 && m[0] == 0xBF && m[3] == 0 && m[4] == 0x0C && m[5] == (serial >> 24)
+                && m[8] == (serial & 0xFF))
+                return true;
+        return false;
+    }
+
+    std::vector<CMobile*> mobiles_;
+    std::vector<Bytes> sent_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(StatusGumpTest, AnEleventhOtherBarReusesTheFirstSlotNotShownByATargetGump)
+{
+    std::vector<CStatusGump*> bars;
+    for (uint32_t i = 0; i < 10; ++i)
+        bars.push_back(BarAt(Mobile(0x2000 + i), 10, 10));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(StatusSlots()[kFirstOtherSlot + i], 0x2000u + i);
+    EXPECT_TRUE(lines_.empty());
+
+    BarAt(Mobile(0x3000), 10, 10);
+    EXPECT_EQ(StatusSlots()[kFirstOtherSlot], 0x3000u);
+    EXPECT_EQ(FindStatusGumpBySerial(0x2000), nullptr);
+    EXPECT_TRUE(SentCloseStatus(0x2000));
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0], "You have too many non-party status bars open, reusing old status bar for new one.");
+
+    // A serial a target gump shows keeps its slot: the next one is taken.
+    auto* target = new CTargetGump(0x3000);
+    target->AddToParent(nullptr);
+    BarAt(Mobile(0x3001), 10, 10);
+    EXPECT_EQ(StatusSlots()[kFirstOtherSlot], 0x3000u);
+    EXPECT_EQ(StatusSlots()[kFirstOtherSlot + 1], 0x3001u);
+    EXPECT_NE(FindStatusGumpBySerial(0x3000), nullptr);
+    EXPECT_EQ(FindStatusGumpBySerial(0x2001), nullptr);
+
+    // Closing a bar frees its slot and tells the server.
+    sent_.clear();
+    delete FindStatusGumpBySerial(0x3001);
+    EXPECT_EQ(StatusSlots()[kFirstOtherSlot + 1], 0u);
+    EXPECT_TRUE(SentCloseStatus(0x3001));
+}
+
+TEST_F(StatusGumpTest, ABarDraggedNextToAnotherSnapsFlushAndJoinsItsGroupWithOrWithoutAlt)
+{
+    for (uint32_t modifiers : { 0u, uint32_t(platform::kModAlt) }) {
+        SCOPED_TRACE(modifiers);
+        CStatusGump* target = BarAt(Mobile(0x2000 + modifiers), 300, 100);
+        CStatusGump* moving = BarAt(Mobile(0x2100 + modifiers), 100, 300);
+        platform::SetCurrentKeyModifiers(modifiers);
+        // From (100, 300) to 10 pixels left of the target's place, level with it.
+        Drag(moving, 20, 20, 300 - 10 - 100, 100 - 300);
+        EXPECT_EQ(moving->x, 300 - kCompactBarWidth);
+        EXPECT_EQ(moving->y, 100);
+        EXPECT_EQ(moving->GroupHead(), target);
+        EXPECT_EQ(target->GroupHead(), target);
+        EXPECT_EQ(target->NextInGroup(), moving);
+        platform::SetCurrentKeyModifiers(0);
+
+        // The group moves as one.
+        Drag(target, 20, 20, 0, 40);
+        EXPECT_EQ(target->y, 140);
+        EXPECT_EQ(moving->y, 140);
+        EXPECT_EQ(moving->x, 300 - kCompactBarWidth);
+        delete target;
+        delete moving;
+    }
+}
+
+TEST_F(StatusGumpTest, AGroupedBarReleasedWithAltLeavesItsGroup)
+{
+    CStatusGump* target = BarAt(Mobile(0x2000), 300, 100);
+    CStatusGump* moving = BarAt(Mobile(0x2001), 100, 300);
+    Drag(moving, 20, 20, 300 + 5 - 100, 100 - 300);
+    ASSERT_EQ(moving->GroupHead(), target);
+    EXPECT_EQ(moving->x, 300 + kCompactBarWidth);
+
+    platform::SetCurrentKeyModifiers(platform::kModAlt);
+    Drag(moving, 20, 20, 0, 200);
+    platform::SetCurrentKeyModifiers(0);
+    // The group moved as one, then the dragged bar left it at the release.
+    EXPECT_EQ(target->y, 300);
+    EXPECT_EQ(moving->y, 300);
+    EXPECT_EQ(moving->GroupHead(), nullptr);
+    EXPECT_EQ(target->GroupHead(), nullptr);
+    EXPECT_EQ(target->NextInGroup(), nullptr);
+    // Dragged again without Alt, it stays on its own.
+    Drag(moving, 20, 20, 100, 0);
+    EXPECT_EQ(moving->x, 300 + kCompactBarWidth + 100);
+    EXPECT_EQ(target->x, 300);
+    // A bar dropped just below the target snaps under it.
+    CStatusGump* third = BarAt(Mobile(0x2002), 100, 400);
+    Drag(third, 20, 20, 200, -45);
+    EXPECT_EQ(third->GroupHead(), target);
+    EXPECT_EQ(third->x, 300);
+    EXPECT_EQ(third->y, 300 + kCompactBarHeight);
+}
+
+TEST_F(StatusGumpTest, ARightClickClosesTheWholeGroup)
+{
+    CStatusGump* target = BarAt(Mobile(0x2000), 300, 100);
+    CStatusGump* below = BarAt(Mobile(0x2001), 100, 300);
+    Drag(below, 20, 20, 200, -(300 - 100 - 6));
+    ASSERT_EQ(below->GroupHead(), target);
+    EXPECT_EQ(below->y, 100 + kCompactBarHeight);
+    CStatusGump* alone = BarAt(Mobile(0x2002), 10, 400);
+    const auto [x, y] = At(below, 20, 20);
+    HandleRightButtonDown(x, y);
+    HandleRightButtonUp(x, y);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*> { alone }));
+    EXPECT_TRUE(SentCloseStatus(0x2000));
+    EXPECT_TRUE(SentCloseStatus(0x2001));
+}
+
+TEST_F(StatusGumpTest, AStatLockButtonCyclesItsStateAndTellsTheServer)
+{
+    CMobile* player = Mobile(kPlayer);
+    CStatusGump* window = OpenStatusGump(player, false);
+    window->MoveTo(0, 0, false);
+    ASSERT_NE(window->lockButtons[1], nullptr);
+    // The sink sees the length word in host order.
+    const Bytes expected[3]
+        = { { 0xBF, 7, 0, 0, 0x1A, 1, 1 }, { 0xBF, 7, 0, 0, 0x1A, 1, 2 }, { 0xBF, 7, 0, 0, 0x1A, 1, 0 } };
+    for (const Bytes& message : expected) {
+        sent_.clear();
+        ClickAt(window->lockButtons[1], 2, 2);
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0], message);
+    }
+    EXPECT_EQ(window->lockButtons[0]->artId, 2435);
+}
+
+TEST_F(StatusGumpTest, ABarShowsTheHitsFractionAndAFullBarForNoMaximum)
+{
+    CStatusGump* bar = BarAt(Mobile(0x2000), 0, 0);
+    const auto filled = [&] {
+        // The hits bar's fill colour along its top row, counted from its left end.
+        const GumpImage* overlay = bar->GetFrame(2);
+        int count = 0;
+        while (count < 120 && overlay->At(34 + count, 38) == overlay->At(34, 38) && overlay->At(34, 38) != 0)
+            ++count;
+        return count;
+    };
+    bar->record.hits = 30;
+    bar->record.hitsMax = 60;
+    bar->Redraw();
+    EXPECT_EQ(filled(), 109 / 2);
+    // The compact picture with its bars over it, as the bar is drawn.
+    imagekit::Image16 picture(kCompactBarWidth, kCompactBarHeight, 0);
+    const GumpImage* compact = bar->GetFrame(1);
+    const GumpImage* overlay = bar->GetFrame(2);
+    for (int y = 0; y < kCompactBarHeight; ++y)
+        for (int x = 0; x < kCompactBarWidth; ++x)
+            picture.At(x, y) = overlay->At(x, y) ? overlay->At(x, y) : compact->At(x, y);
+    EXPECT_TRUE(imagekit::MatchesGolden("gumps/status_bar_half", picture));
+
+    bar->record.hits = 0;
+    bar->record.hitsMax = 0;
+    bar->Redraw();
+    EXPECT_EQ(filled(), 109);
+    bar->record.hits = 90;
+    bar->record.hitsMax = 60;
+    bar->Redraw();
+    EXPECT_EQ(filled(), 109);
+}
+
+} // namespace
