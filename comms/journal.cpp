@@ -201,8 +201,6 @@ const JournalEntry* GetOldestJournalEntry() { return g_oldest; }
 const JournalEntry* GetNewestJournalEntry() { return g_newest; }
 int GetJournalEntryCount() { return g_count; }
 
-// FIXME: the journal windows are told once the journal window is built.
-
 bool& JournalSuspended() { return g_suspended; }
 
 JournalPrefix& GetJournalPrefix() { return g_prefix; }

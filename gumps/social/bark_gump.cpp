@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/main_window.h"
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
 #include "comms/journal.h"
 #include "comms/translation_link.h"
+#include "data/facets.h"
 #include "gump/control_drawing.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
@@ -20,6 +22,7 @@
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
+#include "world/world_view_actions.h"
 
 namespace {
 // The newest ownerless bark (the system line), chained like an owner's barks.
@@ -514,8 +517,8 @@ void CBarkGump::OnLeftButtonUp(int, int)
         m_clickStage = 0;
     } else if (m_clickStage == 2) {
         m_clickStage = 0;
-        // FIXME: a double click uses a mobile or corpse owner as in the world view; that waits for
-        // the world view's object use.
+        if (Interactive())
+            ActivateWorldObject(m_owner);
     }
     SetMouseCapture(nullptr);
 }
@@ -528,9 +531,19 @@ void CBarkGump::OnRightButtonUp(int, int)
 
 void CBarkGump::OnSingleClick()
 {
-    if (Interactive() && GetTargetModeState().active) {
-        // FIXME: the criminal-action question before a harmful or beneficial target on a mobile
-        // waits for the notoriety queries of the world view.
+    TargetModeState& targetMode = GetTargetModeState();
+    if (Interactive() && targetMode.active) {
+        // A harmful target on an innocent, or help for one who may not be helped freely, asks first.
+        const auto* mobile = dynamic_cast<const CMobile*>(m_owner);
+        if (mobile && GetOptions().notorietyQuery && GetCurrentFacetRuleFlag()
+            && ((targetMode.flags == 1 && !mobile->IsNotInnocent())
+                || (targetMode.flags == 2 && !mobile->CanBeHelpedFreely()))) {
+            LeaveTargetMode();
+            targetMode.flags = 0;
+            SetCursorForKind(0);
+            ShowCriminalActionWarning(mobile->GetSerial());
+            return;
+        }
         if (TargetCallbackFunction target = TargetCallback())
             target(m_owner);
         return;

@@ -6,10 +6,19 @@
 
 #include "app/options.h"
 #include "app/utilities.h"
+#include "gump/cursor.h"
+#include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
+#include "gump/yes_no_gump.h"
 #include "gumps/social/speech_line_gump.h"
+#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/double_click.h"
+#include "platform/input_messages.h"
+#include "platform/pointer_timer.h"
 #include "render/draw_grid.h"
 #include "speech_fixture.h"
+#include "world/world_view_actions.h"
 
 namespace {
 
@@ -199,6 +208,121 @@ TEST_F(BarkGumpTest, AnItemInAClosedContainerGetsNoBarkButItsJournalLine)
     EXPECT_EQ(CreateBark(gem, "sparkles", 0, 3, 0), nullptr);
     EXPECT_EQ(gem->m_firstOverheadText, nullptr);
     EXPECT_EQ(Journal().back(), "sparkles");
+}
+
+// Clicks on a bark over a mobile, through the mouse dispatch with a settable clock.
+class BarkClickTest : public BarkGumpTest {
+protected:
+    void SetUp() override
+    {
+        BarkGumpTest::SetUp();
+        platform::SetDoubleClickTimeForTest(500);
+        MouseStartup();
+        ResetWorldViewActionsForTest();
+        bark_ = Say("over here");
+        ASSERT_NE(bark_, nullptr);
+        // A point on the text: the pixels between the letters let the click through.
+        const GumpImage* frame = bark_->GetFrame(0);
+        ASSERT_NE(frame, nullptr);
+        const auto lit = std::find_if(frame->pixels.begin(), frame->pixels.end(), [](uint16_t p) { return p != 0; });
+        ASSERT_NE(lit, frame->pixels.end());
+        const int at = static_cast<int>(lit - frame->pixels.begin());
+        clickX_ = bark_->x + at % frame->width;
+        clickY_ = bark_->y + at / frame->width;
+        sent_.clear();
+    }
+    void TearDown() override
+    {
+        delete ModalGump();
+        GetTargetModeState() = {};
+        TargetCallback() = nullptr;
+        GetOptions().notorietyQuery = true;
+        MouseShutdown();
+        BarkGumpTest::TearDown();
+    }
+    void Click()
+    {
+        platform::SetPointerPosition(clickX_, clickY_);
+        SetPointerPosition(clickX_, clickY_);
+        HandleLeftButtonDown(clickX_, clickY_);
+        HandleLeftButtonUp(clickX_, clickY_);
+    }
+    void Tick(uint32_t ms)
+    {
+        clock_.Advance(ms);
+        UpdateMouseHover();
+    }
+    // The server's target cursor, opened through its own handler (harmful 1, helpful 2).
+    static void OpenTarget(uint8_t flags)
+    {
+        const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 7, flags, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
+    }
+    static uint32_t SerialAt(const std::vector<uint8_t>& m, size_t at)
+    {
+        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
+    }
+
+    platform::FakeClock clock_ { 100000, 100000 };
+    platform::ScopedFakeClock scoped_ { clock_ };
+    CBarkGump* bark_ = nullptr;
+    int clickX_ = 0, clickY_ = 0;
+};
+
+TEST_F(BarkClickTest, ADoubleClickUsesTheMobileUnderTheBark)
+{
+    Click();
+    Tick(100);
+    Click();
+    Tick(600);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0][0], 0x06);
+    EXPECT_EQ(SerialAt(sent_[0], 1), kTalker);
+}
+
+TEST_F(BarkClickTest, ASingleClickInTargetModeAsksFirstWhenTheTargetMayBeACrime)
+{
+    struct Case {
+        const char* name;
+        bool query;
+        uint8_t flags;
+        int notoriety;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "harmful on an innocent", true, 1, 1, true },
+        { "helpful on a murderer", true, 2, 6, true },
+        { "harmful on a criminal", true, 1, 4, false },
+        { "helpful on an innocent", true, 2, 1, false },
+        { "neutral cursor on an innocent", true, 0, 1, false },
+        { "harmful on an innocent, questions off", false, 1, 1, false },
+    };
+    auto* mobile = static_cast<CMobile*>(owner_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent_.clear();
+        GetOptions().notorietyQuery = c.query;
+        mobile->m_notoriety = c.notoriety;
+        OpenTarget(c.flags);
+        ASSERT_TRUE(GetTargetModeState().active);
+        Click();
+        Tick(600);
+        auto* question = dynamic_cast<CYesNoGump*>(ModalGump());
+        if (c.asks) {
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(sent_.empty());
+            EXPECT_FALSE(GetTargetModeState().active);
+            EXPECT_EQ(GetTargetModeState().flags, 0);
+            // Yes gives the mobile to the target cursor after all.
+            question->OnOk();
+        } else {
+            EXPECT_EQ(question, nullptr);
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0][0], 0x6C);
+        EXPECT_EQ(SerialAt(sent_[0], 7), kTalker);
+        EXPECT_FALSE(GetTargetModeState().active);
+    }
 }
 
 TEST(BarkPixels, OutlineAndHalfBlend)
