@@ -424,7 +424,6 @@ void CCharCreationGump::OnNameEntered()
         map->AddToParent(nullptr, 0);
     } else {
         const int location = RandomBelow(9);
-        map->highlightedLocation = location;
         map->chosenLocation = location;
         map->visible = false;
         map->AddToParent(nullptr, 0);

@@ -48,7 +48,6 @@ bool CStartMapGump::IsOffered(int location)
 
 CStartMapGump::CStartMapGump(CGump*, int art)
     : CGump(0, 0, nullptr, nullptr, 1, 640, 480)
-    , mapArt_(art)
 {
     debugName = "map gump";
     artId = art;
@@ -56,8 +55,7 @@ CStartMapGump::CStartMapGump(CGump*, int art)
     AllocateFrame(0, 640, 480);
     const CCharCreationGump* creation = CharCreationGumpGlobal();
     const bool elf = creation ? creation->race == 1 : (GetCharacterCreationChoices().flags & 2) != 0;
-    chosenLocation = highlightedLocation = hoveredLocation = elf ? 0 : 2;
-    chosenName = kPlaces[static_cast<size_t>(chosenLocation)].name;
+    chosenLocation = hoveredLocation = elf ? 0 : 2;
     okButton = AddPushButton(this, 610, 435, 5540, 5542, 5541, 0, GumpAction(&CStartMapGump::OnOk));
     backButton = AddPushButton(this, 586, 435, 5537, 5539, 5538, 0, GumpAction(&CStartMapGump::OnBack));
     ShowDescription();
@@ -77,7 +75,7 @@ void CStartMapGump::Redraw()
         return;
     std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
     const platform::SurfaceView view = image->View();
-    ::DrawGumpArt(SpanCopyNonZero, mapArt_, 57, 49, view);
+    ::DrawGumpArt(SpanCopyNonZero, artId, 57, 49, view);
     ::DrawGumpArt(SpanCopyNonZero, 5536, 0, 4, view);
     for (int i = 0; i < kStartLocationCount; ++i) {
         if (!IsOffered(i))
@@ -139,8 +137,7 @@ void CStartMapGump::ChooseAt(int px, int py)
     const int location = LocationAt(px, py);
     if (location < 0 || location == chosenLocation)
         return;
-    chosenName = std::string(kPlaces[static_cast<size_t>(location)].name).substr(0, 64);
-    chosenLocation = highlightedLocation = location;
+    chosenLocation = location;
     ShowDescription();
 }
 

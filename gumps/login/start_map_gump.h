@@ -49,11 +49,9 @@ public:
     int32_t clickState = 0;
     int32_t pressedMoves = 0;
     int32_t chosenLocation = 2;
-    int32_t highlightedLocation = 2;
     CRichTextGump* description = nullptr;
     GumpRect textClip { 0, 0, 640, 480 };
     int32_t hoveredLocation = -1;
-    std::string chosenName;
     CButtonGump* backButton = nullptr;
     CButtonGump* okButton = nullptr;
     bool pressed = false;
@@ -61,5 +59,4 @@ public:
 private:
     // A press on a location other than the chosen one chooses it.
     void ChooseAt(int px, int py);
-    int32_t mapArt_;
 };
