@@ -109,13 +109,6 @@ bool DropHeight(const CWorldObject* cellObject, int& z)
     return true;
 }
 
-// The 5-5-5 art pixels as the screen wants them.
-void ConvertPictureTo565(GumpImage& image)
-{
-    for (uint16_t& p : image.pixels)
-        p = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
-}
-
 } // namespace
 
 CDragGump* GetDragGump() { return GetDragRecord().gump; }
@@ -200,7 +193,8 @@ void CDragGump::BuildPicture()
     if (twice)
         DrawArtInto(span, art, 5, 5, target);
     if (IsBackBuffer565())
-        ConvertPictureTo565(*image);
+        for (uint16_t& p : image->pixels)
+            p = Convert555To565(p);
 }
 
 void CDragGump::SetMarkedPaperdoll(CPaperdollGump* paperdoll, int layer)
