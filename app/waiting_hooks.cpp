@@ -126,7 +126,6 @@ constexpr WaitingHook kRows[] = {
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandlePartyCommand", "party", kExtended },
-    { "HandlePropertyRevision", "character windows: item properties", kExtended },
     { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },

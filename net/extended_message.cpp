@@ -9,6 +9,7 @@
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "net/small_messages.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -208,9 +209,13 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
     case 0x08:
         ChangeFacet(reader);
         break;
-    case 0x10:
-        HandlePropertyRevision(reader);
+    case 0x10: {
+        const uint32_t serial = reader.UInt32();
+        const uint32_t revision = reader.UInt32();
+        if (!reader.HasOverrun())
+            RequestOutdatedPropertyList(serial, revision, 0);
         break;
+    }
     case 0x11:
         SetTwoFacetPatchCounts(reader);
         break;

@@ -4,7 +4,6 @@
 
 void SendHelpMail(CMessageReader&) { }
 void HandlePartyCommand(CMessageReader&) { }
-void HandlePropertyRevision(CMessageReader&) { }
 void ReadPopupMenu(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
 void SetStatusGumpLocks(uint32_t, int, int, int) { }

@@ -11,8 +11,6 @@ class CMessageReader;
 void SendHelpMail(CMessageReader& reader);
 // 0x06: the party window and messages.
 void HandlePartyCommand(CMessageReader& reader);
-// 0x10: the property list revision.
-void HandlePropertyRevision(CMessageReader& reader);
 // 0x14: the context menu of an object.
 void ReadPopupMenu(CMessageReader& reader);
 // 0x17: the help window.

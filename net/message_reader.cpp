@@ -104,3 +104,11 @@ bool HasWholeFixedLength(std::span<const uint8_t> message, const char* what)
     ReportError("%s (0x%02X): %zu bytes, %zu expected; dropped\n", what, message[0], message.size(), wanted);
     return false;
 }
+
+std::u16string LittleEndianUnits(std::span<const uint8_t> bytes, size_t limit)
+{
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size() && units.size() < limit; i += 2)
+        units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return units;
+}

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 class CMessageReader {
@@ -78,3 +79,7 @@ private:
 // A message framed off the wire always does; one that does not (a replay, a caller by hand) is
 // reported with `what` naming it, and the handler drops it.
 bool HasWholeFixedLength(std::span<const uint8_t> message, const char* what);
+
+// Little-endian 16-bit units from a field's bytes, at most `limit` of them (an odd last byte is
+// left out).
+std::u16string LittleEndianUnits(std::span<const uint8_t> bytes, size_t limit);

@@ -58,9 +58,7 @@ bool ReadEntry(CMessageReader& reader, int64_t itemSize, int64_t& used, std::str
     const std::span<const uint8_t> bytes = reader.ReadBytes(length);
     if (bytes.size() != length)
         return false;
-    std::u16string arguments;
-    for (size_t i = 0; i + 1 < bytes.size() && arguments.size() < kMaxArgumentChars; i += 2)
-        arguments.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    const std::u16string arguments = LittleEndianUnits(bytes, kMaxArgumentChars);
     CWideString text;
     GetClilocString(text, key);
     FormatClilocWithArgs(text, arguments.c_str(), key, false, false);

@@ -37,10 +37,7 @@ std::u16string ReadBuffText(CMessageReader& reader)
 {
     const uint16_t count = reader.UInt16();
     const std::span<const uint8_t> bytes = reader.ReadBytes(static_cast<size_t>(count) * 2);
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size() && text.size() < kMaxBuffTextChars; i += 2)
-        text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    return text;
+    return LittleEndianUnits(bytes, kMaxBuffTextChars);
 }
 
 BuffIconRecord ReadBuffEntry(CMessageReader& reader, uint16_t buffType, int count)

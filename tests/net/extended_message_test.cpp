@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gump/property_requests_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
@@ -122,6 +123,21 @@ TEST_F(ExtendedMessageTest, CloseWindowsByKindAndSerial)
     Deliver(0x16, [](Wire& w) { w.U32(2).U32(0); });
     EXPECT_EQ(CountStatusGumps(), 0);
     EXPECT_TRUE(IsValidGump(paperdoll));
+}
+
+TEST_F(ExtendedMessageTest, PropertyRevisionQueuesTheSerialAndPicksTheExtendedRequestForm)
+{
+    (void)TakePendingPropertyRequestsForTest();
+    PropertyRequestForm() = 1;
+    Deliver(0x10, [](Wire& w) { w.U32(0x40000001).U32(7); });
+    EXPECT_EQ(PropertyRequestForm(), 0);
+    EXPECT_EQ(TakePendingPropertyRequestsForTest(), (std::vector<uint32_t> { 0x40000001 }));
+
+    // A revision cut short is dropped.
+    PropertyRequestForm() = 1;
+    Deliver(0x10, [](Wire& w) { w.U32(0x40000002); });
+    EXPECT_EQ(PropertyRequestForm(), 1);
+    EXPECT_TRUE(TakePendingPropertyRequestsForTest().empty());
 }
 
 TEST_F(ExtendedMessageTest, SmallSubCommandsAndShortPayloads)
