@@ -12,14 +12,12 @@
 #include "comms/translation_link.h"
 #include "data/cliloc.h"
 #include "gumps/social/bark_gump.h"
-#include "net/message_reader.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
 namespace {
 
-constexpr size_t kNameFieldBytes = 30;
 constexpr uint32_t kGmChannelCliloc = 1074834;
 constexpr int kGmChannelHue = 34;
 
@@ -121,36 +119,6 @@ void ShowUnicodeSpeech(uint32_t serial, uint16_t /*graphic*/, int type, uint16_t
     default:
         break;
     }
-}
-
-void HandleUnicodeSpeechMessage(std::span<const uint8_t> message)
-{
-    CMessageReader reader(message);
-    const uint32_t serial = reader.UInt32();
-    const uint16_t graphic = reader.UInt16();
-    const uint8_t type = reader.Byte();
-    const uint16_t hue = reader.UInt16();
-    const uint16_t font = reader.UInt16();
-    const std::span<const uint8_t> languageField = reader.ReadBytes(4);
-    const std::span<const uint8_t> nameField = reader.ReadBytes(kNameFieldBytes);
-    // A message that ends before its text has no text (and no name when it ends before that).
-    if (reader.HasOverrun())
-        return;
-    std::string language(reinterpret_cast<const char*>(languageField.data()), languageField.size());
-    language = language.substr(0, std::min<size_t>(language.find('\0'), 3));
-    std::string name(reinterpret_cast<const char*>(nameField.data()), nameField.size());
-    name = name.substr(0, std::min(name.find('\0'), kJournalSpeakerNameChars));
-
-    // The text ends at its zero unit, at the end of the message or after 5000 units.
-    std::u16string text;
-    const std::span<const uint8_t> rest = reader.ReadBytes(reader.GetRemaining());
-    for (size_t i = 0; i + 1 < rest.size() && text.size() < kMaxIncomingSpeechUnits; i += 2) {
-        const char16_t unit = static_cast<char16_t>((rest[i] << 8) | rest[i + 1]);
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
-    ShowUnicodeSpeech(serial, graphic, type, hue, font, language.c_str(), name.c_str(), text.c_str());
 }
 
 bool IsGmChannelOn() { return g_gmChannel; }

@@ -1,10 +1,8 @@
 #pragma once
-// What others say: the Unicode speech message 0xAE and the one display that it and the localised
-// messages 0xC1 and 0xCC end in. The text is filtered, then by its speech type shown over the
-// speaker, on the system line, or dropped; the journal line reads the speaker's name and the text.
-//
-// 0xAE: u32 serial (all bits set: none); u16 graphic (not used); byte type; u16 hue; u16 font;
-// 4 bytes language; 30-byte speaker name, NUL-padded; UTF-16 big-endian text ended by a zero unit.
+// What others say: the one display that the Unicode speech message 0xAE and the localised messages
+// 0xC1 and 0xCC (read in net/speech_messages) end in. The text is filtered, then by its speech type
+// shown over the speaker, on the system line, or dropped; the journal line reads the speaker's name
+// and the text.
 
 #include <cstdint>
 #include <span>
@@ -13,8 +11,6 @@
 constexpr uint32_t kNoSpeaker = 0xFFFFFFFF;
 // At most this many code units of an incoming text are used.
 constexpr size_t kMaxIncomingSpeechUnits = 5000;
-
-void HandleUnicodeSpeechMessage(std::span<const uint8_t> message);
 
 // The name (8-bit, at most 29 characters used) or the text missing drops the line, as does the
 // death fade. Types 0, 2, 3, 4, 8, 9 and 7 go over the speaker (7 first removes its removable

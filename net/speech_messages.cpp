@@ -152,6 +152,23 @@ void HandleSpeechMessage(std::span<const uint8_t> message)
     ShowIncomingSpeech(h.serial, h.graphic, h.type, h.hue, h.font, name.c_str(), text.c_str());
 }
 
+void HandleUnicodeSpeechMessage(std::span<const uint8_t> message)
+{
+    CMessageReader reader(message);
+    const SpeechHeader h = ReadHeader(reader);
+    const std::span<const uint8_t> languageField = reader.ReadBytes(4);
+    bool hasName = false;
+    const std::string name = ReadName(reader, hasName);
+    // A message that ends before its text has no text (and no name when it ends before that).
+    if (!hasName)
+        return;
+    std::string language(reinterpret_cast<const char*>(languageField.data()), languageField.size());
+    language.resize(std::min<size_t>(language.find('\0'), 3));
+    // The text ends at its zero unit, at the end of the message or after kMaxIncomingSpeechUnits.
+    const std::u16string text = ReadUnits(reader, true, kMaxIncomingSpeechUnits);
+    ShowUnicodeSpeech(h.serial, h.graphic, h.type, h.hue, h.font, language.c_str(), name.c_str(), text.c_str());
+}
+
 void HandleLocalizedMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
