@@ -19,6 +19,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -434,12 +435,7 @@ const char* AddObjectToContainer(const ContainerRecord& record)
     if (player && record.serial == player->GetSerial())
         return "it is the player";
 
-    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
-        if (gump->IsStatusGump() && gump->ownerSerial == record.serial) {
-            delete gump;
-            break;
-        }
-    }
+    delete FindStatusGumpBySerial(record.serial);
 
     if (CDynamicItem* existing = FindObjectBySerial(record.serial))
         existing->Destroy();

@@ -16,9 +16,6 @@ struct UpdateRangeState {
     unsigned lastSendTime = 0;
     bool automatic = true;
     bool colouring = false;
-    bool recolourAll = true;
-    int colourCellX = -1;
-    int colourCellY = -1;
 };
 UpdateRangeState& GetUpdateRangeState();
 

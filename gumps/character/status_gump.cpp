@@ -30,6 +30,7 @@
 #include "world/party.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
+#include "world/world_view_actions.h"
 
 namespace {
 
@@ -673,7 +674,7 @@ void CStatusGump::DoubleClickAction()
         KeepOnScreen();
         return;
     }
-    // FIXME: activating another mobile (use, paperdoll or attack) waits for the world view's actions.
+    ActivateWorldObject(Mobile());
 }
 
 void CStatusGump::ShrinkToBar()

@@ -198,6 +198,18 @@ TEST_F(StatusGumpTest, ARightClickClosesTheWholeGroup)
     EXPECT_TRUE(SentCloseStatus(0x2001));
 }
 
+TEST_F(StatusGumpTest, ADoubleClickOnAnotherMobilesBarUsesThatMobile)
+{
+    CStatusGump* bar = BarAt(Mobile(0x2000), 100, 100);
+    const auto [x, y] = At(bar, 20, 20);
+    sent_.clear();
+    for (int i = 0; i < 2; ++i) {
+        Press(x, y);
+        Release(x, y);
+    }
+    EXPECT_EQ(sent_, (std::vector<Bytes> { { 0x06, 0x00, 0x00, 0x20, 0x00 } }));
+}
+
 TEST_F(StatusGumpTest, AStatLockButtonCyclesItsStateAndTellsTheServer)
 {
     CMobile* player = Mobile(kPlayer);
