@@ -284,9 +284,7 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
 {
     std::vector<Message> out;
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
-        const uint32_t serial
-            = uint32_t(message[6]) << 24 | uint32_t(message[7]) << 16 | uint32_t(message[8]) << 8 | message[9];
-        out.push_back(Status(serial));
+        out.push_back(Status(U32At(message, 6)));
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());
