@@ -300,8 +300,8 @@ int ContainerSoundForArt(int artId, bool opening)
 
 // ---- Construction ---------------------------------------------------------------------------------------------
 
-CContainerGump::CContainerGump(int px, int py, CGump* parentGump, CWorldObject* container, int frameCount, int w,
-    int h, int art, bool solidFlag)
+CContainerGump::CContainerGump(
+    int px, int py, CGump* parentGump, CWorldObject* container, int frameCount, int w, int h, int art, bool solidFlag)
     : CGump(px, py, parentGump, container, art == kMinimisableArt ? 2 : std::max(frameCount, 1), w, h)
 {
     debugName = "container gump";
@@ -331,8 +331,8 @@ CContainerGump::CContainerGump(int px, int py, CGump* parentGump, CWorldObject* 
     }
     RedrawRect({ 0, 0, width, height });
 
-    if (CPlayerMobile* player = GetPlayer(); item && player && item->m_parent == player
-        && player->m_layers[kBankBoxLayer] == item) {
+    if (CPlayerMobile* player = GetPlayer();
+        item && player && item->m_parent == player && player->m_layers[kBankBoxLayer] == item) {
         if (g_bankBox && g_bankBox != this && IsValidGump(g_bankBox))
             g_bankBox->ownerObject = nullptr;
         g_bankBox = this;
@@ -758,8 +758,7 @@ bool CContainerGump::DropItemAt(int px, int py, int w, int h)
     if (target && target->IsDynamic() && target->m_amount != 0
         && (GetStaticTileFlags(target->GetTileIndex()) & kTileFlagStackable) && drag.amount != 0
         && (drag.tileFlags & kTileFlagStackable) && target->m_graphic == drag.graphic && target->m_hue == drag.hue) {
-        SendDrop(static_cast<uint16_t>(target->m_x), static_cast<uint16_t>(target->m_y), target->m_z,
-            SerialOf(target));
+        SendDrop(static_cast<uint16_t>(target->m_x), static_cast<uint16_t>(target->m_y), target->m_z, SerialOf(target));
         return true;
     }
     GumpRect area;

@@ -30,10 +30,10 @@ constexpr int kOkHoverArt = 2076;
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 
+// The pile, when it is still alive (the liveness check comes before anything reads the object).
 CDynamicItem* AsPile(CWorldObject* object)
 {
-    auto* item = dynamic_cast<CDynamicItem*>(object);
-    return item && IsLiveObject(static_cast<CWorldObject*>(item)) ? item : nullptr;
+    return object && IsLiveObject(object) ? dynamic_cast<CDynamicItem*>(object) : nullptr;
 }
 
 } // namespace

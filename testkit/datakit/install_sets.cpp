@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
-#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/container_art.h"
-#include "testkit/datakit/status_art.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
+#include "testkit/datakit/status_art.h"
 
 namespace datakit {
 

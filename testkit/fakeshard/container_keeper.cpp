@@ -34,7 +34,10 @@ const ShardContainer* ContainerKeeper::FindContainer(uint32_t serial) const
     return nullptr;
 }
 
-ShardContainer* ContainerKeeper::Container(uint32_t serial) { return const_cast<ShardContainer*>(FindContainer(serial)); }
+ShardContainer* ContainerKeeper::Container(uint32_t serial)
+{
+    return const_cast<ShardContainer*>(FindContainer(serial));
+}
 
 std::optional<std::pair<ShardContainer*, size_t>> ContainerKeeper::Holder(uint32_t serial)
 {

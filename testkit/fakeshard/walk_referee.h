@@ -49,7 +49,6 @@ struct WalkTally {
     int repeatedResyncs = 0;
 };
 
-
 class WalkReferee {
 public:
     WalkReferee(uint32_t playerSerial, uint16_t body, WalkPosition start, WalkPolicy policy);

@@ -135,8 +135,8 @@ TEST_F(TestShardWalking, AcknowledgesStepsAndOpensTheDemoBag)
     const std::vector<uint8_t> dropped = Read(20);
     ASSERT_EQ(dropped.size(), 20u);
     EXPECT_EQ(dropped[0], 0x25);
-    EXPECT_NE(std::vector<uint8_t>(dropped.begin() + 1, dropped.begin() + 5),
-        (std::vector<uint8_t> { 0x40, 0, 0x01, 0x11 }));
+    EXPECT_NE(
+        std::vector<uint8_t>(dropped.begin() + 1, dropped.begin() + 5), (std::vector<uint8_t> { 0x40, 0, 0x01, 0x11 }));
     EXPECT_EQ(dropped[9], 5);
     EXPECT_EQ(std::vector<uint8_t>(dropped.begin() + 14, dropped.begin() + 18),
         (std::vector<uint8_t> { 0x40, 0, 0x01, 0x20 }));

@@ -23,6 +23,7 @@
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
 #include "render/art.h"
+#include "render/pixel_format.h"
 #include "render/view_state.h"
 #include "testkit/datakit/container_art.h"
 #include "testkit/datakit/control_art.h"
@@ -487,6 +488,77 @@ TEST_F(ContainerGumpTest, AContainerThatWouldHoldItselfIsRefusedAndAMissingOneOp
     for (CGump* g = TopLevelGumpList(); g; g = g->next)
         windows += g->IsContainerGump();
     EXPECT_EQ(windows, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContainerGumpTest, TheBackpackClaspMinimisesAndADoubleClickRestores)
+{
+    CContainerGump* window = OpenBag();
+    ASSERT_NE(window, nullptr);
+    const int x = window->x, y = window->y;
+    int cx = 110, cy = 170;
+    window->LocalToScreen(cx, cy);
+    Press(cx, cy);
+    Release(cx, cy);
+    ASSERT_TRUE(window->minimised);
+    EXPECT_EQ(window->ShownWidth(), window->GetFrame(1)->width);
+    int mx = 20, my = 20;
+    window->LocalToScreen(mx, my);
+    Press(mx, my);
+    Release(mx, my);
+    Tick(50);
+    Press(mx, my);
+    Release(mx, my);
+    EXPECT_FALSE(window->minimised);
+    EXPECT_EQ(window->x, x);
+    EXPECT_EQ(window->y, y);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContainerGumpTest, InThe565FormatTheWholeWindowIsTheConvertedPicture)
+{
+    CContainerGump* window = OpenBag();
+    ASSERT_NE(window, nullptr);
+    const std::vector<uint16_t> picture555 = window->GetFrame(0)->pixels;
+    delete window;
+    SetBackBuffer565(true);
+    window = OpenBag();
+    SetBackBuffer565(false);
+    ASSERT_NE(window, nullptr);
+    const std::vector<uint16_t>& picture565 = window->GetFrame(0)->pixels;
+    ASSERT_EQ(picture565.size(), picture555.size());
+    int differing = 0;
+    for (size_t i = 0; i < picture555.size(); ++i)
+        differing += picture565[i] != Convert555To565(picture555[i]);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ContainerGumpTest, EveryPlainWindowKeepsFlickeringWhenAnotherChangesTheStep)
+{
+    auto* second = static_cast<CContainerItem*>(scene_.AddItem(kBackpack, 32, 33, 0));
+    second->SetSerial(0x40000900);
+    CContainerGump* a = Open(kBag, 9, {});
+    CContainerGump* b = Open(0x40000900, 9, {});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The windows share the step length, which each step draws anew (5 to 24 frames): a window whose
+    // count is already past a new, shorter length steps at once rather than never again.
+    int flipsA = 0, flipsB = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int beforeA = a->animationFrame, beforeB = b->animationFrame;
+        a->Update();
+        b->Update();
+        flipsA += a->animationFrame != beforeA;
+        flipsB += b->animationFrame != beforeB;
+    }
+    EXPECT_GE(flipsA, 16);
+    EXPECT_GE(flipsB, 16);
 }
 
 } // namespace
