@@ -659,15 +659,19 @@ void CContainerGump::HandleCapturedMouseMove(int px, int py)
         StartPickUp();
 }
 
-void CContainerGump::OnMouseTick()
+void CContainerGump::SettleFirstPress()
 {
-    if (clickState != 1 || platform::GetTickCount32() - firstPressTime <= platform::GetDoubleClickTime())
-        return;
     clickState = 0;
     if (leftHeld)
         StartPickUp();
     else
         SingleClick();
+}
+
+void CContainerGump::OnMouseTick()
+{
+    if (clickState == 1 && platform::GetTickCount32() - firstPressTime > platform::GetDoubleClickTime())
+        SettleFirstPress();
 }
 
 void CContainerGump::OnMouseMove(int px, int py)
@@ -690,13 +694,8 @@ void CContainerGump::OnMouseLeave()
     SetCursorKind(0);
     SetItemUnderPointer(nullptr);
     EndItemPropertiesHover();
-    if (clickState != 1)
-        return;
-    clickState = 0;
-    if (leftHeld)
-        StartPickUp();
-    else
-        SingleClick();
+    if (clickState == 1)
+        SettleFirstPress();
 }
 
 void CContainerGump::OnRightButtonUp(int px, int py)

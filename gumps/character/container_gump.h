@@ -76,6 +76,8 @@ private:
     void DrawItems(const GumpRect& clip);
     void StartPickUp();
     void SingleClick();
+    // A first press with no second one in time: a pick-up while the button is held, else a click.
+    void SettleFirstPress();
     // The pressed item: the one the mouse dispatch recorded, else the one under the pointer.
     CStaticItem* PressedItem() const;
     void SetItemUnderPointer(CStaticItem* item);

@@ -35,11 +35,12 @@
 #include "world/world_objects.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
+#include "world_scene_fixture.h"
 
 namespace {
 
-using Message = std::vector<uint8_t>;
 using fakeshard::Wire;
+using world_scene::Message;
 using namespace datakit::demo;
 
 constexpr uint32_t kBag = 0x40000501;
@@ -57,32 +58,27 @@ struct Record {
     uint16_t hue = 0;
 };
 
-class ContainerGumpTest : public ::testing::Test {
+class ContainerGumpTest : public world_scene::WorldSceneFixture {
 protected:
+    ContainerGumpTest()
+        : WorldSceneFixture([](const datakit::InstallFolder& folder) {
+            datakit::IdxMulPair gumps;
+            datakit::AddControlArt(gumps);
+            datakit::AddContainerArt(gumps);
+            folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+        })
+    {
+    }
     void SetUp() override
     {
-        InstallClientWiring();
-        platform::SetDoubleClickTimeForTest(500);
-        GetMainWindowState().clientWidth = 640;
-        GetMainWindowState().clientHeight = 480;
-        MouseStartup();
-        GumpSystemStartup();
-        SetInGameFlag(true);
-        scene_.StandAt(32, 32, 0, 4, 640, 480);
-        previousSink_
-            = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
+        WorldSceneFixture::SetUp();
         bag_ = static_cast<CContainerItem*>(scene_.AddItem(kBackpack, 33, 32, 0));
         bag_->SetSerial(kBag);
     }
     void TearDown() override
     {
         SetHookTracing(false);
-        SetGameMessageSink(previousSink_);
-        GetDragRecord() = {};
-        GumpSystemShutdown();
-        MouseShutdown();
-        SetInGameFlag(false);
-        platform::SetDoubleClickTimeForTest(0);
+        WorldSceneFixture::TearDown();
     }
 
     static void Deliver(const Message& message)
@@ -122,45 +118,12 @@ protected:
         ADD_FAILURE() << "no point on the item";
         return { 0, 0 };
     }
-    void MoveTo(int x, int y)
-    {
-        platform::SetPointerPosition(x, y);
-        SetPointerPosition(x, y);
-    }
-    void Press(int x, int y)
-    {
-        MoveTo(x, y);
-        HandleLeftButtonDown(x, y);
-    }
-    void Release(int x, int y)
-    {
-        MoveTo(x, y);
-        HandleLeftButtonUp(x, y);
-    }
-    void Tick(uint32_t ms)
-    {
-        clock_.Advance(ms);
-        UpdateMouseHover();
-    }
     // Presses at a point, moves 10 pixels and lets the hover see it: a pick-up.
     void DragFrom(int x, int y)
     {
         Press(x, y);
         MoveTo(x + 10, y);
         Tick(10);
-    }
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
-    }
-    static uint16_t WordAt(const Message& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
-    static uint32_t SerialAt(const Message& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
     }
     static std::vector<std::string> Sounds()
     {
@@ -171,17 +134,7 @@ protected:
         return sounds;
     }
 
-    platform::FakeClock clock_ { 100000, 100000 };
-    platform::ScopedFakeClock scoped_ { clock_ };
-    scenekit::Scene scene_ { {}, [](const datakit::InstallFolder& folder) {
-                                datakit::IdxMulPair gumps;
-                                datakit::AddControlArt(gumps);
-                                datakit::AddContainerArt(gumps);
-                                folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
-                            } };
     CContainerItem* bag_ = nullptr;
-    std::vector<Message> sent_;
-    GameMessageSink previousSink_;
 };
 
 TEST(ContainerTables, GraphicsArtsAreasAndSounds)
