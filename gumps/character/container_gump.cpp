@@ -332,11 +332,8 @@ CContainerGump::CContainerGump(
     RedrawRect({ 0, 0, width, height });
 
     if (CPlayerMobile* player = GetPlayer();
-        item && player && item->m_parent == player && player->m_layers[kBankBoxLayer] == item) {
-        if (g_bankBox && g_bankBox != this && IsValidGump(g_bankBox))
-            g_bankBox->ownerObject = nullptr;
+        item && player && item->m_parent == player && player->m_layers[kBankBoxLayer] == item)
         g_bankBox = this;
-    }
     if (const int sound = ContainerSoundForArt(art, true))
         PlaySound(sound, 0, 0, 0, 0, 0);
 }
