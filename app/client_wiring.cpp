@@ -21,6 +21,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
+#include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
@@ -33,8 +34,8 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
-#include "net/status_messages.h"
 #include "net/speech_messages.h"
+#include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
@@ -93,6 +94,8 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.redrawContainerWindow = RedrawContainerWindow;
+    hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     SetWorldWindowHooks(std::move(hooks));

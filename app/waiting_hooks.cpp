@@ -46,8 +46,6 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
-    { "WorldWindowHooks::redrawContainerWindow", "character windows: containers", "" },
-    { "WorldWindowHooks::closeContainersOutOfReach", "character windows: containers", "" },
     { "WorldWindowHooks::showLastAttackerGump", "target lists", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -137,7 +135,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenRaceChangeWindow", "race change window", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CContainerGump::DropItemAt", "character windows: containers", kCharacterGumps },
     { "CPaperdollGump::WornItemAt", "character windows: paperdoll", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
     { "OpenCourseGump", "character windows: course map", kCourseGump },

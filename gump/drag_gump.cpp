@@ -14,6 +14,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/container_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"

@@ -19,7 +19,9 @@
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/container_gump.h"
 #include "gumps/character/options_stand_in.h"
+#include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "gumps/social/journal_gump.h"
@@ -97,7 +99,9 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CEditListGump*>(former)->OnFocusLost();
     else if (former->IsUnicodeEditListGump())
         static_cast<CUnicodeEditListGump*>(former)->OnFocusLost();
-    // FIXME: the generic gump's text entry (EndTextEntry), the profile, escalate, stack, book and
+    else if (former->IsStackGump())
+        static_cast<CStackGump*>(former)->Redraw();
+    // FIXME: the generic gump's text entry (EndTextEntry), the profile, escalate, book and
     // bulletin-board message gumps and the skills window end their editing here once they exist.
 }
 
@@ -479,8 +483,7 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     case 49: {
         int hx = 0, hy = 0;
         GetMouseHotSpot(hx, hy);
-        gump = new CStackGump(hx - 50, hy - 37, owner, artId, width, height);
-        RenderArtIntoFrame(gump);
+        gump = new CStackGump(hx - 50, hy - 37, owner);
         break;
     }
     case 7: {
@@ -514,8 +517,7 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
                 cx = g_manager.cascadeX;
                 cy = g_manager.cascadeY;
             }
-            gump = new CContainerGump(cx, cy, owner, artId, width, height);
-            RenderArtIntoFrame(gump);
+            gump = new CContainerGump(cx, cy, nullptr, owner, 1, width, height, artId, false);
         } else {
             // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
             // then it opens as a plain window of its art.

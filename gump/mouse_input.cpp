@@ -13,6 +13,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/container_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -260,8 +261,10 @@ void HandleLeftButtonDown(int x, int y)
     g_mouse.lastPressY = hy;
     if (!target && !captured) {
         g_mouse.pressedSerial = DynamicSerial(PickSelectableObjectAt(hx, hy, false));
-    } else if (container) {
-        // FIXME: the item under the press in a container gump waits for the container windows.
+    } else if (container && IsValidGump(target)) {
+        int lx = hx, ly = hy;
+        target->ScreenToLocal(lx, ly);
+        g_mouse.pressedSerial = DynamicSerial(static_cast<CContainerGump*>(target)->ItemAt(lx, ly));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/container_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/message_builders.h"
@@ -349,6 +350,7 @@ void HandlePlayerUpdateMessage(std::span<const uint8_t> message)
     const uint32_t serial = reader.UInt32();
     if (!GetPlayer() || serial != GetPlayer()->GetSerial())
         return;
+    CloseBankBoxWindow();
     PlayerPlacement p;
     p.body = reader.UInt16();
     reader.Byte();

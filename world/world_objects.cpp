@@ -1,11 +1,13 @@
 #include "world/world_objects.h"
 
 #include <new>
+#include <utility>
 
 #include "app/utilities.h"
 #include "data/art_access.h"
 #include "data/def_table.h"
 #include "data/tile_data.h"
+#include "gump/gump.h"
 #include "gumps/social/bark_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -188,11 +190,11 @@ void CDynamicItem::ReleaseDynamicParts()
     // The list destroys its components (unless the world's teardown owns them).
     delete m_componentList;
     m_componentList = nullptr;
-    // FIXME: attached gumps, the name label, the stack gump and container gumps lose their pointer
-    // to the object once gumps exist.
+    // FIXME: attached gumps and the name label lose their pointer to the object once gumps exist.
     m_attachedGumps[0] = m_attachedGumps[1] = nullptr;
     m_nameLabel = nullptr;
-    m_stackGump = nullptr;
+    if (CGump* amount = std::exchange(m_stackGump, nullptr); amount && IsValidGump(amount))
+        delete amount;
     if (!m_offWorld)
         CDynamicItem::RemoveFromWorld();
     LeaveMultiComponents();
@@ -260,8 +262,12 @@ CContainerItem::~CContainerItem()
     if (!m_offWorld)
         CDynamicItem::RemoveFromWorld();
     DestroyDrawProxies(this);
-    // FIXME: the open gump goes here once the container gumps exist.
-    m_openGump = nullptr;
+    // The window goes with its container; it is told first that the container is gone, so it
+    // leaves the contents and the object to this destruction.
+    if (CGump* window = std::exchange(m_openGump, nullptr); window && IsValidGump(window)) {
+        window->ownerObject = nullptr;
+        delete window;
+    }
     DestroyContents(this);
 }
 

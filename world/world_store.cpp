@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "app/options.h"
 #include "app/report.h"
@@ -9,6 +10,7 @@
 #include "data/map_view.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gumps/character/container_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
@@ -310,14 +312,19 @@ void CDynamicItem::RemoveFromWorld()
         if (!wasWorn)
             ListRemove<PLACED_LINKS>(parent->m_contents, nullptr, this);
         m_parent = nullptr;
-        // FIXME: shop, container-gump and mahjong updates come with those windows.
+        if (!wasWorn)
+            RedrawItemPlaceInContainerWindows(parent, this);
+        // FIXME: shop and mahjong updates come with those windows.
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);
         ListRemove<PLACED_LINKS>(g_lists.placedHead, &g_lists.placedTail, this);
     }
     m_offWorld = 1;
-    // FIXME: the second attached gump and the stack gump are deleted here once gumps exist.
+    // The amount window of a pile that left its place has nothing left to split.
+    if (CGump* amount = std::exchange(m_stackGump, nullptr); amount && IsValidGump(amount))
+        delete amount;
+    // FIXME: the second attached gump is deleted here once the gumps that attach there exist.
 }
 
 void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z)
@@ -350,7 +357,10 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);
     m_offWorld = 0;
-    // FIXME: the open gump redraws or rebuilds its pages once container windows exist.
+    // FIXME: a spellbook's window rebuilds its pages and a bulletin board asks for the message's
+    // summary here once those windows exist.
+    if (!container->IsMagerySpellbookGraphic())
+        RedrawItemInContainerWindow(container, this);
     if (!sorted && container->IsCorpse() && !container->m_parent && container->m_placed) {
         container->RemoveFromGrid();
         container->PlaceInGrid();

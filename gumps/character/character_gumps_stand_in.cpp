@@ -18,17 +18,3 @@ CGump* FindTargetGumpBySerial(uint32_t serial)
             return gump;
     return nullptr;
 }
-
-bool CContainerGump::DropItemAt(int px, int py, int w, int h)
-{
-    const auto* container = dynamic_cast<const CDynamicItem*>(ownerObject);
-    if (!container)
-        return false;
-    const int left = std::max(0, std::min(px - w / 2, width - w));
-    const int top = std::max(0, std::min(py - h / 2, height - h));
-    std::array<uint8_t, 14> b {};
-    if (BuildDropItemMessage(b, GetDragRecord().serial, static_cast<uint16_t>(left), static_cast<uint16_t>(top), 0,
-            container->GetSerial()))
-        SendGameMessage(b);
-    return true;
-}

@@ -1,9 +1,8 @@
 #pragma once
 // The least of the character windows that war mode and the gump factory use before they are
-// built: the target gumps of the target lists, the paperdoll (its war-mode button pictures), the container and
-// stack windows, the item-properties hover and the world view gump with the object under the
-// pointer. The character windows replace this file with the same names; the world view itself is
-// world_view_gump.h.
+// built: the target gumps of the target lists, the paperdoll (its war-mode button pictures), the
+// item-properties hover and the world view gump with the object under the pointer. The character
+// windows replace this file with the same names; the world view itself is world_view_gump.h.
 
 #include <cstdint>
 
@@ -42,33 +41,6 @@ public:
     void SetNeedsRedraw() { ++redrawRequests; }
     // The worn item drawn at a local point; the paperdoll's own drawing has none yet.
     CWorldObject* WornItemAt(int, int) { return nullptr; }
-};
-
-// A container's window; its contents are drawn by the container windows proper.
-class CContainerGump final : public CGump {
-public:
-    CContainerGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
-        : CGump(x, y, nullptr, owner, 1, width, height)
-    {
-        debugName = "container gump";
-        this->artId = artId;
-    }
-    bool IsContainerGump() const override { return true; }
-    // Drops the dragged item (a picture w x h) at a local point: at the point, its picture kept
-    // inside the window; false when the window does not take it.
-    bool DropItemAt(int px, int py, int w, int h);
-};
-
-// The amount window of a pile (stack splitting).
-class CStackGump final : public CGump {
-public:
-    CStackGump(int x, int y, CWorldObject* owner, int artId, int width, int height)
-        : CGump(x, y, nullptr, owner, 1, width, height)
-    {
-        debugName = "stack gump";
-        this->artId = artId;
-    }
-    bool IsStackGump() const override { return true; }
 };
 
 // Tells the item-properties gump that the pointer left the gump it was showing.

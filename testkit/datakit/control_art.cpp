@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/gump_picture.h"
 
 namespace datakit {
 
@@ -25,25 +26,12 @@ namespace {
     const uint16_t kSteelLight = Rgb(22, 23, 25);
     const uint16_t kInk = Rgb(2, 2, 3);
 
-    struct Canvas {
+    struct Canvas : GumpPicture {
         Canvas(int w, int h, uint16_t fill = 0)
-            : width(w)
-            , height(h)
-            , pixels(static_cast<size_t>(w) * h, fill)
+            : GumpPicture(w, h, fill)
         {
-        }
-        void Set(int x, int y, uint16_t colour)
-        {
-            if (x >= 0 && y >= 0 && x < width && y < height)
-                pixels[static_cast<size_t>(y) * width + x] = colour;
         }
         uint16_t Get(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-        void Fill(int x0, int y0, int x1, int y1, uint16_t colour)
-        {
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    Set(x, y, colour);
-        }
         // A one-pixel rectangle outline inset by `inset`.
         void Outline(int inset, uint16_t colour)
         {
@@ -86,14 +74,9 @@ namespace {
                     piece.Set(x, y, Get(x0 + x, y0 + y));
             return piece;
         }
-        int width, height;
-        std::vector<uint16_t> pixels;
     };
 
-    void Put(IdxMulPair& gumps, int id, const Canvas& canvas)
-    {
-        gumps.Set(id, GumpArt(canvas.width, canvas.height, canvas.pixels), GumpExtra(canvas.width, canvas.height));
-    }
+    void Put(IdxMulPair& gumps, int id, const Canvas& canvas) { canvas.AddTo(gumps, id); }
 
     // A frame drawn whole at (2 x corner + 16) square, then cut into its nine pieces: corners,
     // edges and centre, row by row, from `first` on. Edge pieces repeat along their edge.

@@ -366,6 +366,22 @@ namespace {
         return p.Art();
     }
 
+    Bytes WoodenBox()
+    {
+        Picture p(24, 20);
+        for (int y = 4; y < 20; ++y)
+            for (int x = 1; x < 23; ++x) {
+                const bool rim = y == 4 || y == 19 || x == 1 || x == 22 || y == 9;
+                const int level = rim ? 9 : 15 + ((x + y) % 7 == 0 ? -2 : 0);
+                p.Put(x, y, Rgb(level, level * 2 / 3, level / 3));
+            }
+        for (int x = 3; x < 21; ++x)
+            p.Put(x, 3, Rgb(12, 8, 4));
+        p.Put(11, 11, Rgb(26, 21, 8));
+        p.Put(12, 11, Rgb(26, 21, 8));
+        return p.Art();
+    }
+
     Bytes Crystal()
     {
         Picture p(16, 26);
@@ -469,6 +485,7 @@ void AddDemoArt(IdxMulPair& art)
     statics(kRock, Rock());
     statics(kIngots, Ingots());
     statics(kBackpack, Backpack());
+    statics(kWoodenBox, WoodenBox());
     statics(kCoins, Coins(1));
     statics(kCoins + 1, Coins(4));
     statics(kCoins + 2, Coins(9));
@@ -522,6 +539,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kRock, kImpassable, 255, 0, 0, 4, "rock");
     stat(kIngots, kStackable, 1, 0, 0, 1, "ingot%s%");
     stat(kBackpack, kContainer, 3, 0, 0, 3, "backpack");
+    stat(kWoodenBox, kContainer, 10, 0, 0, 6, "wooden box");
     for (int pile = 0; pile < 3; ++pile)
         stat(static_cast<uint16_t>(kCoins + pile), kStackable, 0, 0, 0, 1, "gold coin%s%");
     stat(kCrystal, kTranslucent, 2, 0, 0, 4, "crystal");

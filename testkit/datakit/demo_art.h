@@ -38,6 +38,7 @@ constexpr uint16_t kRock = 4963;
 constexpr uint16_t kIngots = 0x1BF2; // stackable
 constexpr uint16_t kCoins = 0x0EED; // a pile: one, a few (0x0EEE) and many (0x0EEF)
 constexpr uint16_t kBackpack = 0x0E75;
+constexpr uint16_t kWoodenBox = 0x0E7D; // a container
 constexpr uint16_t kCrystal = 0x1F19; // translucent
 constexpr uint16_t kFountain = 6610;
 

@@ -1,46 +1,15 @@
 #include "testkit/datakit/status_art.h"
 
-#include <vector>
+#include "testkit/datakit/gump_picture.h"
 
 namespace datakit {
 
 namespace {
 
-    uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
-    struct Picture {
-        Picture(int w, int h, uint16_t fill)
-            : width(w)
-            , height(h)
-            , pixels(static_cast<size_t>(w) * h, fill)
-        {
-        }
-        void Fill(int x0, int y0, int x1, int y1, uint16_t colour)
-        {
-            for (int y = y0; y < y1 && y < height; ++y)
-                for (int x = x0; x < x1 && x < width; ++x)
-                    pixels[static_cast<size_t>(y) * width + x] = colour;
-        }
-        void Frame(uint16_t colour)
-        {
-            Fill(0, 0, width, 1, colour);
-            Fill(0, height - 1, width, height, colour);
-            Fill(0, 0, 1, height, colour);
-            Fill(width - 1, 0, width, height, colour);
-        }
-        int width, height;
-        std::vector<uint16_t> pixels;
-    };
-
-    void Put(IdxMulPair& gumps, int id, const Picture& p)
-    {
-        gumps.Set(id, GumpArt(p.width, p.height, p.pixels), GumpExtra(p.width, p.height));
-    }
-
     // A compact bar: a stone plate with three dark slots where the fills go; grey, so a hue shows.
-    Picture CompactBar(uint16_t plate, uint16_t rim)
+    GumpPicture CompactBar(uint16_t plate, uint16_t rim)
     {
-        Picture bar(kCompactBarWidth, kCompactBarHeight, plate);
+        GumpPicture bar(kCompactBarWidth, kCompactBarHeight, plate);
         bar.Frame(rim);
         bar.Fill(4, 4, 28, kCompactBarHeight - 4, rim);
         return bar;
@@ -50,33 +19,33 @@ namespace {
 
 void AddStatusBarArt(IdxMulPair& gumps)
 {
-    const uint16_t stone = Rgb(18, 18, 18), rim = Rgb(6, 6, 6);
-    Put(gumps, 2051, CompactBar(stone, rim));
-    Put(gumps, 2052, CompactBar(Rgb(20, 20, 20), rim));
-    Put(gumps, 2055, CompactBar(Rgb(22, 10, 8), rim));
-    Picture slot(kBarFillWidth, kBarFillHeight, Rgb(4, 4, 4));
-    slot.Frame(Rgb(10, 10, 10));
-    Put(gumps, 2053, slot);
-    Put(gumps, 40, slot);
+    const uint16_t stone = Rgb5(18, 18, 18), rim = Rgb5(6, 6, 6);
+    CompactBar(stone, rim).AddTo(gumps, 2051);
+    CompactBar(Rgb5(20, 20, 20), rim).AddTo(gumps, 2052);
+    CompactBar(Rgb5(22, 10, 8), rim).AddTo(gumps, 2055);
+    GumpPicture slot(kBarFillWidth, kBarFillHeight, Rgb5(4, 4, 4));
+    slot.Frame(Rgb5(10, 10, 10));
+    slot.AddTo(gumps, 2053);
+    slot.AddTo(gumps, 40);
     const struct {
         int id;
         uint16_t colour;
     } fills[]
-        = { { 2054, Rgb(6, 10, 28) }, { 2056, Rgb(4, 24, 6) }, { 2057, Rgb(28, 26, 4) }, { 41, Rgb(24, 24, 24) } };
+        = { { 2054, Rgb5(6, 10, 28) }, { 2056, Rgb5(4, 24, 6) }, { 2057, Rgb5(28, 26, 4) }, { 41, Rgb5(24, 24, 24) } };
     for (const auto& f : fills) {
-        Picture fill(kBarFillWidth, kBarFillHeight, f.colour);
-        fill.Fill(0, 0, kBarFillWidth, 2, Rgb(30, 30, 30));
-        Put(gumps, f.id, fill);
+        GumpPicture fill(kBarFillWidth, kBarFillHeight, f.colour);
+        fill.Fill(0, 0, kBarFillWidth, 2, Rgb5(30, 30, 30));
+        fill.AddTo(gumps, f.id);
     }
     for (int id : { 2437, 2092 }) {
-        Picture mark(10, 10, id == 2092 ? Rgb(26, 21, 8) : Rgb(20, 8, 8));
+        GumpPicture mark(10, 10, id == 2092 ? Rgb5(26, 21, 8) : Rgb5(20, 8, 8));
         mark.Frame(rim);
-        Put(gumps, id, mark);
+        mark.AddTo(gumps, id);
     }
-    Picture window(kExpandedStatusWidth, kExpandedStatusHeight, Rgb(27, 25, 19));
-    window.Frame(Rgb(6, 4, 2));
-    window.Fill(36, 64, 400, 66, Rgb(12, 8, 4));
-    Put(gumps, 10860, window);
+    GumpPicture window(kExpandedStatusWidth, kExpandedStatusHeight, Rgb5(27, 25, 19));
+    window.Frame(Rgb5(6, 4, 2));
+    window.Fill(36, 64, 400, 66, Rgb5(12, 8, 4));
+    window.AddTo(gumps, 10860);
 }
 
 } // namespace datakit

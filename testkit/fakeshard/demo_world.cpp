@@ -126,9 +126,27 @@ WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
 
 std::vector<ShardContainer> DemoContainers()
 {
+    using namespace datakit::demo;
+    constexpr uint16_t kBackpackArt = 60;
+    constexpr uint16_t kBoxArt = 67;
     return {
-        { 0x40000101, 0x3C, { { 0x40000110, 0x0EED, 120, 40, 60, 0 }, { 0x40000111, 0x0F0E, 1, 70, 80, 0 } } },
-        { 0x40000300, 0x3C, { { 0x40000310, 0x0EED, 35, 50, 50, 0 } } },
+        { kDemoBagSerial, kBackpackArt,
+            { { 0x40000110, kCoins, 120, 56, 74, 0 }, { 0x40000111, kIngots, 12, 96, 118, 0 },
+                { 0x40000112, kCrystal, 1, 150, 96, 0 }, { kDemoBoxSerial, kWoodenBox, 1, 124, 70, 0 } } },
+        { kDemoBoxSerial, kBoxArt, { { 0x40000121, kCoins, 4, 40, 70, 0 }, { 0x40000122, kIngots, 3, 100, 80, 0 } } },
+        { kDemoBackpackSerial, kBackpackArt,
+            { { 0x40000310, kCoins, 35, 60, 80, 0 }, { 0x40000311, kIngots, 5, 120, 110, 0 },
+                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue } } },
+        { 0x40000312, kBoxArt, { { 0x40000313, kCrystal, 1, 80, 80, 0 } } },
+    };
+}
+
+std::vector<ShardGroundItem> DemoGroundItems()
+{
+    using namespace datakit::demo;
+    return {
+        { { 0x40000100, kIngots, 12, uint16_t(kX + 2), uint16_t(kY + 1), 0 }, 0 },
+        { { 0x40000102, kCrystal, 1, uint16_t(kX + 1), uint16_t(kY - 2), 0 }, 0 },
     };
 }
 

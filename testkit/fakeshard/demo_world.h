@@ -27,9 +27,14 @@ std::vector<uint8_t> DemoLoginConfirm();
 std::vector<std::vector<uint8_t>> DemoWorldMessages();
 // Where the demo player stands and faces after the login confirmation.
 WalkPosition DemoStartPosition();
-// The containers of the demo world with their contents: the bag on the ground and the player's
-// backpack.
+// The containers of the demo world with their contents: the bag on the ground with a wooden box in
+// it, and the player's backpack with another box.
 std::vector<ShardContainer> DemoContainers();
+// The items on the ground the player can pick up (the crystal and the ingots).
+std::vector<ShardGroundItem> DemoGroundItems();
+constexpr uint32_t kDemoBagSerial = 0x40000101;
+constexpr uint32_t kDemoBoxSerial = 0x40000120;
+constexpr uint32_t kDemoBackpackSerial = 0x40000300;
 
 // The demo player's hits as the demo shard tells them: the player's status bar opened with the
 // full status after the login, status requests answered, and hits lowered by 5 every second step

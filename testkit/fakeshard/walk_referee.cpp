@@ -90,8 +90,9 @@ std::vector<Message> WalkReferee::OnClientMessage(std::span<const uint8_t> messa
         OnResyncRequest(out);
         break;
     case 0x06:
-        if (message.size() >= 5)
-            OnUse(LoadBigEndian32(message.data() + 1), out);
+    case 0x07:
+    case 0x08:
+        m_containers.OnClientMessage(message, out);
         break;
     case 0xAD:
         OnSpeech(message, out);
@@ -192,27 +193,6 @@ std::vector<Message> WalkReferee::Flush()
         ForgetPending();
     }
     return out;
-}
-
-void WalkReferee::OnUse(uint32_t serial, std::vector<Message>& out)
-{
-    for (const ShardContainer& c : m_containers) {
-        if (c.serial != serial)
-            continue;
-        out.push_back(Wire(0x24).U32(c.serial).U16(c.gumpArt).Fixed());
-        Wire contents(0x3C, true);
-        contents.U16(static_cast<uint16_t>(c.items.size()));
-        for (const ShardContainer::Item& item : c.items)
-            contents.U32(item.serial)
-                .U16(item.graphic)
-                .U8(0)
-                .U16(item.amount)
-                .U16(item.x)
-                .U16(item.y)
-                .U32(c.serial)
-                .U16(item.hue);
-        out.push_back(contents.Var());
-    }
 }
 
 namespace {

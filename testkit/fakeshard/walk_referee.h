@@ -3,11 +3,13 @@
 // sequence, and answers by a seeded policy: acknowledge at once, hold the acknowledgement for a
 // while, refuse (0x21), force a further step (0x97), or confirm a sequence the client never sent so
 // that the client has to ask for its position again; a resync request gets the position (0x20).
-// It also opens a container (0x24 and 0x3C) when the client uses it (0x06).
+// It also keeps the containers (container_keeper.h): opening, lifting and dropping.
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "testkit/fakeshard/container_keeper.h"
 
 namespace fakeshard {
 
@@ -47,28 +49,12 @@ struct WalkTally {
     int repeatedResyncs = 0;
 };
 
-// A container the shard opens with its contents when the client uses it.
-struct ShardContainer {
-    uint32_t serial = 0;
-    uint16_t gumpArt = 0x3C;
-    struct Item {
-        uint32_t serial;
-        uint16_t graphic;
-        uint16_t amount;
-        uint16_t x;
-        uint16_t y;
-        uint16_t hue;
-    };
-    std::vector<Item> items;
-};
-
-using Message = std::vector<uint8_t>;
-
 class WalkReferee {
 public:
     WalkReferee(uint32_t playerSerial, uint16_t body, WalkPosition start, WalkPolicy policy);
 
-    void AddContainer(ShardContainer container) { m_containers.push_back(std::move(container)); }
+    void AddContainer(ShardContainer container) { m_containers.AddContainer(std::move(container)); }
+    ContainerKeeper& Containers() { return m_containers; }
     // The replies to one client message (plain form, length words big-endian); empty for
     // messages the referee does not answer.
     std::vector<Message> OnClientMessage(std::span<const uint8_t> message);
@@ -91,7 +77,6 @@ private:
     void ForgetPending();
     void OnWalkRequest(uint8_t directionByte, uint8_t sequence, std::vector<Message>& out);
     void OnResyncRequest(std::vector<Message>& out);
-    void OnUse(uint32_t serial, std::vector<Message>& out);
     // A line the player spoke (0xAD): heard back over the player, and answered by the nearest
     // townsman.
     void OnSpeech(std::span<const uint8_t> message, std::vector<Message>& out);
@@ -109,7 +94,7 @@ private:
     bool m_resyncAnswered = true;
     std::vector<uint8_t> m_held;
     int m_unanswered = 0;
-    std::vector<ShardContainer> m_containers;
+    ContainerKeeper m_containers;
     WalkTally m_tally;
 };
 

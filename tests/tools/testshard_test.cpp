@@ -115,13 +115,31 @@ TEST_F(TestShardWalking, AcknowledgesStepsAndOpensTheDemoBag)
     EXPECT_EQ(Read(3), (std::vector<uint8_t> { 0x22, 0x00, 0x01 }));
     ASSERT_TRUE(SendAll(fd_, { 0x02, 0x84, 0x01, 0, 0, 0, 0 }));
     EXPECT_EQ(Read(3), (std::vector<uint8_t> { 0x22, 0x01, 0x01 }));
-    // Using the bag on the ground opens it with its two items.
+    // Using the bag on the ground opens it with its four items.
     ASSERT_TRUE(SendAll(fd_, { 0x06, 0x40, 0x00, 0x01, 0x01 }));
     EXPECT_EQ(Read(7), (std::vector<uint8_t> { 0x24, 0x40, 0x00, 0x01, 0x01, 0x00, 0x3C }));
-    const std::vector<uint8_t> contents = Read(5 + 2 * 19);
-    ASSERT_EQ(contents.size(), 5u + 2 * 19);
+    const std::vector<uint8_t> contents = Read(5 + 4 * 19);
+    ASSERT_EQ(contents.size(), 5u + 4 * 19);
     EXPECT_EQ(contents[0], 0x3C);
-    EXPECT_EQ(contents[4], 2);
+    EXPECT_EQ(contents[4], 4);
+
+    // Splitting the twelve ingots: the rest stays in the bag; the five lifted go into the box with a
+    // serial of their own.
+    ASSERT_TRUE(SendAll(fd_, { 0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05 }));
+    const std::vector<uint8_t> rest = Read(20);
+    ASSERT_EQ(rest.size(), 20u);
+    EXPECT_EQ(rest[0], 0x25);
+    EXPECT_EQ(std::vector<uint8_t>(rest.begin() + 1, rest.begin() + 5), (std::vector<uint8_t> { 0x40, 0, 0x01, 0x11 }));
+    EXPECT_EQ(rest[9], 7);
+    ASSERT_TRUE(SendAll(fd_, { 0x08, 0x40, 0x00, 0x01, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x40, 0x00, 0x01, 0x20 }));
+    const std::vector<uint8_t> dropped = Read(20);
+    ASSERT_EQ(dropped.size(), 20u);
+    EXPECT_EQ(dropped[0], 0x25);
+    EXPECT_NE(
+        std::vector<uint8_t>(dropped.begin() + 1, dropped.begin() + 5), (std::vector<uint8_t> { 0x40, 0, 0x01, 0x11 }));
+    EXPECT_EQ(dropped[9], 5);
+    EXPECT_EQ(std::vector<uint8_t>(dropped.begin() + 14, dropped.begin() + 18),
+        (std::vector<uint8_t> { 0x40, 0, 0x01, 0x20 }));
 }
 
 TEST_F(TestShardWalking, RefusesWithTheShardsPositionOnRequest)

@@ -44,5 +44,8 @@ std::unique_ptr<fakeshard::WalkReferee> WalkMode::MakeReferee(bool demoGameLogin
         fakeshard::kDemoPlayerSerial, 0x0190, fakeshard::DemoStartPosition(), policy);
     for (fakeshard::ShardContainer& container : fakeshard::DemoContainers())
         referee->AddContainer(std::move(container));
+    for (const fakeshard::ShardGroundItem& item : fakeshard::DemoGroundItems())
+        referee->Containers().AddGroundItem(item);
+    referee->Containers().SetBackpack(fakeshard::kDemoBackpackSerial);
     return referee;
 }

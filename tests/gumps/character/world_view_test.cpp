@@ -33,40 +33,28 @@
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_view_actions.h"
+#include "world_scene_fixture.h"
 
 namespace {
 
-using Message = std::vector<uint8_t>;
+using world_scene::Message;
 
-class WorldViewTest : public ::testing::Test {
+class WorldViewTest : public world_scene::WorldSceneFixture {
 protected:
     void SetUp() override
     {
-        InstallClientWiring();
-        platform::SetDoubleClickTimeForTest(500);
-        GetMainWindowState().clientWidth = 640;
-        GetMainWindowState().clientHeight = 480;
-        MouseStartup();
-        GumpSystemStartup();
-        SetInGameFlag(true);
-        scene_.StandAt(32, 32, 0, 4, 640, 480);
+        WorldSceneFixture::SetUp();
         CreateWorldViewGump();
         ShowWorldViewGump();
         view_ = GetWorldViewGump();
-        previousSink_
-            = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
         GetWalkState() = WalkState {};
         ResetWorldViewActionsForTest();
     }
     void TearDown() override
     {
-        SetGameMessageSink(previousSink_);
         GetTargetModeState() = {};
         TargetCallback() = nullptr;
-        GetDragRecord() = {};
-        GumpSystemShutdown();
-        MouseShutdown();
-        SetInGameFlag(false);
+        WorldSceneFixture::TearDown();
         GetWalkState() = WalkState {};
     }
 
@@ -78,27 +66,6 @@ protected:
                 if (PickSelectableObjectAt(x, y, false) == object)
                     return true;
         return false;
-    }
-    void Press(int x, int y)
-    {
-        platform::SetPointerPosition(x, y);
-        SetPointerPosition(x, y);
-        HandleLeftButtonDown(x, y);
-    }
-    void Release(int x, int y) { HandleLeftButtonUp(x, y); }
-    void Tick(uint32_t ms)
-    {
-        clock_.Advance(ms);
-        UpdateMouseHover();
-    }
-    // The ids sent, without the popup help's requests that the hover makes.
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
     }
     // Lifts the item as a drag from the world does, with the pointer at (x, y).
     CDragGump* Lift(CDynamicItem* item, int amount, int x = 320, int y = 240)
@@ -124,18 +91,7 @@ protected:
             }
         return false;
     }
-    static uint16_t WordAt(const Message& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
-    static uint32_t SerialAt(const Message& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
-    }
-
-    platform::FakeClock clock_ { 100000, 100000 };
-    platform::ScopedFakeClock scoped_ { clock_ };
-    scenekit::Scene scene_;
     CMapGump* view_ = nullptr;
-    std::vector<Message> sent_;
-    GameMessageSink previousSink_;
 };
 
 TEST_F(WorldViewTest, ClicksWaitForTheDoubleClickTimeAndDoubleClicksUse)
