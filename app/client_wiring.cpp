@@ -22,6 +22,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
@@ -31,10 +32,11 @@
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
+#include "net/paperdoll_messages.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
-#include "net/status_messages.h"
 #include "net/speech_messages.h"
+#include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
@@ -78,6 +80,7 @@ void InstallNetworkWiring()
     RegisterStatusHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
+    RegisterPaperdollHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -95,6 +98,7 @@ void InstallWorldWindowWiring()
     };
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
+    hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -230,6 +234,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::deleteShopGumpOf", windows.deleteShopGumpOf));
     slots.push_back(Slot("WorldWindowHooks::redrawContainerWindow", windows.redrawContainerWindow));
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
+    slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));

@@ -15,6 +15,7 @@
 #include "render/view_state.h"
 #include "world/multi_components.h"
 #include "world/world_objects.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 WorldLists g_lists;
@@ -305,7 +306,8 @@ void CDynamicItem::RemoveFromWorld()
                     wasWorn = true;
                 }
             }
-            // FIXME: the wearer's paperdoll gumps are marked for redraw once they exist.
+            if (const auto& redraw = GetWorldWindowHooks().redrawPaperdollsOf)
+                redraw(wearer);
         }
         if (!wasWorn)
             ListRemove<PLACED_LINKS>(parent->m_contents, nullptr, this);
@@ -393,7 +395,8 @@ bool CDynamicItem::AttachToLayer(CMobile* wearer, int layer)
         return true;
     if (GivesLight())
         JoinLightList(this);
-    // FIXME: the wearer's paperdoll gumps are marked for redraw once they exist.
+    if (const auto& redraw = GetWorldWindowHooks().redrawPaperdollsOf)
+        redraw(wearer);
     return true;
 }
 

@@ -92,8 +92,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 
 // Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
-bool UntilClientLeaves(
-    fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr, fakeshard::DemoVitals* vitals = nullptr)
+bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
+    fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoPaperdoll* paperdoll = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -101,6 +101,9 @@ bool UntilClientLeaves(
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
         if (vitals)
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
+                shard.SendMessage(reply);
+        if (paperdoll)
+            for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
     });
     shard.CloseClient();
@@ -295,7 +298,9 @@ int main(int argc, char** argv)
             if (demoGame)
                 for (const fakeshard::Message& message : vitals.Opening())
                     server.SendMessage(message);
-            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr);
+            // The player's paperdoll opens on request and wears what is dropped on it.
+            fakeshard::DemoPaperdoll paperdoll;
+            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &paperdoll : nullptr);
         } while (!once);
     };
 
