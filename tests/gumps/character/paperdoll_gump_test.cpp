@@ -2,6 +2,7 @@
 // message and the real mouse dispatch: where it opens, the composed figure, the hit test of worn
 // items and slot boxes, lifting and wearing, the preview of a dragged item and the buttons.
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -377,8 +378,12 @@ TEST_F(PaperdollTest, TheButtonsSendTheirRequestsAndOpenTheirWindows)
     EXPECT_TRUE(IsSkillGumpPending());
     EXPECT_NE(FindStatusGumpBySerial(me), nullptr);
 
-    // The quit button asks first.
+    // The quit button saves the player's files first (into a scratch folder here), then asks.
+    datakit::TempInstallFolder scratch;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
     Click(doll, 185 + 20, 98 + 10);
+    std::filesystem::current_path(here);
     CGump* question = ModalGump();
     ASSERT_NE(question, nullptr);
     EXPECT_NE(dynamic_cast<CYesNoGump*>(question), nullptr);
