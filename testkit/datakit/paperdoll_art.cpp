@@ -1,10 +1,9 @@
 #include "testkit/datakit/paperdoll_art.h"
 
 #include <string>
-#include <vector>
 
+#include "testkit/datakit/canvas.h"
 #include "testkit/datakit/demo_figures.h"
-#include "testkit/datakit/font_writer.h"
 
 namespace datakit {
 
@@ -19,77 +18,6 @@ namespace {
     const uint16_t kWoodDark = Rgb(6, 4, 2);
     const uint16_t kBrass = Rgb(26, 21, 8);
     const uint16_t kInk = Rgb(3, 2, 1);
-
-    struct Canvas {
-        Canvas(int w, int h, uint16_t fill = 0)
-            : width(w)
-            , height(h)
-            , pixels(static_cast<size_t>(w) * h, fill)
-        {
-        }
-        void Set(int x, int y, uint16_t colour)
-        {
-            y += shiftY;
-            if (x >= 0 && y >= 0 && x < width && y < height)
-                pixels[static_cast<size_t>(y) * width + x] = colour;
-        }
-        void Fill(int x0, int y0, int x1, int y1, uint16_t colour)
-        {
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    Set(x, y, colour);
-        }
-        void Disc(int cx, int cy, int r, uint16_t colour)
-        {
-            for (int y = -r; y <= r; ++y)
-                for (int x = -r; x <= r; ++x)
-                    if (x * x + y * y <= r * r)
-                        Set(cx + x, cy + y, colour);
-        }
-        // A filled box with a darker one-pixel rim, so shapes read against each other.
-        void Block(int x0, int y0, int x1, int y1, uint16_t face, uint16_t rim)
-        {
-            Fill(x0, y0, x1, y1, rim);
-            Fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, face);
-        }
-        void Outline(int x0, int y0, int x1, int y1, uint16_t colour)
-        {
-            Fill(x0, y0, x1, y0 + 1, colour);
-            Fill(x0, y1 - 1, x1, y1, colour);
-            Fill(x0, y0, x0 + 1, y1, colour);
-            Fill(x1 - 1, y0, x1, y1, colour);
-        }
-        void Label(const std::u16string& text, int x, int top, uint16_t colour)
-        {
-            for (char16_t c : text) {
-                const Bitmap cell = DemoGlyphCell(c);
-                const int cellWidth = cell.empty() ? 3 : static_cast<int>(cell[0].size());
-                for (size_t row = 0; row < cell.size(); ++row)
-                    for (size_t col = 0; col < cell[row].size(); ++col)
-                        if (cell[row][col] == '#')
-                            Set(x + static_cast<int>(col), top + static_cast<int>(row), colour);
-                x += cellWidth + 1;
-            }
-        }
-        void LabelCentred(const std::u16string& text, uint16_t colour, int shift)
-        {
-            int textWidth = 0;
-            for (char16_t c : text) {
-                const Bitmap cell = DemoGlyphCell(c);
-                textWidth += (cell.empty() ? 3 : static_cast<int>(cell[0].size())) + 1;
-            }
-            Label(text, (width - textWidth + 1) / 2 + shift, (height - kDemoCellHeight) / 2 + shift, colour);
-        }
-        int width, height;
-        std::vector<uint16_t> pixels;
-        // Drawn this much lower (the figure's pictures leave room for the doll's icon above).
-        int shiftY = 0;
-    };
-
-    void Put(IdxMulPair& gumps, int id, const Canvas& c)
-    {
-        gumps.Set(id, GumpArt(c.width, c.height, c.pixels), GumpExtra(c.width, c.height));
-    }
 
     // The pictures share the figure's frame: 180 x 240, drawn at (8, 19) of the doll.
     constexpr int kFigureWidth = 180;
@@ -225,16 +153,16 @@ namespace {
     Canvas Background(bool own)
     {
         Canvas b(kPaperdollWidth, kPaperdollHeight, kParchment);
-        b.Outline(0, 0, b.width, b.height, kWoodDark);
-        b.Outline(1, 1, b.width - 1, b.height - 1, kBrass);
-        b.Outline(2, 2, b.width - 2, b.height - 2, kWood);
+        b.Outline(0, kWoodDark);
+        b.Outline(1, kBrass);
+        b.Outline(2, kWood);
         // The figure's stage and the title plate.
         b.Fill(6, 17, 184, 258, kParchmentShade);
-        b.Outline(6, 17, 184, 258, kWood);
-        b.Outline(36, 261, 228, 292, kWood);
+        b.OutlineBox(6, 17, 184, 258, kWood);
+        b.OutlineBox(36, 261, 228, 292, kWood);
         if (own) {
             b.Fill(182, 40, 251, 260, kWood);
-            b.Outline(182, 40, 251, 260, kWoodDark);
+            b.OutlineBox(182, 40, 251, 260, kWoodDark);
             // The minimise corner's mark (an art-less button lies over it).
             b.Block(223, 258, 246, 281, kWood, kWoodDark);
             b.Fill(228, 272, 241, 275, kBrass);
@@ -245,8 +173,8 @@ namespace {
     Canvas Button(const std::u16string& label, uint16_t face, int state)
     {
         Canvas b(kPaperdollButtonWidth, kPaperdollButtonHeight, face);
-        b.Outline(0, 0, b.width, b.height, kWoodDark);
-        b.Outline(1, 1, b.width - 1, b.height - 1, state == 1 ? kWoodDark : kBrass);
+        b.Outline(0, kWoodDark);
+        b.Outline(1, state == 1 ? kWoodDark : kBrass);
         b.LabelCentred(label, state == 2 ? Rgb(31, 29, 12) : kParchment, state == 1 ? 1 : 0);
         return b;
     }
@@ -255,24 +183,24 @@ namespace {
 
 void AddPaperdollArt(IdxMulPair& gumps)
 {
-    Put(gumps, 2000, Background(true));
-    Put(gumps, 2001, Background(false));
+    PutCanvas(gumps, 2000, Background(true));
+    PutCanvas(gumps, 2001, Background(false));
     gumps.Share(10, 2000);
     gumps.Share(11, 2001);
 
     Canvas tab(kPaperdollTabWidth, kPaperdollTabHeight, kWood);
-    tab.Outline(0, 0, tab.width, tab.height, kWoodDark);
-    tab.Outline(1, 1, tab.width - 1, tab.height - 1, kBrass);
+    tab.Outline(0, kWoodDark);
+    tab.Outline(1, kBrass);
     tab.LabelCentred(u"Paperdoll", kParchment, 0);
-    Put(gumps, 2030, tab);
+    PutCanvas(gumps, 2030, tab);
 
     Canvas scroll(14, 26, kParchment);
-    scroll.Outline(0, 0, 14, 26, kWood);
+    scroll.Outline(0, kWood);
     scroll.Fill(0, 0, 14, 3, kWood);
     scroll.Fill(0, 23, 14, 26, kWood);
     for (int y = 7; y < 21; y += 4)
         scroll.Fill(3, y, 11, y + 1, kInk);
-    Put(gumps, 2002, scroll);
+    PutCanvas(gumps, 2002, scroll);
 
     Canvas icon(30, 30);
     for (int y = 0; y < 30; ++y) {
@@ -283,10 +211,10 @@ void AddPaperdollArt(IdxMulPair& gumps)
     }
     icon.Fill(13, 5, 17, 24, kBrass);
     icon.Fill(7, 11, 23, 15, kBrass);
-    Put(gumps, 113, icon);
+    PutCanvas(gumps, 113, icon);
 
-    Put(gumps, 12, Figure(false));
-    Put(gumps, 13, Figure(true));
+    PutCanvas(gumps, 12, Figure(false));
+    PutCanvas(gumps, 13, Figure(true));
     gumps.Share(14, 12);
     gumps.Share(15, 13);
 
@@ -308,24 +236,24 @@ void AddPaperdollArt(IdxMulPair& gumps)
     };
     for (const Row& row : rows)
         for (int state = 0; state < 3; ++state)
-            Put(gumps, row.first[state], Button(row.label, row.face, state));
+            PutCanvas(gumps, row.first[state], Button(row.label, row.face, state));
 
     Canvas slot(kSlotBoxSize, kSlotBoxSize, Rgb(5, 4, 3));
-    Put(gumps, 9274, slot);
+    PutCanvas(gumps, 9274, slot);
     Canvas frame(kSlotBoxSize, kSlotBoxSize);
-    frame.Outline(0, 0, kSlotBoxSize, kSlotBoxSize, kWoodDark);
-    frame.Outline(1, 1, kSlotBoxSize - 1, kSlotBoxSize - 1, kBrass);
-    Put(gumps, 9028, frame);
+    frame.Outline(0, kWoodDark);
+    frame.Outline(1, kBrass);
+    PutCanvas(gumps, 9028, frame);
 
     constexpr int kBase = 50000;
-    Put(gumps, kBase + demo::kShirtAnim, Shirt());
-    Put(gumps, kBase + demo::kPantsAnim, Pants());
-    Put(gumps, kBase + demo::kShoesAnim, Shoes());
-    Put(gumps, kBase + demo::kHairAnim, Hair());
-    Put(gumps, kBase + demo::kSwordAnim, Sword());
-    Put(gumps, kBase + demo::kHatAnim, Hat());
-    Put(gumps, kBase + demo::kRobeAnim, Robe());
-    Put(gumps, kBase + demo::kBackpackAnim, Backpack());
+    PutCanvas(gumps, kBase + demo::kShirtAnim, Shirt());
+    PutCanvas(gumps, kBase + demo::kPantsAnim, Pants());
+    PutCanvas(gumps, kBase + demo::kShoesAnim, Shoes());
+    PutCanvas(gumps, kBase + demo::kHairAnim, Hair());
+    PutCanvas(gumps, kBase + demo::kSwordAnim, Sword());
+    PutCanvas(gumps, kBase + demo::kHatAnim, Hat());
+    PutCanvas(gumps, kBase + demo::kRobeAnim, Robe());
+    PutCanvas(gumps, kBase + demo::kBackpackAnim, Backpack());
 }
 
 } // namespace datakit

@@ -31,6 +31,7 @@
 #include "platform/pointer_timer.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
+#include "sent_ids.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
@@ -136,14 +137,7 @@ protected:
         clock_.Advance(ms);
         UpdateMouseHover();
     }
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
-    }
+    std::vector<uint8_t> Ids() { return SentIds(sent_); }
     // The doll's figure with its buttons' normal art over it.
     static imagekit::Image16 Picture(CPaperdollGump* doll)
     {
@@ -198,7 +192,7 @@ TEST_F(PaperdollTest, TheOpenMessagePlacesTheDollAtTheRightEdgeOrRaisesTheOpenOn
     EXPECT_EQ(Open(other_, 0), doll);
     EXPECT_EQ(doll->mayLift, 0);
 
-    // A serial that names no mobile, or a message cut short, opens nothing.
+    // A serial that names no mobile opens nothing.
     const size_t before = LiveGumpCount();
     Deliver(OpenMessage(scene_.AddItem(kIngots, 30, 30, 0)->GetSerial(), "x", 0));
     Deliver(OpenMessage(0x7777, "x", 0));

@@ -26,6 +26,7 @@
 #include "render/art.h"
 #include "render/picking.h"
 #include "render/view_state.h"
+#include "sent_ids.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/scenekit/scene.h"
 #include "world/movement/walk_queue.h"
@@ -91,15 +92,7 @@ protected:
         clock_.Advance(ms);
         UpdateMouseHover();
     }
-    // The ids sent, without the popup help's requests that the hover makes.
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
-    }
+    std::vector<uint8_t> Ids() { return SentIds(sent_); }
     // Lifts the item as a drag from the world does, with the pointer at (x, y).
     CDragGump* Lift(CDynamicItem* item, int amount, int x = 320, int y = 240)
     {
