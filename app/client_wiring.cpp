@@ -23,6 +23,7 @@
 #include "gump/input_control.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
@@ -32,6 +33,7 @@
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
+#include "net/paperdoll_messages.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
 #include "net/speech_messages.h"
@@ -79,6 +81,7 @@ void InstallNetworkWiring()
     RegisterStatusHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
+    RegisterPaperdollHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -98,6 +101,7 @@ void InstallWorldWindowWiring()
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
+    hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -233,6 +237,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::deleteShopGumpOf", windows.deleteShopGumpOf));
     slots.push_back(Slot("WorldWindowHooks::redrawContainerWindow", windows.redrawContainerWindow));
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
+    slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));

@@ -17,9 +17,9 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
-#include "gumps/character/status_gump.h"
 #include "gump/input_control.h"
+#include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "housing/house_customization_stand_in.h"
@@ -199,8 +199,6 @@ void ApplyWarMode(int mode)
     player->m_warMode = mode != 0 ? 1 : 0;
     if (placed)
         player->PlaceInGrid();
-    const uint16_t warArt[3] = { 2024, 2025, 2026 };
-    const uint16_t peaceArt[3] = { 2021, 2022, 2023 };
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
         if (g->IsStatusGump()) {
             auto* status = static_cast<CStatusGump*>(g);
@@ -208,8 +206,8 @@ void ApplyWarMode(int mode)
                 status->Redraw(0, 0, 0, 0);
         } else if (g->IsPaperdollGump()) {
             auto* paperdoll = static_cast<CPaperdollGump*>(g);
-            if (paperdoll->serial == player->GetSerial())
-                std::copy_n(player->m_warMode ? warArt : peaceArt, 3, paperdoll->warModeButtonArt);
+            if (paperdoll->ownerSerial == player->GetSerial())
+                paperdoll->SetWarLook(player->m_warMode != 0);
         }
     }
 }

@@ -16,6 +16,7 @@ constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_i
 constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
+constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kPropertyRequests = "gump/property_requests_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
@@ -54,7 +55,7 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
-    { "messages 0x66 0x69 0x6A 0x71 0x88 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
+    { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
@@ -135,12 +136,13 @@ constexpr WaitingHook kRows[] = {
     { "OpenRaceChangeWindow", "race change window", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CPaperdollGump::WornItemAt", "character windows: paperdoll", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
+    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
+    { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },

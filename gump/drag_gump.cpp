@@ -15,6 +15,7 @@
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -204,11 +205,12 @@ void CDragGump::SetMarkedPaperdoll(CPaperdollGump* paperdoll, int layer)
     markedPaperdoll = paperdoll;
     if (old && old != paperdoll) {
         old->markedLayer = -1;
-        old->markBlink = 0;
+        old->previewOff = 0;
         old->SetNeedsRedraw();
     }
     if (paperdoll && (paperdoll != old || paperdoll->markedLayer != layer)) {
         paperdoll->markedLayer = layer;
+        paperdoll->previewOff = 0;
         paperdoll->SetNeedsRedraw();
     }
 }
@@ -226,7 +228,7 @@ void CDragGump::Follow(int px, int py)
     if (under && under->IsPaperdollGump() && (GetStaticTileFlags(drag.graphic) & kTileFlagWearable) && layer > 0
         && layer < kLayerCount) {
         auto* paperdoll = static_cast<CPaperdollGump*>(under);
-        const auto* mobile = dynamic_cast<const CMobile*>(FindObjectBySerial(paperdoll->serial));
+        const auto* mobile = dynamic_cast<const CMobile*>(FindObjectBySerial(paperdoll->ownerSerial));
         if (mobile && !mobile->m_layers[layer])
             mark = paperdoll;
     }
@@ -363,7 +365,7 @@ void CDragGump::OnLeftButtonUp(int px, int py)
         }
     }
     if (target == markedPaperdoll && IsValidGump(markedPaperdoll)) {
-        const uint32_t mobile = markedPaperdoll->serial;
+        const uint32_t mobile = markedPaperdoll->ownerSerial;
         SetMarkedPaperdoll(nullptr, -1);
         SendWear(TileLayer(drag.graphic), mobile);
         delete this;

@@ -21,6 +21,7 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/options_stand_in.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -468,10 +469,11 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         break;
     }
     case 10: {
-        auto* doll = new CPaperdollGump(SerialOf(owner));
-        doll->ownerObject = owner;
-        doll->x = screenW - width;
-        gump = doll;
+        // The desktop restore's doll: the server sends the title with its own open message.
+        CMobile* mobile = owner && owner->IsMobile() ? static_cast<CMobile*>(owner) : nullptr;
+        if (!mobile)
+            return nullptr;
+        gump = new CPaperdollGump(screenW - width, 0, nullptr, mobile, "", mobile->m_warMode != 0);
         break;
     }
     case 48:

@@ -17,6 +17,7 @@
 #include "render/view_state.h"
 #include "world/multi_components.h"
 #include "world/world_objects.h"
+#include "world/world_window_hooks.h"
 
 namespace {
 WorldLists g_lists;
@@ -307,7 +308,8 @@ void CDynamicItem::RemoveFromWorld()
                     wasWorn = true;
                 }
             }
-            // FIXME: the wearer's paperdoll gumps are marked for redraw once they exist.
+            if (const auto& redraw = GetWorldWindowHooks().redrawPaperdollsOf)
+                redraw(wearer);
         }
         if (!wasWorn)
             ListRemove<PLACED_LINKS>(parent->m_contents, nullptr, this);
@@ -403,7 +405,8 @@ bool CDynamicItem::AttachToLayer(CMobile* wearer, int layer)
         return true;
     if (GivesLight())
         JoinLightList(this);
-    // FIXME: the wearer's paperdoll gumps are marked for redraw once they exist.
+    if (const auto& redraw = GetWorldWindowHooks().redrawPaperdollsOf)
+        redraw(wearer);
     return true;
 }
 

@@ -49,6 +49,8 @@ struct WorldWindowHooks {
     std::function<void(CContainerItem* container)> redrawContainerWindow;
     // Closes the bank box window, then every container window whose container is out of reach.
     std::function<void()> closeContainersOutOfReach;
+    // The wearer's worn items changed: its open paperdolls compose their figure again.
+    std::function<void(CMobile* wearer)> redrawPaperdollsOf;
 
     // ---- Target windows and the placement preview ----
     // The last-attacker target gump (kind 2) for the object.

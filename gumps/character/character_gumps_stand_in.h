@@ -1,8 +1,8 @@
 #pragma once
 // The least of the character windows that war mode and the gump factory use before they are
-// built: the target gumps of the target lists, the paperdoll (its war-mode button pictures), the
-// item-properties hover and the world view gump with the object under the pointer. The character
-// windows replace this file with the same names; the world view itself is world_view_gump.h.
+// built: the target gumps of the target lists, the item-properties hover and the world view gump
+// with the object under the pointer. The character windows replace this file with the same names;
+// the world view itself is world_view_gump.h.
 
 #include <cstdint>
 
@@ -22,26 +22,6 @@ public:
 
 // The first top-level target gump of the serial, or null.
 CGump* FindTargetGumpBySerial(uint32_t serial);
-
-class CPaperdollGump final : public CGump {
-public:
-    explicit CPaperdollGump(uint32_t mobileSerial)
-        : serial(mobileSerial)
-    {
-    }
-    bool IsPaperdollGump() const override { return true; }
-
-    uint32_t serial;
-    // The war-mode button's pictures: normal, pressed, hover.
-    uint16_t warModeButtonArt[3] = { 2021, 2022, 2023 };
-    // The free layer marked for a dragged item that could be worn there, -1 for none.
-    int markedLayer = -1;
-    int markBlink = 0;
-    int redrawRequests = 0;
-    void SetNeedsRedraw() { ++redrawRequests; }
-    // The worn item drawn at a local point; the paperdoll's own drawing has none yet.
-    CWorldObject* WornItemAt(int, int) { return nullptr; }
-};
 
 // Tells the item-properties gump that the pointer left the gump it was showing.
 void EndItemPropertiesHover();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/datakit/canvas.h"
 #include "testkit/datakit/font_writer.h"
-#include "testkit/datakit/gump_picture.h"
 
 namespace datakit {
 
@@ -26,58 +26,6 @@ namespace {
     const uint16_t kSteelLight = Rgb(22, 23, 25);
     const uint16_t kInk = Rgb(2, 2, 3);
 
-    struct Canvas : GumpPicture {
-        Canvas(int w, int h, uint16_t fill = 0)
-            : GumpPicture(w, h, fill)
-        {
-        }
-        uint16_t Get(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-        // A one-pixel rectangle outline inset by `inset`.
-        void Outline(int inset, uint16_t colour)
-        {
-            for (int x = inset; x < width - inset; ++x) {
-                Set(x, inset, colour);
-                Set(x, height - 1 - inset, colour);
-            }
-            for (int y = inset; y < height - inset; ++y) {
-                Set(inset, y, colour);
-                Set(width - 1 - inset, y, colour);
-            }
-        }
-        // Text in the demo glyph cells, one pixel apart.
-        void Label(const std::u16string& text, int x, int top, uint16_t colour)
-        {
-            for (char16_t c : text) {
-                const Bitmap cell = DemoGlyphCell(c);
-                const int cellWidth = cell.empty() ? 3 : static_cast<int>(cell[0].size());
-                for (size_t row = 0; row < cell.size(); ++row)
-                    for (size_t col = 0; col < cell[row].size(); ++col)
-                        if (cell[row][col] == '#')
-                            Set(x + static_cast<int>(col), top + static_cast<int>(row), colour);
-                x += cellWidth + 1;
-            }
-        }
-        void LabelCentred(const std::u16string& text, uint16_t colour, int shift = 0)
-        {
-            int textWidth = 0;
-            for (char16_t c : text) {
-                const Bitmap cell = DemoGlyphCell(c);
-                textWidth += (cell.empty() ? 3 : static_cast<int>(cell[0].size())) + 1;
-            }
-            Label(text, (width - textWidth + 1) / 2 + shift, (height - kDemoCellHeight) / 2 + shift, colour);
-        }
-        Canvas Cut(int x0, int y0, int w, int h) const
-        {
-            Canvas piece(w, h);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    piece.Set(x, y, Get(x0 + x, y0 + y));
-            return piece;
-        }
-    };
-
-    void Put(IdxMulPair& gumps, int id, const Canvas& canvas) { canvas.AddTo(gumps, id); }
-
     // A frame drawn whole at (2 x corner + 16) square, then cut into its nine pieces: corners,
     // edges and centre, row by row, from `first` on. Edge pieces repeat along their edge.
     void PutNineFrame(IdxMulPair& gumps, int first, int corner, const std::function<void(Canvas&)>& paint)
@@ -89,7 +37,7 @@ namespace {
         const int size[3] = { corner, m, corner };
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
-                Put(gumps, first + row * 3 + col, whole.Cut(at[col], at[row], size[col], size[row]));
+                PutCanvas(gumps, first + row * 3 + col, whole.Cut(at[col], at[row], size[col], size[row]));
     }
 
     Canvas Button(int w, int h, uint16_t face, uint16_t rim, const std::u16string& label, uint16_t ink, int shift)
@@ -150,37 +98,37 @@ void AddControlArt(IdxMulPair& gumps)
     // Message box buttons: kind 0 (1153 normal, 1154 hover, 1155 pressed) and kind 1 (1150 normal,
     // 1151 hover, 1152 pressed).
     const int bw = kBoxButtonWidth, bh = kBoxButtonHeight;
-    Put(gumps, 1153, Button(bw, bh, kWood, kWoodDark, u"OK", kParchment, 0));
-    Put(gumps, 1154, Button(bw, bh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
-    Put(gumps, 1155, Button(bw, bh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
-    Put(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"OK", kInk, 0));
-    Put(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"OK", kInk, 0));
-    Put(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"OK", kInk, 1));
+    PutCanvas(gumps, 1153, Button(bw, bh, kWood, kWoodDark, u"OK", kParchment, 0));
+    PutCanvas(gumps, 1154, Button(bw, bh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 1155, Button(bw, bh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"OK", kInk, 0));
+    PutCanvas(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"OK", kInk, 0));
+    PutCanvas(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"OK", kInk, 1));
 
     // The yes/no box and its buttons: cancel 2071-2073, OK 2074-2076.
     Canvas question(kQuestionWidth, kQuestionHeight, kParchment);
     for (int i = 0; i < 3; ++i)
         question.Outline(i, i == 0 ? kWoodDark : kWood);
     question.Outline(5, kBrass);
-    Put(gumps, 2070, question);
+    PutCanvas(gumps, 2070, question);
     const int qw = kQuestionButtonWidth, qh = kQuestionButtonHeight;
-    Put(gumps, 2071, Button(qw, qh, kWood, kWoodDark, u"No", kParchment, 0));
-    Put(gumps, 2072, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"No", kParchment, 1));
-    Put(gumps, 2073, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"No", Rgb(31, 29, 12), 0));
-    Put(gumps, 2074, Button(qw, qh, kWood, kWoodDark, u"OK", kParchment, 0));
-    Put(gumps, 2075, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
-    Put(gumps, 2076, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 2071, Button(qw, qh, kWood, kWoodDark, u"No", kParchment, 0));
+    PutCanvas(gumps, 2072, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"No", kParchment, 1));
+    PutCanvas(gumps, 2073, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"No", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 2074, Button(qw, qh, kWood, kWoodDark, u"OK", kParchment, 0));
+    PutCanvas(gumps, 2075, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 2076, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
 
     // Scroll parts.
     const int sw = kScrollPartWidth;
-    Put(gumps, 250, Arrow(sw, kScrollButtonHeight, true, kSteel, kInk));
-    Put(gumps, 251, Arrow(sw, kScrollButtonHeight, true, Rgb(9, 10, 12), kParchment));
-    Put(gumps, 252, Arrow(sw, kScrollButtonHeight, false, kSteel, kInk));
-    Put(gumps, 253, Arrow(sw, kScrollButtonHeight, false, Rgb(9, 10, 12), kParchment));
+    PutCanvas(gumps, 250, Arrow(sw, kScrollButtonHeight, true, kSteel, kInk));
+    PutCanvas(gumps, 251, Arrow(sw, kScrollButtonHeight, true, Rgb(9, 10, 12), kParchment));
+    PutCanvas(gumps, 252, Arrow(sw, kScrollButtonHeight, false, kSteel, kInk));
+    PutCanvas(gumps, 253, Arrow(sw, kScrollButtonHeight, false, Rgb(9, 10, 12), kParchment));
     Canvas thumb(sw, 16, kBrass);
     thumb.Outline(0, kWoodDark);
     thumb.Fill(4, 7, 12, 9, kWood);
-    Put(gumps, 254, thumb);
+    PutCanvas(gumps, 254, thumb);
     for (int id : { 255, 256, 257 }) {
         Canvas track(sw, id == 256 ? 8 : 6, kWood);
         for (int y = 0; y < track.height; ++y) {
@@ -191,7 +139,7 @@ void AddControlArt(IdxMulPair& gumps)
             track.Fill(0, 0, sw, 1, kWoodDark);
         if (id == 255)
             track.Fill(0, track.height - 1, sw, track.height, kWoodDark);
-        Put(gumps, id, track);
+        PutCanvas(gumps, id, track);
     }
 
     // Slider: ends, middle and the thumb.
@@ -201,12 +149,12 @@ void AddControlArt(IdxMulPair& gumps)
         part.Fill(0, 6, part.width, 8, kWoodDark);
         if (id != 214)
             part.Fill(id == 213 ? 0 : 6, 2, id == 213 ? 2 : 8, 12, kBrass);
-        Put(gumps, id, part);
+        PutCanvas(gumps, id, part);
     }
     Canvas knob(kSliderThumbWidth, 14, kBrass);
     knob.Outline(0, kWoodDark);
     knob.Fill(5, 3, 7, 11, kWood);
-    Put(gumps, 216, knob);
+    PutCanvas(gumps, 216, knob);
 
     // Check boxes.
     for (int id : { 210, 211 }) {
@@ -218,41 +166,41 @@ void AddControlArt(IdxMulPair& gumps)
                 box.Set(4 + i, 4 + i, kInk);
                 box.Set(10 - i, 4 + i, kInk);
             }
-        Put(gumps, id, box);
+        PutCanvas(gumps, id, box);
     }
 
     // Small arrows (2435 up, 2436 up hovered, 2437 down, 2438 down hovered) and the tiny one (5009).
-    Put(gumps, 2435, Arrow(12, 10, true, kSteel, kInk));
-    Put(gumps, 2436, Arrow(12, 10, true, kSteelLight, kInk));
-    Put(gumps, 2437, Arrow(12, 10, false, kSteel, kInk));
-    Put(gumps, 2438, Arrow(12, 10, false, kSteelLight, kInk));
-    Put(gumps, 5009, Arrow(7, 6, false, kSteel, kInk));
+    PutCanvas(gumps, 2435, Arrow(12, 10, true, kSteel, kInk));
+    PutCanvas(gumps, 2436, Arrow(12, 10, true, kSteelLight, kInk));
+    PutCanvas(gumps, 2437, Arrow(12, 10, false, kSteel, kInk));
+    PutCanvas(gumps, 2438, Arrow(12, 10, false, kSteelLight, kInk));
+    PutCanvas(gumps, 5009, Arrow(7, 6, false, kSteel, kInk));
 
     // Input fields: 2443 plain, 2444 focused, 2445 and 2446 drop-down fields.
     for (int id : { 2443, 2444, 2445, 2446 }) {
         Canvas field(id == 2446 ? 200 : 160, 20, kField);
         field.Outline(0, id == 2444 ? kBrass : kFieldEdge);
-        Put(gumps, id, field);
+        PutCanvas(gumps, id, field);
     }
 
     // An edit-list row and the highlight bar's two ends.
     Canvas row(136, kEditRowArtHeight, 0);
     row.Fill(0, kEditRowArtHeight - 1, 136, kEditRowArtHeight, kWood);
-    Put(gumps, 5031, row);
-    Put(gumps, 5109, Canvas(4, 14, kBrass));
-    Put(gumps, 5110, Canvas(4, 14, kBrass));
+    PutCanvas(gumps, 5031, row);
+    PutCanvas(gumps, 5109, Canvas(4, 14, kBrass));
+    PutCanvas(gumps, 5110, Canvas(4, 14, kBrass));
 
     // The server list's row marks and sort buttons.
     for (int i = 0; i < 3; ++i) {
         Canvas mark(10, 10, 0);
         mark.Fill(2, 2, 8, 8, i == 0 ? Rgb(6, 24, 6) : i == 1 ? Rgb(26, 22, 4) : Rgb(26, 6, 4));
-        Put(gumps, 2360 + i, mark);
+        PutCanvas(gumps, 2360 + i, mark);
     }
     const char16_t* sortLabels[3] = { u"Zone", u"Load", u"Ping" };
     for (int i = 0; i < 3; ++i) {
-        Put(gumps, 2363 + 3 * i, Button(100, 22, kWood, kWoodDark, sortLabels[i], kParchment, 0));
-        Put(gumps, 2364 + 3 * i, Button(100, 22, Rgb(9, 6, 3), kWoodDark, sortLabels[i], kParchment, 1));
-        Put(gumps, 2365 + 3 * i, Button(100, 22, Rgb(16, 11, 5), kWoodDark, sortLabels[i], Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, 2363 + 3 * i, Button(100, 22, kWood, kWoodDark, sortLabels[i], kParchment, 0));
+        PutCanvas(gumps, 2364 + 3 * i, Button(100, 22, Rgb(9, 6, 3), kWoodDark, sortLabels[i], kParchment, 1));
+        PutCanvas(gumps, 2365 + 3 * i, Button(100, 22, Rgb(16, 11, 5), kWoodDark, sortLabels[i], Rgb(31, 29, 12), 0));
     }
 }
 
@@ -264,7 +212,7 @@ void AddLoginArt(IdxMulPair& gumps)
         tile.Set(i, i, Rgb(4, 5, 10));
         tile.Set(31 - i, i, Rgb(4, 5, 10));
     }
-    Put(gumps, 3604, tile);
+    PutCanvas(gumps, 3604, tile);
 
     // The login picture: a dusk sky over dark hills, with a keep on the ridge.
     Canvas picture(640, 480);
@@ -280,13 +228,13 @@ void AddLoginArt(IdxMulPair& gumps)
     for (int x = 470; x < 530; x += 12)
         picture.Fill(x, 160, x + 6, 170, Rgb(5, 5, 7));
     picture.Fill(495, 200, 505, 215, Rgb(28, 22, 8));
-    Put(gumps, 5500, picture);
+    PutCanvas(gumps, 5500, picture);
 
     // The title banner along the top.
     Canvas banner(540, 28, kWoodDark);
     banner.Outline(0, kBrass);
     banner.Label(u"VARNHOLD ONLINE", 12, (28 - kDemoCellHeight) / 2, kBrass);
-    Put(gumps, 5536, banner);
+    PutCanvas(gumps, 5536, banner);
 
     // The account panel's crest above its frame (the rest is see-through).
     Canvas crest(640, 280);
@@ -296,7 +244,7 @@ void AddLoginArt(IdxMulPair& gumps)
             if (dx * dx + dy * dy < 45 * 45 || (y >= 50 && (dx < 0 ? -dx : dx) < 45 - (y - 50) / 2))
                 crest.Set(270 + x, 140 + y, (dx * dx + dy * dy < 38 * 38) ? Rgb(16, 3, 3) : kBrass);
         }
-    Put(gumps, 9001, crest);
+    PutCanvas(gumps, 9001, crest);
 
     struct Labelled {
         int id;
@@ -324,33 +272,33 @@ void AddLoginArt(IdxMulPair& gumps)
     };
     for (const Labelled& b : buttons) {
         const int h = 24;
-        Put(gumps, b.id, Button(b.width, h, kWood, kWoodDark, b.label, kParchment, 0));
-        Put(gumps, b.id + 1, Button(b.width, h, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
-        Put(gumps, b.id + 2, Button(b.width, h, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, b.id, Button(b.width, h, kWood, kWoodDark, b.label, kParchment, 0));
+        PutCanvas(gumps, b.id + 1, Button(b.width, h, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        PutCanvas(gumps, b.id + 2, Button(b.width, h, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
     }
-    Put(gumps, 9013, Button(40, 24, kSteel, kWoodDark, u"R", kInk, 0));
+    PutCanvas(gumps, 9013, Button(40, 24, kSteel, kWoodDark, u"R", kInk, 0));
 
     // The server list's plate under its select button and the chosen server's name.
     Canvas plate(340, 60, kWoodDark);
     plate.Outline(1, kBrass);
-    Put(gumps, 1417, plate);
+    PutCanvas(gumps, 1417, plate);
 
     // The character password box and its field (normal, hover, selected).
     Canvas box(400, 240, kParchment);
     box.Outline(0, kWoodDark);
     box.Outline(1, kBrass);
     box.Outline(3, kWood);
-    Put(gumps, 1140, box);
+    PutCanvas(gumps, 1140, box);
     for (int i = 0; i < 3; ++i) {
         Canvas field(280, 28, kField);
         field.Outline(0, i == 2 ? kBrass : i == 1 ? kSteelLight : kFieldEdge);
-        Put(gumps, 1141 + i, field);
+        PutCanvas(gumps, 1141 + i, field);
     }
 
     // The credits' backdrop.
     Canvas credits(640, 480, Rgb(1, 1, 3));
     credits.Outline(8, kBrass);
-    Put(gumps, 1280, credits);
+    PutCanvas(gumps, 1280, credits);
 
     // Character creation. The two column frames (their centre piece is the hue grids' backdrop).
     PutNineFrame(gumps, 3600, kPanelFrameCorner, [](Canvas& c) {
@@ -362,20 +310,20 @@ void AddLoginArt(IdxMulPair& gumps)
     const Labelled choices[]
         = { { 1808, u"Male", 60 }, { 1805, u"Female", 60 }, { 1794, u"Human", 60 }, { 1797, u"Elf", 60 } };
     for (const Labelled& b : choices) {
-        Put(gumps, b.id, Button(b.width, 18, kWood, kWoodDark, b.label, kParchment, 0));
-        Put(gumps, b.id + 2, Button(b.width, 18, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
-        Put(gumps, b.id + 1, Button(b.width, 18, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, b.id, Button(b.width, 18, kWood, kWoodDark, b.label, kParchment, 0));
+        PutCanvas(gumps, b.id + 2, Button(b.width, 18, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        PutCanvas(gumps, b.id + 1, Button(b.width, 18, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
     }
     Canvas chosen(14, 14, kBrass);
     chosen.Outline(0, kWoodDark);
-    Put(gumps, 1895, chosen);
+    PutCanvas(gumps, 1895, chosen);
     Canvas unchosen(14, 14, kField);
     unchosen.Outline(0, kWoodDark);
-    Put(gumps, 1896, unchosen);
+    PutCanvas(gumps, 1896, unchosen);
     // The preview's plinth, and grey figures that the chosen hues colour by their shade.
     Canvas plinth(170, 330);
     plinth.Fill(20, 300, 150, 320, kWood);
-    Put(gumps, 1800, plinth);
+    PutCanvas(gumps, 1800, plinth);
     const auto figure = [](bool female, bool elf) {
         Canvas c(170, 330);
         const uint16_t skin = Rgb(24, 24, 24);
@@ -393,10 +341,10 @@ void AddLoginArt(IdxMulPair& gumps)
             c.Fill(66, 90, 104, 110, Rgb(26, 26, 26));
         return c;
     };
-    Put(gumps, 1889, figure(false, false));
-    Put(gumps, 1888, figure(true, false));
-    Put(gumps, 1894, figure(false, true));
-    Put(gumps, 1893, figure(true, true));
+    PutCanvas(gumps, 1889, figure(false, false));
+    PutCanvas(gumps, 1888, figure(true, false));
+    PutCanvas(gumps, 1894, figure(false, true));
+    PutCanvas(gumps, 1893, figure(true, true));
     const auto garment = [](int y0, int y1, bool skirt) {
         Canvas c(170, 330);
         const uint16_t cloth = Rgb(20, 20, 20);
@@ -413,10 +361,10 @@ void AddLoginArt(IdxMulPair& gumps)
         }
         return c;
     };
-    Put(gumps, 1848, garment(160, 290, false));
-    Put(gumps, 1892, garment(160, 250, true));
-    Put(gumps, 1849, garment(60, 160, false));
-    Put(gumps, 1812, garment(60, 160, false));
+    PutCanvas(gumps, 1848, garment(160, 290, false));
+    PutCanvas(gumps, 1892, garment(160, 250, true));
+    PutCanvas(gumps, 1849, garment(60, 160, false));
+    PutCanvas(gumps, 1812, garment(60, 160, false));
     // Hair: a cap for the short styles, longer down the back for the rest; beards under the chin.
     const int hairArts[] = { 1875, 1876, 1879, 1877, 1871, 1874, 1873, 1880, 1870, 1847, 1842, 1845, 1843, 1844, 1840,
         1839, 1846, 1836, 1841, 1784, 1785, 1786, 1787, 1788, 1789, 1790, 1791, 1792, 1793, 1774, 1775, 1776, 1777,
@@ -428,25 +376,25 @@ void AddLoginArt(IdxMulPair& gumps)
         const int length = 10 + (art * 7) % 60;
         hair.Fill(66, 28, 72, 28 + length, shade);
         hair.Fill(98, 28, 104, 28 + length, shade);
-        Put(gumps, art, hair);
+        PutCanvas(gumps, art, hair);
     }
     for (int art = 1881; art <= 1887; ++art) {
         Canvas beard(170, 330);
         beard.Fill(74, 48, 96, 48 + 6 + (art - 1881) * 3, Rgb(22, 22, 22));
-        Put(gumps, art, beard);
+        PutCanvas(gumps, art, beard);
     }
     // The start map: sea, a coast and the location markers.
     Canvas map(380, 400, Rgb(4, 8, 16));
     map.Fill(20, 30, 330, 380, Rgb(10, 14, 6));
     map.Fill(60, 60, 300, 330, Rgb(13, 17, 8));
     map.Outline(0, kBrass);
-    Put(gumps, 5528, map);
+    PutCanvas(gumps, 5528, map);
     Canvas marker(8, 8, kWoodDark);
     marker.Fill(1, 1, 7, 7, kParchment);
-    Put(gumps, 1209, marker);
+    PutCanvas(gumps, 1209, marker);
     Canvas markerChosen(8, 8, kWoodDark);
     markerChosen.Fill(1, 1, 7, 7, Rgb(31, 8, 4));
-    Put(gumps, 1210, markerChosen);
+    PutCanvas(gumps, 1210, markerChosen);
 }
 
 } // namespace datakit

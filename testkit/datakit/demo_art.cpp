@@ -453,6 +453,8 @@ namespace {
             return std::array<int, 3> { 8, 28, 28 };
         case 1174:
             return std::array<int, 3> { 20, 13, 6 };
+        case 1001: // the skin of the demo's people
+            return std::array<int, 3> { 29, 21, 15 };
         default:
             return std::nullopt;
         }
@@ -538,7 +540,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kLampPost, kLight | kImpassable, 255, 0, 0, 15, "lamp post");
     stat(kRock, kImpassable, 255, 0, 0, 4, "rock");
     stat(kIngots, kStackable, 1, 0, 0, 1, "ingot%s%");
-    stat(kBackpack, kContainer, 3, 0, 0, 3, "backpack");
+    stat(kBackpack, kContainer, 3, 21, kBackpackAnim, 3, "backpack");
     stat(kWoodenBox, kContainer, 10, 0, 0, 6, "wooden box");
     for (int pile = 0; pile < 3; ++pile)
         stat(static_cast<uint16_t>(kCoins + pile), kStackable, 0, 0, 0, 1, "gold coin%s%");

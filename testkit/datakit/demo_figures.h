@@ -21,6 +21,8 @@ constexpr int kHairAnim = 703;
 constexpr int kSwordAnim = 704;
 constexpr int kHatAnim = 705;
 constexpr int kRobeAnim = 706;
+// Drawn on the paperdoll only; the world figure has no backpack.
+constexpr int kBackpackAnim = 707;
 
 // What a figure is made of.
 enum class FigureKind {

@@ -11,6 +11,7 @@
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
+#include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/status_art.h"
 
 namespace datakit {
@@ -330,6 +331,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddLoginArt(gumps);
     AddStatusBarArt(gumps);
     AddContainerArt(gumps);
+    AddPaperdollArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.

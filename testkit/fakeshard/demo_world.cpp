@@ -59,6 +59,18 @@ namespace {
         return m.U32(0).Var();
     }
 
+    uint32_t BigEndian32(const std::vector<uint8_t>& m, size_t at)
+    {
+        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
+    }
+
+    std::vector<Worn> DemoPlayerClothes()
+    {
+        using namespace datakit::demo;
+        return { { 0x40000400, kShirt, 5, kHueRed }, { 0x40000401, kPants, 4, kHueBlue }, { 0x40000402, kShoes, 3, 0 },
+            { 0x40000403, kHair, 11, 0 }, { 0x40000404, kSword, 1, 0 } };
+    }
+
 } // namespace
 
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
@@ -80,9 +92,7 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     using namespace datakit::demo;
     return {
         // The player dressed: the description of his own serial carries his clothes.
-        Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, 0x83EA, 1,
-            { { 0x40000400, kShirt, 5, kHueRed }, { 0x40000401, kPants, 4, kHueBlue }, { 0x40000402, kShoes, 3, 0 },
-                { 0x40000403, kHair, 11, 0 }, { 0x40000404, kSword, 1, 0 } }),
+        Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, 0x83EA, 1, DemoPlayerClothes()),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
         // The crystal can be picked up and put down (flag 0x20: movable).
@@ -289,6 +299,34 @@ std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& mess
         m_inParty = false;
         out.push_back(Party(2).U8(1).U32(kDemoPlayerSerial).U32(kLeader).Var());
         out.push_back(SystemLine("You have left the party."));
+    }
+    return out;
+}
+
+DemoPaperdoll::DemoPaperdoll()
+{
+    for (const Worn& item : DemoPlayerClothes())
+        m_items.push_back({ item.serial, item.graphic, item.hue });
+}
+
+std::vector<Message> DemoPaperdoll::OnClientMessage(const std::vector<uint8_t>& message)
+{
+    std::vector<Message> out;
+    if (message.size() >= 5 && message[0] == 0x06 && BigEndian32(message, 1) == (kDemoPlayerSerial | 0x80000000u)) {
+        out.push_back(Wire(0x88).U32(kDemoPlayerSerial).Text(kTitle, 60).U8(0x02).Fixed());
+    } else if (message.size() >= 10 && message[0] == 0x13) {
+        const uint32_t serial = BigEndian32(message, 1);
+        const uint8_t layer = message[5];
+        for (const Known& item : m_items)
+            if (item.serial == serial && layer > 0 && layer < 30)
+                out.push_back(Wire(0x2E)
+                                  .U32(serial)
+                                  .U16(item.graphic)
+                                  .U8(0)
+                                  .U8(layer)
+                                  .U32(BigEndian32(message, 6))
+                                  .U16(item.hue)
+                                  .Fixed());
     }
     return out;
 }

@@ -70,4 +70,23 @@ private:
     bool m_greetingDue = false;
 };
 
+// The demo player's paperdoll as the demo shard answers it: the use request with the paperdoll
+// bit opens it (0x88, war mode off, items may be lifted), and a wear request puts the item it names
+// back on the player (0x2E) when it is one of the player's own clothes.
+class DemoPaperdoll {
+public:
+    DemoPaperdoll();
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message);
+
+    static constexpr char kTitle[] = "Aldric the Wanderer";
+
+private:
+    struct Known {
+        uint32_t serial;
+        uint16_t graphic;
+        uint16_t hue;
+    };
+    std::vector<Known> m_items;
+};
+
 } // namespace fakeshard

@@ -6,12 +6,14 @@
 #include "app/login_steps.h"
 #include "data/map.h"
 #include "data/season.h"
+#include "gump/button_gump.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
@@ -72,7 +74,7 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     status->AddToParent(nullptr, 0);
     auto* otherStatus = new CStatusGump(nullptr, 0x66, true);
     otherStatus->AddToParent(nullptr, 0);
-    auto* paperdoll = new CPaperdollGump(0x55);
+    auto* paperdoll = new CPaperdollGump(0, 0, nullptr, player_, "", false);
     paperdoll->AddToParent(nullptr, 0);
     CMobile highlighted(0x77, 400, 0);
     highlighted.PlaceInGrid();
@@ -100,8 +102,10 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     // The player's bar shows its war-mode art now.
     EXPECT_EQ(status->compactArt, kWarBarArt);
     EXPECT_EQ(otherStatus->compactArt, kOtherBarArt);
-    EXPECT_EQ(std::vector<uint16_t>(paperdoll->warModeButtonArt, paperdoll->warModeButtonArt + 3),
-        (std::vector<uint16_t> { 2024, 2025, 2026 }));
+    ASSERT_NE(paperdoll->warButton, nullptr);
+    EXPECT_EQ((std::vector<int> {
+                  paperdoll->warButton->artId, paperdoll->warButton->pressedArt, paperdoll->warButton->hoverArt }),
+        (std::vector<int> { 2024, 2025, 2026 }));
 
     // The server's own change (no request waiting) applies too; a toggle from war asks for peace.
     GetSession().warModeBytes[1] = 50;
@@ -111,7 +115,7 @@ TEST_F(SessionCommandsTest, WarModeToggleRequestsAndTheServerAnswerApplies)
     EXPECT_EQ(GetPendingWarModeRequest(), 0);
     ApplyWarMode(0);
     EXPECT_EQ(GetPendingWarModeRequest(), -1);
-    EXPECT_EQ(paperdoll->warModeButtonArt[0], 2021);
+    EXPECT_EQ(paperdoll->warButton->artId, 2021);
 }
 
 TEST_F(SessionCommandsTest, AHighlightedObjectDeletedMeanwhileIsOnlyForgotten)

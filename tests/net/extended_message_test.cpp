@@ -13,6 +13,7 @@
 #include "gump/gump_manager.h"
 #include "gump/property_requests_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/packet_manager.h"
@@ -109,8 +110,7 @@ TEST_F(ExtendedMessageTest, CloseWindowsByKindAndSerial)
     StatusOf(player_);
     StatusOf(other_);
     StatusOf(other_);
-    auto* paperdoll = new CPaperdollGump(0x2000);
-    paperdoll->ownerObject = other_;
+    auto* paperdoll = new CPaperdollGump(0, 0, nullptr, other_, "", false);
     paperdoll->AddToParent(nullptr, 0);
 
     // Kind 2 with a serial: only that mobile's status gumps, every one of them.

@@ -93,7 +93,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 // Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
-    fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr)
+    fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
+    fakeshard::DemoPaperdoll* paperdoll = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -104,6 +105,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
                 shard.SendMessage(reply);
         if (party)
             for (const fakeshard::Message& reply : party->OnClientMessage(message))
+                shard.SendMessage(reply);
+        if (paperdoll)
+            for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
     });
     shard.CloseClient();
@@ -303,7 +307,10 @@ int main(int argc, char** argv)
                 for (const fakeshard::Message& message : party.Opening())
                     server.SendMessage(message);
             }
-            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr);
+            // The player's paperdoll opens on request and wears what is dropped on it.
+            fakeshard::DemoPaperdoll paperdoll;
+            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
+                demoGame ? &paperdoll : nullptr);
         } while (!once);
     };
 

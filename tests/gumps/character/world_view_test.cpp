@@ -26,6 +26,7 @@
 #include "render/art.h"
 #include "render/picking.h"
 #include "render/view_state.h"
+#include "sent_ids.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/scenekit/scene.h"
 #include "world/movement/walk_queue.h"
