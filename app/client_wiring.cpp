@@ -33,8 +33,8 @@
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
 #include "net/small_messages.h"
-#include "net/status_messages.h"
 #include "net/speech_messages.h"
+#include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
@@ -47,6 +47,7 @@
 #include "render/world_pass.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -95,6 +96,7 @@ void InstallWorldWindowWiring()
     };
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
+    hooks.showLastAttackerGump = ShowLastAttackerGump;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -168,6 +170,8 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // CurrentStatusGump on: the selection's status bar and reticle close.
+    hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     // The setting may have been read before the hook was there.
     SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
