@@ -21,7 +21,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/game_area_edges.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/connection_registry.h"
@@ -156,7 +156,7 @@ void InstallOptionWiring()
     };
     hooks.setGameWindowSize = [](int width, int height) {
         SetGameWindowSize(width, height);
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;

@@ -27,6 +27,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
+#include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
@@ -383,11 +384,11 @@ void EnterGame()
         SwitchToWindowed();
         LoadConfigFile("vh.cfg", 1);
         SwitchToFullScreen();
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
     } else {
         if (options.verboseDiagnostics)
             ShowSystemMessage(33, 3, "Using Windowed Mode...");
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
         RecreateBackBufferDC();
         if (!layoutPlacedWindow)
             SetMainWindowClientRect(0, 0, options.gameWindowWidth, options.gameWindowHeight);

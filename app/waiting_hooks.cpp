@@ -148,7 +148,6 @@ constexpr WaitingHook kRows[] = {
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
-    { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },

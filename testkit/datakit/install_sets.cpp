@@ -6,11 +6,12 @@
 
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/control_art.h"
-#include "testkit/datakit/status_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
+#include "testkit/datakit/status_art.h"
 
 namespace datakit {
 
@@ -328,6 +329,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddControlArt(gumps);
     AddLoginArt(gumps);
     AddStatusBarArt(gumps);
+    AddGameAreaEdgeArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
