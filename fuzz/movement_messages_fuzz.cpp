@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetMovementMessagesForTest();
     GetWalkState() = WalkState {};
     GetTargetModeState() = TargetModeState {};
-    HostileSerialList().clear();
-    FollowerSerialList().clear();
+    ResetTargetListsForTest();
     CloseAllGumpsExceptView();
     return 0;
 }
