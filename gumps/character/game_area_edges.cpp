@@ -81,12 +81,17 @@ void CGameAreaEdgeGump::Layout(int whichSide)
     TileGumpArt(art, frame->View());
 }
 
-void CGameAreaEdgeGump::OnLeftButtonDown(int px, int py)
+void CGameAreaEdgeGump::TakeGrab(int px, int py)
 {
     int ox = 0, oy = 0;
     GetWorldViewOffset(ox, oy);
     grabX = px - ox;
     grabY = py - oy;
+}
+
+void CGameAreaEdgeGump::OnLeftButtonDown(int px, int py)
+{
+    TakeGrab(px, py);
     moving = 1;
 }
 
@@ -98,10 +103,7 @@ void CGameAreaEdgeGump::OnLeftButtonUp(int, int)
 
 void CGameAreaEdgeGump::OnRightButtonDown(int px, int py)
 {
-    int ox = 0, oy = 0;
-    GetWorldViewOffset(ox, oy);
-    grabX = px - ox;
-    grabY = py - oy;
+    TakeGrab(px, py);
     moving = 0;
 }
 

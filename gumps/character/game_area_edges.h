@@ -34,6 +34,9 @@ public:
     // The press point less the view offset, corrected after each move.
     int32_t grabX = 0;
     int32_t grabY = 0;
+
+private:
+    void TakeGrab(int px, int py);
 };
 
 // Makes the four pieces (top, bottom, left, right), lays each out and adds it at top level.

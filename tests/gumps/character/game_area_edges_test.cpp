@@ -59,18 +59,6 @@ protected:
         EXPECT_EQ(y, BackBuffer().viewOffsetY);
         return { x, y };
     }
-    // Press on a piece at a local point, move the pointer by (dx, dy) in steps, release.
-    static void Drag(const CGump* edge, int lx, int ly, int dx, int dy)
-    {
-        const auto [x, y] = At(edge, lx, ly);
-        MovePointer(x, y);
-        Press(x, y);
-        for (int step = 1; step <= 4; ++step) {
-            MovePointer(x + dx * step / 4, y + dy * step / 4);
-            UpdateMouseHover();
-        }
-        Release(x + dx, y + dy);
-    }
 };
 
 TEST_F(GameAreaEdgesTest, ThePiecesFrameTheGameAreaForEachGameSize)
