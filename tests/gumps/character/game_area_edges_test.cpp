@@ -30,9 +30,7 @@ protected:
         GetOptions().allowWindowResize = true;
         SetGameWindowSize(640, 480);
         // A client area larger than the game area.
-        GetMainWindowState().clientWidth = 800;
-        GetMainWindowState().clientHeight = 600;
-        RecreateBackBufferDC();
+        SetClientArea(800, 600);
         CreateWorldViewGump();
         ShowWorldViewGump();
     }
@@ -40,7 +38,17 @@ protected:
     {
         MoveGameAreaTo(0, 0);
         SetGameWindowSize(640, 480);
+        SetClientArea(640, 480);
         ControlFixture::TearDown();
+    }
+    // As the window's size message sets it.
+    static void SetClientArea(int width, int height)
+    {
+        GetMainWindowState().clientWidth = width;
+        GetMainWindowState().clientHeight = height;
+        BackBuffer().width = width;
+        BackBuffer().height = height;
+        RecreateBackBufferDC();
     }
     static void MoveGameAreaTo(int x, int y)
     {
@@ -120,6 +128,10 @@ TEST_F(GameAreaEdgesTest, DraggingAPieceMovesTheGameAreaInsideTheClientArea)
     EXPECT_EQ(Offset(), std::make_pair(0, 600 - 480));
     Drag(right, 4, 100, 500, -500);
     EXPECT_EQ(Offset(), std::make_pair(800 - 640, 0));
+    // A smaller window keeps the game area inside it, the world's picture with it.
+    SetClientArea(700, 600);
+    EXPECT_EQ(Offset(), std::make_pair(700 - 640, 0));
+    SetClientArea(800, 600);
 
     // The right button only takes the grab; the game area stays.
     const auto [x, y] = At(right, 4, 100);
@@ -127,7 +139,7 @@ TEST_F(GameAreaEdgesTest, DraggingAPieceMovesTheGameAreaInsideTheClientArea)
     MovePointer(x - 60, y);
     UpdateMouseHover();
     HandleRightButtonUp(x - 60, y);
-    EXPECT_EQ(Offset(), std::make_pair(800 - 640, 0));
+    EXPECT_EQ(Offset(), std::make_pair(700 - 640, 0));
 }
 
 TEST_F(GameAreaEdgesTest, CloseAllLeavesThePiecesAndTheyComeOnlyWhenTheClientAreaMayBeLarger)
