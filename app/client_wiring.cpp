@@ -22,7 +22,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/container_gump.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/game_area_edges.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
@@ -50,6 +50,7 @@
 #include "render/world_pass.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -102,6 +103,7 @@ void InstallWorldWindowWiring()
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
+    hooks.showLastAttackerGump = ShowLastAttackerGump;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -161,7 +163,7 @@ void InstallOptionWiring()
     };
     hooks.setGameWindowSize = [](int width, int height) {
         SetGameWindowSize(width, height);
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
@@ -175,6 +177,8 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // CurrentStatusGump on: the selection's status bar and reticle close.
+    hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     // The setting may have been read before the hook was there.
     SetRangeColorEnabled(GetOptions().colorOutOfRange);
 

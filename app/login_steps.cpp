@@ -22,12 +22,14 @@
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
-#include "gumps/character/world_view_gump.h"
+#include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
+#include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/creation_values.h"
@@ -382,11 +384,11 @@ void EnterGame()
         SwitchToWindowed();
         LoadConfigFile("vh.cfg", 1);
         SwitchToFullScreen();
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
     } else {
         if (options.verboseDiagnostics)
             ShowSystemMessage(33, 3, "Using Windowed Mode...");
-        PlaceGameAreaEdges();
+        RepositionGameAreaEdges();
         RecreateBackBufferDC();
         if (!layoutPlacedWindow)
             SetMainWindowClientRect(0, 0, options.gameWindowWidth, options.gameWindowHeight);
@@ -416,7 +418,9 @@ void ShowConnectionLostBox()
 {
     if (GetLoginWaitBox())
         return;
-    // FIXME: a drag gump is deleted first once dragging exists.
+    // The dragged item has nowhere to go any more.
+    if (CDragGump* drag = GetDragGump(); drag && IsValidGump(drag))
+        delete drag;
     // Its button leads back to the login screen: there is nothing left to play.
     DeleteLoginWaitBox();
     g_waitBox = ShowMessageBox("Connection lost", nullptr, false, true);

@@ -25,6 +25,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
+#include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"

@@ -1,14 +1,14 @@
 #include "app/options.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "app/file_manager.h"
 #include "app/no_case_key_index.h"
@@ -157,7 +157,8 @@ const ColorRow kColorRows[] = {
 };
 static_assert(std::size(kColorRows) == 28);
 
-const char* const kSessionColorKeys[] = { "%SpeechHue", "%EmoteHue", "%PartyMessageColor", "%GuildChatColor", "%AllianceChatColor" };
+const char* const kSessionColorKeys[]
+    = { "%SpeechHue", "%EmoteHue", "%PartyMessageColor", "%GuildChatColor", "%AllianceChatColor" };
 
 const IntRow kIntRows[] = {
     { "SkillReportDiff", &O::skillReportDiff, 10 },
@@ -215,8 +216,7 @@ bool KeyMatches(std::u16string_view given, const char* rowKey)
     return true;
 }
 
-template <typename Row, size_t N>
-const Row* FindRow(const Row (&rows)[N], std::u16string_view key)
+template <typename Row, size_t N> const Row* FindRow(const Row (&rows)[N], std::u16string_view key)
 {
     for (const Row& row : rows) {
         if (KeyMatches(key, row.key))
@@ -317,9 +317,7 @@ ServerAddress DefaultTranslationAddress()
     return a;
 }
 
-
-template <typename F>
-void Call(const F& hook, auto... args)
+template <typename F> void Call(const F& hook, auto... args)
 {
     if (hook)
         hook(args...);
@@ -355,6 +353,8 @@ void InitOptionsAtStartup()
     g_options.translationServer = true;
     g_options.currentStatusGump = false;
     g_options.partyMessageColor = 368;
+    // The client area may be larger than the game area unless the start-up's screen rule says no.
+    g_options.allowWindowResize = true;
 
     g_options.spamLimit = 30;
     g_options.gameWindowWidth = 640;
@@ -389,7 +389,9 @@ void ResetOptionDefaults()
 int32_t ParseConfigNumber(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
+    while (i < text.size()
+        && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f'
+            || text[i] == '\v'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -498,55 +500,153 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     const int32_t number = ParseConfigNumber(value);
     switch (id) {
     // On/off keys.
-    case kCfgSound: o.sound = on; break;
-    case kCfgMusic: o.music = on; break;
-    case kCfgObscenityFilter: o.obscenityFilter = on; break;
-    case kCfgFrameCounter: o.frameCounter = on; break;
-    case kCfgFullScreen: o.fullScreen = on; break;
-    case kCfgShowIntroAnim: o.showIntroAnim = on; break;
-    case kCfgAutoLogIn: o.autoLogIn = on; break;
-    case kCfgOrderCacheOnStartup: o.orderCacheOnStartup = on; break;
-    case kCfgRememberAcctPW: o.rememberAcctPW = on; break;
-    case kCfgUseVerData: o.useVerData = on; break;
-    case kCfgJournalSaveUnicode: o.journalSaveUnicode = on; break;
-    case kCfgNotorietyQuery: o.notorietyQuery = on; break;
-    case kCfgUseCircleTrans: o.useCircleTrans = on; break;
-    case kCfgFilterPWOn: o.filterPWOn = on; break;
-    case kCfgFootsteps: o.footsteps = on; break;
-    case kCfgShowTips: o.showTips = on; break;
-    case kCfgScaleBarkTimes: o.scaleBarkTimes = on; break;
-    case kCfgFrameSkipping: o.frameSkipping = on; break;
-    case kCfgAllowPathfind: o.allowPathfind = on; break;
-    case kCfgHoldTabForCombat: o.holdTabForCombat = on; break;
-    case kCfgOffsetGumps: o.offsetGumps = on; break;
-    case kCfgAutoArrangeMinimized: o.autoArrangeMinimized = on; break;
-    case kCfgUnicodeSpeech: o.unicodeSpeech.value = on; break;
-    case kCfgSound8Bit: o.sound8Bit.value = on; break;
-    case kCfgReverseSpeakers: o.reverseSpeakers.value = on; break;
-    case kCfgChatAntiAlias: o.chatAntiAlias = on; break;
-    case kCfgAssumePlayAsGhost: o.assumePlayAsGhost = on; break;
-    case kCfgUseToolTips: o.useToolTips = on; break;
-    case kCfgCensorFlesh: o.censorFlesh = on; break;
-    case kCfgCensorBlood: o.censorBlood = on; break;
-    case kCfgOmitBlood: o.omitBlood = on; break;
-    case kCfgColoredLighting: o.coloredLighting = on; break;
-    case kCfgShadedFonts: o.shadedFonts = on; break;
-    case kCfgClientFirstLaunch: o.clientFirstLaunch = on; break;
-    case kCfgShowIncomingNames: o.showIncomingNames = on; break;
-    case kCfgStatReport: o.statReport = on; break;
-    case kCfgDarkNights: o.darkNights = on; break;
-    case kCfgAlwaysRun: o.alwaysRun = on; break;
-    case kCfgNewbieDesktop: o.newbieDesktop = on; break;
-    case kCfgFilterWeather: o.filterWeather = on; break;
-    case kCfgTreeCanopies: o.treeCanopies = on; break;
-    case kCfgDesolation: o.desolation = on; break;
-    case kCfgCombatMusic: o.combatMusic = on; break;
-    case kCfgShiftForContext: o.shiftForContext = on; break;
-    case kCfgDisableMenubar: o.disableMenubar = on; break;
-    case kCfgItemPropsIcon: o.itemPropsIcon = on; break;
-    case kCfgCollectMetrics: o.collectMetrics = on; break;
-    case kCfgObjectHandles: o.objectHandles = on; break;
-    case kCfgCurrentStatusGump: o.currentStatusGump = on; break;
+    case kCfgSound:
+        o.sound = on;
+        break;
+    case kCfgMusic:
+        o.music = on;
+        break;
+    case kCfgObscenityFilter:
+        o.obscenityFilter = on;
+        break;
+    case kCfgFrameCounter:
+        o.frameCounter = on;
+        break;
+    case kCfgFullScreen:
+        o.fullScreen = on;
+        break;
+    case kCfgShowIntroAnim:
+        o.showIntroAnim = on;
+        break;
+    case kCfgAutoLogIn:
+        o.autoLogIn = on;
+        break;
+    case kCfgOrderCacheOnStartup:
+        o.orderCacheOnStartup = on;
+        break;
+    case kCfgRememberAcctPW:
+        o.rememberAcctPW = on;
+        break;
+    case kCfgUseVerData:
+        o.useVerData = on;
+        break;
+    case kCfgJournalSaveUnicode:
+        o.journalSaveUnicode = on;
+        break;
+    case kCfgNotorietyQuery:
+        o.notorietyQuery = on;
+        break;
+    case kCfgUseCircleTrans:
+        o.useCircleTrans = on;
+        break;
+    case kCfgFilterPWOn:
+        o.filterPWOn = on;
+        break;
+    case kCfgFootsteps:
+        o.footsteps = on;
+        break;
+    case kCfgShowTips:
+        o.showTips = on;
+        break;
+    case kCfgScaleBarkTimes:
+        o.scaleBarkTimes = on;
+        break;
+    case kCfgFrameSkipping:
+        o.frameSkipping = on;
+        break;
+    case kCfgAllowPathfind:
+        o.allowPathfind = on;
+        break;
+    case kCfgHoldTabForCombat:
+        o.holdTabForCombat = on;
+        break;
+    case kCfgOffsetGumps:
+        o.offsetGumps = on;
+        break;
+    case kCfgAutoArrangeMinimized:
+        o.autoArrangeMinimized = on;
+        break;
+    case kCfgUnicodeSpeech:
+        o.unicodeSpeech.value = on;
+        break;
+    case kCfgSound8Bit:
+        o.sound8Bit.value = on;
+        break;
+    case kCfgReverseSpeakers:
+        o.reverseSpeakers.value = on;
+        break;
+    case kCfgChatAntiAlias:
+        o.chatAntiAlias = on;
+        break;
+    case kCfgAssumePlayAsGhost:
+        o.assumePlayAsGhost = on;
+        break;
+    case kCfgUseToolTips:
+        o.useToolTips = on;
+        break;
+    case kCfgCensorFlesh:
+        o.censorFlesh = on;
+        break;
+    case kCfgCensorBlood:
+        o.censorBlood = on;
+        break;
+    case kCfgOmitBlood:
+        o.omitBlood = on;
+        break;
+    case kCfgColoredLighting:
+        o.coloredLighting = on;
+        break;
+    case kCfgShadedFonts:
+        o.shadedFonts = on;
+        break;
+    case kCfgClientFirstLaunch:
+        o.clientFirstLaunch = on;
+        break;
+    case kCfgShowIncomingNames:
+        o.showIncomingNames = on;
+        break;
+    case kCfgStatReport:
+        o.statReport = on;
+        break;
+    case kCfgDarkNights:
+        o.darkNights = on;
+        break;
+    case kCfgAlwaysRun:
+        o.alwaysRun = on;
+        break;
+    case kCfgNewbieDesktop:
+        o.newbieDesktop = on;
+        break;
+    case kCfgFilterWeather:
+        o.filterWeather = on;
+        break;
+    case kCfgTreeCanopies:
+        o.treeCanopies = on;
+        break;
+    case kCfgDesolation:
+        o.desolation = on;
+        break;
+    case kCfgCombatMusic:
+        o.combatMusic = on;
+        break;
+    case kCfgShiftForContext:
+        o.shiftForContext = on;
+        break;
+    case kCfgDisableMenubar:
+        o.disableMenubar = on;
+        break;
+    case kCfgItemPropsIcon:
+        o.itemPropsIcon = on;
+        break;
+    case kCfgCollectMetrics:
+        o.collectMetrics = on;
+        break;
+    case kCfgObjectHandles:
+        o.objectHandles = on;
+        break;
+    case kCfgCurrentStatusGump:
+        o.currentStatusGump = on;
+        break;
     case kCfgColorOutOfRange:
         o.colorOutOfRange = on;
         Call(g_hooks.setRangeColouring, on);
@@ -567,16 +667,28 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         break;
 
     // True-ish keys.
-    case kCfgEnableMessenger: o.enableMessenger.value = IsTrueIsh(value); break;
-    case kCfgVHMessengerPing: o.vhMessengerPing.value = IsTrueIsh(value); break;
-    case kCfgPopupHelpSticky: o.popupHelpSticky = IsTrueIsh(value); break;
+    case kCfgEnableMessenger:
+        o.enableMessenger.value = IsTrueIsh(value);
+        break;
+    case kCfgVHMessengerPing:
+        o.vhMessengerPing.value = IsTrueIsh(value);
+        break;
+    case kCfgPopupHelpSticky:
+        o.popupHelpSticky = IsTrueIsh(value);
+        break;
     case kCfgTranslationServer:
         o.translationServer = IsTrueIsh(value);
         Call(g_hooks.setTranslationLink, o.translationServer);
         break;
-    case kCfgTranslationServerAutomatic: o.translationServerAutomatic = IsTrueIsh(value); break;
-    case kCfgIgnoreGuildChat: o.ignoreGuildChat = IsTrueIsh(value); break;
-    case kCfgIgnoreAllianceChat: o.ignoreAllianceChat = IsTrueIsh(value); break;
+    case kCfgTranslationServerAutomatic:
+        o.translationServerAutomatic = IsTrueIsh(value);
+        break;
+    case kCfgIgnoreGuildChat:
+        o.ignoreGuildChat = IsTrueIsh(value);
+        break;
+    case kCfgIgnoreAllianceChat:
+        o.ignoreAllianceChat = IsTrueIsh(value);
+        break;
 
     // Three outcomes.
     case kCfgAllowWindowResize:
@@ -588,24 +700,56 @@ void ApplyConfigValue(int id, std::string_view value, int main)
             var = false;
         break;
     }
-    case kCfgPopupHelpPersistant: o.popupHelpPersistant = !IsFalseWord(value); break;
+    case kCfgPopupHelpPersistant:
+        o.popupHelpPersistant = !IsFalseWord(value);
+        break;
 
     // Number keys.
-    case kCfgCacheSize: o.cacheSize = number; break;
-    case kCfgSoundVol: o.soundVol = number; break;
-    case kCfgMusicVol: o.musicVol = number; break;
-    case kCfgLastTip: o.lastTip = number; break;
-    case kCfgCurrentVer: o.currentVer = number; break;
-    case kCfgBarkTimeModifier: o.barkTimeModifier = number; break;
-    case kCfgAltKeyModNum: o.altKeyModNum = number; break;
-    case kCfgChatFontNumber: o.chatFontNumber = number; break;
-    case kCfgChatSpaceWidth: o.chatSpaceWidth = number; break;
-    case kCfgBarkFontNumber: o.barkFontNumber = number; break;
-    case kCfgSpamLimit: o.spamLimit = number; break;
-    case kCfgClientLogin: o.clientLogin = number; break;
-    case kCfgQuestionFlags: o.questionFlags = number; break;
-    case kCfgGuildChatColor: o.guildChatColor = number; break;
-    case kCfgAllianceChatColor: o.allianceChatColor = number; break;
+    case kCfgCacheSize:
+        o.cacheSize = number;
+        break;
+    case kCfgSoundVol:
+        o.soundVol = number;
+        break;
+    case kCfgMusicVol:
+        o.musicVol = number;
+        break;
+    case kCfgLastTip:
+        o.lastTip = number;
+        break;
+    case kCfgCurrentVer:
+        o.currentVer = number;
+        break;
+    case kCfgBarkTimeModifier:
+        o.barkTimeModifier = number;
+        break;
+    case kCfgAltKeyModNum:
+        o.altKeyModNum = number;
+        break;
+    case kCfgChatFontNumber:
+        o.chatFontNumber = number;
+        break;
+    case kCfgChatSpaceWidth:
+        o.chatSpaceWidth = number;
+        break;
+    case kCfgBarkFontNumber:
+        o.barkFontNumber = number;
+        break;
+    case kCfgSpamLimit:
+        o.spamLimit = number;
+        break;
+    case kCfgClientLogin:
+        o.clientLogin = number;
+        break;
+    case kCfgQuestionFlags:
+        o.questionFlags = number;
+        break;
+    case kCfgGuildChatColor:
+        o.guildChatColor = number;
+        break;
+    case kCfgAllianceChatColor:
+        o.allianceChatColor = number;
+        break;
     case kCfgPartyMessageColor:
         o.partyMessageColor = number;
         GetSession().partyColour = number;
@@ -618,10 +762,18 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.houseCacheSize = number;
         Call(g_hooks.trimMultiCache, number);
         break;
-    case kCfgSkillReportDiff: o.skillReportDiff = std::min(number, 100); break;
-    case kCfgLastServerID: o.lastServerId = std::max(number, 0); break;
-    case kCfgToolTipPreDelay: o.toolTipPreDelay = std::max(number, 100); break;
-    case kCfgPopupHelpPreDelay: o.popupHelpPreDelay = std::max(number, 100); break;
+    case kCfgSkillReportDiff:
+        o.skillReportDiff = std::min(number, 100);
+        break;
+    case kCfgLastServerID:
+        o.lastServerId = std::max(number, 0);
+        break;
+    case kCfgToolTipPreDelay:
+        o.toolTipPreDelay = std::max(number, 100);
+        break;
+    case kCfgPopupHelpPreDelay:
+        o.popupHelpPreDelay = std::max(number, 100);
+        break;
     case kCfgToolTipFont:
         o.toolTipFont = std::clamp(number, 0, 6);
         Call(g_hooks.setToolTipFont, o.toolTipFont);
@@ -630,43 +782,105 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.popupHelpTextFont = std::clamp(number, 0, 6);
         Call(g_hooks.setHelpFont, o.popupHelpTextFont);
         break;
-    case kCfgBuffIconsGumpOrientation: o.buffIconsGumpOrientation = (number < 0 || number > 3) ? 1 : number; break;
-    case kCfgBuffIconsGumpMinMinorAxisSize: o.buffIconsGumpMinMinorAxisSize = std::max(number, 2); break;
-    case kCfgShowBuffIconsGumpAtStartup: o.showBuffIconsGumpAtStartup = (number < 0 || number > 1) ? 1 : number; break;
+    case kCfgBuffIconsGumpOrientation:
+        o.buffIconsGumpOrientation = (number < 0 || number > 3) ? 1 : number;
+        break;
+    case kCfgBuffIconsGumpMinMinorAxisSize:
+        o.buffIconsGumpMinMinorAxisSize = std::max(number, 2);
+        break;
+    case kCfgShowBuffIconsGumpAtStartup:
+        o.showBuffIconsGumpAtStartup = (number < 0 || number > 1) ? 1 : number;
+        break;
 
     // Colour keys.
-    case kCfgChatColorSelfText: o.chatColorSelfText = ParseConfigColor(value); break;
-    case kCfgChatColorSelfName: o.chatColorSelfName = ParseConfigColor(value); break;
-    case kCfgChatColorOpsText: o.chatColorOpsText = ParseConfigColor(value); break;
-    case kCfgChatColorOpsName: o.chatColorOpsName = ParseConfigColor(value); break;
-    case kCfgChatColorMutedText: o.chatColorMutedText = ParseConfigColor(value); break;
-    case kCfgChatColorMutedName: o.chatColorMutedName = ParseConfigColor(value); break;
-    case kCfgChatColorText: o.chatColorText = ParseConfigColor(value); break;
-    case kCfgChatColorName: o.chatColorName = ParseConfigColor(value); break;
-    case kCfgChatColorMenuOption: o.chatColorMenuOption = ParseConfigColor(value); break;
-    case kCfgChatColorInput: o.chatColorInput = ParseConfigColor(value); break;
-    case kCfgChatColorSystemMessage: o.chatColorSystemMessage = ParseConfigColor(value); break;
-    case kCfgChatColorConferenceMenuBackground: o.chatColorConferenceMenuBackground = ParseConfigColor(value); break;
-    case kCfgChatColorCommandMenuBackground: o.chatColorCommandMenuBackground = ParseConfigColor(value); break;
-    case kCfgChatColorUserListBackground: o.chatColorUserListBackground = ParseConfigColor(value); break;
-    case kCfgChatColorTextBackground: o.chatColorTextBackground = ParseConfigColor(value); break;
-    case kCfgChatColorInputBackground: o.chatColorInputBackground = ParseConfigColor(value); break;
-    case kCfgChatColorDialogBackground: o.chatColorDialogBackground = ParseConfigColor(value); break;
-    case kCfgToolTipTextColor: o.toolTipTextColor = ParseConfigColor(value); break;
+    case kCfgChatColorSelfText:
+        o.chatColorSelfText = ParseConfigColor(value);
+        break;
+    case kCfgChatColorSelfName:
+        o.chatColorSelfName = ParseConfigColor(value);
+        break;
+    case kCfgChatColorOpsText:
+        o.chatColorOpsText = ParseConfigColor(value);
+        break;
+    case kCfgChatColorOpsName:
+        o.chatColorOpsName = ParseConfigColor(value);
+        break;
+    case kCfgChatColorMutedText:
+        o.chatColorMutedText = ParseConfigColor(value);
+        break;
+    case kCfgChatColorMutedName:
+        o.chatColorMutedName = ParseConfigColor(value);
+        break;
+    case kCfgChatColorText:
+        o.chatColorText = ParseConfigColor(value);
+        break;
+    case kCfgChatColorName:
+        o.chatColorName = ParseConfigColor(value);
+        break;
+    case kCfgChatColorMenuOption:
+        o.chatColorMenuOption = ParseConfigColor(value);
+        break;
+    case kCfgChatColorInput:
+        o.chatColorInput = ParseConfigColor(value);
+        break;
+    case kCfgChatColorSystemMessage:
+        o.chatColorSystemMessage = ParseConfigColor(value);
+        break;
+    case kCfgChatColorConferenceMenuBackground:
+        o.chatColorConferenceMenuBackground = ParseConfigColor(value);
+        break;
+    case kCfgChatColorCommandMenuBackground:
+        o.chatColorCommandMenuBackground = ParseConfigColor(value);
+        break;
+    case kCfgChatColorUserListBackground:
+        o.chatColorUserListBackground = ParseConfigColor(value);
+        break;
+    case kCfgChatColorTextBackground:
+        o.chatColorTextBackground = ParseConfigColor(value);
+        break;
+    case kCfgChatColorInputBackground:
+        o.chatColorInputBackground = ParseConfigColor(value);
+        break;
+    case kCfgChatColorDialogBackground:
+        o.chatColorDialogBackground = ParseConfigColor(value);
+        break;
+    case kCfgToolTipTextColor:
+        o.toolTipTextColor = ParseConfigColor(value);
+        break;
     case kCfgPopupHelpTextColor:
         o.popupHelpTextColor = ParseConfigColor(value);
         Call(g_hooks.setHelpTextColor, o.popupHelpTextColor);
         break;
-    case kCfgProfileColor1: o.profileColor1 = ParseConfigColor(value); break;
-    case kCfgProfileColor2: o.profileColor2 = ParseConfigColor(value); break;
-    case kCfgCensoredBloodColor: o.censoredBloodColor = ParseConfigColor(value); break;
-    case kCfgCombatHueColor: o.combatHueColor = ParseConfigColor(value); break;
-    case kCfgHighlightColorInnocent: o.highlightColorInnocent = number; break;
-    case kCfgHighlightColorFriend: o.highlightColorFriend = number; break;
-    case kCfgHighlightColorCanAttack: o.highlightColorCanAttack = number; break;
-    case kCfgHighlightColorCriminal: o.highlightColorCriminal = number; break;
-    case kCfgHighlightColorEnemy: o.highlightColorEnemy = number; break;
-    case kCfgHighlightColorMurderer: o.highlightColorMurderer = number; break;
+    case kCfgProfileColor1:
+        o.profileColor1 = ParseConfigColor(value);
+        break;
+    case kCfgProfileColor2:
+        o.profileColor2 = ParseConfigColor(value);
+        break;
+    case kCfgCensoredBloodColor:
+        o.censoredBloodColor = ParseConfigColor(value);
+        break;
+    case kCfgCombatHueColor:
+        o.combatHueColor = ParseConfigColor(value);
+        break;
+    case kCfgHighlightColorInnocent:
+        o.highlightColorInnocent = number;
+        break;
+    case kCfgHighlightColorFriend:
+        o.highlightColorFriend = number;
+        break;
+    case kCfgHighlightColorCanAttack:
+        o.highlightColorCanAttack = number;
+        break;
+    case kCfgHighlightColorCriminal:
+        o.highlightColorCriminal = number;
+        break;
+    case kCfgHighlightColorEnemy:
+        o.highlightColorEnemy = number;
+        break;
+    case kCfgHighlightColorMurderer:
+        o.highlightColorMurderer = number;
+        break;
 
     // Text keys.
     case kCfgPlayerName:
@@ -681,8 +895,12 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         if (!value.empty())
             GetSession().acctLastName = Bounded(value, kNameLimit);
         break;
-    case kCfgCdRomDataPath: o.cdRomDataPath = Bounded(value, kCdRomPathLimit); break;
-    case kCfgFullScreenRes: o.fullScreenRes = Bounded(value, kStringOptionLimit); break;
+    case kCfgCdRomDataPath:
+        o.cdRomDataPath = Bounded(value, kCdRomPathLimit);
+        break;
+    case kCfgFullScreenRes:
+        o.fullScreenRes = Bounded(value, kStringOptionLimit);
+        break;
     case kCfgGamePlayWindowSize:
         o.gamePlayWindowSize = Bounded(value, kStringOptionLimit);
         ApplyGameWindowSize(o.gamePlayWindowSize);
@@ -695,7 +913,9 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.journalSaveFile = Bounded(value, kStringOptionLimit);
         o.saveJournal = true;
         break;
-    case kCfgLoginServerFile: o.loginServerFile = Bounded(value, kStringOptionLimit); break;
+    case kCfgLoginServerFile:
+        o.loginServerFile = Bounded(value, kStringOptionLimit);
+        break;
     case kCfgFileManagerAddSearchPath: {
         std::string dir = Bounded(value, kStringOptionLimit);
         if (g_hooks.addSearchFolder)
@@ -704,10 +924,18 @@ void ApplyConfigValue(int id, std::string_view value, int main)
             FileManager::AddSearchDirFromSettings(dir.c_str());
         break;
     }
-    case kCfgTranslationServerTranslatorName: o.translatorName = Bounded(value, kStringOptionLimit); break;
-    case kCfgTranslationServerSystranNFWMarker: o.systranNfwMarker = Bounded(value, kStringOptionLimit); break;
-    case kCfgTranslationServerSystranTopicalGlossaries: o.systranTopicalGlossaries = Bounded(value, kStringOptionLimit); break;
-    case kCfgTranslationServerSystranDocumentType: o.systranDocumentType = Bounded(value, kStringOptionLimit); break;
+    case kCfgTranslationServerTranslatorName:
+        o.translatorName = Bounded(value, kStringOptionLimit);
+        break;
+    case kCfgTranslationServerSystranNFWMarker:
+        o.systranNfwMarker = Bounded(value, kStringOptionLimit);
+        break;
+    case kCfgTranslationServerSystranTopicalGlossaries:
+        o.systranTopicalGlossaries = Bounded(value, kStringOptionLimit);
+        break;
+    case kCfgTranslationServerSystranDocumentType:
+        o.systranDocumentType = Bounded(value, kStringOptionLimit);
+        break;
 
     // Password keys.
     case kCfgPassword:
@@ -739,10 +967,14 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     case kCfgTranslationServerIPAddress:
         o.translationServerAddress = IsDottedAddressWithPort(value) ? ParseAddress(value) : DefaultTranslationAddress();
         break;
-    case kCfgUserCentral: o.userCentral = ParseAddress(Bounded(value, kStringOptionLimit)); break;
+    case kCfgUserCentral:
+        o.userCentral = ParseAddress(Bounded(value, kStringOptionLimit));
+        break;
 
     // Other keys.
-    case kCfgHdUsage: o.hdUsage = EqualsNoCase(value, "max"); break;
+    case kCfgHdUsage:
+        o.hdUsage = EqualsNoCase(value, "max");
+        break;
     case kCfgPageFlip:
         if (!o.gdiFullScreenRead) {
             o.gdiFullScreen.value = false;
@@ -759,7 +991,9 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         Call(g_hooks.useDrawColours565, on);
         o.use565.value = on;
         break;
-    case kCfgMouseThread: o.mouseThread.value = on || EqualsNoCase(value, "fast"); break;
+    case kCfgMouseThread:
+        o.mouseThread.value = on || EqualsNoCase(value, "fast");
+        break;
     case kCfgMouse:
         if (EqualsNoCase(value, "slow"))
             o.mouseThread.value = false;
@@ -785,7 +1019,9 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         o.orderCacheOnStartup = startup;
         break;
     }
-    case kCfgNextLoginKey: GetSession().nextLoginKey = static_cast<uint8_t>(number); break;
+    case kCfgNextLoginKey:
+        GetSession().nextLoginKey = static_cast<uint8_t>(number);
+        break;
     case kCfgDefaultChar:
         if (number >= 0 && number <= 4)
             GetSession().currentSlot = number;
@@ -879,12 +1115,18 @@ int32_t GetColorOption(std::u16string_view key)
     if (const ColorRow* row = FindRow(kColorRows, key))
         return g_options.*row->var;
     switch (SessionColorIndex(key)) {
-    case 0: return GetSession().speechHue;
-    case 1: return GetSession().emoteHue;
-    case 2: return g_options.partyMessageColor;
-    case 3: return g_options.guildChatColor;
-    case 4: return g_options.allianceChatColor;
-    default: return 0;
+    case 0:
+        return GetSession().speechHue;
+    case 1:
+        return GetSession().emoteHue;
+    case 2:
+        return g_options.partyMessageColor;
+    case 3:
+        return g_options.guildChatColor;
+    case 4:
+        return g_options.allianceChatColor;
+    default:
+        return 0;
     }
 }
 
@@ -895,11 +1137,16 @@ int32_t GetColorOptionDefault(std::u16string_view key)
     static std::mt19937 random { std::random_device {}() };
     switch (SessionColorIndex(key)) {
     case 0:
-    case 1: return static_cast<int32_t>(std::uniform_int_distribution<int>(1, 1000)(random));
-    case 2: return 144;
-    case 3: return 63;
-    case 4: return 89;
-    default: return 0;
+    case 1:
+        return static_cast<int32_t>(std::uniform_int_distribution<int>(1, 1000)(random));
+    case 2:
+        return 144;
+    case 3:
+        return 63;
+    case 4:
+        return 89;
+    default:
+        return 0;
     }
 }
 
@@ -923,9 +1170,14 @@ void SetColorOption(std::u16string_view key, int32_t value)
         g_options.partyMessageColor = value;
         GetSession().partyColour = value;
         break;
-    case 3: g_options.guildChatColor = value; break;
-    case 4: g_options.allianceChatColor = value; break;
-    default: break;
+    case 3:
+        g_options.guildChatColor = value;
+        break;
+    case 4:
+        g_options.allianceChatColor = value;
+        break;
+    default:
+        break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
 #include "net/server_list_messages.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

@@ -17,6 +17,7 @@ constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
+constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kPropertyRequests = "gump/property_requests_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
@@ -33,7 +34,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
     { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
-    { "OptionHooks::setSelectedTargetGumps", "target lists", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
@@ -47,7 +47,6 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
-    { "WorldWindowHooks::showLastAttackerGump", "target lists", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
@@ -122,6 +121,9 @@ constexpr WaitingHook kRows[] = {
     { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
     { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
     { "RecolourReticle", "gump framework: target reticle", kGump },
+    { "CReticle", "gump framework: target reticle", kReticle },
+    { "MacroWaitCounter", "gump framework: macros", kGump },
+    { "WaitForTargetCursor", "gump framework: macros", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
@@ -144,7 +146,6 @@ constexpr WaitingHook kRows[] = {
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
-    { "PlaceGameAreaEdges", "character windows: game area", kGameArea },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
@@ -160,33 +161,16 @@ constexpr WaitingHook kRows[] = {
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "GetRememberedTargetSerial", "target lists", kWorldMessages },
-    { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
-    { "ClassifyTargetCandidate", "target lists", kWorldMessages },
-    { "RebuildTargetLists", "target lists", kWorldMessages },
     { "StopWeather", "weather", kWorldMessages },
 
-    { "SetSelectedTarget", "target lists", kWorld },
-    { "ClearSelectedTarget", "target lists", kWorld },
-    { "ClearTargetLists", "target lists", kWorld },
-    { "GetSelectedTargetSerial", "target lists", kWorld },
-    { "AddToTargetLists", "target lists", kWorld },
-    { "RemoveFromTargetList", "target lists", kWorld },
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "HostileSerialList", "target lists", kWorld },
-    { "FollowerSerialList", "target lists", kWorld },
-    { "SyncHostileList", "target lists", kWorld },
-    { "SyncFollowerList", "target lists", kWorld },
-    { "SyncPartyList", "target lists", kWorld },
     { "GetRecordingSequence", "effects", kWorld },
     { "SetRecordingSequence", "effects", kWorld },
 
     { "UpdateWeather", "weather", kWorldTick },
     { "ShiftWeatherParticles", "weather", kWorldTick },
-    { "ProcessAutoCastTarget", "target lists", kWorldTick },
-    { "AutoTargetPending", "target lists", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

@@ -29,6 +29,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -125,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetMovementMessagesForTest();
     GetWalkState() = WalkState {};
     GetTargetModeState() = TargetModeState {};
-    HostileSerialList().clear();
-    FollowerSerialList().clear();
+    ResetTargetListsForTest();
     CloseAllGumpsExceptView();
     return 0;
 }

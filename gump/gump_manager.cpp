@@ -638,6 +638,9 @@ void RecreateBackBufferDC()
     const int oldX = view->x, oldY = view->y;
     view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
     view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    // The world's picture lies where the gumps anchored to the game area do.
+    buffer.viewOffsetX = view->x;
+    buffer.viewOffsetY = view->y;
     if (view->x != oldX || view->y != oldY)
         RequestFullRedraw();
 }

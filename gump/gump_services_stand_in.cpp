@@ -24,7 +24,20 @@ void StartMacro(int index)
 }
 
 int LastStartedMacro() { return g_lastMacro; }
-void MacroTick() { TraceHook("MacroTick"); }
+void MacroTick()
+{
+    TraceHook("MacroTick");
+    if (int& wait = MacroWaitCounter(); wait > 0)
+        ++wait;
+}
+
+int& MacroWaitCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+void WaitForTargetCursor() { MacroWaitCounter() = 1; }
 void LoadMacros() { }
 
 bool& BuffIconRebuildRequest()

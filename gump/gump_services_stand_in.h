@@ -25,6 +25,10 @@ void StartMacro(int index);
 // The index StartMacro last got, -1 before any.
 int LastStartedMacro();
 void MacroTick();
+// The macro engine's wait for the server's target cursor: 0 while not waiting, else counted up by
+// each macro tick from 1.
+int& MacroWaitCounter();
+void WaitForTargetCursor();
 // Reads the key names and macros files again; the macro engine is not on this branch yet.
 void LoadMacros();
 

@@ -1,21 +1,22 @@
 #include "net/movement_messages.h"
-#include "gump/gump_services_stand_in.h"
-#include "world/update_range.h"
-#include "world/world_view_actions.h"
 
 #include <vector>
 
 #include "app/report.h"
 #include "app/session_commands.h"
+#include "gump/gump_services_stand_in.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"
 #include "net/packet_manager.h"
 #include "render/world_object.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
+#include "world/target_lists.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
+#include "world/world_view_actions.h"
 #include "world/world_window_hooks.h"
 
 namespace {

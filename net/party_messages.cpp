@@ -18,6 +18,7 @@
 #include "net/send_game_message.h"
 #include "world/party.h"
 #include "world/world_objects.h"
+#include "world/target_lists.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
 

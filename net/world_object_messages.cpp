@@ -20,6 +20,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
+#include "world/target_lists.h"
 #include "world/world_messages_stand_in.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
@@ -300,11 +301,10 @@ void HandleDeleteObjectMessage(std::span<const uint8_t> message)
         for (int kind = 1; kind <= 3; ++kind)
             CloseTargetGumpOfKind(kind);
     }
-    const int targetClass = ClassifyTargetCandidate(object);
-    if (targetClass >= 0 && targetClass <= 4) {
+    if (ClassifyTargetCandidate(object) >= 0) {
         if (GetSelectedTargetSerial() == serial)
             ClearSelectedTarget();
-        RemoveFromTargetList(object);
+        RemoveObjectFromTargetLists(object);
     }
     SaveOverheadTexts(object);
     object->Destroy();

@@ -31,6 +31,7 @@
 #include "world/movement/walk_test.h"
 #include "world/multi_components.h"
 #include "world/overhead_texts.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -576,7 +577,7 @@ void PickUpWorldItem(CStaticItem* object, int amount)
     if (!object || !object->IsDynamic() || object->IsPlayer())
         return;
     auto* item = static_cast<CDynamicItem*>(object);
-    RemoveFromTargetList(item);
+    RemoveObjectFromTargetLists(item);
     if (!CanPlayerReach(item))
         return;
     const uint32_t tileFlags = GetStaticTileFlags(item->GetTileIndex());

@@ -9,16 +9,10 @@
 
 namespace {
 
-uint32_t g_selectedSerial = 0;
 bool g_previewExists = false;
 bool g_previewActive = false;
 
 } // namespace
-
-void SetSelectedTarget(const CDynamicItem* object) { g_selectedSerial = object ? object->GetSerial() : 0; }
-void ClearSelectedTarget() { g_selectedSerial = 0; }
-void ClearTargetLists() { g_selectedSerial = 0; }
-uint32_t GetSelectedTargetSerial() { return g_selectedSerial; }
 
 bool CMultiTargetPreview::Clear()
 {
@@ -52,18 +46,7 @@ void RemoveMultiPreviewItems()
 
 namespace {
 CEffectSequence* g_recording = nullptr;
-std::vector<uint32_t> g_hostileSerials;
-std::vector<uint32_t> g_followerSerials;
 } // namespace
-
-std::vector<uint32_t>& HostileSerialList() { return g_hostileSerials; }
-std::vector<uint32_t>& FollowerSerialList() { return g_followerSerials; }
-void SyncHostileList() { TraceHook("SyncHostileList"); }
-void SyncFollowerList() { TraceHook("SyncFollowerList"); }
-void SyncPartyList() { TraceHook("SyncPartyList"); }
-
-void AddToTargetLists(CDynamicItem* /*object*/) { }
-void RemoveFromTargetList(CDynamicItem* /*object*/) { }
 
 CEffectSequence* GetRecordingSequence() { return g_recording; }
 void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

@@ -16,6 +16,7 @@
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "world/multi_components.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_window_hooks.h"
 
@@ -395,7 +396,8 @@ bool CDynamicItem::AttachToLayer(CMobile* wearer, int layer)
         wearer->m_weaponChanged = 1;
     if (layer == kMountLayer) {
         wearer->m_mounted = 1;
-        // FIXME: the reticle is re-aimed here once the target lists exist.
+        if (wearer->IsPlayer())
+            RefreshReticleIfSelected(wearer->GetSerial());
         // A mount being ridden plays no animation of its own; it is kept whatever the animation was.
         if (IsMobile())
             if (auto* mount = static_cast<CMobile*>(this); mount->m_animation.running)

@@ -4,14 +4,7 @@
 
 void UpdateWeather() { TraceHook("UpdateWeather"); }
 void ShiftWeatherParticles(int, int) { }
-void ProcessAutoCastTarget() { TraceHook("ProcessAutoCastTarget"); }
 void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }
-
-bool& AutoTargetPending()
-{
-    static bool pending = false;
-    return pending;
-}
 
 int& ActionDelay()
 {

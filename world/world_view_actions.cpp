@@ -24,6 +24,7 @@
 #include "world/object_updates.h"
 #include "world/party.h"
 #include "world/quick_actions.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -121,14 +122,13 @@ void DoubleClickWorldAt(int x, int y)
         bool select = true;
         if (IsMountableBody(mobile->m_graphic) && !player->IsMounted()) {
             for (const uint32_t serial : FollowerSerialList())
-                if (serial == mobile->GetSerial()
-                    && GetWrappedTileDistanceTo({ player->m_x, player->m_y }, mobile->m_x, mobile->m_y) <= 2)
+                if (serial == mobile->GetSerial() && GetTargetDistance(mobile) <= 2)
                     select = false;
         }
         if (mobile == player && player->IsMounted())
             select = false;
         if (select)
-            SetSelectedTarget(mobile);
+            MakeSelectedTarget(mobile);
     }
     ActivateWorldObject(object);
 }
@@ -210,24 +210,34 @@ void DragFromWorld(CWorldObject* object)
 
 // ---- Targets and questions ----------------------------------------------------------------------
 
-void SelectTargetObject(CWorldObject* object)
+bool TargetAnswerNeedsQuestion(const CMobile* mobile)
+{
+    const TargetModeState& target = GetTargetModeState();
+    if (!mobile)
+        return false;
+    if (target.flags == 1) {
+        const CPlayerMobile* player = GetPlayer();
+        return !(player && player->GetNotoriety() == 4) && !mobile->IsNotInnocent();
+    }
+    return target.flags == 2 && !mobile->CanBeHelpedFreely();
+}
+
+void AskBeforeTargeting(CMobile* mobile)
 {
     TargetModeState& target = GetTargetModeState();
-    if (CMobile* mobile = AsMobile(object); mobile && GetOptions().notorietyQuery && target.flags != 0) {
-        const CPlayerMobile* player = GetPlayer();
-        bool ask = false;
-        if (target.flags == 1)
-            ask = !(player && player->GetNotoriety() == 4) && !mobile->IsNotInnocent();
-        else if (target.flags == 2)
-            ask = !mobile->CanBeHelpedFreely();
-        if (ask) {
-            target.active = false;
-            target.flags = 0;
-            SetCursorForKind(0);
-            InvalidateWorldObject(mobile);
-            ShowCriminalActionWarning(mobile->GetSerial());
-            return;
-        }
+    target.active = false;
+    target.flags = 0;
+    SetCursorForKind(0);
+    InvalidateWorldObject(mobile);
+    ShowCriminalActionWarning(mobile->GetSerial());
+}
+
+void SelectTargetObject(CWorldObject* object)
+{
+    if (CMobile* mobile = AsMobile(object);
+        mobile && GetOptions().notorietyQuery && TargetAnswerNeedsQuestion(mobile)) {
+        AskBeforeTargeting(mobile);
+        return;
     }
     if (TargetCallbackFunction answer = TargetCallback())
         answer(object);
@@ -259,9 +269,11 @@ void AnswerServerTarget(CWorldObject* object)
         LeaveTargetMode();
         return;
     }
-    SendTargetObject(target, picked, g_actions.lastTarget);
+    const bool showCurrent = SendTargetObject(target, picked, g_actions.lastTarget);
     TargetCallback() = nullptr;
     LeaveTargetMode();
+    if (showCurrent)
+        ShowCurrentTargetGump(AsMobile(object));
 }
 
 bool NeedsAttackConfirmation(const CMobile* mobile)

@@ -22,6 +22,11 @@ void DragFromWorld(CWorldObject* object);
 // A right double click: walk a searched path to the object under the point.
 void StartPathWalkTo(int x, int y);
 
+// The notoriety question before a target answer: a harmful cursor on an innocent mobile while the
+// player is not notoriety 4, or a helpful cursor on a mobile that cannot be helped freely.
+bool TargetAnswerNeedsQuestion(const CMobile* mobile);
+// Leaves target mode and asks "This may flag you criminal!" about the mobile.
+void AskBeforeTargeting(CMobile* mobile);
 // Answers the target cursor with an object (or asks first when that may be a crime).
 void SelectTargetObject(CWorldObject* object);
 // The server's target cursor's answer: the 0x6C for the object, then target mode ends.

@@ -11,11 +11,13 @@
 
 class CWorldObject;
 
-// A target gump (a mobile kept by the target lists): its serial and the hits it shows.
+// A target gump (a mobile kept by the target lists): its serial, its kind (1 the current target, 2
+// the last attacker, set by its creator) and the hits it shows.
 class CTargetGump final : public CGump {
 public:
     explicit CTargetGump(uint32_t mobileSerial) { ownerSerial = mobileSerial; }
     bool IsTargetGump() const override { return true; }
+    int kind = 0;
     uint16_t hits = 0;
     uint16_t hitsMax = 0;
 };

@@ -6,7 +6,6 @@ namespace {
 bool g_skillGumpPending = false;
 } // namespace
 
-void PlaceGameAreaEdges() { TraceHook("PlaceGameAreaEdges"); }
 void EnsureItemPropertiesGump() { TraceHook("EnsureItemPropertiesGump"); }
 void SetSkillGumpPending(bool pending) { g_skillGumpPending = pending; }
 bool IsSkillGumpPending() { return g_skillGumpPending; }

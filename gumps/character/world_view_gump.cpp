@@ -1,11 +1,13 @@
 #include "gumps/character/world_view_gump.h"
 
+#include "app/options.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
 #include "data/map_view.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gumps/character/game_area_edges.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "render/view_state.h"
@@ -60,6 +62,8 @@ CMapGump::CMapGump()
     width = height = 0;
     artId = -1;
     visible = false;
+    if (GetOptions().allowWindowResize)
+        CreateGameAreaEdges();
 }
 
 CMapGump::~CMapGump()

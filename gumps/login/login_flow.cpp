@@ -34,6 +34,7 @@
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

@@ -9,6 +9,7 @@
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
@@ -332,6 +333,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddStatusBarArt(gumps);
     AddContainerArt(gumps);
     AddPaperdollArt(gumps);
+    AddGameAreaEdgeArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.

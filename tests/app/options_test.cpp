@@ -88,14 +88,15 @@ TEST_F(OptionsTest, BoolFormsOnOnlyTrueIshAndThreeOutcomes)
     Apply(kCfgIgnoreGuildChat, "7");
     EXPECT_TRUE(o.ignoreGuildChat);
 
-    Apply(kCfgAllowWindowResize, "maybe");
-    EXPECT_FALSE(o.allowWindowResize);
-    Apply(kCfgAllowWindowResize, "2");
-    EXPECT_TRUE(o.allowWindowResize);
+    // On at start; any other word leaves it as it is.
     Apply(kCfgAllowWindowResize, "maybe");
     EXPECT_TRUE(o.allowWindowResize);
     Apply(kCfgAllowWindowResize, "No");
     EXPECT_FALSE(o.allowWindowResize);
+    Apply(kCfgAllowWindowResize, "maybe");
+    EXPECT_FALSE(o.allowWindowResize);
+    Apply(kCfgAllowWindowResize, "2");
+    EXPECT_TRUE(o.allowWindowResize);
     Apply(kCfgPopupHelpPersistant, "whatever");
     EXPECT_TRUE(o.popupHelpPersistant);
     Apply(kCfgPopupHelpPersistant, "0");

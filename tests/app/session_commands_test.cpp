@@ -27,6 +27,7 @@
 #include "render/view_state.h"
 #include "session_test_support.h"
 #include "testkit/datakit/font_writer.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

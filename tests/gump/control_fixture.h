@@ -103,6 +103,19 @@ protected:
     }
     // The pointer moves to a screen point; the next hover update sees it there.
     static void MovePointer(int x, int y) { platform::SetPointerPosition(x, y); }
+    // Presses on a gump's local point, moves the pointer by (dx, dy) in four hover steps and
+    // releases.
+    static void Drag(const CGump* gump, int lx, int ly, int dx, int dy)
+    {
+        const auto [x, y] = At(gump, lx, ly);
+        MovePointer(x, y);
+        Press(x, y);
+        for (int step = 1; step <= 4; ++step) {
+            MovePointer(x + dx * step / 4, y + dy * step / 4);
+            UpdateMouseHover();
+        }
+        Release(x + dx, y + dy);
+    }
 
     // Art a test adds to the install (set before SetUp runs, in the test's constructor).
     std::function<void(datakit::IdxMulPair&)> extraArt;

@@ -23,6 +23,7 @@
 #include "testkit/worldkit/world_env.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_pools.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -119,12 +120,10 @@ TEST_F(MovementMessagesTest, FollowMessagesSwitchConfirmedOnlySteps)
 
 TEST_F(MovementMessagesTest, ServerListsAreReplacedAndCountsAreCutToTheMessage)
 {
-    SetHookTracing(true);
     Deliver(Wire(0x31, true).U32(0).U8(2).U32(0x50).U8(0).U32(0x51).U8(0).Var());
     EXPECT_EQ(FollowerSerialList(), (std::vector<uint32_t> { 0x50, 0x51 }));
     Deliver(Wire(0xDE, true).U32(0).U8(3).U32(0x60).U32(0x61).U32(0x62).Var());
     EXPECT_EQ(HostileSerialList(), (std::vector<uint32_t> { 0x60, 0x61, 0x62 }));
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "SyncFollowerList", "SyncHostileList" }));
     // Count 0 empties a list; a count past the message keeps only the whole records.
     Deliver(Wire(0x31, true).U32(0).U8(0).Var());
     EXPECT_TRUE(FollowerSerialList().empty());

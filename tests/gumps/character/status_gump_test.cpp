@@ -69,18 +69,6 @@ protected:
         std::snprintf(bar->record.name, sizeof bar->record.name, "Wolf %X", mobile->GetSerial());
         return bar;
     }
-    // Presses on the bar's local point, moves the pointer by (dx, dy) in steps and releases.
-    void Drag(CGump* bar, int lx, int ly, int dx, int dy)
-    {
-        const auto [x, y] = At(bar, lx, ly);
-        MovePointer(x, y);
-        Press(x, y);
-        for (int step = 1; step <= 4; ++step) {
-            MovePointer(x + dx * step / 4, y + dy * step / 4);
-            UpdateMouseHover();
-        }
-        Release(x + dx, y + dy);
-    }
     bool SentCloseStatus(uint32_t serial) const
     {
         for (const Bytes& m : sent_)
