@@ -24,6 +24,7 @@
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/extended_message.h"
@@ -78,6 +79,7 @@ void InstallNetworkWiring()
     RegisterStatusHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
+    RegisterChoiceMessageHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

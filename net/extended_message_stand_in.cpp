@@ -13,4 +13,3 @@ void HandleHouseCustomisation(CMessageReader&) { }
 void ClearActiveAbility() { }
 void ShowDamageNumberFromInfo(CMessageReader&) { }
 void SetIconState(CMessageReader&) { }
-void OpenRaceChangeWindow(CMessageReader&) { }
