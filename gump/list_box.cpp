@@ -106,8 +106,8 @@ void CListBoxControl::Render(int)
         if (first > 0)
             ::DrawGumpArt(SpanCopyNonZero, kUpArrowArt, width - arrow.width - 4, top, view);
         if (first + visibleRows < itemCount)
-            ::DrawGumpArt(SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4,
-                top + (visibleRows - 1) * kRowHeight, view);
+            ::DrawGumpArt(
+                SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4, top + (visibleRows - 1) * kRowHeight, view);
     }
 }
 
@@ -169,7 +169,8 @@ void CListBoxControl::OnMouseTick()
 
 // ---- CListBoxControlEx -----------------------------------------------------------------------------------------
 
-CListBoxControlEx::CListBoxControlEx(int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
+CListBoxControlEx::CListBoxControlEx(
+    int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
     : CListBoxControl(px, py, frameArt, fontNumber, hueNumber, rows)
 {
     width = std::max(w, 1);
@@ -196,5 +197,11 @@ void CListBoxControlEx::Render(int)
     }
 }
 
-void CListBoxControlEx::OnLeftButtonDown(int, int) { PickAndClose(true); }
+void CListBoxControlEx::OnLeftButtonDown(int px, int py)
+{
+    // The press picks the row under it. The hover alone may be stale: the release that opened the
+    // list ended its capture, so no captured moves have followed the pointer since.
+    HandleCapturedMouseMove(px, py);
+    PickAndClose(true);
+}
 void CListBoxControlEx::OnLeftButtonUp(int, int) { }

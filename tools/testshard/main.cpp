@@ -99,9 +99,12 @@ bool UntilClientLeaves(
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
-        if (vitals)
+        if (vitals) {
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+        }
     });
     shard.CloseClient();
     Say("client gone\n");

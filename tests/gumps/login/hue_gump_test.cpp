@@ -12,6 +12,7 @@
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
+#include "gump/list_box.h"
 #include "gump/thumb_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/hue_control.h"
@@ -219,6 +220,20 @@ TEST_F(PickerWindows, RaceChangeAnswersWithTheChoiceOrDeclinesEmpty)
     EXPECT_EQ(RaceChangeGumpGlobal(), nullptr);
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[1], fakeshard::Delivered(Wire(0xBF, true).U16(0x2A).Var()));
+}
+
+TEST_F(PickerWindows, StyleListPicksTheRowClickedAfterItOpened)
+{
+    DeliverRaceChange(0, 1);
+    CRaceChangeGump* window = RaceChangeGumpGlobal();
+    ASSERT_NE(window, nullptr);
+    ClickAt(window->hairField, 100, 10); // opens the list under the pointer; the release ends its capture
+    auto* list = dynamic_cast<CListBoxControlEx*>(TopLevelGumpList());
+    ASSERT_NE(list, nullptr);
+    ClickAt(list, 10, 2 * CListBoxControl::kRowHeight + 2); // the third row: "Long", no hover update in between
+    EXPECT_EQ(window->hairItem, 8252);
+    EXPECT_EQ(window->hairField->GetText(), "Long");
+    EXPECT_EQ(TopLevelGumpList(), window);
 }
 
 TEST_F(PickerWindows, RaceChangeOffersRecedingToHumanFemalesButNotBunsToMales)
