@@ -76,6 +76,47 @@ CButtonGump* AddMarker(CGump* owner, int x, int y, int art, GumpCallback callbac
 
 } // namespace
 
+void OpenHairStyleList(CGump* field, int race, const std::function<bool(int row)>& allowed)
+{
+    std::vector<StyleEntry> entries;
+    const auto& rows = HairStyles(race);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (allowed(static_cast<int>(i)))
+            entries.push_back({ rows[i].item, rows[i].name });
+    OpenStyleList(field, 0, 130, entries);
+}
+
+void OpenFacialHairStyleList(CGump* field, int xOffset, int width)
+{
+    std::vector<StyleEntry> entries;
+    for (const FacialHairRow& row : kFacialHairRows)
+        entries.push_back({ row.item, row.name });
+    OpenStyleList(field, xOffset, width, entries);
+}
+
+void TakeHairStyle(
+    const CGump* field, int race, const std::function<bool(int row)>& allowed, int32_t& row, uint16_t& item)
+{
+    // The list's ids are the rows' items (one row per item in a race's rows).
+    const uint32_t picked = InputControlValue(field);
+    const auto& rows = HairStyles(race);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].item == picked && allowed(static_cast<int>(i))) {
+            row = static_cast<int32_t>(i);
+            item = rows[i].item;
+        }
+}
+
+void TakeFacialHairStyle(const CGump* field, int32_t& row, uint16_t& item)
+{
+    const uint32_t picked = InputControlValue(field);
+    for (size_t i = 0; i < kFacialHairRows.size(); ++i)
+        if (kFacialHairRows[i].item == picked) {
+            row = static_cast<int32_t>(i);
+            item = kFacialHairRows[i].item;
+        }
+}
+
 const std::array<HairStyleRow, 11>& HairStyles(int race) { return race == 1 ? kElvenHairRows : kHumanHairRows; }
 const std::array<FacialHairRow, 8>& FacialHairStyles() { return kFacialHairRows; }
 
@@ -218,6 +259,11 @@ CCharCreationGump::~CCharCreationGump()
 }
 
 bool CCharCreationGump::ContainsPoint(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
+
+bool CCharCreationGump::HairAllowed(int row) const
+{
+    return Allowed(HairStyles(race)[static_cast<size_t>(std::clamp(row, 0, 10))], gender);
+}
 
 int CCharCreationGump::ValidHairRow(int row) const
 {
@@ -369,21 +415,10 @@ void CCharCreationGump::OnChildChanged(CGump* child)
     } else if (child == hueControls[kPants]) {
         pantsHue = hueControls[kPants]->value;
     } else if (child == hairField) {
-        // The list's ids are the rows' items (one row per item in a race's table).
-        const uint32_t item = InputControlValue(hairField);
-        const auto& rows = HairStyles(race);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].item == item && Allowed(rows[i], gender)) {
-                hairRow = static_cast<int32_t>(i);
-                hairItem = rows[i].item;
-            }
+        TakeHairStyle(
+            hairField, race, [this](int row) { return HairAllowed(row); }, hairRow, hairItem);
     } else if (child == facialHairField) {
-        const uint32_t item = InputControlValue(facialHairField);
-        for (size_t i = 0; i < kFacialHairRows.size(); ++i)
-            if (kFacialHairRows[i].item == item) {
-                facialHairRow = static_cast<int32_t>(i);
-                facialHairItem = kFacialHairRows[i].item;
-            }
+        TakeFacialHairStyle(facialHairField, facialHairRow, facialHairItem);
     } else {
         return;
     }
@@ -392,17 +427,10 @@ void CCharCreationGump::OnChildChanged(CGump* child)
 
 void CCharCreationGump::OnChildActivated(CGump* child)
 {
-    std::vector<StyleEntry> entries;
-    if (child == hairField) {
-        for (const HairStyleRow& row : HairStyles(race))
-            if (Allowed(row, gender))
-                entries.push_back({ row.item, row.name });
-        OpenStyleList(hairField, 0, 130, entries);
-    } else if (child == facialHairField && MaleHuman()) {
-        for (const FacialHairRow& row : kFacialHairRows)
-            entries.push_back({ row.item, row.name });
-        OpenStyleList(facialHairField, 3, 170, entries);
-    }
+    if (child == hairField)
+        OpenHairStyleList(hairField, race, [this](int row) { return HairAllowed(row); });
+    else if (child == facialHairField && MaleHuman())
+        OpenFacialHairStyleList(facialHairField, 3, 170);
 }
 
 CWideString& CCharCreationGump::GetToolTipString(CWideString& out, int, int)

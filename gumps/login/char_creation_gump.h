@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -56,6 +57,14 @@ struct StyleEntry {
     const char* name;
 };
 void OpenStyleList(CGump* field, int xOffset, int width, std::span<const StyleEntry> entries);
+// The hair list of a race's rows that `allowed` lets the window offer, and the facial hair list.
+void OpenHairStyleList(CGump* field, int race, const std::function<bool(int row)>& allowed);
+void OpenFacialHairStyleList(CGump* field, int xOffset, int width);
+// The row of the item a style field holds after a pick; the row and item stay when no offered row
+// has it.
+void TakeHairStyle(
+    const CGump* field, int race, const std::function<bool(int row)>& allowed, int32_t& row, uint16_t& item);
+void TakeFacialHairStyle(const CGump* field, int32_t& row, uint16_t& item);
 
 class CCharCreationGump final : public CGump {
 public:
@@ -113,6 +122,7 @@ private:
     void ShowMarkers();
     void ChooseGender(int newGender);
     void ChooseRace(int newRace);
+    bool HairAllowed(int row) const;
     // The hair row made valid for the gender (advancing, wrapping to row 1).
     int ValidHairRow(int row) const;
 };

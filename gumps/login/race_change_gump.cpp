@@ -192,22 +192,10 @@ void CRaceChangeGump::OnChildChanged(CGump* child)
     } else if (child == hueControls[kFacialHair]) {
         facialHairHue = hueControls[kFacialHair]->value;
     } else if (child == hairField) {
-        // The list's ids are the rows' items (one row per item in a race's rows).
-        const uint32_t item = InputControlValue(hairField);
-        const auto& rows = HairStyles(race);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].item == item && HairAllowed(static_cast<int>(i))) {
-                hairRow = static_cast<int32_t>(i);
-                hairItem = rows[i].item;
-            }
+        TakeHairStyle(
+            hairField, race, [this](int row) { return HairAllowed(row); }, hairRow, hairItem);
     } else if (child == facialHairField) {
-        const uint32_t item = InputControlValue(facialHairField);
-        const auto& rows = FacialHairStyles();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].item == item) {
-                facialHairRow = static_cast<int32_t>(i);
-                facialHairItem = rows[i].item;
-            }
+        TakeFacialHairStyle(facialHairField, facialHairRow, facialHairItem);
     } else {
         return;
     }
@@ -216,18 +204,10 @@ void CRaceChangeGump::OnChildChanged(CGump* child)
 
 void CRaceChangeGump::OnChildActivated(CGump* child)
 {
-    std::vector<StyleEntry> entries;
-    if (child == hairField) {
-        const auto& rows = HairStyles(race);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (HairAllowed(static_cast<int>(i)))
-                entries.push_back({ rows[i].item, rows[i].name });
-        OpenStyleList(hairField, 0, 130, entries);
-    } else if (child == facialHairField && MaleHuman()) {
-        for (const FacialHairRow& row : FacialHairStyles())
-            entries.push_back({ row.item, row.name });
-        OpenStyleList(facialHairField, 0, 130, entries);
-    }
+    if (child == hairField)
+        OpenHairStyleList(hairField, race, [this](int row) { return HairAllowed(row); });
+    else if (child == facialHairField && MaleHuman())
+        OpenFacialHairStyleList(facialHairField, 0, 130);
 }
 
 CWideString& CRaceChangeGump::GetToolTipString(CWideString& out, int, int)
