@@ -106,8 +106,8 @@ void CListBoxControl::Render(int)
         if (first > 0)
             ::DrawGumpArt(SpanCopyNonZero, kUpArrowArt, width - arrow.width - 4, top, view);
         if (first + visibleRows < itemCount)
-            ::DrawGumpArt(
-                SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4, top + (visibleRows - 1) * kRowHeight, view);
+            ::DrawGumpArt(SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4,
+                top + (visibleRows - 1) * kRowHeight, view);
     }
 }
 
@@ -169,8 +169,7 @@ void CListBoxControl::OnMouseTick()
 
 // ---- CListBoxControlEx -----------------------------------------------------------------------------------------
 
-CListBoxControlEx::CListBoxControlEx(
-    int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
+CListBoxControlEx::CListBoxControlEx(int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
     : CListBoxControl(px, py, frameArt, fontNumber, hueNumber, rows)
 {
     width = std::max(w, 1);
