@@ -26,6 +26,7 @@
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/extended_message.h"
@@ -83,6 +84,7 @@ void InstallNetworkWiring()
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
+    RegisterChoiceMessageHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

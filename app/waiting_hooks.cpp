@@ -53,7 +53,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
     { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
-    { "messages 0x6F 0x7C 0x95 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
+    { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
@@ -135,7 +135,6 @@ constexpr WaitingHook kRows[] = {
     { "ClearActiveAbility", "combat abilities", kExtended },
     { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
-    { "OpenRaceChangeWindow", "race change window", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
@@ -150,6 +149,7 @@ constexpr WaitingHook kRows[] = {
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
+    { "OnOptionHuePicked", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },

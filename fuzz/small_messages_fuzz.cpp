@@ -1,5 +1,5 @@
 // Arbitrary light, time, sound, music, war-mode, course map, arrow, error-code, property, version,
-// settings-file, damage and buff messages, in any order, against a small world with the player and
+// settings-file, damage, buff and dye-window messages, in any order, against a small world with the player and
 // a map item whose course window is open: every handler reads inside its message and the world
 // stays sound. The transfer log is taken apart without writing its file.
 //
@@ -32,7 +32,7 @@
 namespace {
 
 constexpr uint8_t kIds[] = { 0x4E, 0x4F, 0x53, 0x54, 0x56, 0x5B, 0x6D, 0x72, 0x90, 0xBA, 0xBB, 0xC9, 0xCA, 0xDB, 0xDC,
-    0x0B, 0xBD, 0xBE, 0xD0, 0xDF };
+    0x0B, 0xBD, 0xBE, 0xD0, 0xDF, 0x95 };
 constexpr uint32_t kMap = 0x40000050;
 constexpr int kMapGraphic = 5355;
 

@@ -196,5 +196,11 @@ void CListBoxControlEx::Render(int)
     }
 }
 
-void CListBoxControlEx::OnLeftButtonDown(int, int) { PickAndClose(true); }
+void CListBoxControlEx::OnLeftButtonDown(int px, int py)
+{
+    // The press picks the row under it. The hover alone may be stale: the release that opened the
+    // list ended its capture, so no captured moves have followed the pointer since.
+    HandleCapturedMouseMove(px, py);
+    PickAndClose(true);
+}
 void CListBoxControlEx::OnLeftButtonUp(int, int) { }

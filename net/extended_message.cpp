@@ -5,6 +5,7 @@
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/login/race_change_gump.h"
 #include "net/connection_registry.h"
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
@@ -256,9 +257,11 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
     case 0x26:
         SetMovementMode(reader);
         break;
-    case 0x2A:
-        OpenRaceChangeWindow(reader);
+    case 0x2A: {
+        const uint8_t gender = reader.Byte();
+        OpenRaceChangeRequest(gender, reader.Byte());
         break;
+    }
     // 0x27 and 0x29 (the character report) change nothing; other sub-commands are ignored.
     default:
         break;

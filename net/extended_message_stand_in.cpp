@@ -12,4 +12,3 @@ void HandleHouseCustomisation(CMessageReader&) { }
 void ClearActiveAbility() { }
 void ShowDamageNumberFromInfo(CMessageReader&) { }
 void SetIconState(CMessageReader&) { }
-void OpenRaceChangeWindow(CMessageReader&) { }

@@ -27,5 +27,3 @@ void ClearActiveAbility();
 void ShowDamageNumberFromInfo(CMessageReader& reader);
 // 0x25: a spell or ability icon's state.
 void SetIconState(CMessageReader& reader);
-// 0x2A: the race change window.
-void OpenRaceChangeWindow(CMessageReader& reader);

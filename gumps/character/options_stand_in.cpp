@@ -7,6 +7,8 @@ bool IsOptionsKeyField(const CGump* gump)
     return gump && dynamic_cast<const CKeyInputControl*>(gump) && gump->parent && gump->parent->IsOptionsGump();
 }
 
+void OnOptionHuePicked(int) { TraceHook("OnOptionHuePicked"); }
+
 namespace CTimerManager {
 void CheckTimers(int64_t) { TraceHook("CheckTimers"); }
 } // namespace CTimerManager

@@ -32,6 +32,9 @@ public:
 // True when the gump is the options window's key field.
 bool IsOptionsKeyField(const CGump* gump);
 
+// The hue picker a colour row opened has closed with a hue number, or -1 when it was cancelled.
+void OnOptionHuePicked(int hue);
+
 namespace CTimerManager {
 // Updates the time left of every timer (calendar seconds).
 void CheckTimers(int64_t calendarSeconds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/character_names.h"
 #include "app/session.h"
@@ -63,29 +64,9 @@ constexpr std::array<FacialHairRow, 8> kFacialHairRows = { {
     { "Vandyke", 8269, 1887 },
 } };
 
-bool Allowed(const HairStyleRow& row, int gender) { return gender == 0 ? row.male : row.female; }
+bool Allowed(const HairStyleRow& row, int gender) { return HairRowAllowed(row, gender); }
 
 std::u16string Wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-void DrawHued(int art, int hue, int x, int y, const platform::SurfaceView& view)
-{
-    if (hue > 0) {
-        SetCurrentHue(hue - 1);
-        ::DrawGumpArt(SpanHueNonZero, art, x, y, view);
-    } else {
-        ::DrawGumpArt(SpanCopyNonZero, art, x, y, view);
-    }
-}
-
-CPanelChoiceGump* AddColourRow(CGump* owner, int y, std::string_view label, int tooltip)
-{
-    auto* row = new CPanelChoiceGump(490, y, 130, 40, owner, nullptr, 3500, false);
-    row->AddEntry(0, label);
-    row->tooltipCliloc = tooltip;
-    row->DrawEntries();
-    row->AddToParent(owner, 0);
-    return row;
-}
 
 CButtonGump* AddMarker(CGump* owner, int x, int y, int art, GumpCallback callback)
 {
@@ -95,8 +76,110 @@ CButtonGump* AddMarker(CGump* owner, int x, int y, int art, GumpCallback callbac
 
 } // namespace
 
+void OpenHairStyleList(CGump* field, int race, const std::function<bool(int row)>& allowed)
+{
+    std::vector<StyleEntry> entries;
+    const auto& rows = HairStyles(race);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (allowed(static_cast<int>(i)))
+            entries.push_back({ rows[i].item, rows[i].name });
+    OpenStyleList(field, 0, 130, entries);
+}
+
+void OpenFacialHairStyleList(CGump* field, int xOffset, int width)
+{
+    std::vector<StyleEntry> entries;
+    for (const FacialHairRow& row : kFacialHairRows)
+        entries.push_back({ row.item, row.name });
+    OpenStyleList(field, xOffset, width, entries);
+}
+
+void TakeHairStyle(
+    const CGump* field, int race, const std::function<bool(int row)>& allowed, int32_t& row, uint16_t& item)
+{
+    // The list's ids are the rows' items (one row per item in a race's rows).
+    const uint32_t picked = InputControlValue(field);
+    const auto& rows = HairStyles(race);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].item == picked && allowed(static_cast<int>(i))) {
+            row = static_cast<int32_t>(i);
+            item = rows[i].item;
+        }
+}
+
+void TakeFacialHairStyle(const CGump* field, int32_t& row, uint16_t& item)
+{
+    const uint32_t picked = InputControlValue(field);
+    for (size_t i = 0; i < kFacialHairRows.size(); ++i)
+        if (kFacialHairRows[i].item == picked) {
+            row = static_cast<int32_t>(i);
+            item = kFacialHairRows[i].item;
+        }
+}
+
 const std::array<HairStyleRow, 11>& HairStyles(int race) { return race == 1 ? kElvenHairRows : kHumanHairRows; }
 const std::array<FacialHairRow, 8>& FacialHairStyles() { return kFacialHairRows; }
+
+CPanelChoiceGump* AddColourRow(CGump* owner, int x, int y, std::string_view label, int tooltip)
+{
+    auto* row = new CPanelChoiceGump(x, y, 130, 40, owner, nullptr, 3500, false);
+    row->AddEntry(0, label);
+    row->tooltipCliloc = tooltip;
+    row->DrawEntries();
+    row->AddToParent(owner, 0);
+    return row;
+}
+
+CFramedInputControl* AddStyleField(CGump* owner, int x, int y, int font, int tooltip)
+{
+    auto* field = new CFramedInputControl(x, y, 121, 24, 2, 10, font, 902, false, false, false);
+    field->iconArt = 253;
+    field->tooltipCliloc = tooltip;
+    field->Render();
+    field->AddToParent(owner, 0);
+    return field;
+}
+
+void ShowHueControl(CHueControl* control)
+{
+    control->visible = true;
+    control->Refresh();
+    control->BringToFront(0);
+}
+
+void DrawHuedGumpArt(int art, int hue, int x, int y, const platform::SurfaceView& view)
+{
+    if (hue > 0) {
+        SetCurrentHue(hue - 1);
+        ::DrawGumpArt(SpanHueNonZero, art, x, y, view);
+    } else {
+        ::DrawGumpArt(SpanCopyNonZero, art, x, y, view);
+    }
+}
+
+void DrawHueSwatch(int x, int y, int hue, const platform::SurfaceView& view)
+{
+    view.FillRect({ x, y, x + 121, y + 24 }, ScreenColour(HueColour(hue - 1, 0)));
+}
+
+void OpenStyleList(CGump* field, int xOffset, int width, std::span<const StyleEntry> entries)
+{
+    // The list is a top-level gump at the field's place on the screen.
+    int sx = xOffset, sy = 0;
+    field->LocalToScreen(sx, sy);
+    auto* list = new CListBoxControlEx(sx, sy, 3000, width, 30, 1, 902, 0);
+    for (const StyleEntry& entry : entries)
+        list->AddItem(entry.item, entry.name);
+    list->linkedInput = field;
+    list->AddToParent(nullptr, 0);
+    list->visible = true;
+    list->Render(-1);
+    SetMouseCapture(list);
+    int hx = 0, hy = 0;
+    GetMouseHotSpot(hx, hy);
+    list->ScreenToLocal(hx, hy);
+    list->HandleCapturedMouseMove(hx, hy);
+}
 
 CCharCreationGump::CCharCreationGump()
     : CGump(0, 0, nullptr, nullptr, 1, 640, 480)
@@ -131,27 +214,19 @@ CCharCreationGump::CCharCreationGump()
     nameField->Render();
     nameField->AddToParent(this, 0);
 
-    const auto styleField = [this](int y, int font, int tooltip) {
-        auto* field = new CFramedInputControl(97, y, 121, 24, 2, 10, font, 902, false, false, false);
-        field->iconArt = 253;
-        field->tooltipCliloc = tooltip;
-        field->Render();
-        field->AddToParent(this, 0);
-        return field;
-    };
     AddLabel(this, "Hair Style", 97, 140, 160, 30, 9, 1153)->tooltipCliloc = 100036;
-    hairField = styleField(154, 9, 100036);
+    hairField = AddStyleField(this, 97, 154, 9, 100036);
     facialHairLabel = AddLabel(this, "Facial Hair Style", 97, 185, 160, 30, 9, 1153);
     facialHairLabel->tooltipCliloc = 100037;
-    facialHairField = styleField(199, 1, 100037);
+    facialHairField = AddStyleField(this, 97, 199, 1, 100037);
 
-    colourRows[kSkinRow] = AddColourRow(this, 140, "Skin Tone", 100039);
-    colourRows[kShirtRow] = AddColourRow(this, 185, "Shirt Color", 100040);
-    colourRows[kPantsRow] = AddColourRow(this, 230, "Pants Color", 100041);
-    colourRows[kSkirtRow] = AddColourRow(this, 230, "Skirt Color", 100042);
+    colourRows[kSkinRow] = AddColourRow(this, 490, 140, "Skin Tone", 100039);
+    colourRows[kShirtRow] = AddColourRow(this, 490, 185, "Shirt Color", 100040);
+    colourRows[kPantsRow] = AddColourRow(this, 490, 230, "Pants Color", 100041);
+    colourRows[kSkirtRow] = AddColourRow(this, 490, 230, "Skirt Color", 100042);
     colourRows[kSkirtRow]->visible = false;
-    colourRows[kHairRow] = AddColourRow(this, 275, "Hair Color", 100035);
-    colourRows[kFacialHairRow] = AddColourRow(this, 320, "Facial Hair Color", 100037);
+    colourRows[kHairRow] = AddColourRow(this, 490, 275, "Hair Color", 100035);
+    colourRows[kFacialHairRow] = AddColourRow(this, 490, 320, "Facial Hair Color", 100037);
 
     AddPushButton(this, 445, 435, 1808, 1810, 1809, 1072211, GumpAction(&CCharCreationGump::OnMale));
     AddPushButton(this, 445, 455, 1805, 1807, 1806, 1072211, GumpAction(&CCharCreationGump::OnFemale));
@@ -185,6 +260,11 @@ CCharCreationGump::~CCharCreationGump()
 
 bool CCharCreationGump::ContainsPoint(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
 
+bool CCharCreationGump::HairAllowed(int row) const
+{
+    return Allowed(HairStyles(race)[static_cast<size_t>(std::clamp(row, 0, 10))], gender);
+}
+
 int CCharCreationGump::ValidHairRow(int row) const
 {
     const auto& rows = HairStyles(race);
@@ -211,31 +291,28 @@ void CCharCreationGump::DrawPreview()
         ::DrawGumpArt(SpanCopyNonZero, 1803, 247, 73, view);
         ::DrawGumpArt(SpanCopyNonZero, 1804, 463, 73, view);
 
-        DrawHued(body, skinHue, previewX, previewY, view);
+        DrawHuedGumpArt(body, skinHue, previewX, previewY, view);
         ::DrawGumpArt(SpanCopyNonZero, gender == 0 ? 1890 : 1891, previewX, previewY, view);
-        DrawHued(gender == 0 ? 1848 : 1892, pantsHue, previewX, previewY, view);
-        DrawHued(gender == 0 ? 1849 : 1812, shirtHue, previewX, previewY, view);
+        DrawHuedGumpArt(gender == 0 ? 1848 : 1892, pantsHue, previewX, previewY, view);
+        DrawHuedGumpArt(gender == 0 ? 1849 : 1812, shirtHue, previewX, previewY, view);
         if (hairItem != 0) {
             hairRow = ValidHairRow(hairRow);
             const HairStyleRow& row = HairStyles(race)[static_cast<size_t>(hairRow)];
             const int art = gender == 0 ? row.maleArt : row.femaleArt;
             if (art)
-                DrawHued(art, hairHue, previewX, previewY, view);
+                DrawHuedGumpArt(art, hairHue, previewX, previewY, view);
         }
         if (MaleHuman() && facialHairItem != 0) {
             const int art = kFacialHairRows[static_cast<size_t>(std::clamp(facialHairRow, 0, 7))].art;
             if (art)
-                DrawHued(art, facialHairHue, previewX, previewY, view);
+                DrawHuedGumpArt(art, facialHairHue, previewX, previewY, view);
         }
-        const auto swatch = [&view](int y, int hue) {
-            view.FillRect({ 490, y, 490 + 121, y + 24 }, ScreenColour(HueColour(hue - 1, 0)));
-        };
-        swatch(154, skinHue);
-        swatch(199, shirtHue);
-        swatch(244, pantsHue);
-        swatch(289, hairHue);
+        DrawHueSwatch(490, 154, skinHue, view);
+        DrawHueSwatch(490, 199, shirtHue, view);
+        DrawHueSwatch(490, 244, pantsHue, view);
+        DrawHueSwatch(490, 289, hairHue, view);
         if (MaleHuman())
-            swatch(334, facialHairHue);
+            DrawHueSwatch(490, 334, facialHairHue, view);
     }
     const HairStyleRow& row = HairStyles(race)[static_cast<size_t>(std::clamp(hairRow, 0, 10))];
     FillInputControl(hairField, row.item, Wide(row.name));
@@ -315,11 +392,7 @@ void CCharCreationGump::OnLeftButtonDown(int px, int py)
 
 void CCharCreationGump::OnChildChanged(CGump* child)
 {
-    const auto show = [](CHueControl* control) {
-        control->visible = true;
-        control->Refresh();
-        control->BringToFront(0);
-    };
+    const auto show = ShowHueControl;
     if (child == colourRows[kHairRow]) {
         show(hueControls[race == 0 ? kHumanHair : kElvenHair]);
     } else if (child == colourRows[kFacialHairRow]) {
@@ -342,21 +415,10 @@ void CCharCreationGump::OnChildChanged(CGump* child)
     } else if (child == hueControls[kPants]) {
         pantsHue = hueControls[kPants]->value;
     } else if (child == hairField) {
-        // The list's ids are the rows' items (one row per item in a race's table).
-        const uint32_t item = InputControlValue(hairField);
-        const auto& rows = HairStyles(race);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].item == item && Allowed(rows[i], gender)) {
-                hairRow = static_cast<int32_t>(i);
-                hairItem = rows[i].item;
-            }
+        TakeHairStyle(
+            hairField, race, [this](int row) { return HairAllowed(row); }, hairRow, hairItem);
     } else if (child == facialHairField) {
-        const uint32_t item = InputControlValue(facialHairField);
-        for (size_t i = 0; i < kFacialHairRows.size(); ++i)
-            if (kFacialHairRows[i].item == item) {
-                facialHairRow = static_cast<int32_t>(i);
-                facialHairItem = kFacialHairRows[i].item;
-            }
+        TakeFacialHairStyle(facialHairField, facialHairRow, facialHairItem);
     } else {
         return;
     }
@@ -365,29 +427,10 @@ void CCharCreationGump::OnChildChanged(CGump* child)
 
 void CCharCreationGump::OnChildActivated(CGump* child)
 {
-    CListBoxControlEx* list = nullptr;
-    if (child == hairField) {
-        list = new CListBoxControlEx(hairField->x, hairField->y, 3000, 130, 30, 1, 902, 0);
-        const auto& rows = HairStyles(race);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (Allowed(rows[i], gender))
-                list->AddItem(rows[i].item, rows[i].name);
-    } else if (child == facialHairField && MaleHuman()) {
-        list = new CListBoxControlEx(facialHairField->x + 3, facialHairField->y, 3000, 170, 30, 1, 902, 0);
-        for (size_t i = 0; i < kFacialHairRows.size(); ++i)
-            list->AddItem(kFacialHairRows[i].item, kFacialHairRows[i].name);
-    }
-    if (!list)
-        return;
-    list->linkedInput = child;
-    list->AddToParent(nullptr, 0);
-    list->visible = true;
-    list->Render(-1);
-    SetMouseCapture(list);
-    int hx = 0, hy = 0;
-    GetMouseHotSpot(hx, hy);
-    list->ScreenToLocal(hx, hy);
-    list->HandleCapturedMouseMove(hx, hy);
+    if (child == hairField)
+        OpenHairStyleList(hairField, race, [this](int row) { return HairAllowed(row); });
+    else if (child == facialHairField && MaleHuman())
+        OpenFacialHairStyleList(facialHairField, 3, 170);
 }
 
 CWideString& CCharCreationGump::GetToolTipString(CWideString& out, int, int)

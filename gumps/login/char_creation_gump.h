@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "gump/gump.h"
@@ -33,6 +35,36 @@ struct FacialHairRow {
 // The 11 rows of a race (0 human, 1 elf) and the 8 facial hair rows.
 const std::array<HairStyleRow, 11>& HairStyles(int race);
 const std::array<FacialHairRow, 8>& FacialHairStyles();
+// Whether a gender (0 male, 1 female) may wear the row.
+inline bool HairRowAllowed(const HairStyleRow& row, int gender) { return gender == 0 ? row.male : row.female; }
+
+// ---- Pieces the appearance windows share (character creation and race change) ----
+
+// A colour row (the label on art 3500) that shows its hue grid when pressed.
+CPanelChoiceGump* AddColourRow(CGump* owner, int x, int y, std::string_view label, int tooltip);
+// A framed style field (hair or facial hair) that opens its drop-down list when pressed.
+CFramedInputControl* AddStyleField(CGump* owner, int x, int y, int font, int tooltip);
+// Shows a hidden hue grid over its colour column.
+void ShowHueControl(CHueControl* control);
+// A gump art drawn in a hue (1-based; 0 draws it unhued).
+void DrawHuedGumpArt(int art, int hue, int x, int y, const platform::SurfaceView& view);
+// The swatch of a hue under its colour row: the first colour of the hue's record.
+void DrawHueSwatch(int x, int y, int hue, const platform::SurfaceView& view);
+// Opens a style field's drop-down list under the pointer with the (item, name) entries; the pick
+// comes back through the field's OnChildChanged.
+struct StyleEntry {
+    uint16_t item;
+    const char* name;
+};
+void OpenStyleList(CGump* field, int xOffset, int width, std::span<const StyleEntry> entries);
+// The hair list of a race's rows that `allowed` lets the window offer, and the facial hair list.
+void OpenHairStyleList(CGump* field, int race, const std::function<bool(int row)>& allowed);
+void OpenFacialHairStyleList(CGump* field, int xOffset, int width);
+// The row of the item a style field holds after a pick; the row and item stay when no offered row
+// has it.
+void TakeHairStyle(
+    const CGump* field, int race, const std::function<bool(int row)>& allowed, int32_t& row, uint16_t& item);
+void TakeFacialHairStyle(const CGump* field, int32_t& row, uint16_t& item);
 
 class CCharCreationGump final : public CGump {
 public:
@@ -90,6 +122,7 @@ private:
     void ShowMarkers();
     void ChooseGender(int newGender);
     void ChooseRace(int newRace);
+    bool HairAllowed(int row) const;
     // The hair row made valid for the gender (advancing, wrapping to row 1).
     int ValidHairRow(int row) const;
 };

@@ -395,6 +395,31 @@ void AddLoginArt(IdxMulPair& gumps)
     Canvas markerChosen(8, 8, kWoodDark);
     markerChosen.Fill(1, 1, 7, 7, Rgb(31, 8, 4));
     PutCanvas(gumps, 1210, markerChosen);
+
+    // The hue picker: a framed panel with a dark bed under the 20 x 10 grid of swatches, the shade
+    // track with its two arrow buttons' marks, and the preview's place on the right.
+    Canvas picker(260, 170, kParchment);
+    picker.Outline(0, kWoodDark);
+    picker.Outline(1, kWood);
+    picker.Outline(2, kWood);
+    picker.Outline(4, kBrass);
+    picker.Fill(31, 31, 197, 117, kWoodDark);
+    picker.Fill(40, 148, 184, 152, kWood);
+    for (int i = 0; i < 5; ++i) {
+        picker.Fill(34 - i, 150 - i, 35 - i, 151 + i, kWoodDark); // the left arrow
+        picker.Fill(189 + i, 150 - i, 190 + i, 151 + i, kWoodDark); // the right arrow
+    }
+    picker.Fill(203, 30, 251, 128, kParchmentShade);
+    PutCanvas(gumps, 2310, picker);
+    Canvas shadeThumb(12, 16, kBrass);
+    shadeThumb.Outline(0, kWoodDark);
+    PutCanvas(gumps, 2117, shadeThumb);
+    Canvas shadeThumbLit(12, 16, Rgb(31, 27, 12));
+    shadeThumbLit.Outline(0, kWoodDark);
+    PutCanvas(gumps, 2118, shadeThumbLit);
+    PutCanvas(gumps, 2311, Button(40, 24, kWood, kWoodDark, u"OK", kParchment, 0));
+    PutCanvas(gumps, 2312, Button(40, 24, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 2313, Button(40, 24, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
 }
 
 } // namespace datakit

@@ -396,6 +396,47 @@ namespace {
         return p.Art();
     }
 
+    // A wooden tub (brown, kept under a partial hue) full of grey dye (taking the hue).
+    Bytes DyeTub()
+    {
+        Picture p(24, 22);
+        for (int y = 4; y < 22; ++y)
+            for (int x = 1; x < 23; ++x) {
+                const double dx = (x - 11.5) / 11.0;
+                if (y > 18 && std::abs(dx) > 0.8)
+                    continue;
+                const bool stave = x % 5 == 0;
+                p.Put(x, y, Shade(Rgb(17, 10, 5), (stave ? 0.75 : 1.0) * (0.9 + 0.2 * Noise(x, y, 21))));
+            }
+        for (int y = 1; y < 8; ++y)
+            for (int x = 2; x < 22; ++x) {
+                const double dx = (x - 11.5) / 10.0, dy = (y - 4.0) / 3.2;
+                if (dx * dx + dy * dy <= 1) {
+                    const int level = 20 + static_cast<int>(6 * (1 - dx * dx - dy * dy));
+                    p.Put(x, y, Rgb(level, level, level));
+                }
+            }
+        return p.Art();
+    }
+
+    // A standing mirror: a wooden frame round silver glass.
+    Bytes Mirror()
+    {
+        Picture p(20, 46);
+        for (int y = 0; y < 46; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool frame = x < 2 || x > 17 || y < 2 || (y > 33 && y < 36);
+                const bool foot = y >= 36 && (x < 3 || x > 16 || (y > 42));
+                if (y >= 36 && !foot)
+                    continue;
+                if (frame || foot)
+                    p.Put(x, y, Shade(Rgb(15, 9, 4), 0.9 + 0.2 * Noise(x, y, 22)));
+                else
+                    p.Put(x, y, Shade(Rgb(20, 23, 26), 0.85 + 0.3 * (x + 34 - y) / 50.0));
+            }
+        return p.Art();
+    }
+
     Bytes Fountain(int frame)
     {
         Picture p(44, 44 + 20);
@@ -492,6 +533,8 @@ void AddDemoArt(IdxMulPair& art)
     statics(kCoins + 1, Coins(4));
     statics(kCoins + 2, Coins(9));
     statics(kCrystal, Crystal());
+    statics(kDyeTub, DyeTub());
+    statics(kMirror, Mirror());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
@@ -545,6 +588,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     for (int pile = 0; pile < 3; ++pile)
         stat(static_cast<uint16_t>(kCoins + pile), kStackable, 0, 0, 0, 1, "gold coin%s%");
     stat(kCrystal, kTranslucent, 2, 0, 0, 4, "crystal");
+    stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
+    stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");

@@ -1,5 +1,6 @@
 #include "testkit/fakeshard/demo_world.h"
 
+#include <algorithm>
 #include <string>
 
 #include "testkit/datakit/datakit.h"
@@ -16,6 +17,15 @@ namespace {
     constexpr uint16_t kY = datakit::kDemoStartY;
     // The light of early evening: a little dimmer than full day (0), far from night (30).
     constexpr uint8_t kDemoLightLevel = 6;
+    constexpr uint32_t kDyeTubSerial = 0x40000103;
+    constexpr uint32_t kMirrorSerial = 0x40000104;
+    constexpr int kDyeTubDx = 0, kDyeTubDy = 2;
+
+    uint32_t BigEndian32(const std::vector<uint8_t>& m, size_t at)
+    {
+        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
+    }
+    uint16_t BigEndian16(const std::vector<uint8_t>& m, size_t at) { return uint16_t(m[at] << 8 | m[at + 1]); }
 
     // A world item (0x1A): the amount only when it is not 1, the hue and flags only when not 0.
     Bytes Item(
@@ -87,16 +97,31 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
     return { login, choice };
 }
 
+namespace {
+
+    // The player dressed: the description of his own serial carries his clothes.
+    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue)
+    {
+        std::vector<Worn> clothes = DemoPlayerClothes();
+        for (Worn& item : clothes)
+            if (item.graphic == datakit::demo::kHair)
+                item.hue = hairHue;
+        return Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, skinHue, 1, clothes);
+    }
+
+} // namespace
+
 std::vector<std::vector<uint8_t>> DemoWorldMessages()
 {
     using namespace datakit::demo;
     return {
-        // The player dressed: the description of his own serial carries his clothes.
-        Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, 0x83EA, 1, DemoPlayerClothes()),
+        DemoPlayer(0x83EA, 0),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
         // The crystal can be picked up and put down (flag 0x20: movable).
         Item(0x40000102, kCrystal, 1, -2, 0, 1, 0x20),
+        Item(kDyeTubSerial, kDyeTub, kDyeTubDx, kDyeTubDy),
+        Item(kMirrorSerial, kMirror, -1, -2),
         Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
             { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
                 { 0x40000204, kShoes, 3, 0 } }),
@@ -190,6 +215,25 @@ std::vector<ScriptStep> DemoGameScript()
     play.replies.push_back(Wire(0x6D).U16(0).Fixed());
     play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
     return { gameLogin, play };
+}
+
+std::vector<Message> DemoWorkshopReplies(const std::vector<uint8_t>& message)
+{
+    if (message.size() == 5 && message[0] == 0x06) {
+        const uint32_t serial = BigEndian32(message, 1);
+        if (serial == kDyeTubSerial)
+            return { Wire(0x95).U32(kDyeTubSerial).U16(0).U16(datakit::demo::kDyeTub).Fixed() };
+        if (serial == kMirrorSerial)
+            return { Wire(0xBF, true).U16(0x2A).U8(0).U8(1).Var() }; // a human male
+    } else if (message.size() == 9 && message[0] == 0x95 && BigEndian32(message, 1) == kDyeTubSerial) {
+        const uint16_t hue = BigEndian16(message, 7);
+        return { Item(kDyeTubSerial, datakit::demo::kDyeTub, kDyeTubDx, kDyeTubDy, hue) };
+    } else if (message.size() == 15 && message[0] == 0xBF && BigEndian16(message, 3) == 0x2A) {
+        // Skin hue + 1, hair item, hair hue + 1, ...: the demo keeps its one hair style.
+        const auto hue = [&](size_t at) { return uint16_t(std::max(BigEndian16(message, at), uint16_t(1)) - 1); };
+        return { DemoPlayer(hue(5), hue(9)) };
+    }
+    return {};
 }
 
 Message DemoVitals::Status(uint32_t serial) const

@@ -36,6 +36,11 @@ constexpr uint32_t kDemoBagSerial = 0x40000101;
 constexpr uint32_t kDemoBoxSerial = 0x40000120;
 constexpr uint32_t kDemoBackpackSerial = 0x40000300;
 
+// The dye tub and the mirror of the demo world: using the tub opens the hue picker (0x95) and its
+// answer dyes the tub; using the mirror asks for a new look (0xBF 0x2A) and the answer puts the
+// chosen skin and hair hues on the player. Other messages get nothing.
+std::vector<Message> DemoWorkshopReplies(const std::vector<uint8_t>& message);
+
 // The demo player's hits as the demo shard tells them: the player's status bar opened with the
 // full status after the login, status requests answered, and hits lowered by 5 every second step
 // (back to full below 30), so a bar visibly follows the server.

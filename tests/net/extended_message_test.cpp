@@ -159,7 +159,7 @@ TEST_F(ExtendedMessageTest, SmallSubCommandsAndShortPayloads)
     EXPECT_EQ(player_->m_walkKeys[0], 5u);
     EXPECT_EQ(player_->m_walkKeys[1], 0u);
     // Sub-commands nobody owns yet and unknown ones are taken without effect.
-    for (uint16_t sub : { 0x03, 0x06, 0x14, 0x1B, 0x20, 0x22, 0x27, 0x29, 0x2A, 0x7F })
+    for (uint16_t sub : { 0x03, 0x06, 0x14, 0x1B, 0x20, 0x22, 0x27, 0x29, 0x7F })
         Deliver(sub, [](Wire& w) { w.U32(1); });
     EXPECT_EQ(player_->m_movementMode, 2);
 }

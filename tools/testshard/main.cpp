@@ -100,9 +100,12 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
-        if (vitals)
+        if (vitals) {
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+        }
         if (party)
             for (const fakeshard::Message& reply : party->OnClientMessage(message))
                 shard.SendMessage(reply);
