@@ -32,9 +32,11 @@
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
 #include "net/server_list_messages.h"
+#include "net/shop_messages.h"
+#include "net/skill_messages.h"
 #include "net/small_messages.h"
-#include "net/status_messages.h"
 #include "net/speech_messages.h"
+#include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
@@ -76,6 +78,8 @@ void InstallNetworkWiring()
     RegisterVersionConfigHandlers();
     RegisterMobileAttributeHandlers();
     RegisterStatusHandlers();
+    RegisterSkillHandlers();
+    RegisterShopHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
 }

@@ -60,6 +60,8 @@ std::vector<uint32_t>& HostileSerialList() { return g_hostileSerials; }
 std::vector<uint32_t>& FollowerSerialList() { return g_followerSerials; }
 void SyncHostileList() { TraceHook("SyncHostileList"); }
 void SyncFollowerList() { TraceHook("SyncFollowerList"); }
+void ReportSkillChange(int, int) { TraceHook("ReportSkillChange"); }
+void CastSpell(int) { TraceHook("CastSpell"); }
 
 void AddToTargetLists(CDynamicItem* /*object*/) { }
 void RemoveFromTargetList(CDynamicItem* /*object*/) { }
