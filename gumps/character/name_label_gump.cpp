@@ -190,6 +190,8 @@ void CNameLabelGump::Draw(const GumpRect& clip)
     CGump::Draw(clip);
 }
 
+bool CNameLabelGump::ContainsPoint(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
+
 void CNameLabelGump::Update()
 {
     const CDynamicItem* object = Object();

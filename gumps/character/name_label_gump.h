@@ -21,6 +21,8 @@ public:
     ~CNameLabelGump() override;
 
     void Draw(const GumpRect& clip) override;
+    // The whole label takes the pointer, frame or not.
+    bool ContainsPoint(int px, int py) override;
     // Gone with its object, or when the object left the screen.
     void Update() override;
     void OnLeftButtonDown(int px, int py) override;

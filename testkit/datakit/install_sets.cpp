@@ -328,6 +328,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddControlArt(gumps);
     AddLoginArt(gumps);
     AddStatusBarArt(gumps);
+    AddNameLabelArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.

@@ -263,3 +263,19 @@ TEST_F(StatusGumpTest, ABarShowsTheHitsFractionAndAFullBarForNoMaximum)
 }
 
 } // namespace
+
+namespace {
+TEST_F(StatusGumpTest, ProbeCorner)
+{
+    CMobile* player = Mobile(kPlayer);
+    CStatusGump* window = OpenStatusGump(player, false);
+    window->MoveTo(0, 0, false);
+    BarAt(Mobile(0x2000), 500, 400);
+    const auto [x, y] = At(window, 395, 155);
+    MovePointer(x, y);
+    UpdateMouseHover();
+    Press(x, y);
+    Release(x, y);
+    EXPECT_TRUE(window->IsCompact());
+}
+} // namespace
