@@ -764,7 +764,7 @@ void CStatusGump::OnMouseMove(int, int)
     InvalidateWorldObject(mobile);
 }
 
-CWideString& CStatusGump::GetToolTipString(CWideString& out, int px, int py)
+int CStatusGump::ToolTipClilocAt(int px, int py) const
 {
     int number = tooltipCliloc;
     if (!IsCompact()) {
@@ -792,6 +792,12 @@ CWideString& CStatusGump::GetToolTipString(CWideString& out, int px, int py)
                     number = 1061158 + i;
         }
     }
+    return number;
+}
+
+CWideString& CStatusGump::GetToolTipString(CWideString& out, int px, int py)
+{
+    const int number = ToolTipClilocAt(px, py);
     out.Assign(u"");
     if (number != -123 && number != -1)
         out.Assign(GetGumpArtTooltipText(number).c_str());

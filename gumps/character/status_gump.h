@@ -61,6 +61,8 @@ public:
     void OnMouseTick() override;
     void OnEnterKey() override;
     CWideString& GetToolTipString(CWideString& out, int px, int py) override;
+    // The expanded window's cliloc for the value under a local point, else the bar's own.
+    int ToolTipClilocAt(int px, int py) const;
     void OnCommand(int command) override;
     bool IsStatusGump() const override { return true; }
 
