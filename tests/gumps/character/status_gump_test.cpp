@@ -20,10 +20,12 @@
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
+#include "render/view_state.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/imagekit/golden.h"
 #include "world/party.h"
@@ -369,6 +371,22 @@ TEST_F(StatusGumpTest, TheExpandedWindowsTooltipsFollowTheValueUnderThePointer)
         EXPECT_EQ(window->ToolTipClilocAt(c.x, c.y), c.cliloc) << c.x << "," << c.y;
     window->ShrinkToBar();
     EXPECT_EQ(window->ToolTipClilocAt(60, 70), 1000);
+}
+
+TEST_F(StatusGumpTest, HoveringABarHighlightsItsMobileInTheWorld)
+{
+    auto* view = new CMapGump();
+    view->AddToParent(nullptr);
+    SetWorldViewGump(view);
+    CMobile* wolf = Mobile(0x2000);
+    CStatusGump* bar = BarAt(wolf, 100, 100);
+    const auto [x, y] = At(bar, 20, 20);
+    MovePointer(x, y);
+    UpdateMouseHover();
+    EXPECT_EQ(view->HighlightedMobile(), wolf);
+    EXPECT_EQ(HighlightedObject(), wolf);
+    HighlightedObject() = nullptr;
+    SetWorldViewGump(nullptr);
 }
 
 } // namespace
