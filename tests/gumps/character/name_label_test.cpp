@@ -244,18 +244,20 @@ TEST_F(NameLabelTest, ALabelActsForItsObject)
     // Dragging the item's label picks the item up.
     Tick(600);
     sent_.clear();
-    std::tie(ix, iy) = On(FindAllNamesLabel(item->GetSerial()));
+    const uint32_t itemSerial = item->GetSerial(); // the pick-up takes the item out of the world
+    std::tie(ix, iy) = On(FindAllNamesLabel(itemSerial));
     Press(ix, iy);
     platform::SetPointerPosition(ix + 6, iy);
     SetPointerPosition(ix + 6, iy);
     Tick(10);
     ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x07 }));
-    EXPECT_EQ(SerialAt(sent_[0], 1), item->GetSerial());
+    EXPECT_EQ(SerialAt(sent_[0], 1), itemSerial);
 }
 
 TEST_F(NameLabelTest, AnItemDroppedOnALabelGoesOntoItsObject)
 {
     CDynamicItem* held = MovableItem(33, 31);
+    const uint32_t heldSerial = held->GetSerial(); // the pick-up takes it out of the world
     CMobile* mobile = scene_.AddMobile(400, 34, 32, 0, 4);
     HoldKeys(kCtrlShift);
     CGump* label = FindAllNamesLabel(mobile->GetSerial());
@@ -270,7 +272,7 @@ TEST_F(NameLabelTest, AnItemDroppedOnALabelGoesOntoItsObject)
     Release(x, y);
     ASSERT_FALSE(Ids().empty());
     EXPECT_EQ(sent_.back()[0], 0x08);
-    EXPECT_EQ(SerialAt(sent_.back(), 1), held->GetSerial());
+    EXPECT_EQ(SerialAt(sent_.back(), 1), heldSerial);
     EXPECT_EQ(SerialAt(sent_.back(), 10), mobile->GetSerial());
 }
 
