@@ -36,6 +36,8 @@
 #include "net/packet_manager.h"
 #include "net/paperdoll_messages.h"
 #include "net/server_list_messages.h"
+#include "net/shop_messages.h"
+#include "net/skill_messages.h"
 #include "net/small_messages.h"
 #include "net/speech_messages.h"
 #include "net/status_messages.h"
@@ -81,6 +83,8 @@ void InstallNetworkWiring()
     RegisterVersionConfigHandlers();
     RegisterMobileAttributeHandlers();
     RegisterStatusHandlers();
+    RegisterSkillHandlers();
+    RegisterShopHandlers();
     RegisterSpeechHandlers();
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();

@@ -14,6 +14,9 @@ constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
+constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
+constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
+constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
@@ -52,7 +55,6 @@ constexpr WaitingHook kRows[] = {
 
     // ---- Message ids without a handler ----
     { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
-    { "messages 0x3A 0x3B 0x74 0x9E", "message handlers: skills and shops", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -148,6 +150,14 @@ constexpr WaitingHook kRows[] = {
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
+    { "RequestPopupMenu", "character windows: context popup menu", kPopupMenu },
+    { "ShowSkillGump", "character windows: skills", kSkillWindow },
+    { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
+    { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
+    { "RefreshSkillGump", "character windows: skills", kSkillWindow },
+    { "ClearShopChoices", "character windows: shops", kShopWindow },
+    { "SetShopGold", "character windows: shops", kShopWindow },
+    { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
     { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
@@ -166,6 +176,7 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
+    { "CastSpell", "spells", kWorld },
     { "GetRecordingSequence", "effects", kWorld },
     { "SetRecordingSequence", "effects", kWorld },
 

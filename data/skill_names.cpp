@@ -18,7 +18,23 @@ bool NameGreater(const char* a, const char* b)
     return std::strcmp(a, b) > 0; // strcmp compares as unsigned bytes
 }
 
+void SortSkillNames(SkillNameTable& table)
+{
+    for (int i = 0; i < table.count; ++i)
+        table.order[i] = static_cast<uint8_t>(i);
+    // A bubble sort keeps equal names in slot order.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 0; i + 1 < table.count; ++i) {
+            if (NameGreater(table.names[table.order[i]], table.names[table.order[i + 1]])) {
+                std::swap(table.order[i], table.order[i + 1]);
+                swapped = true;
+            }
+        }
+    }
 }
+
+} // namespace
 
 void LoadSkillNames()
 {
@@ -43,18 +59,22 @@ void LoadSkillNames()
         ++table.count;
     }
 
-    for (int i = 0; i < table.count; ++i)
-        table.order[i] = static_cast<uint8_t>(i);
-    // A bubble sort keeps equal names in slot order.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < table.count; ++i) {
-            if (NameGreater(table.names[table.order[i]], table.names[table.order[i + 1]])) {
-                std::swap(table.order[i], table.order[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    SortSkillNames(table);
 }
 
 const SkillNameTable& GetSkillNames() { return Table(); }
+
+bool SetSkillName(int index, uint8_t flag, std::string_view name)
+{
+    if (index < 0 || index >= kMaxSkills)
+        return false;
+    SkillNameTable& table = Table();
+    table.usable[index] = flag;
+    name = name.substr(0, std::min(name.find('\0'), name.size()));
+    const size_t n = std::min<size_t>(name.size(), 79);
+    std::memcpy(table.names[index], name.data(), n);
+    table.names[index][n] = '\0';
+    table.count = std::max(table.count, index + 1);
+    SortSkillNames(table);
+    return true;
+}

@@ -2,6 +2,7 @@
 // The 8-bit skill names from skills.idx/skills.mul, with their alphabetical order.
 
 #include <cstdint>
+#include <string_view>
 
 constexpr int kMaxSkills = 55;
 
@@ -16,3 +17,6 @@ struct SkillNameTable {
 // skill names may have changed.
 void LoadSkillNames();
 const SkillNameTable& GetSkillNames();
+// The server's name and flag for a slot (cut to 79 characters at its first NUL); the count grows to
+// cover the slot and the order is sorted again. False for a slot outside the table.
+bool SetSkillName(int index, uint8_t flag, std::string_view name);

@@ -20,6 +20,7 @@
 #include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/stack_gump.h"
@@ -235,7 +236,8 @@ void CloseExpiredOverheadGumps() { CloseExpiredBarks(GetFrameMilliseconds()); }
 void RelayoutOverheadGumps()
 {
     RelayoutBarks();
-    // FIXME: the damage numbers and name labels are re-placed here once they are gumps.
+    UpdateAllNamesLabels();
+    // FIXME: the damage numbers are re-placed here once they are gumps.
 }
 
 void UpdateGumps()
@@ -244,8 +246,9 @@ void UpdateGumps()
     CloseExpiredOverheadGumps();
     // FIXME: the radar's per-frame step waits for the radar.
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
-    // FIXME: damage numbers rise here (back to front), the item-properties gump takes its step and
-    // the all-names labels follow Ctrl+Shift, once those gumps exist.
+    // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
+    // once those gumps exist.
+    UpdateAllNamesFromKeys();
 }
 
 // ---- Finding gumps ---------------------------------------------------------------------------------------------

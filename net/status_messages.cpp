@@ -10,6 +10,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/shop_window_stand_in.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -155,11 +156,16 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
             return;
         auto* bar = static_cast<CStatusGump*>(gump);
         bar->record = r;
-        // FIXME: renaming (the name field on the bar) waits for the rename control.
-        (void)renamable;
+        bar->renamable = renamable != 0;
+        if (bar->renamable)
+            bar->StartRename();
         bar->Redraw();
     });
-    // FIXME: the shop windows take the player's gold once the shops are built.
+    if (isPlayer)
+        ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
+            if (gump->IsShopGump())
+                SetShopGold(gump, r.gold);
+        });
 }
 
 void RegisterStatusHandlers() { RegisterMessageHandler(0x11, HandleMobileStatusMessage); }

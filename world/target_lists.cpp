@@ -518,6 +518,7 @@ void ProcessAutoCastTarget()
 
 void ReportSkillChange(int skill, int newValue, int oldValue)
 {
+    TraceHook("ReportSkillChange");
     if (skill < 0 || skill >= kMaxSkills)
         return;
     const int32_t change = newValue - oldValue;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/narrow_string.h"
@@ -196,6 +197,9 @@ public:
     uint8_t m_layer = 0;
     int32_t m_lightChange = 0;
     std::map<uint16_t, uint8_t> m_statusFlags;
+    // A vendor's goods: the price and name from the buy list (0 and empty when none was given).
+    uint32_t m_shopPrice = 0;
+    std::string m_shopName;
 
 private:
     friend class CSerialIndex;

@@ -48,5 +48,7 @@ namespace {
 CEffectSequence* g_recording = nullptr;
 } // namespace
 
+void CastSpell(int) { TraceHook("CastSpell"); }
+
 CEffectSequence* GetRecordingSequence() { return g_recording; }
 void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

@@ -20,6 +20,9 @@ bool ExistsForTest();
 // Deletes every preview item of the world model's preview list.
 void RemoveMultiPreviewItems();
 
+// Casts a spell by its number; nothing is cast yet.
+void CastSpell(int spell);
+
 // ---- Effect sequences (least form) ----
 // While a sequence records, animations become steps of it instead of playing. Mobiles are held
 // by serial, never by pointer.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/character_names.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/utilities.h"
@@ -14,8 +15,12 @@
 #include "gump/control_drawing.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
+#include "gump/gump_services_stand_in.h"
+#include "gump/input_control.h"
+#include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"
@@ -27,8 +32,11 @@
 #include "render/equipment_order.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
+#include "render/view_state.h"
+#include "render/world_object.h"
 #include "world/party.h"
 #include "world/world_objects.h"
+#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -50,6 +58,11 @@ constexpr int kTextHue = 902;
 constexpr int kAbsentHue = 972;
 constexpr int kLockArts[3] = { 2435, 2437, 2092 };
 constexpr int kDragThreshold = 4;
+constexpr int kBuffButtonArt = 30008;
+// The party spell buttons' spells, by command id.
+constexpr int kPartySpells[2] = { 29, 11 };
+constexpr int kPartyButtonArts[2] = { 2360, 2361 };
+constexpr int kPartyButtonPressedArt = 2362;
 constexpr uint8_t kFlagsUnknown = 255;
 enum Side { kLeft = 0, kRight = 1, kAbove = 2, kBelow = 3 };
 
@@ -226,6 +239,9 @@ CStatusGump::CStatusGump(CMobile* mobile, uint32_t serial, bool startCompact)
             button->AddToParent(this);
             lockButtons[i] = button;
         }
+        auto* buffs = new CButtonGump(40, 49, CButtonGump::kPush, 0, GumpAction(&CStatusGump::OnBuffButton),
+            kBuffButtonArt, kBuffButtonArt, false);
+        buffs->AddToParent(this);
     }
     Redraw();
 }
@@ -320,6 +336,10 @@ void CStatusGump::Redraw(int, int, int, int)
         if (BuildStatusRequestMessage(request, 4, ownerSerial))
             SendGameMessage(request);
     }
+    if (castPending && mobile && GetTargetModeState().active) {
+        castPending = false;
+        AnswerServerTarget(mobile);
+    }
     const bool party = IsPartyMember(ownerSerial);
     if (party)
         compactArt = 0;
@@ -337,12 +357,41 @@ void CStatusGump::Redraw(int, int, int, int)
         std::fill(compact->pixels.begin(), compact->pixels.end(), 0);
         DrawArtInto(*compact, compactArt, 0, 0, IsPlayerBar() ? 0 : BarArtHue(mobile));
     }
-    if (record.name[0] == 0)
+    if (record.name[0] == 0 && !renameControl)
         return;
     DrawBars();
+    UpdatePartyButtons(mobile);
     DrawExpanded(*expanded);
     DrawCompactName(*compact);
 }
+
+void CStatusGump::UpdatePartyButtons(const CMobile* mobile)
+{
+    const bool wanted = mobile && IsPartyMember(ownerSerial);
+    for (int i = 0; i < 2; ++i) {
+        if (wanted && !partyButtons[i]) {
+            auto* button = new CButtonGump(16, 20 + 13 * i, CButtonGump::kRepeat, 0,
+                GumpAction(&CGump::DispatchButtonCommand), kPartyButtonArts[i], kPartyButtonPressedArt, true);
+            button->SetCommand(i);
+            button->AddToParent(this);
+            partyButtons[i] = button;
+        } else if (!wanted && partyButtons[i]) {
+            if (IsValidGump(partyButtons[i]))
+                delete partyButtons[i];
+            partyButtons[i] = nullptr;
+        }
+    }
+}
+
+void CStatusGump::OnCommand(int command)
+{
+    if (command < 0 || command > 1 || !partyButtons[0] || !partyButtons[1] || !IsPartyMember(ownerSerial))
+        return;
+    CastSpell(kPartySpells[command]);
+    castPending = true;
+}
+
+void CStatusGump::OnBuffButton() { ShowBuffIconsGump(); }
 
 void CStatusGump::DrawExpanded(GumpImage& frame)
 {
@@ -383,6 +432,9 @@ void CStatusGump::DrawExpanded(GumpImage& frame)
 
 void CStatusGump::DrawCompactName(GumpImage& frame)
 {
+    // The name field stands where the name would be drawn.
+    if (renameControl)
+        return;
     const CMobile* mobile = Mobile();
     if (IsPartyMember(ownerSerial)) {
         const int y = Baseline(1, "Aq") + 4;
@@ -481,6 +533,9 @@ void CStatusGump::OnLeftButtonDown(int px, int py)
     heldLeft = 1;
     pressX = px;
     pressY = py;
+    if (GetTargetModeState().active)
+        if (CMobile* mobile = Mobile())
+            SelectTargetObject(mobile);
     if (groupHead)
         for (CStatusGump* bar = groupHead; bar; bar = bar->nextInGroup)
             bar->BringToFront();
@@ -694,7 +749,89 @@ void CStatusGump::OnMouseTick()
     }
 }
 
-void CStatusGump::OnMouseMove(int, int) { SetCursorKind(GetTargetModeState().active ? 19 : 0); }
+void CStatusGump::OnMouseMove(int, int)
+{
+    SetCursorKind(GetTargetModeState().active ? 19 : 0);
+    // The bar's mobile is drawn highlighted in the world, as if the pointer were over it.
+    CMobile* mobile = Mobile();
+    CMapGump* view = GetWorldViewGump();
+    if (!mobile || !view || view->HighlightedMobile() == mobile)
+        return;
+    if (CWorldObject* old = view->HighlightedMobile())
+        InvalidateWorldObject(old);
+    view->highlightedMobile = mobile;
+    HighlightedObject() = mobile;
+    InvalidateWorldObject(mobile);
+}
+
+int CStatusGump::ToolTipClilocAt(int px, int py) const
+{
+    int number = tooltipCliloc;
+    if (!IsCompact()) {
+        int column = -1, row = -1;
+        if (px > 55 && px < 122)
+            column = 0;
+        else if (px > 122 && px < 186)
+            column = 1;
+        else if (px > 186 && px <= 256)
+            column = 2;
+        else if (px > 257 && px <= 330)
+            column = 3;
+        if (py >= 69 && py < 96)
+            row = 0;
+        else if (py > 96 && py <= 123)
+            row = 1;
+        else if (py >= 125 && py <= 151)
+            row = 2;
+        if (column >= 0 && row >= 0) {
+            number = 1061146 + column * 3 + row;
+        } else if (px > 331 && px <= 382) {
+            const int rows[5][2] = { { 69, 89 }, { 91, 104 }, { 106, 118 }, { 120, 132 }, { 134, 151 } };
+            for (int i = 0; i < 5; ++i)
+                if (py >= rows[i][0] && py <= rows[i][1])
+                    number = 1061158 + i;
+        }
+    }
+    return number;
+}
+
+CWideString& CStatusGump::GetToolTipString(CWideString& out, int px, int py)
+{
+    const int number = ToolTipClilocAt(px, py);
+    out.Assign(u"");
+    if (number != -123 && number != -1)
+        out.Assign(GetGumpArtTooltipText(number).c_str());
+    return out;
+}
+
+void CStatusGump::StartRename()
+{
+    if (renameControl && IsValidGump(renameControl))
+        return;
+    CInputControl* field = CInputControl::CInputControlSized(
+        13, 12, std::max(1, CompactWidth() - 32), 16, 0, 29, 1, kTextHue, true, false, false);
+    field->nameCharactersOnly = true;
+    field->SetText(std::string_view(record.name, strnlen(record.name, 29)));
+    field->Render();
+    field->AddToParent(this);
+    renameControl = field;
+    Redraw();
+}
+
+void CStatusGump::OnEnterKey()
+{
+    if (!renameControl || !IsValidGump(renameControl))
+        return;
+    const std::string& name = renameControl->GetText();
+    if (IsCharacterNameRejected(name)) {
+        ShowMessageBox("Unacceptable name.");
+    } else {
+        std::array<uint8_t, 35> message {};
+        if (BuildRenameMessage(message, ownerSerial, name))
+            SendGameMessage(message);
+    }
+    ReleaseKeyboardFocus();
+}
 
 void CStatusGump::OnRightButtonUp(int, int)
 {
@@ -786,11 +923,21 @@ void CTargetStatusGump::SetTarget(uint32_t newSerial)
     ownerSerial = newSerial;
     hits = hitsMax = 0;
     std::memset(name, 0, sizeof name);
-    // FIXME: an item's name (from its property list, else its own) waits for the item properties.
+    SetItemName();
     std::array<uint8_t, 10> request {};
     if (BuildStatusRequestMessage(request, 4, newSerial))
         SendGameMessage(request);
     Redraw();
+}
+
+void CTargetStatusGump::SetItemName()
+{
+    const CDynamicItem* object = FindObjectBySerial(serial);
+    if (!object || object->IsMobile())
+        return;
+    // FIXME: an item's property list names it first, once the item properties keep their texts.
+    const CNarrowString text = object->GetNameWithArticle();
+    std::snprintf(name, sizeof name, "%s", text.GetBuffer() ? text.GetBuffer() : "");
 }
 
 void CTargetStatusGump::Redraw()
@@ -817,6 +964,9 @@ void CTargetStatusGump::OnLeftButtonDown(int px, int py)
     heldLeft = 1;
     pressX = px;
     pressY = py;
+    if (GetTargetModeState().active)
+        if (CDynamicItem* object = FindObjectBySerial(serial))
+            SelectTargetObject(object);
     BringToFront();
     CountPress(clickState, firstPressTime);
     SetMouseCapture(this);
@@ -838,6 +988,11 @@ void CTargetStatusGump::OnLeftButtonUp(int, int)
     g_targetStatusX = x;
     g_targetStatusY = y;
     ReleaseMouseCaptureOf(this);
+    if (clickState == 2) {
+        clickState = 0;
+        if (CDynamicItem* object = FindObjectBySerial(serial))
+            ActivateWorldObject(object);
+    }
 }
 
 void CTargetStatusGump::OnRightButtonUp(int, int)

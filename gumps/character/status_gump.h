@@ -59,6 +59,11 @@ public:
     void OnMouseMove(int px, int py) override;
     void HandleCapturedMouseMove(int px, int py) override;
     void OnMouseTick() override;
+    void OnEnterKey() override;
+    CWideString& GetToolTipString(CWideString& out, int px, int py) override;
+    // The expanded window's cliloc for the value under a local point, else the bar's own.
+    int ToolTipClilocAt(int px, int py) const;
+    void OnCommand(int command) override;
     bool IsStatusGump() const override { return true; }
 
     // Draws both forms again from the record; the arguments are kept for the callers' sake.
@@ -77,6 +82,9 @@ public:
     void OnIntelligenceLock() { CycleStatLock(2); }
     // The expanded window's minimise corner: back to the compact bar.
     void ShrinkToBar();
+    void OnBuffButton();
+    // A name field over the compact bar holding the current name; Enter sends the new one.
+    void StartRename();
 
     CMobile* Mobile() const;
     bool IsPlayerBar() const;
@@ -101,6 +109,12 @@ public:
     CStatusGump* neighbours[4] = {}; // left, right, above, below
     // 1 right of, 2 left of, 4 below, 8 above the snap target.
     int32_t snapSide = 0;
+    CGump* partyButtons[2] = {};
+    class CInputControl* renameControl = nullptr;
+    // The status message said the mobile may be given a new name.
+    bool renamable = false;
+    // A party spell button waits for the target cursor to answer with this member.
+    bool castPending = false;
 
 private:
     void TakeSlot();
@@ -110,6 +124,7 @@ private:
     void JoinGroup(CStatusGump* target, int side);
     void DoubleClickAction();
     void MoveGroupBy(int dx, int dy);
+    void UpdatePartyButtons(const CMobile* mobile);
 };
 
 // The first open bar whose owner serial is the serial, or null.
@@ -129,6 +144,8 @@ public:
     bool IsTargetStatusGump() const override { return true; }
     void Redraw();
     void SetTarget(uint32_t newSerial);
+    // An item's name: its property list's first line when it has one, else its own name.
+    void SetItemName();
 
     uint32_t serial = 0;
     uint16_t hits = 0, hitsMax = 0;

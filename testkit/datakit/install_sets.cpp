@@ -334,6 +334,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddContainerArt(gumps);
     AddPaperdollArt(gumps);
     AddGameAreaEdgeArt(gumps);
+    AddNameLabelArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.

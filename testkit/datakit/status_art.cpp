@@ -48,4 +48,20 @@ void AddStatusBarArt(IdxMulPair& gumps)
     window.AddTo(gumps, 10860);
 }
 
+void AddNameLabelArt(IdxMulPair& gumps)
+{
+    // Corners, edges and centre of the nine-part frame: a dark rim round a grey face, so a hue shows.
+    const uint16_t rim = Rgb(5, 5, 5), face = Rgb(14, 14, 14);
+    for (int part = 0; part < 9; ++part) {
+        const bool centre = part == 4;
+        Picture piece(kNameLabelPiece, kNameLabelPiece, centre ? face : rim);
+        if (!centre)
+            piece.Fill(1, 1, kNameLabelPiece - 1, kNameLabelPiece - 1, face);
+        Put(gumps, 9400 + part, piece);
+    }
+    Picture buffs(8, 8, Rgb(8, 20, 26));
+    buffs.Frame(Rgb(2, 6, 10));
+    Put(gumps, 30008, buffs);
+}
+
 } // namespace datakit

@@ -17,4 +17,9 @@ inline constexpr int kBarFillHeight = 11;
 
 void AddStatusBarArt(IdxMulPair& gumps);
 
+// The name label's nine-part frame (9400-9408, pieces of kNameLabelPiece square) and the status
+// window's buff button (30008, 8 x 8).
+inline constexpr int kNameLabelPiece = 4;
+void AddNameLabelArt(IdxMulPair& gumps);
+
 } // namespace datakit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
@@ -385,6 +386,13 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
     std::vector<Message> out;
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
         out.push_back(Status(U32At(message, 6)));
+    } else if (message.size() >= 10 && message[0] == 0x34 && message[5] == 5) {
+        // The player's skills, with caps: (number, value, base, lock, cap).
+        Wire skills(0x3A, true);
+        skills.U8(2);
+        for (const auto& [number, value, lock] : { std::tuple { 1, 505, 0 }, { 26, 720, 1 }, { 41, 333, 2 } })
+            skills.U16(uint16_t(number)).U16(uint16_t(value)).U16(uint16_t(value)).U8(uint8_t(lock)).U16(1000);
+        out.push_back(skills.U16(0).Var());
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());

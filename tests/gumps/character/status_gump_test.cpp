@@ -1,6 +1,7 @@
 // Status bars through the real mouse dispatch: the status slots and their reuse, snapping into
 // groups and leaving them, closing a group, the stat locks, and the picture of a bar.
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -8,16 +9,26 @@
 #include <gtest/gtest.h>
 
 #include "../../gump/control_fixture.h"
+#include "app/client_wiring.h"
+#include "app/hook_trace.h"
 #include "app/session.h"
+#include "app/session_commands.h"
 #include "comms/system_messages.h"
 #include "gump/gump_manager.h"
+#include "gump/input_control.h"
+#include "gump/message_box.h"
+#include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
+#include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
+#include "render/view_state.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/imagekit/golden.h"
+#include "world/party.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -248,6 +259,122 @@ TEST_F(StatusGumpTest, ABarShowsTheHitsFractionAndAFullBarForNoMaximum)
     bar->record.hitsMax = 60;
     bar->Redraw();
     EXPECT_EQ(filled(), 109);
+}
+
+// The expanded window's corner takes the first press after the window opens.
+TEST_F(StatusGumpTest, TheFirstClickOnTheMinimiseCornerShrinksTheWindow)
+{
+    CStatusGump* window = OpenStatusGump(Mobile(kPlayer), false);
+    window->MoveTo(0, 0, false);
+    BarAt(Mobile(0x2000), 500, 400); // another window in front
+    const auto [x, y] = At(window, 395, 155);
+    MovePointer(x, y);
+    UpdateMouseHover();
+    Click(x, y);
+    EXPECT_TRUE(window->IsCompact());
+}
+
+TEST_F(StatusGumpTest, APressWithTheTargetCursorTargetsTheBarsMobile)
+{
+    InstallClientWiring();
+    CStatusGump* bar = BarAt(Mobile(0x2000), 100, 100);
+    const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
+    ASSERT_TRUE(GetTargetModeState().active);
+    sent_.clear();
+    const auto [x, y] = At(bar, 20, 20);
+    Press(x, y);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0][0], 0x6C);
+    EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
+    Release(x, y);
+}
+
+TEST_F(StatusGumpTest, EnterOnTheNameFieldSendsTheNewNameUnlessItIsRejected)
+{
+    CStatusGump* bar = BarAt(Mobile(0x2000), 100, 100);
+    bar->StartRename();
+    auto* field = static_cast<CInputControl*>(bar->renameControl);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), "Wolf 2000");
+    field->SetText("Fang");
+    sent_.clear();
+    bar->OnEnterKey();
+    ASSERT_EQ(sent_.size(), 1u);
+    Bytes expected { 0x75, 0, 0, 0x20, 0, 'F', 'a', 'n', 'g' };
+    expected.resize(35, 0);
+    EXPECT_EQ(sent_[0], expected);
+
+    TakeShownMessageBoxes();
+    field->SetText("");
+    sent_.clear();
+    bar->OnEnterKey();
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Unacceptable name." }));
+    while (ModalGump())
+        delete ModalGump();
+}
+
+TEST_F(StatusGumpTest, APartySpellButtonCastsAndTheNextRedrawTargetsTheMember)
+{
+    InstallClientWiring();
+    CMobile* member = Mobile(0x2000);
+    GetPartyMembers().members[1].serial = 0x2000;
+    CStatusGump* bar = BarAt(member, 100, 100);
+    bar->Redraw();
+    ASSERT_NE(bar->partyButtons[0], nullptr);
+    SetHookTracing(true);
+    TakeHookTrace();
+    ClickAt(bar->partyButtons[1], 2, 2);
+    const std::vector<std::string> trace = TakeHookTrace();
+    SetHookTracing(false);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "CastSpell"), 1);
+    EXPECT_TRUE(bar->castPending);
+
+    const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
+    sent_.clear();
+    bar->Redraw();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0][0], 0x6C);
+    EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
+    EXPECT_FALSE(bar->castPending);
+    EXPECT_FALSE(GetTargetModeState().active);
+    GetPartyMembers() = {};
+}
+
+TEST_F(StatusGumpTest, TheExpandedWindowsTooltipsFollowTheValueUnderThePointer)
+{
+    CStatusGump* window = OpenStatusGump(Mobile(kPlayer), false);
+    window->tooltipCliloc = 1000;
+    const struct {
+        int x, y, cliloc;
+    } cases[] = {
+        { 60, 70, 1061146 }, { 60, 100, 1061147 }, { 60, 140, 1061148 }, // first column, row by row
+        { 130, 70, 1061149 }, { 200, 100, 1061153 }, { 300, 151, 1061157 }, { 340, 69, 1061158 }, { 340, 100, 1061159 },
+        { 340, 110, 1061160 }, { 340, 125, 1061161 }, { 340, 140, 1061162 }, { 122, 70, 1000 }, { 60, 96, 1000 },
+        { 340, 90, 1000 }, { 20, 20, 1000 }, // between regions: its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window->ToolTipClilocAt(c.x, c.y), c.cliloc) << c.x << "," << c.y;
+    window->ShrinkToBar();
+    EXPECT_EQ(window->ToolTipClilocAt(60, 70), 1000);
+}
+
+TEST_F(StatusGumpTest, HoveringABarHighlightsItsMobileInTheWorld)
+{
+    auto* view = new CMapGump();
+    view->AddToParent(nullptr);
+    SetWorldViewGump(view);
+    CMobile* wolf = Mobile(0x2000);
+    CStatusGump* bar = BarAt(wolf, 100, 100);
+    const auto [x, y] = At(bar, 20, 20);
+    MovePointer(x, y);
+    UpdateMouseHover();
+    EXPECT_EQ(view->HighlightedMobile(), wolf);
+    EXPECT_EQ(HighlightedObject(), wolf);
+    HighlightedObject() = nullptr;
+    SetWorldViewGump(nullptr);
 }
 
 } // namespace
