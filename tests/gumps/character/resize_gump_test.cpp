@@ -27,7 +27,7 @@ public:
     int calls = 0;
 };
 
-class ResizeGumpTest : public GumpFixture {
+class ResizeGumpTest : public gump_test::GumpFixture {
 protected:
     // Presses at a point of the window (its local place), so the outline starts there.
     void PressAt(int lx, int ly)
@@ -47,7 +47,7 @@ protected:
     }
     void SetUp() override
     {
-        GumpFixture::SetUp();
+        gump_test::GumpFixture::SetUp();
         window_ = new RecordingWindow();
         window_->AddToParent(nullptr);
     }
