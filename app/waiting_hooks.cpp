@@ -22,7 +22,7 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPartyMessages = "net/party_stand_in.h";
+constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
@@ -125,7 +125,6 @@ constexpr WaitingHook kRows[] = {
     { "RecolourReticle", "gump framework: target reticle", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
-    { "HandlePartyCommand", "party", kExtended },
     { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
@@ -159,12 +158,8 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "SendPartyAddMember", "party messages", kPartyMessages },
-    { "SendPartyRemoveMember", "party messages", kPartyMessages },
-    { "SendPartyPrivateMessage", "party messages", kPartyMessages },
-    { "SendPartyPublicMessage", "party messages", kPartyMessages },
-    { "SendPartyAccept", "party messages", kPartyMessages },
-    { "SendPartyDecline", "party messages", kPartyMessages },
+    { "RefreshPartyGump", "social windows: party window", kPartyGump },
+    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
     { "GetRememberedTargetSerial", "target lists", kWorldMessages },
     { "CloseTargetGumpOfKind", "target lists", kWorldMessages },
@@ -185,6 +180,7 @@ constexpr WaitingHook kRows[] = {
     { "FollowerSerialList", "target lists", kWorld },
     { "SyncHostileList", "target lists", kWorld },
     { "SyncFollowerList", "target lists", kWorld },
+    { "SyncPartyList", "target lists", kWorld },
     { "GetRecordingSequence", "effects", kWorld },
     { "SetRecordingSequence", "effects", kWorld },
 

@@ -18,7 +18,7 @@
 #include "gumps/social/speech_line_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
-#include "net/party_stand_in.h"
+#include "net/party_messages.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
 #include "render/ascii_fonts.h"

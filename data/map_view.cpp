@@ -13,6 +13,7 @@
 #include "render/picking.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
+#include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -175,7 +176,7 @@ void MoveViewCenter(int dx, int dy, int z)
     g_view.centerZ = z;
     if (IsPlayerInWorld()) {
         RebuildView();
-        // FIXME: the out-of-range colouring is refreshed here once the update range exists.
+        RefreshRangeColouring(g_view.centerX, g_view.centerY);
     }
 }
 

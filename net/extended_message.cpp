@@ -9,6 +9,7 @@
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "net/party_messages.h"
 #include "net/small_messages.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The party table: ten member slots (entry 0 the leader), the pending invitation, the loot and
-// leader flags; and the player's own paperdoll request.
+// leader flags. The party messages (net/party_messages.h) fill it.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +26,3 @@ public:
 };
 
 CPartyMembers& GetPartyMembers();
-
-// The use request for the player's own serial with bit 0x80000000: the server opens the paperdoll.
-void OpenOwnPaperdoll();

@@ -149,13 +149,31 @@ void UpdateRangeInfo()
     ShowSystemMessage(0, 3, text);
 }
 
+void RefreshRangeColouring(int x, int y)
+{
+    const CPlayerMobile* player = GetPlayer();
+    if (!g_range.colouring || !player)
+        return;
+    const int range = player->GetUpdateRange();
+    if (g_range.recolourAll || g_range.refreshX == -1)
+        InvalidateObjectsChangingRange(x, y, range, x, y, range, true);
+    else
+        InvalidateObjectsChangingRange(g_range.refreshX, g_range.refreshY, range, x, y, range, false);
+    g_range.recolourAll = false;
+    g_range.refreshX = x;
+    g_range.refreshY = y;
+}
+
 void SetRangeColorEnabled(bool on)
 {
     if (g_range.colouring == on)
         return;
     g_range.colouring = on;
-    if (const CPlayerMobile* player = GetPlayer())
+    if (const CPlayerMobile* player = GetPlayer()) {
         RedrawChangedObjects(player->GetUpdateRange(), player->GetUpdateRange(), true);
+        g_range.refreshX = player->m_x;
+        g_range.refreshY = player->m_y;
+    }
 }
 
 bool IsRangeColorEnabled() { return g_range.colouring; }

@@ -16,6 +16,11 @@ struct UpdateRangeState {
     unsigned lastSendTime = 0;
     bool automatic = true;
     bool colouring = false;
+    // The view centre's moves redraw what changed colour since the cell of the last refresh;
+    // after a reset the first move redraws everything out of range.
+    bool recolourAll = true;
+    int refreshX = -1;
+    int refreshY = -1;
 };
 UpdateRangeState& GetUpdateRangeState();
 
@@ -37,6 +42,10 @@ void MinUpdateRange();
 void MaxUpdateRange();
 // Tells the player the range in force (and the one asked for when they differ).
 void UpdateRangeInfo();
+
+// After the view centre moved to (x, y): with range colouring on, redraws the objects whose
+// in-range state differs from the last refresh (every out-of-range one after a reset).
+void RefreshRangeColouring(int x, int y);
 
 void SetRangeColorEnabled(bool on);
 bool IsRangeColorEnabled();

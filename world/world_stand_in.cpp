@@ -60,6 +60,7 @@ std::vector<uint32_t>& HostileSerialList() { return g_hostileSerials; }
 std::vector<uint32_t>& FollowerSerialList() { return g_followerSerials; }
 void SyncHostileList() { TraceHook("SyncHostileList"); }
 void SyncFollowerList() { TraceHook("SyncFollowerList"); }
+void SyncPartyList() { TraceHook("SyncPartyList"); }
 
 void AddToTargetLists(CDynamicItem* /*object*/) { }
 void RemoveFromTargetList(CDynamicItem* /*object*/) { }

@@ -30,7 +30,6 @@ bool ExistsForTest();
 // Deletes every preview item of the world model's preview list.
 void RemoveMultiPreviewItems();
 
-
 // ---- Target lists (least form): only counted ----
 void AddToTargetLists(CDynamicItem* object);
 void RemoveFromTargetList(CDynamicItem* object);
@@ -40,6 +39,8 @@ std::vector<uint32_t>& HostileSerialList();
 std::vector<uint32_t>& FollowerSerialList();
 void SyncHostileList();
 void SyncFollowerList();
+// The party's list drops the mobiles that left the party.
+void SyncPartyList();
 
 // ---- Effect sequences (least form) ----
 // While a sequence records, animations become steps of it instead of playing. Mobiles are held

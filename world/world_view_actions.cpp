@@ -23,6 +23,7 @@
 #include "world/movement/path_search.h"
 #include "world/object_updates.h"
 #include "world/party.h"
+#include "world/quick_actions.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

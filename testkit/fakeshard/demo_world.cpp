@@ -181,6 +181,100 @@ Message DemoVitals::Status(uint32_t serial) const
     return w.Var();
 }
 
+namespace {
+
+    constexpr uint16_t kPartySubcommand = 6;
+
+    Wire Party(uint8_t command)
+    {
+        Wire w(0xBF, true);
+        w.U16(kPartySubcommand).U8(command);
+        return w;
+    }
+
+    // Party text (3 private, 4 public) from a member: big-endian units and a terminator.
+    Message PartyText(uint8_t command, uint32_t sender, const std::u16string& text)
+    {
+        Wire w = Party(command);
+        w.U32(sender);
+        for (char16_t c : text)
+            w.U16(c);
+        return w.U16(0).Var();
+    }
+
+    // A line on the client's system line (8-bit speech from no one).
+    Message SystemLine(const std::string& text)
+    {
+        return Wire(0x1C, true)
+            .U32(0xFFFFFFFF)
+            .U16(0xFFFF)
+            .U8(0)
+            .U16(0x0035)
+            .U16(3)
+            .Text("System", 30)
+            .Text(text, text.size() + 1)
+            .Var();
+    }
+
+    uint32_t U32At(const std::vector<uint8_t>& m, size_t at)
+    {
+        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
+    }
+
+    // The big-endian units from `at` up to a terminator or the end.
+    std::u16string UnitsFrom(const std::vector<uint8_t>& m, size_t at)
+    {
+        std::u16string text;
+        for (; at + 1 < m.size(); at += 2) {
+            const char16_t c = char16_t(m[at] << 8 | m[at + 1]);
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    }
+
+} // namespace
+
+std::vector<Message> DemoParty::Opening() const
+{
+    return { Party(7).U32(kLeader).Var(),
+        SystemLine("Wanderer invites you to his party. Type /accept to join or /decline to refuse.") };
+}
+
+std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& message)
+{
+    std::vector<Message> out;
+    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4 && U32At(message, 6) == kLeader
+        && m_greetingDue) {
+        // The client knows the leader's name now, so his line carries it.
+        m_greetingDue = false;
+        out.push_back(PartyText(4, kLeader, u"Welcome, friend! Type / and a line to speak to the party."));
+        return out;
+    }
+    // 0xBF, length, sub-command 6, the party command.
+    if (message.size() < 6 || message[0] != 0xBF || (message[3] << 8 | message[4]) != kPartySubcommand)
+        return out;
+    const uint8_t command = message[5];
+    if (command == 8 && !m_inParty && message.size() >= 10 && U32At(message, 6) == kLeader) {
+        m_inParty = true;
+        m_greetingDue = true;
+        out.push_back(Party(1).U8(2).U32(kLeader).U32(kDemoPlayerSerial).Var());
+    } else if (command == 9) {
+        out.push_back(SystemLine("You decline the invitation."));
+    } else if (command == 4 && m_inParty) {
+        out.push_back(PartyText(4, kDemoPlayerSerial, UnitsFrom(message, 6)));
+    } else if (command == 3 && m_inParty && message.size() >= 10) {
+        out.push_back(PartyText(3, kDemoPlayerSerial, UnitsFrom(message, 10)));
+    } else if (command == 2 && m_inParty) {
+        // Whoever is named, a party of two is over: the player is told he left.
+        m_inParty = false;
+        out.push_back(Party(2).U8(1).U32(kDemoPlayerSerial).U32(kLeader).Var());
+        out.push_back(SystemLine("You have left the party."));
+    }
+    return out;
+}
+
 std::vector<Message> DemoVitals::Opening() const
 {
     return { Wire(0x24).U32(kDemoPlayerSerial).U16(8).Fixed(), Status(kDemoPlayerSerial) };
@@ -190,9 +284,7 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
 {
     std::vector<Message> out;
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
-        const uint32_t serial
-            = uint32_t(message[6]) << 24 | uint32_t(message[7]) << 16 | uint32_t(message[8]) << 8 | message[9];
-        out.push_back(Status(serial));
+        out.push_back(Status(U32At(message, 6)));
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());

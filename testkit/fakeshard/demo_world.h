@@ -48,4 +48,21 @@ private:
     int m_steps = 0;
 };
 
+// The demo party: the wanderer beside the start point invites the player after the login.
+// Accepting forms a party of the two (the wanderer leads) and he greets it once his status is
+// known; the player's party lines come back to him as the server sends them to every member, and
+// leaving (or removing anyone) ends the party.
+class DemoParty {
+public:
+    static constexpr uint32_t kLeader = 0x00000200;
+
+    std::vector<Message> Opening() const;
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message);
+    bool InParty() const { return m_inParty; }
+
+private:
+    bool m_inParty = false;
+    bool m_greetingDue = false;
+};
+
 } // namespace fakeshard

@@ -1,6 +1,8 @@
 // The update range: the range the window's width asks for, the 750 ms between requests, the
-// player's choice ending the automatic range, and the server's answer.
+// player's choice ending the automatic range, the server's answer, and the range colouring kept
+// up to date as the view moves.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,17 @@
 
 #include "app/client_wiring.h"
 #include "comms/system_messages.h"
+#include "data/map_view.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
+#include "render/dirty_rects.h"
+#include "render/draw_grid.h"
+#include "render/view_state.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/object_pools.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -145,6 +152,63 @@ TEST_F(UpdateRangeTest, NothingIsAskedWithoutTheWorldView)
     UpdateRangeTick();
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(GetUpdateRangeState().automatic);
+}
+
+TEST_F(UpdateRangeTest, ViewMovesRedrawWhatChangedColourSinceTheLastRefresh)
+{
+    SetViewCenter(100, 100, 0, 0);
+    // The view looks at the cells east of the player, where the range's edge lies.
+    WorldDrawGrid& grid = GetWorldDrawGrid();
+    grid.scrollX = (105 - 100 + GetDrawFacetWidth()) * 22 - ViewDrawState().gameWidth / 2;
+    grid.scrollY = (105 + 100) * 22 + 20 - ViewDrawState().gameHeight / 2;
+    CDynamicItem* edge = AllocDynamicItem(0x40000001, 100, 0);
+    edge->PlaceAt(106, 100, 0);
+    CDynamicItem* far = AllocDynamicItem(0x40000002, 100, 0);
+    far->PlaceAt(110, 100, 0);
+    player_->SetUpdateRange(5);
+    // Whether the step left the object's whole place to be redrawn (the land around it changes
+    // colour too and covers parts of it). The dirty rectangles never overlap.
+    auto redrawn = [&](CDynamicItem* item) {
+        const DirtyRectState& dirty = GetDirtyRectState();
+        const int left = item->m_bounds.left - grid.scrollX, top = item->m_bounds.top - grid.scrollY;
+        const int right = item->m_bounds.right - grid.scrollX, bottom = item->m_bounds.bottom - grid.scrollY;
+        long covered = 0;
+        for (int i = 0; i < dirty.count; ++i) {
+            const WorldRect& d = dirty.rects[size_t(i)];
+            const int w = std::min(right, d.right) - std::max(left, d.left);
+            const int h = std::min(bottom, d.bottom) - std::max(top, d.top);
+            covered += w > 0 && h > 0 ? long(w) * h : 0;
+        }
+        return dirty.fullRedraw || covered == long(right - left) * (bottom - top);
+    };
+    auto step = [&](int dx) {
+        ResetDirtyRectState();
+        MoveViewCenter(dx, 0, 0);
+    };
+
+    // Without colouring the edge's step into range draws nothing again.
+    step(1);
+    EXPECT_FALSE(redrawn(edge));
+    step(-1);
+
+    SetRangeColorEnabled(true);
+    step(1); // the edge comes into range
+    EXPECT_TRUE(redrawn(edge));
+    EXPECT_FALSE(redrawn(far));
+    step(1); // nothing crosses the edge
+    EXPECT_FALSE(redrawn(edge));
+    EXPECT_FALSE(redrawn(far));
+
+    // After a reset the first move redraws everything out of range, whether it changed or not.
+    ResetUpdateRange();
+    player_->SetUpdateRange(5);
+    step(0);
+    EXPECT_TRUE(redrawn(far));
+    EXPECT_FALSE(redrawn(edge));
+    EXPECT_EQ(GetUpdateRangeState().refreshX, 102);
+    step(0);
+    EXPECT_FALSE(redrawn(far));
+    SetRangeColorEnabled(false);
 }
 
 } // namespace

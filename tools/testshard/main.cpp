@@ -92,8 +92,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 
 // Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
-bool UntilClientLeaves(
-    fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr, fakeshard::DemoVitals* vitals = nullptr)
+bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
+    fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -101,6 +101,9 @@ bool UntilClientLeaves(
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
         if (vitals)
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
+                shard.SendMessage(reply);
+        if (party)
+            for (const fakeshard::Message& reply : party->OnClientMessage(message))
                 shard.SendMessage(reply);
     });
     shard.CloseClient();
@@ -290,12 +293,17 @@ int main(int argc, char** argv)
                     Say("script stopped: %s\n", error.c_str());
             }
             const auto referee = walk.MakeReferee(demoGame, !scriptPath.empty());
-            // The demo player's status bar opens and follows the hits the shard sends.
+            // The demo player's status bar opens and follows the hits the shard sends; the wanderer
+            // beside him invites him to a party.
             fakeshard::DemoVitals vitals;
-            if (demoGame)
+            fakeshard::DemoParty party;
+            if (demoGame) {
                 for (const fakeshard::Message& message : vitals.Opening())
                     server.SendMessage(message);
-            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr);
+                for (const fakeshard::Message& message : party.Opening())
+                    server.SendMessage(message);
+            }
+            UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr);
         } while (!once);
     };
 

@@ -1,0 +1,40 @@
+#include "world/quick_actions.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "net/message_builders.h"
+#include "net/send_game_message.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+constexpr uint16_t kGuildCommand = 40;
+constexpr uint16_t kQuestLogCommand = 50;
+
+void SendEncodedCommand(uint16_t command)
+{
+    const CPlayerMobile* player = GetPlayer();
+    if (!player)
+        return;
+    std::array<uint8_t, 16> buffer {};
+    if (BuildEncodedCommandMessage(buffer, player->GetSerial(), command, {}))
+        SendGameMessage(buffer);
+}
+
+} // namespace
+
+void OpenOwnPaperdoll()
+{
+    const CPlayerMobile* player = GetPlayer();
+    if (!player)
+        return;
+    std::array<uint8_t, 8> buffer {};
+    if (BuildUseObjectMessage(buffer, player->GetSerial() | 0x80000000u))
+        SendGameMessage(std::span<uint8_t>(buffer.data(), 5));
+}
+
+void SendGuildButtonRequest() { SendEncodedCommand(kGuildCommand); }
+void SendQuestLogButtonRequest() { SendEncodedCommand(kQuestLogCommand); }
