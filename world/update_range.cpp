@@ -8,6 +8,8 @@
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "gumps/character/world_view_gump.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
 #include "net/movement_messages.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -32,10 +34,22 @@ int RangeInUse()
     return g_range.desired;
 }
 
+// A request belongs to the game session: a primary connection still (or again) in its login phase
+// never carries one, and a request left from the ended session is dropped.
+bool OnLoginConnection()
+{
+    const CGameConnection* connection = CurrentGameConnection();
+    return connection && !connection->GamePhase();
+}
+
 void SendIfDue()
 {
     if (!g_range.pending || !GetWorldViewGump())
         return;
+    if (OnLoginConnection()) {
+        g_range.pending = false;
+        return;
+    }
     if (g_range.lastSent != -1 && g_range.lastSent == g_range.pendingRange)
         return;
     const uint32_t now = platform::GetTickCount32();

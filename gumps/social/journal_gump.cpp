@@ -10,6 +10,7 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/thumb_gump.h"
+#include "gumps/character/resize_gump.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "render/art.h"
@@ -27,6 +28,8 @@ constexpr int kRuleArt = 2091;
 constexpr int kFollowArt = 2092;
 constexpr int kMinimiseArt = 2093;
 constexpr int kResizeArt = 2094;
+constexpr int kResizeHoverArt = 2095;
+constexpr int kResizeMinimumHeight = 220;
 constexpr int kMinimisedArt = 2096;
 constexpr int kThumbArt = 31;
 constexpr int kMinimumHeight = 300;
@@ -62,8 +65,10 @@ CTextGump::CTextGump(int px, int py)
     m_thumb->AddToParent(this);
     (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
         ->AddToParent(this);
-    // FIXME: the resize button opens the resize frame, which waits for the gump framework's resize
-    // frame; the window already answers Resize.
+    auto* resize = new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0,
+        GumpAction(&CTextGump::OpenResizeFrame), kResizeArt, kResizeArt, false);
+    resize->hoverArt = kResizeHoverArt;
+    resize->AddToParent(this);
     m_follow = new CButtonGump(
         233, height - h94 - 52, CButtonGump::kToggle, 0, GumpAction(&CTextGump::OnFollowClicked), 0, kFollowArt, false);
     m_follow->AddToParent(this);
@@ -406,6 +411,11 @@ void CTextGump::OnMouseWheel(int, int, int notches)
         StepUp();
     else if (notches < 0)
         StepDown();
+}
+
+void CTextGump::OpenResizeFrame()
+{
+    OpenResizeGump(this, width, kResizeMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
 }
 
 void CTextGump::Resize(int newWidth, int newHeight, int)

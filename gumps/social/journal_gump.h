@@ -1,7 +1,7 @@
 #pragma once
 // CTextGump: the journal window. A parchment of fixed width and adjustable height that shows the
 // end of the journal, newest line at the bottom, with a scroll thumb, step buttons, a follow
-// indicator and a minimise button. It follows new lines unless the player has scrolled back.
+// indicator, a minimise button and a resize button. It follows new lines unless the player has scrolled back.
 
 #include <cstdint>
 
@@ -22,6 +22,8 @@ public:
     void StepUp();
     void StepDown();
     void OnFollowClicked();
+    // The resize button: the outline follows the pointer and gives the window its new height.
+    void OpenResizeFrame();
     // Pages ten entries toward the pressed point of the scroll track.
     void PageTrack(int px, int py);
     // True while the follow indicator says the view is scrolled back.

@@ -95,15 +95,15 @@ void AddControlArt(IdxMulPair& gumps)
         c.Outline(3, kBrass);
     });
 
-    // Message box buttons: kind 0 (1153 normal, 1154 hover, 1155 pressed) and kind 1 (1150 normal,
-    // 1151 hover, 1152 pressed).
+    // Message box buttons: kind 0, OK (1153 normal, 1154 hover, 1155 pressed) and kind 1, cancel (1150
+    // normal, 1151 hover, 1152 pressed).
     const int bw = kBoxButtonWidth, bh = kBoxButtonHeight;
     PutCanvas(gumps, 1153, Button(bw, bh, kWood, kWoodDark, u"OK", kParchment, 0));
     PutCanvas(gumps, 1154, Button(bw, bh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
     PutCanvas(gumps, 1155, Button(bw, bh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
-    PutCanvas(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"OK", kInk, 0));
-    PutCanvas(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"OK", kInk, 0));
-    PutCanvas(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"OK", kInk, 1));
+    PutCanvas(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"Cancel", kInk, 0));
+    PutCanvas(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"Cancel", kInk, 0));
+    PutCanvas(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"Cancel", kInk, 1));
 
     // The yes/no box and its buttons: cancel 2071-2073, OK 2074-2076.
     Canvas question(kQuestionWidth, kQuestionHeight, kParchment);

@@ -131,7 +131,7 @@ namespace {
         { Cut::Plain, Ink::White },
         { Cut::Bold, Ink::Grey },
         { Cut::Outlined, Ink::Gold },
-        { Cut::DoubleBold, Ink::Grey },
+        { Cut::Bold, Ink::Grey },
         { Cut::Plain, Ink::Blue },
         { Cut::Bold, Ink::Red },
         { Cut::Plain, Ink::Green },

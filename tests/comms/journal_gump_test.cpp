@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_window.h"
 #include "gump/button_gump.h"
+#include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
 #include "gumps/social/journal_gump.h"
+#include "platform/pointer_timer.h"
 #include "speech_fixture.h"
 
 namespace {
@@ -91,6 +94,44 @@ TEST_F(JournalGumpTest, ResizingKeepsTheWidthAndAtLeastTheMinimumHeight)
     journal->Resize(width, 420, 0);
     EXPECT_EQ(journal->height, 420);
     EXPECT_EQ(journal->TextBottom(), 420 - 78);
+}
+
+TEST_F(JournalGumpTest, TheResizeButtonOpensTheOutlineAndTheReleaseGivesTheNewHeight)
+{
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    journal->MoveTo(40, 20, false);
+    CButtonGump* resize = nullptr;
+    for (CGump* child = journal->firstChild; child; child = child->next)
+        if (child->IsButtonGump()
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CTextGump::OpenResizeFrame))
+            resize = static_cast<CButtonGump*>(child);
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->x, 137);
+
+    const int width = journal->width;
+    for (const int pointerY : { 400, 100, 2000 }) {
+        // The press on the handle, then its action: the outline takes the capture.
+        HandleLeftButtonDown(40 + 137, 20 + journal->height - 5);
+        HandleLeftButtonUp(40 + 137, 20 + journal->height - 5);
+        CGump* window = journal;
+        (window->*(resize->callback))();
+        CGump* outline = GetMouseCapture();
+        ASSERT_NE(outline, nullptr);
+        EXPECT_STREQ(outline->GetDebugName(), "resize gump");
+        platform::SetPointerPosition(40 + 500, 20 + pointerY);
+        UpdateMouseHover();
+        HandleLeftButtonDown(0, 0);
+        HandleLeftButtonUp(0, 0);
+        EXPECT_EQ(GetMouseCapture(), nullptr);
+        EXPECT_EQ(journal->width, width);
+        // 100 is below the outline's 220 and the window's own 300; 2000 stops 20 above the screen's foot.
+        EXPECT_EQ(journal->height,
+            pointerY == 400       ? 400
+                : pointerY == 100 ? 300
+                                  : GetMainWindowState().clientHeight - 20 - 20)
+            << pointerY;
+    }
 }
 
 TEST_F(JournalGumpTest, AWindowOnTheDroppedOldestEntryMovesToTheNext)

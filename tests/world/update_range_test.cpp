@@ -13,6 +13,7 @@
 #include "data/map_view.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/world_view_gump.h"
+#include "net/connection_registry.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
 #include "render/dirty_rects.h"
@@ -42,6 +43,7 @@ protected:
     void TearDown() override
     {
         GumpSystemShutdown();
+        DestroyAllConnections();
         SetGameMessageSink(nullptr);
         SetSystemMessageSink(nullptr);
         ResetUpdateRange();
@@ -110,6 +112,36 @@ TEST_F(UpdateRangeTest, ChoicesAreSentAtMostEvery750MsAndEndTheAutomaticRange)
     UpdateRangeInfo();
     EXPECT_EQ(
         lines_, (std::vector<std::string> { "Desired update range is 5, current is 12", "Current update range is 5" }));
+}
+
+TEST_F(UpdateRangeTest, ARequestLeftFromTheGameSessionNeverGoesOutOnALoginConnection)
+{
+    CreateGameConnection();
+    SetGamePhase(true);
+    DecreaseUpdateRange();
+    DecreaseUpdateRange();
+    ASSERT_EQ(Sent(), (std::vector<int> { 17 }));
+    ASSERT_TRUE(GetUpdateRangeState().pending);
+
+    // The primary connection is a login one again: the pending 16 is dropped, not sent there.
+    SetGamePhase(false);
+    clock_.Advance(1000);
+    UpdateRangeTick();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17 }));
+    EXPECT_FALSE(GetUpdateRangeState().pending);
+
+    // Nor does it come back on the next game connection.
+    SetGamePhase(true);
+    clock_.Advance(1000);
+    UpdateRangeTick();
+    EXPECT_EQ(Sent(), (std::vector<int> { 17 }));
+
+    // Returning to the login screen clears a pending request too.
+    DecreaseUpdateRange();
+    DecreaseUpdateRange();
+    ASSERT_TRUE(GetUpdateRangeState().pending);
+    ResetUpdateRange();
+    EXPECT_FALSE(GetUpdateRangeState().pending);
 }
 
 TEST_F(UpdateRangeTest, NothingIsAskedWithoutTheWorldView)
