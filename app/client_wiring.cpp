@@ -18,6 +18,7 @@
 #include "data/season.h"
 #include "data/tile_data.h"
 #include "gump/cursor.h"
+#include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
@@ -93,6 +94,9 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    // The desktop restore gives reopened containers and spellbooks their saved places.
+    hooks.isReopeningContainers = [] { return !IsReopenQueueDone(); };
+    hooks.queueContainerReopen = ApplyRestoredContainerPlace;
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     SetWorldWindowHooks(std::move(hooks));

@@ -467,6 +467,7 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         auto* doll = new CPaperdollGump(SerialOf(owner));
         doll->ownerObject = owner;
         doll->x = screenW - width;
+        ApplyRestoredPaperdollPlace(doll);
         gump = doll;
         break;
     }
