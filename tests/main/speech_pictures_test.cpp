@@ -1,7 +1,8 @@
-// Speech the shard sends shows over its speaker and goes into the journal. A child process runs the
-// client's own start-up on the demo install and logs in; the player says hello, and the demo
-// shard answers with the townsman's greeting. The child draws the frame and writes the part of the
-// screen round the townsman; the test compares it with the golden picture.
+// Speech the shard sends shows over its speaker and in the journal window. A child process runs the
+// client's own start-up on the demo install and logs in with the journal open; the player says
+// hello, and the demo shard answers with the townsman's greeting. The child draws the frame and
+// writes the part of the screen round the townsman and the journal window; the test compares them
+// with the golden pictures.
 
 #include <filesystem>
 #include <string>
@@ -32,6 +33,7 @@ enum SpeechPictureStop : int {
     kNoBark,
     kNotJournaled,
     kNoPicture,
+    kNoJournal,
 };
 
 constexpr uint32_t kTownsman = 0x200;
@@ -60,6 +62,10 @@ bool JournalHas(const std::u16string& line)
     // The last of the demo's mobiles has arrived.
     if (!PumpUntil([] { return FindObjectBySerial(0x203) != nullptr; }))
         _exit(kNoWorld);
+    CGump* journal = CreateGumpByArtId(7);
+    if (!journal)
+        _exit(kNoJournal);
+    journal->MoveTo(0, 170, false);
     for (char16_t c : std::u16string(u"Hello\r"))
         MainWindowProc(GetMainWindow(), platform::WM_CHAR, c, 0);
     if (!PumpUntil([] { return TownsmanBark() != nullptr; }))
@@ -78,12 +84,16 @@ bool JournalHas(const std::u16string& line)
         std::min(height, bark.bottom + 80) };
     imagekit::Image16 picture(rect.right - rect.left, rect.bottom - rect.top);
     CopyScreenRectOut(rect, picture.pixels.data(), picture.width);
-    if (!imagekit::WritePng((fs::path(scratch) / "speech.png").string(), picture))
+    const GumpRect page = journal->ScreenRect();
+    imagekit::Image16 journalPicture(page.right - page.left, page.bottom - page.top);
+    CopyScreenRectOut(page, journalPicture.pixels.data(), journalPicture.width);
+    if (!imagekit::WritePng((fs::path(scratch) / "speech.png").string(), picture)
+        || !imagekit::WritePng((fs::path(scratch) / "journal.png").string(), journalPicture))
         _exit(kNoPicture);
     _exit(0);
 }
 
-TEST(SpeechPictures, TheTownsmansGreetingShowsOverHim)
+TEST(SpeechPictures, TheTownsmansGreetingShowsOverHimAndInTheJournal)
 {
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
@@ -96,10 +106,12 @@ TEST(SpeechPictures, TheTownsmansGreetingShowsOverHim)
         [referee](const std::vector<uint8_t>& message) { return referee->OnClientMessage(message); });
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "the client did not end by itself";
     ASSERT_EQ(WEXITSTATUS(outcome.status), 0) << "shard: " << outcome.shardError;
-    const std::optional<imagekit::Image16> picture
-        = imagekit::ReadPng((fs::path(scratch.Path()) / "speech.png").string());
-    ASSERT_TRUE(picture.has_value());
-    EXPECT_TRUE(imagekit::MatchesGolden("main/speech_over_speaker", *picture));
+    for (const char* name : { "speech_over_speaker", "journal_with_speech" }) {
+        const std::string file = std::string(name) == "speech_over_speaker" ? "speech.png" : "journal.png";
+        const std::optional<imagekit::Image16> picture = imagekit::ReadPng((fs::path(scratch.Path()) / file).string());
+        ASSERT_TRUE(picture.has_value()) << file;
+        EXPECT_TRUE(imagekit::MatchesGolden(std::string("main/") + name, *picture));
+    }
 }
 
 } // namespace
