@@ -727,12 +727,14 @@ std::string BuildDesktopImage()
 void SaveDesktop()
 {
     TraceHook("SaveDesktop");
+    // The settings are saved whenever the window closes, at the login screen too; the character's
+    // files only in the game.
+    SaveConfigFiles();
     if (!IsInWorld() || !IsInGame())
         return;
     const std::string path = DesktopSavePath();
     // FIXME: the macros and the skill groups are saved here once the macro engine and the skills
     // window exist.
-    SaveConfigFiles();
     GetMultiCache().Save();
     if (path.empty())
         return;

@@ -79,8 +79,8 @@ struct DesktopSavedPlaces {
 };
 DesktopSavedPlaces& GetDesktopSavedPlaces();
 
-// Writes the desktop file, after the macros, the settings files and the house cache. Does nothing
-// unless the player is in the world. The file is replaced whole (a temporary file renamed over
+// Saves the settings files; then, while the player is in the world, the house cache and the
+// desktop file. The file is replaced whole (a temporary file renamed over
 // it), so an interrupted save leaves the previous file.
 void SaveDesktop();
 // At world entry: the character's files, then the desktop file (or the default desktop,

@@ -387,14 +387,14 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
     // The default desktop a character without a layout of its own starts with: the journal at the
-    // right and the backpack open (the container record names the player's backpack by rule).
+    // top left and the backpack open (the container record names the player's backpack by rule).
     std::vector<uint8_t> desktop;
     const auto field = [&desktop](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
             desktop.push_back(static_cast<uint8_t>(value >> (8 * i)));
     };
     field(0, 4);
-    field(2, 1), field(640 - kJournalWidth - 4, 4), field(176, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
+    field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
     field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
     folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
