@@ -22,7 +22,6 @@
 #include "gump/gump_art.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/status_gump.h"
-#include "gumps/character/world_view_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -430,7 +429,7 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& placedWindow, bool
         break;
     }
     case kDesktopSpellbook: {
-        PendingRestore e { tag, 0, 0, 0, 0, 0, in.I32(), in.I32() };
+        PendingRestore e { tag, 0, 0, 0, 0, 0, in.I32() & 0xFFFF, in.I32() & 0xFFFF };
         e.minimised = in.U8();
         e.page = in.U8();
         e.serial = in.U32();
@@ -563,7 +562,7 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& placedWindow, bool
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-// The record of a window found in the front-to-back walk; false when the window has none.
+// The record of a window met in the front-to-back walk, if its kind has one.
 void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
 {
     if (gump->IsPaperdollGump()) {
