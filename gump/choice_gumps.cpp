@@ -277,6 +277,8 @@ CScrollChoiceGump::~CScrollChoiceGump()
     if (closedWithoutPick) {
         if (!GetMainMenuGump())
             (new CMainMenuGump)->AddToParent(nullptr, 0);
+        // The list closes the connection itself: the player left it, nothing was lost.
+        SetConnectionLossNotice(false);
         CloseGameConnection();
         SetMainWindowTitle("");
     } else {

@@ -233,7 +233,12 @@ void PumpNetwork()
             link->connection->Close();
         if (link->redirectPending) {
             link->redirectPending = false;
-            if (r.services.connectToGameServer)
+            // A redirect belongs to the connection it came on. One the client has closed or deleted
+            // since (the player left for the login screen and may be logging in again) is not
+            // followed: it would take over the connection of that new login. A peer that ended its
+            // side after the redirect leaves the connection open, and the redirect is followed.
+            const bool cameOnOpenConnection = link->connection && link->connection->IsOpen();
+            if (cameOnOpenConnection && r.services.connectToGameServer)
                 r.services.connectToGameServer(link->redirectAddress, link->redirectPort);
             // The connect step may have replaced or removed links; what was gathered still polls.
             if (i >= r.links.size() || r.links[i].get() != link)

@@ -10,6 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "data/le_bytes.h"
+#include "net/byte_order.h"
 #include "platform/clock.h"
 
 namespace {
@@ -26,21 +28,14 @@ uint16_t ConfiguredProbePort()
     return CShardPinger::kPingPort;
 }
 
-uint32_t ReadLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 } // namespace
 
 void BuildShardProbe(uint8_t* out, int index, uint32_t tick)
 {
     std::memset(out, 0, CShardPinger::kProbeSize);
-    out[0] = static_cast<uint8_t>(CShardPinger::kPingPort >> 8);
-    out[1] = static_cast<uint8_t>(CShardPinger::kPingPort & 0xFF);
+    StoreBigEndian16(out, CShardPinger::kPingPort);
     out[2] = static_cast<uint8_t>(static_cast<int8_t>(index));
-    for (int i = 0; i < 4; ++i)
-        out[3 + i] = static_cast<uint8_t>(tick >> (8 * i));
+    data::PutU32(out + 3, tick);
 }
 
 CShardPinger::CShardPinger()
@@ -140,7 +135,9 @@ void CShardPinger::Service()
     }
 
     bool replied = false;
-    for (;;) {
+    // Anyone can send to this socket: a pass takes a bounded number of datagrams, so that a flood
+    // cannot keep the worker here holding the lock the server list waits for.
+    for (int taken = 0; taken < kMaxRepliesPerPass; ++taken) {
         uint8_t reply[64];
         sockaddr_in from {};
         socklen_t fromLength = sizeof from;
@@ -156,7 +153,7 @@ void CShardPinger::Service()
         CShardPingEntry& entry = *entries_[index];
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != entry.address)
             continue;
-        const uint32_t ping = platform::GetTickCount32() - ReadLe32(reply + 3);
+        const uint32_t ping = platform::GetTickCount32() - data::ReadU32(std::span(reply, static_cast<size_t>(got)), 3);
         if (ping < entry.minimumMs)
             entry.minimumMs = ping;
         if (ping > entry.maximumMs)

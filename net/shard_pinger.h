@@ -29,6 +29,8 @@ public:
     static constexpr uint16_t kPingPort = 12000;
     static constexpr uint32_t kProbeIntervalMs = 5000;
     static constexpr size_t kProbeSize = 40;
+    // The most datagrams one pass of the worker reads; the rest wait for the next pass.
+    static constexpr int kMaxRepliesPerPass = kMaxEntries;
     using Callback = void (*)(int);
 
     CShardPinger();

@@ -209,7 +209,7 @@ void CLoginGump::OnLogin()
     }
     const int slot = slots_[static_cast<size_t>(selected_)];
     if (!CharacterPasswordOfSlot(slot).empty())
-        (new CPlayCharGump(name, ""))->AddToParent(nullptr, 0);
+        (new CPlayCharGump(name))->AddToParent(nullptr, 0);
     else
         PlayCharacterRow(selected_, slot, name, "");
     if (IsValidGump(this))
@@ -235,7 +235,7 @@ void CLoginGump::OnDelete()
         ShowMessageBox(kNoCharacterToDelete, this);
         return;
     }
-    (new CDeleteCharGump(name, ""))->AddToParent(nullptr, 0);
+    (new CDeleteCharGump(name))->AddToParent(nullptr, 0);
 }
 
 void CLoginGump::OnRelogin() { Relogin(this); }
@@ -260,7 +260,7 @@ void CLoginGump::OnKey(int code)
 
 // ---- The password box -------------------------------------------------------------------------------
 
-CPlayCharGump::CPlayCharGump(std::string_view name, std::string_view)
+CPlayCharGump::CPlayCharGump(std::string_view name)
 {
     debugName = "PlayChar gump";
     x = 121;
@@ -321,7 +321,7 @@ void CPlayCharGump::OnOk()
 
 // ---- The deletion confirmation ----------------------------------------------------------------------
 
-CDeleteCharGump::CDeleteCharGump(std::string_view name, std::string_view)
+CDeleteCharGump::CDeleteCharGump(std::string_view name)
 {
     debugName = "DeleteChar gump";
     int W = 0, H = 0;

@@ -36,8 +36,6 @@ public:
     int SelectedRow() const { return selected_; }
     int SlotOfRow(int row) const { return row >= 0 && row < kRows ? slots_[static_cast<size_t>(row)] : -1; }
     std::string NameOfRow(int row) const;
-    CFramedInputControl* Row(int row) const { return rows_[static_cast<size_t>(row)]; }
-    CButtonGump* NewButton() const { return new_; }
 
     bool ContainsPoint(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
@@ -71,7 +69,7 @@ private:
 // Asks the password of a character that has one.
 class CPlayCharGump final : public CDraggableBoxGump {
 public:
-    CPlayCharGump(std::string_view name, std::string_view ignored);
+    explicit CPlayCharGump(std::string_view name);
     ~CPlayCharGump() override;
     void OnOk();
     void OnCancel() { delete this; }
@@ -90,7 +88,7 @@ private:
 // Asks before a character is deleted.
 class CDeleteCharGump final : public CDraggableBoxGump {
 public:
-    CDeleteCharGump(std::string_view name, std::string_view ignored);
+    explicit CDeleteCharGump(std::string_view name);
     ~CDeleteCharGump() override;
     void OnCancel() { delete this; }
     void OnConfirm();

@@ -39,7 +39,8 @@ public:
     bool Finished() const { return finished_; }
 
 private:
-    // Takes one window message; true when the credits go on.
+    // Takes one window message: a key or a button press ends the credits, the end of a song
+    // starts the next one.
     void PumpOneMessage();
 
     std::vector<CCreditsLine> lines_;

@@ -76,14 +76,7 @@ void BeginLogout(bool forQuit, void* context)
     CWideString text;
     GetClilocString(text, 1043327);
     const char16_t* wide = text.GetBuffer();
-    (new CIGRSaveGump(wide ? wide : u"", nullptr))->AddToParent(nullptr, 0);
-}
-
-void ShowFreshMainMenu()
-{
-    DeleteHeld(g_set.mainMenu);
-    g_set.acctLogin = nullptr;
-    (new CMainMenuGump)->AddToParent(nullptr, 0);
+    (new CIGRSaveGump(wide ? wide : u""))->AddToParent(nullptr, 0);
 }
 
 void LeaveToMainMenu()
@@ -99,6 +92,12 @@ void LeaveToMainMenu()
 } // namespace
 
 LoginFlowGumpSet& LoginFlowGumps() { return g_set; }
+
+void ShowFreshMainMenu()
+{
+    DeleteHeld(g_set.mainMenu);
+    (new CMainMenuGump)->AddToParent(nullptr, 0);
+}
 CMainMenuGump* GetMainMenuGump() { return g_set.mainMenu; }
 CAcctLoginGump* GetAcctLoginGump() { return g_set.acctLogin; }
 CLoginGump*& LoginGumpGlobal() { return g_set.characterSelection; }

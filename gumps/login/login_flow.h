@@ -55,6 +55,8 @@ LoginFlowFlags& GetLoginFlowFlags();
 // Connects when no connection is open and sends the account login. `given` is hidden meanwhile
 // and owns the failure box. False when the login server could not be reached.
 bool ConnectAndLogIn(CGump* given, std::string_view account, std::string_view password);
+// Replaces the login screen (and its account login panel) with a new one.
+void ShowFreshMainMenu();
 // Escape in the account login: a fresh login screen (the typed text is dropped).
 void ReturnToMainMenu(CGump* given);
 // Escape in the character selection: the server hears the client leave, then a fresh login screen.

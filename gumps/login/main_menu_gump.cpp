@@ -49,7 +49,7 @@ bool RatingsButtonWanted(const CGump* gump)
 {
     const std::string language = GetProfileLanguage().substr(0, 4);
     const bool englishOrNone = language.empty() || StartsWithNoCase(language, "enu");
-    return englishOrNone && std::strncmp(gump->GetDebugName(), "AcctLogin gump", 14) == 0;
+    return englishOrNone && gump->IsAcctLoginGump();
 }
 
 void Open(const std::string& url)
@@ -57,9 +57,6 @@ void Open(const std::string& url)
     if (!url.empty())
         OpenUrlInBrowser(url.c_str());
 }
-
-// The build number of this installation; none is recorded.
-int ReadBuildTagNumber() { return -1; }
 
 } // namespace
 
@@ -188,7 +185,6 @@ CAcctLoginGump::~CAcctLoginGump()
     LoginFlowGumpSet& set = LoginFlowGumps();
     if (set.acctLogin == this)
         set.acctLogin = nullptr;
-    rememberBox_ = nullptr;
 }
 
 bool CAcctLoginGump::ContainsPoint(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
@@ -238,9 +234,8 @@ void CAcctLoginGump::Update()
 
 // ---- The logout notice ------------------------------------------------------------------------------
 
-CIGRSaveGump::CIGRSaveGump(std::u16string_view text, CGump* owner)
+CIGRSaveGump::CIGRSaveGump(std::u16string_view text)
 {
-    (void)owner;
     debugName = "IGRSave gump";
     const platform::SurfaceView view = SizeToArtBackground(this, 2070)->View();
     const int w = width, h = height;
@@ -337,8 +332,7 @@ void ReplayIntroMovie()
     GetLoginFlowFlags() = {};
     EnsureGameConnection();
     // No movie player: the movie's next step, a fresh login screen, comes at once.
-    delete GetMainMenuGump();
-    (new CMainMenuGump)->AddToParent(nullptr, 0);
+    ShowFreshMainMenu();
 }
 
 std::string GetProfileLanguage()
@@ -350,9 +344,6 @@ std::string GetProfileLanguage()
 
 std::string BuildVersionLine()
 {
-    std::string line = "VH Version ";
-    line += GetClientVersionString();
-    const int patch = ReadBuildTagNumber();
-    line += patch == -1 ? " (Patch Unknown)" : " (Patch " + std::to_string(patch) + ")";
-    return line;
+    // No build number of the installation is recorded.
+    return std::string("VH Version ") + GetClientVersionString() + " (Patch Unknown)";
 }

@@ -60,14 +60,12 @@ private:
     CButtonGump* login_ = nullptr;
     CFramedInputControl* account_ = nullptr;
     CFramedInputControl* password_ = nullptr;
-    // The remember-password check box is never made.
-    CGump* rememberBox_ = nullptr;
 };
 
 // The notice shown while the server saves the settings files of a logout.
 class CIGRSaveGump final : public CGump {
 public:
-    CIGRSaveGump(std::u16string_view text, CGump* owner);
+    explicit CIGRSaveGump(std::u16string_view text);
     ~CIGRSaveGump() override;
 
     bool ContainsPoint(int, int) override { return true; }

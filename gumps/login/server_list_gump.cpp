@@ -305,8 +305,7 @@ void CServerListGump::OnBack()
 {
     delete this;
     // The list closed without a pick has closed the login connection; the login screen is new.
-    delete GetMainMenuGump();
-    (new CMainMenuGump)->AddToParent(nullptr, 0);
+    ShowFreshMainMenu();
 }
 
 void CServerListGump::ChooseServer(int serverIndex)

@@ -435,6 +435,36 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
 }
 
+// Back in the server list: a fresh login screen. The list closes the login connection itself on the
+// way, which is no loss to tell the player about.
+TEST_F(LoginReplyTest, BackInTheServerListShowsAFreshLoginScreenAndNoLossNotice)
+{
+    GetSession().loginServers = { Loopback(peer.shard.Port()) };
+    Run([this] {
+        if (!peer.shard.AcceptClient())
+            peer.error = "no client";
+        else if (peer.Expect(AccountLogin()))
+            peer.Send(ServerList({ { "Caldora", 7 } }));
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
+    (void)TakeShownMessageBoxes();
+    CButtonGump* back = nullptr;
+    for (CGump* child = ServerListGumpGlobal()->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && child->artId == 5537)
+            back = static_cast<CButtonGump*>(child);
+    ASSERT_NE(back, nullptr);
+    back->OnLeftButtonDown(1, 1);
+    back->OnLeftButtonUp(1, 1);
+    EXPECT_EQ(ServerListGumpGlobal(), nullptr);
+    ASSERT_NE(GetMainMenuGump(), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return GetShardLinks().empty(); }));
+    EXPECT_EQ(TakeShownMessageBoxes(), std::vector<std::string> {});
+    JoinPeers();
+    EXPECT_EQ(peer.error, "");
+}
+
 TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
 {
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });

@@ -288,6 +288,43 @@ TEST_F(NetworkPumpTest, ARedirectRequestedByAHandlerRunsOnTheNextPass)
     EXPECT_EQ(redirects.size(), 1u);
 }
 
+// A redirect is followed even when the server ends its side right after it, but not once the client has
+// closed or deleted the connection it came on: the player has left for the login screen, and following
+// it would take over the connection of the next login.
+TEST_F(NetworkPumpTest, ARedirectIsDroppedOnceTheClientHasClosedOrDeletedItsConnection)
+{
+    RegisterMessageHandler(0x8C, RedirectHandler);
+    Bytes redirect(GetFixedMessageLength(0x8C), 0);
+    redirect[0] = 0x8C;
+    enum class After { kPeerEndsItsSide, kClientCloses, kClientDeletes };
+    const struct {
+        After after;
+        bool followed;
+    } cases[]
+        = { { After::kPeerEndsItsSide, true }, { After::kClientCloses, false }, { After::kClientDeletes, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.after));
+        redirects.clear();
+        int peer = -1;
+        CShardLink* link = AddLinkedConnection(new CountingConnection(), peer);
+        Write(peer, redirect);
+        if (c.after == After::kPeerEndsItsSide)
+            ::shutdown(peer, SHUT_WR);
+        PumpNetwork();
+        ASSERT_TRUE(link->redirectPending);
+        CGameConnection* connection = link->connection;
+        if (c.after == After::kPeerEndsItsSide) {
+            EXPECT_FALSE(connection->WantsToReceive());
+        } else {
+            connection->Close();
+        }
+        if (c.after == After::kClientDeletes)
+            ScheduleConnectionDelete(connection);
+        PumpNetwork();
+        EXPECT_EQ(redirects.size(), c.followed ? 1u : 0u);
+    }
+}
+
 TEST_F(NetworkPumpTest, AfterEmptyingItsSendBufferALinkIsReadOnTheNextPass)
 {
     int peer = -1;

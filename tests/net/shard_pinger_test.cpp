@@ -128,7 +128,7 @@ TEST_F(ShardPingerTest, EchoesCountOnlyFromTheEntrysOwnAddress)
     clock_.Advance(7);
     SendTo(echo_, probe->bytes, probe->from);
 
-    // Each pass takes every datagram waiting; loop until the real echo has been read.
+    // Loop until the real echo has been read.
     for (int i = 0; i < 1000 && pinger.GetEntry(1)->replies == 0; ++i) {
         pollfd p { echo_, 0, 0 };
         ::poll(&p, 1, 1);
@@ -141,6 +141,28 @@ TEST_F(ShardPingerTest, EchoesCountOnlyFromTheEntrysOwnAddress)
     EXPECT_EQ(local->meanMs, 7u);
     EXPECT_EQ(local->minimumMs, 7u);
     EXPECT_EQ(local->maximumMs, 7u);
+}
+
+// A flood of datagrams is read a bounded number per pass, so the worker lets go of the lock between them.
+TEST_F(ShardPingerTest, APassReadsAtMostItsShareOfWaitingDatagrams)
+{
+    CShardPinger pinger;
+    ASSERT_EQ(pinger.AddServer(kLocal), 1);
+    clock_.Advance(CShardPinger::kProbeIntervalMs + 1);
+    pinger.Service();
+    const std::optional<Datagram> probe = Receive(echo_);
+    ASSERT_TRUE(probe);
+
+    // A pass's share of answers too short to count, then the real echo behind them.
+    const std::vector<uint8_t> junk(probe->bytes.begin(), probe->bytes.begin() + 6);
+    for (int i = 0; i < CShardPinger::kMaxRepliesPerPass; ++i)
+        SendTo(echo_, junk, probe->from);
+    SendTo(echo_, probe->bytes, probe->from);
+
+    pinger.Service();
+    EXPECT_EQ(pinger.GetEntry(0)->replies, 0u);
+    pinger.Service();
+    EXPECT_EQ(pinger.GetEntry(0)->replies, 1u);
 }
 
 TEST_F(ShardPingerTest, TheListHoldsAtMost128ServersAndOutOfRangeEntriesAreNull)

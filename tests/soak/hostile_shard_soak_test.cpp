@@ -144,6 +144,9 @@ TEST_F(HostileShardSoak, EveryMessageOfTheStreamIsHandledOrDroppedWithOneErrorLi
             CloseGameConnection();
             ASSERT_LT(uint64_t(logins), count / 20 + 100) << "the client cannot log in again";
             DeleteLoginWaitBox();
+            // Lists the stream opened in the session before are not this login's to answer.
+            DeleteServerListGump();
+            DeleteLoginGump();
             ASSERT_TRUE(ConnectToLoginServer());
             ASSERT_TRUE(LoginToAccount("tester", "secret", 0));
             errors.login = ++logins;
