@@ -18,6 +18,7 @@
 #include "data/season.h"
 #include "data/tile_data.h"
 #include "gump/cursor.h"
+#include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
@@ -106,6 +107,9 @@ void InstallWorldWindowWiring()
     };
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
+    // The desktop restore gives reopened containers and spellbooks their saved places.
+    hooks.isReopeningContainers = [] { return !IsReopenQueueDone(); };
+    hooks.queueContainerReopen = ApplyRestoredContainerPlace;
     // Click-to-walk finds its goal with the world view's picking, land included.
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };

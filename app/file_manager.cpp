@@ -527,6 +527,12 @@ std::string GetWritePath(const char* name)
     return platform::ResolvePathNoCase(JoinDir(g_state.searchDirs.front(), name));
 }
 
+namespace {
+    void (*g_replaceInterrupt)(const std::string&) = nullptr;
+} // namespace
+
+void SetReplaceInterruptForTest(void (*interrupt)(const std::string& temporaryPath)) { g_replaceInterrupt = interrupt; }
+
 bool ReplacePathContent(const std::string& path, std::string_view content)
 {
     static unsigned counter = 0;
@@ -563,6 +569,8 @@ bool ReplacePathContent(const std::string& path, std::string_view content)
         ok = false;
         savedErrno = errno;
     }
+    if (ok && g_replaceInterrupt)
+        g_replaceInterrupt(temp);
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         savedErrno = errno;

@@ -87,5 +87,8 @@ std::string GetWritePath(const char* name);
 bool ReplaceFileContent(const char* name, std::string_view content);
 // The same for a full path.
 bool ReplacePathContent(const std::string& path, std::string_view content);
+// Test support: called with the temporary file's path after its bytes are written and before it
+// is renamed over the old file (where a crash or a kill is most telling); null for none.
+void SetReplaceInterruptForTest(void (*interrupt)(const std::string& temporaryPath));
 
 } // namespace FileManager

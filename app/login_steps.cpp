@@ -370,7 +370,7 @@ void EnterGame()
     SetFullScreen(options.fullScreen);
 
     CloseAllGumpsExceptView();
-    const bool layoutPlacedWindow = LoadDesktopLayout();
+    const bool layoutPlacedWindow = LoadDesktop();
 
     if (CPlayerMobile* player = GetPlayer())
         player->ComputeStepDrawZ();

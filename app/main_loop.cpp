@@ -65,8 +65,7 @@ void WorldTick(int catchUp)
     if (int& delay = ActionDelay(); delay > 0)
         --delay;
     SendKeepAlivePing();
-    if (!ReopenQueueHold())
-        ProcessReopenQueue();
+    ProcessReopenQueue();
     if (!catchUp && GetOptions().reduceFramerate)
         RenderFrame();
 }

@@ -345,6 +345,7 @@ void CopyPixelRows(
 // The framework's entry points (the manager, the mouse and the cursor) and its later parts' least
 // forms, so that a caller of the gump layer needs this one include.
 #include "gump/cursor.h"
+#include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"

@@ -477,6 +477,7 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         if (!mobile)
             return nullptr;
         gump = new CPaperdollGump(screenW - width, 0, nullptr, mobile, "", mobile->m_warMode != 0);
+        ApplyRestoredPaperdollPlace(gump);
         break;
     }
     case 48:

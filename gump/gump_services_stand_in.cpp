@@ -48,20 +48,7 @@ bool& BuffIconRebuildRequest()
 
 void ShowBuffIconsGump() { TraceHook("ShowBuffIconsGump"); }
 
-bool& ReopenQueueHold()
-{
-    static bool hold = false;
-    return hold;
-}
-
-void ProcessReopenQueue() { TraceHook("ProcessReopenQueue"); }
 void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
-
-void SaveDesktop()
-{
-    TraceHook("SaveDesktop");
-    SaveConfigFiles();
-}
 
 // ---- Target callback, tooltips ------------------------------------------------------------------
 
@@ -70,9 +57,4 @@ TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
 std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
 
 void RecolourReticle(uint32_t, int, int) { }
-bool LoadDesktopLayout()
-{
-    TraceHook("LoadDesktopLayout");
-    return false;
-}
 void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }

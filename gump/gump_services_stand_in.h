@@ -1,7 +1,7 @@
 #pragma once
 // The least of the gump framework's later parts that the main window, the frame tick and the
-// session call before those parts are built: the macro keys and engine step, the reopen queue,
-// pending property requests, the desktop save, the target callback and the tooltip
+// session call before those parts are built: the macro keys and engine step,
+// pending property requests, the target callback and the tooltip
 // texts. The framework replaces this file with the same
 // names, part by part.
 
@@ -35,14 +35,8 @@ void LoadMacros();
 // Set by the buff icons gump; the frame tick clears it and calls ShowBuffIconsGump.
 bool& BuffIconRebuildRequest();
 void ShowBuffIconsGump();
-// Set while a container message or the desktop restore runs; keeps the frame tick from reopening.
-bool& ReopenQueueHold();
-void ProcessReopenQueue();
 // Sends the pending property-list requests (once per world tick).
 void SendPendingPropertyRequests();
-
-// Writes the desktop layout, then runs SaveConfigFiles.
-void SaveDesktop();
 
 // The one callback the world view calls when a target is chosen in target mode.
 using TargetCallbackFunction = void (*)(CWorldObject* object);
@@ -53,8 +47,5 @@ std::u16string GetGumpArtTooltipText(int number);
 
 // The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
 void RecolourReticle(uint32_t serial, int hits, int maximum);
-// The desktop layout (the layout file itself is the framework's).
-// Loads the desktop layout; true when it placed the main window.
-bool LoadDesktopLayout();
 // The property lists cached per object; emptied so that every list is asked for again.
 void ClearObjectPropertyCache();

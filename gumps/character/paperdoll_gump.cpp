@@ -16,6 +16,7 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/cursor.h"
+#include "gump/desktop_layout.h"
 #include "gump/drag_gump.h"
 #include "gump/gump_art.h"
 #include "gump/gump_manager.h"
@@ -215,8 +216,8 @@ CPaperdollGump::CPaperdollGump(int px, int py, CGump* parentGump, CMobile* mobil
     AllocateFrame(0, width, height);
     if (GumpImage* picture = AllocateFrame(1, minimisedWidth, minimisedHeight))
         DrawArt(*picture, SpanCopyNonZero, kMinimisedPaperdollArt, 0, 0);
-    // FIXME: a saved desktop place of the player's doll (and its minimised state) is taken here once
-    // the desktop restore keeps them.
+    // A saved desktop place of the player's doll (and its minimised state) is taken by the opener
+    // once the doll is on the top level (ApplyRestoredPaperdollPlace).
     x = savedX = iconX = px;
     y = savedY = iconY = py;
     if (parentGump)
@@ -784,6 +785,7 @@ CPaperdollGump* OpenPaperdoll(uint32_t serial, std::string_view titleText, uint8
         const ArtSize place = GumpArtSize(mobile->IsPlayer() ? kOwnPaperdollPlaceArt : kOtherPaperdollPlaceArt);
         doll = new CPaperdollGump(screenW - place.width, 0, nullptr, mobile, titleText, (flags & 1) != 0);
         doll->AddToParent(nullptr);
+        ApplyRestoredPaperdollPlace(doll);
     }
     doll->SetMayLift((flags & 2) != 0);
     return doll;

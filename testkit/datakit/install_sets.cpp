@@ -335,6 +335,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPaperdollArt(gumps);
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
+    AddJournalArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
@@ -392,6 +393,17 @@ void WriteDemoInstall(const InstallFolder& folder)
         const std::string settings = "ClientFirstLaunch=yes\n";
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
+    // The default desktop a character without a layout of its own starts with: the journal at the
+    // top left and the backpack open (the container record names the player's backpack by rule).
+    std::vector<uint8_t> desktop;
+    const auto field = [&desktop](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            desktop.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    field(0, 4);
+    field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
+    field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
+    folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
     for (uint32_t number : { 3000033u, 3000034u, 3000035u, 3000036u, 3000037u, 1043324u, 1043325u, 1043326u, 1062849u })

@@ -64,4 +64,46 @@ void AddNameLabelArt(IdxMulPair& gumps)
     Put(gumps, 30008, buffs);
 }
 
+void AddJournalArt(IdxMulPair& gumps)
+{
+    const uint16_t parchment = Rgb(27, 24, 17), ink = Rgb(8, 5, 2), roll = Rgb(20, 15, 8);
+    Picture top(kJournalWidth, 60, parchment);
+    top.Fill(0, 0, kJournalWidth, 14, roll);
+    top.Fill(0, 14, kJournalWidth, 16, ink);
+    top.Fill(0, 0, 3, 60, ink);
+    top.Fill(kJournalWidth - 3, 0, kJournalWidth, 60, ink);
+    Put(gumps, 2080, top);
+    for (int id : { 2081, 2082 }) {
+        Picture middle(kJournalWidth, 40, parchment);
+        middle.Fill(0, 0, 3, 40, ink);
+        middle.Fill(kJournalWidth - 3, 0, kJournalWidth, 40, ink);
+        Put(gumps, id, middle);
+    }
+    Picture bottom(kJournalWidth, 60, parchment);
+    bottom.Fill(0, 44, kJournalWidth, 46, ink);
+    bottom.Fill(0, 46, kJournalWidth, 60, roll);
+    bottom.Fill(0, 0, 3, 60, ink);
+    bottom.Fill(kJournalWidth - 3, 0, kJournalWidth, 60, ink);
+    Put(gumps, 2083, bottom);
+    for (int id : { 2084, 2085 }) {
+        Picture step(12, 12, roll);
+        step.Frame(ink);
+        step.Fill(4, id == 2084 ? 3 : 7, 8, id == 2084 ? 5 : 9, ink);
+        Put(gumps, id, step);
+    }
+    Picture ornament(60, 10, roll);
+    ornament.Frame(ink);
+    Put(gumps, 2090, ornament);
+    Put(gumps, 2091, Picture(220, 2, ink));
+    Picture corner(16, 14, roll);
+    corner.Frame(ink);
+    Put(gumps, 2093, corner);
+    Put(gumps, 2094, corner);
+    Picture icon(40, 30, parchment);
+    icon.Frame(ink);
+    icon.Fill(8, 10, 32, 12, ink);
+    icon.Fill(8, 16, 32, 18, ink);
+    Put(gumps, 2096, icon);
+}
+
 } // namespace datakit

@@ -22,4 +22,11 @@ void AddStatusBarArt(IdxMulPair& gumps);
 inline constexpr int kNameLabelPiece = 4;
 void AddNameLabelArt(IdxMulPair& gumps);
 
+// The journal window's parchment: the top, two middle pieces and the bottom of its strip
+// (2080-2083, kJournalWidth wide), the step buttons (2084, 2085), the end ornament (2090), the rules
+// (2091), the minimise and resize corners (2093, 2094) and the minimised icon (2096). The follow
+// mark is the stat lock mark 2092 of the status bars.
+inline constexpr int kJournalWidth = 280;
+void AddJournalArt(IdxMulPair& gumps);
+
 } // namespace datakit

@@ -46,7 +46,6 @@ protected:
         MainMessageQueue().Clear();
         AutoTargetPending() = false;
         ActionDelay() = 0;
-        ReopenQueueHold() = false;
         BuffIconRebuildRequest() = false;
         SetMoviePlayingForTest(false);
         SetInGameFlag(false);
@@ -173,11 +172,9 @@ TEST_F(MainLoopTest, WorldTickRunsItsStepsInOrder)
             "UpdateMouseHover" }));
     EXPECT_EQ(ActionDelay(), 1);
 
-    // The hold keeps the reopen queue waiting; a buff-icon request is served once.
-    ReopenQueueHold() = true;
+    // A buff-icon request is served once.
     BuffIconRebuildRequest() = true;
     const auto next = FrameAt(5000100);
-    EXPECT_EQ(Count(next, "ProcessReopenQueue"), 0);
     EXPECT_EQ(Count(next, "ShowBuffIconsGump"), 1);
     EXPECT_FALSE(BuffIconRebuildRequest());
     EXPECT_EQ(ActionDelay(), 0);

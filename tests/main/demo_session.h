@@ -99,8 +99,11 @@ inline void EnterDemoGame(const std::string& install, const std::string& scratch
 // The shards' side of the demo world: the login server's part, whose redirect names the game
 // server, then the game server's part. Each reads on until its client leaves; what the client sends
 // the game server after its script is kept.
+// A game server's answers to what the client sends after the script (none when empty).
+using GameResponder = std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t>& message)>;
+
 inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShard& gameShard, std::string& error,
-    std::vector<std::vector<uint8_t>>& inGame)
+    std::vector<std::vector<uint8_t>>& inGame, const GameResponder& respond = {})
 {
     for (fakeshard::FakeShard* shard : { &loginShard, &gameShard }) {
         const bool game = shard == &gameShard;
@@ -116,8 +119,12 @@ inline void ServeDemoWorld(fakeshard::FakeShard& loginShard, fakeshard::FakeShar
             std::optional<std::vector<uint8_t>> message = shard->ReadMessage(30000);
             if (!message)
                 break;
-            if (game)
-                inGame.push_back(std::move(*message));
+            if (!game)
+                continue;
+            if (respond)
+                for (const std::vector<uint8_t>& reply : respond(*message))
+                    shard->SendMessage(reply);
+            inGame.push_back(std::move(*message));
         }
         shard->CloseClient();
     }
@@ -130,8 +137,10 @@ struct Outcome {
 };
 
 // Points the install's login.cfg at two loopback shards, runs `child` in a child process while the
-// shards serve it, and waits for it (a minute at most, then it is killed).
-inline Outcome RunAgainstDemoShards(const datakit::InstallFolder& install, const std::function<void()>& child)
+// shards serve it (the game server answering through `respond` when given), and waits for it (a minute
+// at most, then it is killed).
+inline Outcome RunAgainstDemoShards(
+    const datakit::InstallFolder& install, const std::function<void()>& child, const GameResponder& respond = {})
 {
     Outcome outcome;
     fakeshard::FakeShard loginShard, gameShard;
@@ -154,7 +163,7 @@ inline Outcome RunAgainstDemoShards(const datakit::InstallFolder& install, const
         }
         _exit(0);
     }
-    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, outcome.shardError, outcome.received); });
+    std::thread server([&] { ServeDemoWorld(loginShard, gameShard, outcome.shardError, outcome.received, respond); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &outcome.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
