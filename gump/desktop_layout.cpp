@@ -798,6 +798,12 @@ bool ReadDesktopRecords(std::span<const uint8_t> bytes, bool defaultDesktop)
     in.U32(); // the serial of the player who saved it: the current player's is used
     bool placedWindow = false, sawBuffBar = false;
     while (in.Ok() && !in.AtEnd() && ReadRecord(in, defaultDesktop, placedWindow, sawBuffBar)) { }
+    // A window place read after the windows may have made the client area smaller: every window
+    // opened so far is kept on the screen it now has.
+    if (placedWindow)
+        for (CGump* gump = TopLevelGumpList(); gump && IsValidGump(gump); gump = gump->next)
+            if (!gump->IsWorldViewGump() && !gump->IsWorldAnchored())
+                PlaceWindowOnScreen(gump, gump->x, gump->y);
     if (g_pending.empty())
         g_restoring = false;
     if (!sawBuffBar) {

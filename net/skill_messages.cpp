@@ -63,6 +63,8 @@ void ReadSkillList(CMessageReader& reader, uint8_t type)
         ClearSkillTable();
     else
         CreateOtherSkillGump();
+    int dropped = 0;
+    uint16_t firstDropped = 0;
     for (int read = 0; read < kSkillCount; ++read) {
         const uint16_t number = reader.UInt16();
         if (number == 0)
@@ -73,8 +75,8 @@ void ReadSkillList(CMessageReader& reader, uint8_t type)
         entry.lock = reader.Byte();
         entry.cap = withCap ? reader.UInt16() : kDefaultSkillCap;
         if (number > kSkillCount) {
-            ReportError(
-                "Skill list (0x3A): skill number %u is not one of the %d skills; entry dropped\n", number, kSkillCount);
+            if (dropped++ == 0)
+                firstDropped = number;
             continue;
         }
         const int line = number - 1;
@@ -85,6 +87,10 @@ void ReadSkillList(CMessageReader& reader, uint8_t type)
             SetSkillGumpLine(SkillWindowKind::kOther, line, entry);
         }
     }
+    // One line for the message, however many of its entries were dropped.
+    if (dropped > 0)
+        ReportError("Skill list (0x3A): %d entries name no skill (the first %u; there are %d); dropped\n", dropped,
+            firstDropped, kSkillCount);
     RefreshSkillGump(SkillWindowKind::kOwn);
     if (!own)
         RefreshSkillGump(SkillWindowKind::kOther);

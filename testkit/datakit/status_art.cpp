@@ -51,59 +51,59 @@ void AddStatusBarArt(IdxMulPair& gumps)
 void AddNameLabelArt(IdxMulPair& gumps)
 {
     // Corners, edges and centre of the nine-part frame: a dark rim round a grey face, so a hue shows.
-    const uint16_t rim = Rgb(5, 5, 5), face = Rgb(14, 14, 14);
+    const uint16_t rim = Rgb5(5, 5, 5), face = Rgb5(14, 14, 14);
     for (int part = 0; part < 9; ++part) {
         const bool centre = part == 4;
-        Picture piece(kNameLabelPiece, kNameLabelPiece, centre ? face : rim);
+        GumpPicture piece(kNameLabelPiece, kNameLabelPiece, centre ? face : rim);
         if (!centre)
             piece.Fill(1, 1, kNameLabelPiece - 1, kNameLabelPiece - 1, face);
-        Put(gumps, 9400 + part, piece);
+        piece.AddTo(gumps, 9400 + part);
     }
-    Picture buffs(8, 8, Rgb(8, 20, 26));
-    buffs.Frame(Rgb(2, 6, 10));
-    Put(gumps, 30008, buffs);
+    GumpPicture buffs(8, 8, Rgb5(8, 20, 26));
+    buffs.Frame(Rgb5(2, 6, 10));
+    buffs.AddTo(gumps, 30008);
 }
 
 void AddJournalArt(IdxMulPair& gumps)
 {
-    const uint16_t parchment = Rgb(27, 24, 17), ink = Rgb(8, 5, 2), roll = Rgb(20, 15, 8);
-    Picture top(kJournalWidth, 60, parchment);
+    const uint16_t parchment = Rgb5(27, 24, 17), ink = Rgb5(8, 5, 2), roll = Rgb5(20, 15, 8);
+    GumpPicture top(kJournalWidth, 60, parchment);
     top.Fill(0, 0, kJournalWidth, 14, roll);
     top.Fill(0, 14, kJournalWidth, 16, ink);
     top.Fill(0, 0, 3, 60, ink);
     top.Fill(kJournalWidth - 3, 0, kJournalWidth, 60, ink);
-    Put(gumps, 2080, top);
+    top.AddTo(gumps, 2080);
     for (int id : { 2081, 2082 }) {
-        Picture middle(kJournalWidth, 40, parchment);
+        GumpPicture middle(kJournalWidth, 40, parchment);
         middle.Fill(0, 0, 3, 40, ink);
         middle.Fill(kJournalWidth - 3, 0, kJournalWidth, 40, ink);
-        Put(gumps, id, middle);
+        middle.AddTo(gumps, id);
     }
-    Picture bottom(kJournalWidth, 60, parchment);
+    GumpPicture bottom(kJournalWidth, 60, parchment);
     bottom.Fill(0, 44, kJournalWidth, 46, ink);
     bottom.Fill(0, 46, kJournalWidth, 60, roll);
     bottom.Fill(0, 0, 3, 60, ink);
     bottom.Fill(kJournalWidth - 3, 0, kJournalWidth, 60, ink);
-    Put(gumps, 2083, bottom);
+    bottom.AddTo(gumps, 2083);
     for (int id : { 2084, 2085 }) {
-        Picture step(12, 12, roll);
+        GumpPicture step(12, 12, roll);
         step.Frame(ink);
         step.Fill(4, id == 2084 ? 3 : 7, 8, id == 2084 ? 5 : 9, ink);
-        Put(gumps, id, step);
+        step.AddTo(gumps, id);
     }
-    Picture ornament(60, 10, roll);
+    GumpPicture ornament(60, 10, roll);
     ornament.Frame(ink);
-    Put(gumps, 2090, ornament);
-    Put(gumps, 2091, Picture(220, 2, ink));
-    Picture corner(16, 14, roll);
+    ornament.AddTo(gumps, 2090);
+    GumpPicture(220, 2, ink).AddTo(gumps, 2091);
+    GumpPicture corner(16, 14, roll);
     corner.Frame(ink);
-    Put(gumps, 2093, corner);
-    Put(gumps, 2094, corner);
-    Picture icon(40, 30, parchment);
+    corner.AddTo(gumps, 2093);
+    corner.AddTo(gumps, 2094);
+    GumpPicture icon(40, 30, parchment);
     icon.Frame(ink);
     icon.Fill(8, 10, 32, 12, ink);
     icon.Fill(8, 16, 32, 18, ink);
-    Put(gumps, 2096, icon);
+    icon.AddTo(gumps, 2096);
 }
 
 } // namespace datakit

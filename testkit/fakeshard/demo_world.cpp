@@ -70,11 +70,6 @@ namespace {
         return m.U32(0).Var();
     }
 
-    uint32_t BigEndian32(const std::vector<uint8_t>& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
-    }
-
     std::vector<Worn> DemoPlayerClothes()
     {
         using namespace datakit::demo;
@@ -107,7 +102,7 @@ namespace {
         for (Worn& item : clothes)
             if (item.graphic == datakit::demo::kHair)
                 item.hue = hairHue;
-        return Mobile(kDemoPlayerSerial, kHumanBody, 0, 0, 4, skinHue, 1, clothes);
+        return Mobile(kDemoPlayerSerial, datakit::demo::kHumanBody, 0, 0, 4, skinHue, 1, clothes);
     }
 
 } // namespace
@@ -289,11 +284,6 @@ namespace {
             .Var();
     }
 
-    uint32_t U32At(const std::vector<uint8_t>& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
-    }
-
     // The big-endian units from `at` up to a terminator or the end.
     std::u16string UnitsFrom(const std::vector<uint8_t>& m, size_t at)
     {
@@ -318,7 +308,7 @@ std::vector<Message> DemoParty::Opening() const
 std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& message)
 {
     std::vector<Message> out;
-    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4 && U32At(message, 6) == kLeader
+    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4 && BigEndian32(message, 6) == kLeader
         && m_greetingDue) {
         // The client knows the leader's name now, so his line carries it.
         m_greetingDue = false;
@@ -329,7 +319,7 @@ std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& mess
     if (message.size() < 6 || message[0] != 0xBF || (message[3] << 8 | message[4]) != kPartySubcommand)
         return out;
     const uint8_t command = message[5];
-    if (command == 8 && !m_inParty && message.size() >= 10 && U32At(message, 6) == kLeader) {
+    if (command == 8 && !m_inParty && message.size() >= 10 && BigEndian32(message, 6) == kLeader) {
         m_inParty = true;
         m_greetingDue = true;
         out.push_back(Party(1).U8(2).U32(kLeader).U32(kDemoPlayerSerial).Var());
@@ -385,7 +375,7 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
 {
     std::vector<Message> out;
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
-        out.push_back(Status(U32At(message, 6)));
+        out.push_back(Status(BigEndian32(message, 6)));
     } else if (message.size() >= 10 && message[0] == 0x34 && message[5] == 5) {
         // The player's skills, with caps: (number, value, base, lock, cap).
         Wire skills(0x3A, true);

@@ -197,11 +197,15 @@ TEST_F(DesktopTest, ALayoutComesBackAsItWasSavedWithContainersReopenedParentsFir
     EXPECT_EQ(TakeUseRequests(), std::vector<uint32_t> { kBackpack });
     CGump* pack = ServerOpens(kBackpack);
     EXPECT_EQ(std::pair(pack->x, pack->y), std::pair(400, 300));
+    // Closing the backpack's window forgot its contents; the server sends them again with it.
+    auto* pouch = new CContainerItem(kPouch, 0x0E79, 0, true);
+    pouch->AddToContainer(static_cast<CContainerItem*>(FindObjectBySerial(kBackpack)), 10, 10, 0);
     Tick(6);
     ProcessReopenQueue();
     EXPECT_EQ(TakeUseRequests(), std::vector<uint32_t> { kPouch });
-    CGump* pouch = ServerOpens(kPouch);
-    EXPECT_EQ(std::pair(pouch->x, pouch->y), std::pair(420, 330));
+    CGump* pouchWindow = ServerOpens(kPouch);
+    ASSERT_NE(pouchWindow, nullptr);
+    EXPECT_EQ(std::pair(pouchWindow->x, pouchWindow->y), std::pair(420, 330));
     EXPECT_TRUE(IsReopenQueueDone());
     EXPECT_FALSE(IsRestoringDesktop());
     // A container opened later keeps the place the factory gives it.
