@@ -1,7 +1,7 @@
 // The window layout survives a quit. A child process runs the client's own start-up on the demo
-// install, logs in, opens its backpack (the shard answers the use request), places the backpack,
+// install, logs in, opens its backpack and paperdoll (the shard answers the use requests), places them,
 // its status bar and the journal, and closes the window. A second child logs in again with the same
-// install: the bar and the journal are back at once, and the backpack is asked for and opens where
+// install: the bar and the journal are back at once, the paperdoll and the backpack are asked for and open where
 // it was.
 
 #include <array>
@@ -14,12 +14,15 @@
 #include "demo_session.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/walk_referee.h"
+#include "world/quick_actions.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -35,17 +38,26 @@ enum DesktopStop : int {
     kBarNotBack,
     kJournalNotBack,
     kBackpackNotBack,
+    kPaperdollNotOpened,
+    kPaperdollNotBack,
 };
 
 constexpr uint32_t kBackpack = 0x40000300;
 constexpr int kBarX = 150, kBarY = 300;
 constexpr int kJournalX = 20, kJournalY = 40;
 constexpr int kPackX = 333, kPackY = 222;
+constexpr int kDollX = 60, kDollY = 90;
 
 CGump* BackpackWindow()
 {
     const CDynamicItem* pack = FindObjectBySerial(kBackpack);
     return pack ? FindGumpForObject(pack) : nullptr;
+}
+
+CGump* PaperdollWindow()
+{
+    const CDynamicItem* player = GetPlayer();
+    return player ? FindPaperdollOf(static_cast<const CMobile*>(player)) : nullptr;
 }
 
 CGump* FindTopLevel(bool (CGump::*kind)() const)
@@ -81,6 +93,11 @@ void EnterWorld(const std::string& install, const std::string& scratch)
     if (!PumpUntil([] { return BackpackWindow() != nullptr; }))
         _exit(kBackpackNotOpened);
     BackpackWindow()->MoveTo(kPackX, kPackY, false);
+    // What a double click on the player sends; the shard answers with the paperdoll.
+    OpenOwnPaperdoll();
+    if (!PumpUntil([] { return PaperdollWindow() != nullptr; }))
+        _exit(kPaperdollNotOpened);
+    PaperdollWindow()->MoveTo(kDollX, kDollY, false);
     OpenStatusGump(GetPlayer(), true)->MoveTo(kBarX, kBarY, false);
     CreateGumpByArtId(7)->MoveTo(kJournalX, kJournalY, false);
     Quit();
@@ -95,6 +112,11 @@ void EnterWorld(const std::string& install, const std::string& scratch)
     const CGump* journal = FindTopLevel(&CGump::IsJournalGump);
     if (!journal || journal->x != kJournalX || journal->y != kJournalY)
         _exit(kJournalNotBack);
+    // The paperdoll is asked for at once and takes its place when the shard opens it.
+    if (!PumpUntil([] { return PaperdollWindow() != nullptr; }))
+        _exit(kPaperdollNotOpened);
+    if (PaperdollWindow()->x != kDollX || PaperdollWindow()->y != kDollY)
+        _exit(kPaperdollNotBack);
     // The frame tick's reopen step, once its 3 seconds have passed.
     SetFrameClocks(GetFrameMilliseconds() + 3000, GetFrameSeconds() + 3);
     ProcessReopenQueue();
@@ -110,13 +132,20 @@ TEST(DesktopInGame, WindowsComeBackWhereTheyWereAfterAQuit)
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
-    // The demo shard's answers to use requests: its containers open with their contents.
+    // The demo shard's answers to use requests: its containers open with their contents, the
+    // player's paperdoll opens.
     const auto containers = [] {
         auto referee = std::make_shared<fakeshard::WalkReferee>(
             fakeshard::kDemoPlayerSerial, 0x0190, fakeshard::DemoStartPosition(), fakeshard::WalkPolicy {});
         for (fakeshard::ShardContainer& container : fakeshard::DemoContainers())
             referee->AddContainer(std::move(container));
-        return [referee](const std::vector<uint8_t>& message) { return referee->OnClientMessage(message); };
+        auto paperdoll = std::make_shared<fakeshard::DemoPaperdoll>();
+        return [referee, paperdoll](const std::vector<uint8_t>& message) {
+            std::vector<fakeshard::Message> replies = referee->OnClientMessage(message);
+            for (fakeshard::Message& reply : paperdoll->OnClientMessage(message))
+                replies.push_back(std::move(reply));
+            return replies;
+        };
     };
 
     Outcome first = RunAgainstDemoShards(
