@@ -1,8 +1,8 @@
 // The window layout survives a quit. A child process runs the client's own start-up on the demo
 // install, logs in, opens its backpack and paperdoll (the shard answers the use requests), places them,
 // its status bar and the journal, and closes the window. A second child logs in again with the same
-// install: the bar and the journal are back at once, the paperdoll and the backpack are asked for and open where
-// it was.
+// install: the bar and the journal are back at once, the paperdoll and the backpack are asked for
+// and open where they were.
 
 #include <array>
 #include <string>
