@@ -20,6 +20,7 @@
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
+#include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/status_gump.h"
 #include "net/login_confirm_messages.h"
@@ -271,8 +272,8 @@ void DropFirstQueued()
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-// The main window at a saved place and size (tags 11 and 16); the game area stays at the client
-// area's top-left, which is where this client always draws it.
+// The main window at a saved place and size (tags 11 and 16); false in full screen, where the game
+// area stays at (0, 0).
 bool ApplyWindowPlace(int32_t left, int32_t top, int32_t width, int32_t height, bool maximised)
 {
     int screenW = 8192, screenH = 8192;
@@ -479,13 +480,16 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& placedWindow, bool
         break;
     case kDesktopOldWindowPlace:
     case kDesktopWindowPlace: {
-        in.I32(); // the view offset: the game area stays at the client area's top-left
-        in.I32();
+        const int32_t viewX = in.I32(), viewY = in.I32();
         const int32_t left = in.I32(), top = in.I32(), width = in.I32(), height = in.I32();
         const bool maximised = tag == kDesktopWindowPlace && in.U8() == 1;
         if (!in.Ok())
             return false;
-        placedWindow = ApplyWindowPlace(left, top, width, height, maximised) || placedWindow;
+        if (ApplyWindowPlace(left, top, width, height, maximised)) {
+            // Windowed: the game area goes back where it was moved to on the larger client area.
+            MoveGameAreaTo(viewX, viewY);
+            placedWindow = true;
+        }
         break;
     }
     case kDesktopGmChat:

@@ -1,5 +1,6 @@
 #include "gumps/character/game_area_edges.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gump/gump_manager.h"
@@ -153,4 +154,18 @@ void RepositionGameAreaEdges()
 CGameAreaEdgeGump* GetGameAreaEdge(int side)
 {
     return side >= 0 && side < 4 && g_edges[side] && IsValidGump(g_edges[side]) ? g_edges[side] : nullptr;
+}
+
+void MoveGameAreaTo(int x, int y)
+{
+    const BackBufferState& desktop = BackBuffer();
+    x = std::clamp(x, 0, std::max(0, desktop.width - GetGameWindowWidth()));
+    y = std::clamp(y, 0, std::max(0, desktop.height - GetGameWindowHeight()));
+    int ox = 0, oy = 0;
+    GetWorldViewOffset(ox, oy);
+    if (x == ox && y == oy)
+        return;
+    MoveViewOffsetBy(x - ox, y - oy);
+    RepositionGameAreaEdges();
+    RequestFullRedraw();
 }

@@ -45,3 +45,6 @@ void CreateGameAreaEdges();
 void RepositionGameAreaEdges();
 // The piece of a side, or null.
 CGameAreaEdgeGump* GetGameAreaEdge(int side);
+// Puts the game area's top-left at (x, y) on the desktop, kept inside the client area (a saved
+// place coming back), and lays the pieces out around it again.
+void MoveGameAreaTo(int x, int y);

@@ -27,6 +27,9 @@
 #include "net/login_confirm_messages.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
+#include "render/back_buffer.h"
+#include "gump/gump_manager.h"
+#include "world/world_helpers.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
@@ -284,6 +287,26 @@ TEST_F(DesktopTest, DamagedFilesAreReadAsFarAsTheyAreValid)
         while (CGump* gump = TopLevelGumpList())
             delete gump;
     }
+}
+
+TEST_F(DesktopTest, TheGameAreaComesBackWhereItWasMovedOnTheClientArea)
+{
+    // Tag 16: view offset, window left and top, client size, maximised.
+    const auto place = [](int viewX, int viewY) {
+        return DeskFile().I32(kPlayer).U8(kDesktopWindowPlace).I32(viewX).I32(viewY).I32(10).I32(10).I32(1000).I32(
+            740).U8(0);
+    };
+    CreateWorldViewGump(); // as the start-up makes it
+    int x = -1, y = -1;
+    ReadDesktopRecords(place(120, 90).bytes, false);
+    GetWorldViewOffset(x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(120, 90));
+    // The world's picture moves with the gumps.
+    EXPECT_EQ(std::pair(BackBuffer().viewOffsetX, BackBuffer().viewOffsetY), std::pair(120, 90));
+    // An offset past the client area keeps the whole game area inside it.
+    ReadDesktopRecords(place(5000, -40).bytes, false);
+    GetWorldViewOffset(x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(BackBuffer().width - GetGameWindowWidth(), 0));
 }
 
 TEST_F(DesktopTest, TheFileIsPerCharacterElsePerSlotAndTheDefaultDesktopOpensTheBackpack)
