@@ -36,28 +36,20 @@
 #include "world/world_objects.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
+#include "world_scene_fixture.h"
 
 namespace {
 
-using Message = std::vector<uint8_t>;
+using world_scene::Message;
 
-class NameLabelTest : public ::testing::Test {
+class NameLabelTest : public world_scene::WorldSceneFixture {
 protected:
     void SetUp() override
     {
-        InstallClientWiring();
-        platform::SetDoubleClickTimeForTest(500);
-        GetMainWindowState().clientWidth = 640;
-        GetMainWindowState().clientHeight = 480;
-        MouseStartup();
-        GumpSystemStartup();
-        SetInGameFlag(true);
+        WorldSceneFixture::SetUp();
         GetOptions().objectHandles = true;
-        scene_.StandAt(32, 32, 0, 4, 640, 480);
         CreateWorldViewGump();
         ShowWorldViewGump();
-        previousSink_
-            = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
         ResetWorldViewActionsForTest();
     }
     void TearDown() override
@@ -65,12 +57,8 @@ protected:
         SetHookTracing(false);
         platform::SetCurrentKeyModifiers(0);
         SetAllNamesShown(false, false);
-        SetGameMessageSink(previousSink_);
         GetTargetModeState() = {};
-        GetDragRecord() = {};
-        GumpSystemShutdown();
-        MouseShutdown();
-        SetInGameFlag(false);
+        WorldSceneFixture::TearDown();
     }
     static void HoldKeys(uint32_t modifiers)
     {
@@ -92,42 +80,12 @@ protected:
         label->LocalToScreen(x, y);
         return { x, y };
     }
-    void Press(int x, int y)
-    {
-        platform::SetPointerPosition(x, y);
-        SetPointerPosition(x, y);
-        HandleLeftButtonDown(x, y);
-    }
-    void Release(int x, int y) { HandleLeftButtonUp(x, y); }
-    void Tick(uint32_t ms)
-    {
-        clock_.Advance(ms);
-        UpdateMouseHover();
-    }
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
-    }
-    static uint32_t SerialAt(const Message& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
-    }
     CDynamicItem* MovableItem(int x, int y, uint16_t graphic = datakit::demo::kRock)
     {
         CDynamicItem* item = scene_.AddItem(graphic, x, y, 0);
         item->m_flags |= 0x20;
         return item;
     }
-
-    platform::FakeClock clock_ { 100000, 100000 };
-    platform::ScopedFakeClock scoped_ { clock_ };
-    scenekit::Scene scene_;
-    std::vector<Message> sent_;
-    GameMessageSink previousSink_;
 };
 
 constexpr uint32_t kCtrlShift = platform::kModCtrl | platform::kModShift;

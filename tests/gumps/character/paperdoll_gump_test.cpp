@@ -31,7 +31,6 @@
 #include "platform/pointer_timer.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
-#include "sent_ids.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/font_writer.h"
@@ -42,11 +41,12 @@
 #include "world/object_updates.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
+#include "world_scene_fixture.h"
 
 namespace {
 
-using Message = std::vector<uint8_t>;
 using fakeshard::Wire;
+using world_scene::Message;
 using namespace datakit::demo;
 
 void WritePaperdollGumps(const datakit::InstallFolder& folder)
@@ -58,19 +58,16 @@ void WritePaperdollGumps(const datakit::InstallFolder& folder)
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 }
 
-class PaperdollTest : public ::testing::Test {
+class PaperdollTest : public world_scene::WorldSceneFixture {
 protected:
+    PaperdollTest()
+        : WorldSceneFixture(WritePaperdollGumps)
+    {
+    }
     void SetUp() override
     {
-        InstallClientWiring();
-        platform::SetDoubleClickTimeForTest(500);
-        GetMainWindowState().clientWidth = 640;
-        GetMainWindowState().clientHeight = 480;
-        MouseStartup();
-        GumpSystemStartup();
-        SetInGameFlag(true);
+        WorldSceneFixture::SetUp();
         LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
-        scene_.StandAt(32, 32, 0, 4, 640, 480);
         player_ = scene_.Player();
         player_->m_hue = 0x83EA;
         GetSession().playerSerial = player_->GetSerial();
@@ -78,18 +75,12 @@ protected:
             { { kShirt, kHueRed }, { kPants, kHueBlue }, { kShoes, 0 }, { kHair, 0 }, { kSword, 0 },
                 { kHat, kHueGreen }, { kBackpack, 0 } });
         other_ = scene_.AddMobile(kHumanBody, 33, 32, 0, 4, { { kShirt, kHueYellow }, { kPants, 0 } }, 0x83EA);
-        previousSink_
-            = SetGameMessageSink([this](std::span<const uint8_t> m) { sent_.emplace_back(m.begin(), m.end()); });
     }
     void TearDown() override
     {
-        SetGameMessageSink(previousSink_);
         SetHookTracing(false);
         GetTargetModeState() = {};
-        GetDragRecord() = {};
-        GumpSystemShutdown();
-        MouseShutdown();
-        SetInGameFlag(false);
+        WorldSceneFixture::TearDown();
         FreeAsciiFonts();
     }
 
@@ -109,10 +100,9 @@ protected:
         Deliver(OpenMessage(mobile->GetSerial(), title, flags));
         return FindPaperdollOf(mobile);
     }
-    void MovePointer(int x, int y)
+    static void MovePointer(int x, int y)
     {
-        platform::SetPointerPosition(x, y);
-        SetPointerPosition(x, y);
+        MoveTo(x, y);
         UpdateMouseHover();
     }
     void Press(CGump* gump, int lx, int ly)
@@ -132,12 +122,6 @@ protected:
         Press(gump, lx, ly);
         Release(gump, lx, ly);
     }
-    void Tick(uint32_t ms)
-    {
-        clock_.Advance(ms);
-        UpdateMouseHover();
-    }
-    std::vector<uint8_t> Ids() { return SentIds(sent_); }
     // The doll's figure with its buttons' normal art over it.
     static imagekit::Image16 Picture(CPaperdollGump* doll)
     {
@@ -154,13 +138,8 @@ protected:
         return picture;
     }
 
-    platform::FakeClock clock_ { 100000, 100000 };
-    platform::ScopedFakeClock scoped_ { clock_ };
-    scenekit::Scene scene_ { {}, WritePaperdollGumps };
     CPlayerMobile* player_ = nullptr;
     CMobile* other_ = nullptr;
-    std::vector<Message> sent_;
-    GameMessageSink previousSink_;
 };
 
 // Local points of the figure's pictures (the figure is drawn at (8, 19)).

@@ -22,6 +22,7 @@
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
+#include "sent_ids.h"
 #include "testkit/scenekit/scene.h"
 #include "world/object_updates.h"
 
@@ -77,14 +78,7 @@ protected:
         UpdateMouseHover();
     }
     // The ids sent, without the popup help's requests that the hover makes.
-    std::vector<uint8_t> Ids()
-    {
-        std::erase_if(sent_, [](const Message& m) { return m.empty() || m[0] == 0xB6; });
-        std::vector<uint8_t> ids;
-        for (const Message& m : sent_)
-            ids.push_back(m[0]);
-        return ids;
-    }
+    std::vector<uint8_t> Ids() { return SentIds(sent_); }
     static uint16_t WordAt(const Message& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
     static uint32_t SerialAt(const Message& m, size_t at)
     {
