@@ -115,7 +115,9 @@ TEST_F(JournalGumpTest, TheResizeButtonOpensTheOutlineAndTheReleaseGivesTheNewHe
         HandleLeftButtonDown(40 + 137, 20 + journal->height - 5);
         HandleLeftButtonUp(40 + 137, 20 + journal->height - 5);
         CGump* window = journal;
-        (window->*(resize->callback))();
+        // Taken out first: the sanitizer's null check misreads a member call through a member read.
+        const GumpCallback action = resize->callback;
+        (window->*action)();
         CGump* outline = GetMouseCapture();
         ASSERT_NE(outline, nullptr);
         EXPECT_STREQ(outline->GetDebugName(), "resize gump");
