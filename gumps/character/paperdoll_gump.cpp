@@ -526,12 +526,7 @@ void CPaperdollGump::OnLeftButtonDown(int px, int py)
     pressX = px;
     pressY = py;
     BringToFront();
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstPressTime = platform::GetTickCount32();
-    }
+    CountPress(clickState, firstPressTime);
     pressedLayer = LayerAt(px, py, false);
     SetMouseCapture(this);
 }
