@@ -418,32 +418,20 @@ void CTextGump::OpenResizeFrame()
     OpenResizeGump(this, width, kResizeMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
 }
 
-void CTextGump::Resize(int newWidth, int newHeight, int)
+void CTextGump::Resize(int, int newHeight, int)
 {
-    const int fixedWidth = width;
-    newWidth = RoundUpTo8(std::clamp(newWidth, fixedWidth, fixedWidth));
+    // The width stays as made: only the height follows the frame.
     newHeight = std::max(newHeight, kMinimumHeight);
-    const int dw = newWidth - width, dh = newHeight - height;
+    const int dh = newHeight - height;
     for (CGump* child = firstChild; child; child = child->next) {
         if (!IsValidGump(child))
             break;
-        if (child == m_thumb) {
-            m_thumb->x += dw;
-            m_thumb->maxX += dw;
+        if (child == m_thumb)
             m_thumb->maxY += dh;
-        } else if (child == m_follow) {
-            child->x += dw;
+        else if (child == m_follow || child->y > height / 2)
             child->y += dh;
-        } else {
-            if (child->x > width / 2)
-                child->x += dw;
-            if (child->y > height / 2)
-                child->y += dh;
-        }
     }
-    width = newWidth;
     height = newHeight;
-    rowPitch = width;
     AllocateFrame(0, width, height);
     PlaceTextArea();
     if (!ScrolledBack())

@@ -10,6 +10,12 @@
 
 namespace datakit {
 
+// A 15-bit colour from 5-bit channels (each taken mod 32).
+inline uint16_t Rgb5(int r, int g, int b)
+{
+    return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31));
+}
+
 struct Canvas {
     Canvas(int w, int h, uint16_t fill = 0);
 

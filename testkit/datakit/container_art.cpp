@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "testkit/datakit/gump_picture.h"
+#include "testkit/datakit/canvas.h"
 
 namespace datakit {
 
@@ -19,9 +19,9 @@ namespace {
 
     // The backpack window: a rounded leather sack with a flap, stitched round the opening where the
     // items lie, and a brass clasp where the minimise button sits.
-    GumpPicture BackpackWindow()
+    Canvas BackpackWindow()
     {
-        GumpPicture p(kBackpackWindowWidth, kBackpackWindowHeight);
+        Canvas p(kBackpackWindowWidth, kBackpackWindowHeight);
         const double cx = p.width / 2.0, cy = p.height / 2.0 + 6;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
@@ -49,15 +49,15 @@ namespace {
             }
         // The clasp: the minimise button's place.
         p.Fill(103, 161, 124, 181, Rgb5(26, 21, 8));
-        p.Frame(103, 161, 124, 181, Rgb5(12, 9, 3));
+        p.OutlineBox(103, 161, 124, 181, Rgb5(12, 9, 3));
         p.Fill(110, 167, 117, 175, Rgb5(14, 11, 4));
         return p;
     }
 
     // The minimised backpack: a small sack.
-    GumpPicture BackpackIcon()
+    Canvas BackpackIcon()
     {
-        GumpPicture p(44, 36);
+        Canvas p(44, 36);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const double dx = (x - 22) / 21.0, dy = (y - 19) / 16.0;
@@ -70,17 +70,17 @@ namespace {
     }
 
     // The wooden box window: planks with a dark inside where the items lie ((16, 51)-(184, 124)).
-    GumpPicture BoxWindow()
+    Canvas BoxWindow()
     {
-        GumpPicture p(kBoxWindowWidth, kBoxWindowHeight);
+        Canvas p(kBoxWindowWidth, kBoxWindowHeight);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const int plank = y / 14;
                 const int level = 15 + (plank % 2) * 2 + ((x * 3 + plank * 11) % 17 == 0 ? -3 : 0);
                 p.Set(x, y, Rgb5(level, level * 2 / 3, level / 3));
             }
-        p.Frame(0, 0, p.width, p.height, Rgb5(5, 3, 1));
-        p.Frame(1, 1, p.width - 1, p.height - 1, Rgb5(9, 6, 3));
+        p.Outline(0, Rgb5(5, 3, 1));
+        p.Outline(1, Rgb5(9, 6, 3));
         p.Fill(12, 46, 188, 130, Rgb5(6, 4, 2));
         p.Fill(14, 48, 186, 128, Rgb5(9, 6, 3));
         // The lid's brass corners.
@@ -91,18 +91,18 @@ namespace {
     }
 
     // The window of a container without art of its own: a plain grey chest.
-    GumpPicture PlainWindow()
+    Canvas PlainWindow()
     {
-        GumpPicture p(140, 210, Rgb5(14, 14, 15));
-        p.Frame(0, 0, p.width, p.height, Rgb5(6, 6, 7));
+        Canvas p(140, 210, Rgb5(14, 14, 15));
+        p.Outline(0, Rgb5(6, 6, 7));
         p.Fill(18, 83, 126, 198, Rgb5(8, 8, 9));
         return p;
     }
 
     // The plain window's flicker: two states of a small lamp.
-    GumpPicture Flicker(bool bright)
+    Canvas Flicker(bool bright)
     {
-        GumpPicture p(12, 16);
+        Canvas p(12, 16);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 12; ++x) {
                 const double dx = (x - 5.5) / 5.5, dy = (y - 9) / 7.0;
@@ -113,30 +113,30 @@ namespace {
     }
 
     // The amount window: parchment with the thumb's groove and room for the number.
-    GumpPicture AmountWindow()
+    Canvas AmountWindow()
     {
-        GumpPicture p(kAmountWindowWidth, kAmountWindowHeight, Rgb5(27, 25, 19));
-        p.Frame(0, 0, p.width, p.height, Rgb5(6, 4, 2));
-        p.Frame(1, 1, p.width - 1, p.height - 1, Rgb5(12, 8, 4));
+        Canvas p(kAmountWindowWidth, kAmountWindowHeight, Rgb5(27, 25, 19));
+        p.Outline(0, Rgb5(6, 4, 2));
+        p.Outline(1, Rgb5(12, 8, 4));
         p.Fill(28, 22, 136, 25, Rgb5(12, 8, 4));
         p.Fill(26, 40, 90, 57, Rgb5(24, 22, 16));
         return p;
     }
 
-    GumpPicture Thumb(bool hover)
+    Canvas Thumb(bool hover)
     {
-        GumpPicture p(10, 16, hover ? Rgb5(28, 23, 10) : Rgb5(24, 19, 7));
-        p.Frame(0, 0, p.width, p.height, Rgb5(10, 8, 3));
+        Canvas p(10, 16, hover ? Rgb5(28, 23, 10) : Rgb5(24, 19, 7));
+        p.Outline(0, Rgb5(10, 8, 3));
         return p;
     }
 
-    GumpPicture OkButton(bool pressed)
+    Canvas OkButton(bool pressed)
     {
-        GumpPicture p(40, 20, pressed ? Rgb5(10, 7, 3) : Rgb5(14, 10, 5));
-        p.Frame(0, 0, p.width, p.height, Rgb5(26, 21, 8));
+        Canvas p(40, 20, pressed ? Rgb5(10, 7, 3) : Rgb5(14, 10, 5));
+        p.Outline(0, Rgb5(26, 21, 8));
         // "OK" in blocks.
         const uint16_t ink = Rgb5(30, 28, 14);
-        p.Frame(11, 5, 19, 15, ink);
+        p.OutlineBox(11, 5, 19, 15, ink);
         p.Fill(22, 5, 24, 15, ink);
         for (int i = 0; i < 5; ++i) {
             p.Set(24 + i, 9 - i, ink);
@@ -149,17 +149,17 @@ namespace {
 
 void AddContainerArt(IdxMulPair& gumps)
 {
-    PlainWindow().AddTo(gumps, 9);
-    BackpackWindow().AddTo(gumps, 60);
-    BoxWindow().AddTo(gumps, 67);
-    Flicker(false).AddTo(gumps, 69);
-    Flicker(true).AddTo(gumps, 70);
-    BackpackIcon().AddTo(gumps, 80);
-    AmountWindow().AddTo(gumps, 2140);
-    Thumb(false).AddTo(gumps, 2117);
-    Thumb(true).AddTo(gumps, 2118);
-    OkButton(false).AddTo(gumps, 2141);
-    OkButton(true).AddTo(gumps, 2142);
+    PutCanvas(gumps, 9, PlainWindow());
+    PutCanvas(gumps, 60, BackpackWindow());
+    PutCanvas(gumps, 67, BoxWindow());
+    PutCanvas(gumps, 69, Flicker(false));
+    PutCanvas(gumps, 70, Flicker(true));
+    PutCanvas(gumps, 80, BackpackIcon());
+    PutCanvas(gumps, 2140, AmountWindow());
+    PutCanvas(gumps, 2117, Thumb(false));
+    PutCanvas(gumps, 2118, Thumb(true));
+    PutCanvas(gumps, 2141, OkButton(false));
+    PutCanvas(gumps, 2142, OkButton(true));
 }
 
 } // namespace datakit

@@ -12,19 +12,17 @@ namespace datakit {
 
 namespace {
 
-    uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
     // The colours of the control set: dark wood and brass around parchment.
-    const uint16_t kWoodDark = Rgb(6, 4, 2);
-    const uint16_t kWood = Rgb(12, 8, 4);
-    const uint16_t kBrass = Rgb(26, 21, 8);
-    const uint16_t kParchment = Rgb(27, 25, 19);
-    const uint16_t kParchmentShade = Rgb(24, 22, 16);
-    const uint16_t kField = Rgb(3, 3, 5);
-    const uint16_t kFieldEdge = Rgb(14, 14, 16);
-    const uint16_t kSteel = Rgb(14, 15, 17);
-    const uint16_t kSteelLight = Rgb(22, 23, 25);
-    const uint16_t kInk = Rgb(2, 2, 3);
+    const uint16_t kWoodDark = Rgb5(6, 4, 2);
+    const uint16_t kWood = Rgb5(12, 8, 4);
+    const uint16_t kBrass = Rgb5(26, 21, 8);
+    const uint16_t kParchment = Rgb5(27, 25, 19);
+    const uint16_t kParchmentShade = Rgb5(24, 22, 16);
+    const uint16_t kField = Rgb5(3, 3, 5);
+    const uint16_t kFieldEdge = Rgb5(14, 14, 16);
+    const uint16_t kSteel = Rgb5(14, 15, 17);
+    const uint16_t kSteelLight = Rgb5(22, 23, 25);
+    const uint16_t kInk = Rgb5(2, 2, 3);
 
     // A frame drawn whole at (2 x corner + 16) square, then cut into its nine pieces: corners,
     // edges and centre, row by row, from `first` on. Edge pieces repeat along their edge.
@@ -99,11 +97,11 @@ void AddControlArt(IdxMulPair& gumps)
     // normal, 1151 hover, 1152 pressed).
     const int bw = kBoxButtonWidth, bh = kBoxButtonHeight;
     PutCanvas(gumps, 1153, Button(bw, bh, kWood, kWoodDark, u"OK", kParchment, 0));
-    PutCanvas(gumps, 1154, Button(bw, bh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
-    PutCanvas(gumps, 1155, Button(bw, bh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 1154, Button(bw, bh, Rgb5(16, 11, 5), kWoodDark, u"OK", Rgb5(31, 29, 12), 0));
+    PutCanvas(gumps, 1155, Button(bw, bh, Rgb5(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
     PutCanvas(gumps, 1150, Button(bw, bh, kSteel, kWoodDark, u"Cancel", kInk, 0));
     PutCanvas(gumps, 1151, Button(bw, bh, kSteelLight, kWoodDark, u"Cancel", kInk, 0));
-    PutCanvas(gumps, 1152, Button(bw, bh, Rgb(10, 11, 13), kWoodDark, u"Cancel", kInk, 1));
+    PutCanvas(gumps, 1152, Button(bw, bh, Rgb5(10, 11, 13), kWoodDark, u"Cancel", kInk, 1));
 
     // The yes/no box and its buttons: cancel 2071-2073, OK 2074-2076.
     Canvas question(kQuestionWidth, kQuestionHeight, kParchment);
@@ -113,18 +111,18 @@ void AddControlArt(IdxMulPair& gumps)
     PutCanvas(gumps, 2070, question);
     const int qw = kQuestionButtonWidth, qh = kQuestionButtonHeight;
     PutCanvas(gumps, 2071, Button(qw, qh, kWood, kWoodDark, u"No", kParchment, 0));
-    PutCanvas(gumps, 2072, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"No", kParchment, 1));
-    PutCanvas(gumps, 2073, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"No", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 2072, Button(qw, qh, Rgb5(9, 6, 3), kWoodDark, u"No", kParchment, 1));
+    PutCanvas(gumps, 2073, Button(qw, qh, Rgb5(16, 11, 5), kWoodDark, u"No", Rgb5(31, 29, 12), 0));
     PutCanvas(gumps, 2074, Button(qw, qh, kWood, kWoodDark, u"OK", kParchment, 0));
-    PutCanvas(gumps, 2075, Button(qw, qh, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
-    PutCanvas(gumps, 2076, Button(qw, qh, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 2075, Button(qw, qh, Rgb5(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 2076, Button(qw, qh, Rgb5(16, 11, 5), kWoodDark, u"OK", Rgb5(31, 29, 12), 0));
 
     // Scroll parts.
     const int sw = kScrollPartWidth;
     PutCanvas(gumps, 250, Arrow(sw, kScrollButtonHeight, true, kSteel, kInk));
-    PutCanvas(gumps, 251, Arrow(sw, kScrollButtonHeight, true, Rgb(9, 10, 12), kParchment));
+    PutCanvas(gumps, 251, Arrow(sw, kScrollButtonHeight, true, Rgb5(9, 10, 12), kParchment));
     PutCanvas(gumps, 252, Arrow(sw, kScrollButtonHeight, false, kSteel, kInk));
-    PutCanvas(gumps, 253, Arrow(sw, kScrollButtonHeight, false, Rgb(9, 10, 12), kParchment));
+    PutCanvas(gumps, 253, Arrow(sw, kScrollButtonHeight, false, Rgb5(9, 10, 12), kParchment));
     Canvas thumb(sw, 16, kBrass);
     thumb.Outline(0, kWoodDark);
     thumb.Fill(4, 7, 12, 9, kWood);
@@ -193,24 +191,24 @@ void AddControlArt(IdxMulPair& gumps)
     // The server list's row marks and sort buttons.
     for (int i = 0; i < 3; ++i) {
         Canvas mark(10, 10, 0);
-        mark.Fill(2, 2, 8, 8, i == 0 ? Rgb(6, 24, 6) : i == 1 ? Rgb(26, 22, 4) : Rgb(26, 6, 4));
+        mark.Fill(2, 2, 8, 8, i == 0 ? Rgb5(6, 24, 6) : i == 1 ? Rgb5(26, 22, 4) : Rgb5(26, 6, 4));
         PutCanvas(gumps, 2360 + i, mark);
     }
     const char16_t* sortLabels[3] = { u"Zone", u"Load", u"Ping" };
     for (int i = 0; i < 3; ++i) {
         PutCanvas(gumps, 2363 + 3 * i, Button(100, 22, kWood, kWoodDark, sortLabels[i], kParchment, 0));
-        PutCanvas(gumps, 2364 + 3 * i, Button(100, 22, Rgb(9, 6, 3), kWoodDark, sortLabels[i], kParchment, 1));
-        PutCanvas(gumps, 2365 + 3 * i, Button(100, 22, Rgb(16, 11, 5), kWoodDark, sortLabels[i], Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, 2364 + 3 * i, Button(100, 22, Rgb5(9, 6, 3), kWoodDark, sortLabels[i], kParchment, 1));
+        PutCanvas(gumps, 2365 + 3 * i, Button(100, 22, Rgb5(16, 11, 5), kWoodDark, sortLabels[i], Rgb5(31, 29, 12), 0));
     }
 }
 
 void AddLoginArt(IdxMulPair& gumps)
 {
     // The backdrop tile under the login picture: woven dark blue.
-    Canvas tile(32, 32, Rgb(2, 3, 7));
+    Canvas tile(32, 32, Rgb5(2, 3, 7));
     for (int i = 0; i < 32; ++i) {
-        tile.Set(i, i, Rgb(4, 5, 10));
-        tile.Set(31 - i, i, Rgb(4, 5, 10));
+        tile.Set(i, i, Rgb5(4, 5, 10));
+        tile.Set(31 - i, i, Rgb5(4, 5, 10));
     }
     PutCanvas(gumps, 3604, tile);
 
@@ -218,16 +216,16 @@ void AddLoginArt(IdxMulPair& gumps)
     Canvas picture(640, 480);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 640; ++x)
-            picture.Set(x, y, Rgb(4 + y / 30, 3 + y / 25, 12 - y / 40));
+            picture.Set(x, y, Rgb5(4 + y / 30, 3 + y / 25, 12 - y / 40));
     for (int x = 0; x < 640; ++x) {
         const int ridge = 250 + (x * 7 % 53) / 3 + ((x / 40) % 2 ? 10 : 0);
         for (int y = ridge; y < 480; ++y)
-            picture.Set(x, y, Rgb(2, 4 + (y - ridge) / 40, 2));
+            picture.Set(x, y, Rgb5(2, 4 + (y - ridge) / 40, 2));
     }
-    picture.Fill(470, 170, 530, 260, Rgb(5, 5, 7));
+    picture.Fill(470, 170, 530, 260, Rgb5(5, 5, 7));
     for (int x = 470; x < 530; x += 12)
-        picture.Fill(x, 160, x + 6, 170, Rgb(5, 5, 7));
-    picture.Fill(495, 200, 505, 215, Rgb(28, 22, 8));
+        picture.Fill(x, 160, x + 6, 170, Rgb5(5, 5, 7));
+    picture.Fill(495, 200, 505, 215, Rgb5(28, 22, 8));
     PutCanvas(gumps, 5500, picture);
 
     // The title banner along the top.
@@ -242,7 +240,7 @@ void AddLoginArt(IdxMulPair& gumps)
         for (int x = 0; x < 100; ++x) {
             const int dx = x - 50, dy = y - 50;
             if (dx * dx + dy * dy < 45 * 45 || (y >= 50 && (dx < 0 ? -dx : dx) < 45 - (y - 50) / 2))
-                crest.Set(270 + x, 140 + y, (dx * dx + dy * dy < 38 * 38) ? Rgb(16, 3, 3) : kBrass);
+                crest.Set(270 + x, 140 + y, (dx * dx + dy * dy < 38 * 38) ? Rgb5(16, 3, 3) : kBrass);
         }
     PutCanvas(gumps, 9001, crest);
 
@@ -273,8 +271,8 @@ void AddLoginArt(IdxMulPair& gumps)
     for (const Labelled& b : buttons) {
         const int h = 24;
         PutCanvas(gumps, b.id, Button(b.width, h, kWood, kWoodDark, b.label, kParchment, 0));
-        PutCanvas(gumps, b.id + 1, Button(b.width, h, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
-        PutCanvas(gumps, b.id + 2, Button(b.width, h, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, b.id + 1, Button(b.width, h, Rgb5(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        PutCanvas(gumps, b.id + 2, Button(b.width, h, Rgb5(16, 11, 5), kWoodDark, b.label, Rgb5(31, 29, 12), 0));
     }
     PutCanvas(gumps, 9013, Button(40, 24, kSteel, kWoodDark, u"R", kInk, 0));
 
@@ -296,7 +294,7 @@ void AddLoginArt(IdxMulPair& gumps)
     }
 
     // The credits' backdrop.
-    Canvas credits(640, 480, Rgb(1, 1, 3));
+    Canvas credits(640, 480, Rgb5(1, 1, 3));
     credits.Outline(8, kBrass);
     PutCanvas(gumps, 1280, credits);
 
@@ -311,8 +309,8 @@ void AddLoginArt(IdxMulPair& gumps)
         = { { 1808, u"Male", 60 }, { 1805, u"Female", 60 }, { 1794, u"Human", 60 }, { 1797, u"Elf", 60 } };
     for (const Labelled& b : choices) {
         PutCanvas(gumps, b.id, Button(b.width, 18, kWood, kWoodDark, b.label, kParchment, 0));
-        PutCanvas(gumps, b.id + 2, Button(b.width, 18, Rgb(9, 6, 3), kWoodDark, b.label, kParchment, 1));
-        PutCanvas(gumps, b.id + 1, Button(b.width, 18, Rgb(16, 11, 5), kWoodDark, b.label, Rgb(31, 29, 12), 0));
+        PutCanvas(gumps, b.id + 2, Button(b.width, 18, Rgb5(9, 6, 3), kWoodDark, b.label, kParchment, 1));
+        PutCanvas(gumps, b.id + 1, Button(b.width, 18, Rgb5(16, 11, 5), kWoodDark, b.label, Rgb5(31, 29, 12), 0));
     }
     Canvas chosen(14, 14, kBrass);
     chosen.Outline(0, kWoodDark);
@@ -326,7 +324,7 @@ void AddLoginArt(IdxMulPair& gumps)
     PutCanvas(gumps, 1800, plinth);
     const auto figure = [](bool female, bool elf) {
         Canvas c(170, 330);
-        const uint16_t skin = Rgb(24, 24, 24);
+        const uint16_t skin = Rgb5(24, 24, 24);
         c.Fill(70, 20, 100, 60, skin); // head
         if (elf) {
             c.Fill(64, 30, 70, 40, skin);
@@ -338,7 +336,7 @@ void AddLoginArt(IdxMulPair& gumps)
         c.Fill(62, 180, 82, 300, skin); // legs
         c.Fill(88, 180, 108, 300, skin);
         if (female)
-            c.Fill(66, 90, 104, 110, Rgb(26, 26, 26));
+            c.Fill(66, 90, 104, 110, Rgb5(26, 26, 26));
         return c;
     };
     PutCanvas(gumps, 1889, figure(false, false));
@@ -347,7 +345,7 @@ void AddLoginArt(IdxMulPair& gumps)
     PutCanvas(gumps, 1893, figure(true, true));
     const auto garment = [](int y0, int y1, bool skirt) {
         Canvas c(170, 330);
-        const uint16_t cloth = Rgb(20, 20, 20);
+        const uint16_t cloth = Rgb5(20, 20, 20);
         if (skirt) {
             c.Fill(56, y0, 114, y1, cloth);
         } else if (y0 > 150) {
@@ -371,7 +369,7 @@ void AddLoginArt(IdxMulPair& gumps)
         1778, 1779, 1780, 1781, 1782, 1783 };
     for (int art : hairArts) {
         Canvas hair(170, 330);
-        const uint16_t shade = Rgb(22, 22, 22);
+        const uint16_t shade = Rgb5(22, 22, 22);
         hair.Fill(66, 12, 104, 28, shade);
         const int length = 10 + (art * 7) % 60;
         hair.Fill(66, 28, 72, 28 + length, shade);
@@ -380,20 +378,20 @@ void AddLoginArt(IdxMulPair& gumps)
     }
     for (int art = 1881; art <= 1887; ++art) {
         Canvas beard(170, 330);
-        beard.Fill(74, 48, 96, 48 + 6 + (art - 1881) * 3, Rgb(22, 22, 22));
+        beard.Fill(74, 48, 96, 48 + 6 + (art - 1881) * 3, Rgb5(22, 22, 22));
         PutCanvas(gumps, art, beard);
     }
     // The start map: sea, a coast and the location markers.
-    Canvas map(380, 400, Rgb(4, 8, 16));
-    map.Fill(20, 30, 330, 380, Rgb(10, 14, 6));
-    map.Fill(60, 60, 300, 330, Rgb(13, 17, 8));
+    Canvas map(380, 400, Rgb5(4, 8, 16));
+    map.Fill(20, 30, 330, 380, Rgb5(10, 14, 6));
+    map.Fill(60, 60, 300, 330, Rgb5(13, 17, 8));
     map.Outline(0, kBrass);
     PutCanvas(gumps, 5528, map);
     Canvas marker(8, 8, kWoodDark);
     marker.Fill(1, 1, 7, 7, kParchment);
     PutCanvas(gumps, 1209, marker);
     Canvas markerChosen(8, 8, kWoodDark);
-    markerChosen.Fill(1, 1, 7, 7, Rgb(31, 8, 4));
+    markerChosen.Fill(1, 1, 7, 7, Rgb5(31, 8, 4));
     PutCanvas(gumps, 1210, markerChosen);
 
     // The hue picker: a framed panel with a dark bed under the 20 x 10 grid of swatches, the shade
@@ -414,12 +412,12 @@ void AddLoginArt(IdxMulPair& gumps)
     Canvas shadeThumb(12, 16, kBrass);
     shadeThumb.Outline(0, kWoodDark);
     PutCanvas(gumps, 2117, shadeThumb);
-    Canvas shadeThumbLit(12, 16, Rgb(31, 27, 12));
+    Canvas shadeThumbLit(12, 16, Rgb5(31, 27, 12));
     shadeThumbLit.Outline(0, kWoodDark);
     PutCanvas(gumps, 2118, shadeThumbLit);
     PutCanvas(gumps, 2311, Button(40, 24, kWood, kWoodDark, u"OK", kParchment, 0));
-    PutCanvas(gumps, 2312, Button(40, 24, Rgb(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
-    PutCanvas(gumps, 2313, Button(40, 24, Rgb(16, 11, 5), kWoodDark, u"OK", Rgb(31, 29, 12), 0));
+    PutCanvas(gumps, 2312, Button(40, 24, Rgb5(9, 6, 3), kWoodDark, u"OK", kParchment, 1));
+    PutCanvas(gumps, 2313, Button(40, 24, Rgb5(16, 11, 5), kWoodDark, u"OK", Rgb5(31, 29, 12), 0));
 }
 
 } // namespace datakit

@@ -9,15 +9,14 @@ namespace datakit {
 
 namespace {
 
-    uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-    uint16_t Grey(int v) { return Rgb(v, v, v); }
+    uint16_t Grey(int v) { return Rgb5(v, v, v); }
 
-    const uint16_t kParchment = Rgb(27, 25, 19);
-    const uint16_t kParchmentShade = Rgb(23, 21, 15);
-    const uint16_t kWood = Rgb(12, 8, 4);
-    const uint16_t kWoodDark = Rgb(6, 4, 2);
-    const uint16_t kBrass = Rgb(26, 21, 8);
-    const uint16_t kInk = Rgb(3, 2, 1);
+    const uint16_t kParchment = Rgb5(27, 25, 19);
+    const uint16_t kParchmentShade = Rgb5(23, 21, 15);
+    const uint16_t kWood = Rgb5(12, 8, 4);
+    const uint16_t kWoodDark = Rgb5(6, 4, 2);
+    const uint16_t kBrass = Rgb5(26, 21, 8);
+    const uint16_t kInk = Rgb5(3, 2, 1);
 
     // The pictures share the figure's frame: 180 x 240, drawn at (8, 19) of the doll.
     constexpr int kFigureWidth = 180;
@@ -82,7 +81,7 @@ namespace {
     Canvas Shoes()
     {
         Canvas c = FigureCanvas();
-        const uint16_t leather = Rgb(12, 7, 3), dark = Rgb(6, 3, 1);
+        const uint16_t leather = Rgb5(12, 7, 3), dark = Rgb5(6, 3, 1);
         c.Block(64, 208, 90, 227, leather, dark);
         c.Block(90, 208, 116, 227, leather, dark);
         return c;
@@ -91,7 +90,7 @@ namespace {
     Canvas Hair()
     {
         Canvas c = FigureCanvas();
-        const uint16_t hair = Rgb(14, 9, 4);
+        const uint16_t hair = Rgb5(14, 9, 4);
         for (int y = 13; y < 26; ++y)
             for (int x = 74; x < 107; ++x)
                 if ((x - 90) * (x - 90) + (y - 28) * (y - 28) <= 17 * 17)
@@ -104,7 +103,7 @@ namespace {
     Canvas Sword()
     {
         Canvas c = FigureCanvas();
-        const uint16_t steel = Rgb(24, 25, 27), edge = Rgb(12, 13, 15);
+        const uint16_t steel = Rgb5(24, 25, 27), edge = Rgb5(12, 13, 15);
         c.Block(129, 40, 135, 126, steel, edge);
         c.Fill(131, 34, 133, 40, steel);
         c.Block(122, 126, 142, 131, kBrass, kWoodDark);
@@ -142,7 +141,7 @@ namespace {
     Canvas Backpack()
     {
         Canvas c = FigureCanvas();
-        const uint16_t hide = Rgb(15, 10, 5), dark = Rgb(7, 4, 2);
+        const uint16_t hide = Rgb5(15, 10, 5), dark = Rgb5(7, 4, 2);
         c.Block(24, 60, 54, 108, hide, dark);
         c.Block(28, 52, 50, 64, hide, dark);
         c.Fill(30, 80, 48, 82, dark);
@@ -175,7 +174,7 @@ namespace {
         Canvas b(kPaperdollButtonWidth, kPaperdollButtonHeight, face);
         b.Outline(0, kWoodDark);
         b.Outline(1, state == 1 ? kWoodDark : kBrass);
-        b.LabelCentred(label, state == 2 ? Rgb(31, 29, 12) : kParchment, state == 1 ? 1 : 0);
+        b.LabelCentred(label, state == 2 ? Rgb5(31, 29, 12) : kParchment, state == 1 ? 1 : 0);
         return b;
     }
 
@@ -205,7 +204,7 @@ void AddPaperdollArt(IdxMulPair& gumps)
     Canvas icon(30, 30);
     for (int y = 0; y < 30; ++y) {
         const int half = y < 18 ? 14 : 14 - (y - 18) * 14 / 12;
-        icon.Fill(15 - half, y, 15 + half, y + 1, y < 2 || y > 27 ? kWoodDark : Rgb(8, 10, 20));
+        icon.Fill(15 - half, y, 15 + half, y + 1, y < 2 || y > 27 ? kWoodDark : Rgb5(8, 10, 20));
         icon.Set(15 - half, y, kBrass);
         icon.Set(15 + half - 1, y, kBrass);
     }
@@ -230,15 +229,15 @@ void AddPaperdollArt(IdxMulPair& gumps)
         { { 22453, 22455, 22454 }, u"QUESTS", kWood },
         { { 2015, 2016, 2017 }, u"SKILLS", kWood },
         { { 22450, 22452, 22451 }, u"GUILD", kWood },
-        { { 2021, 2022, 2023 }, u"PEACE", Rgb(6, 12, 6) },
-        { { 2024, 2025, 2026 }, u"WAR", Rgb(18, 4, 3) },
+        { { 2021, 2022, 2023 }, u"PEACE", Rgb5(6, 12, 6) },
+        { { 2024, 2025, 2026 }, u"WAR", Rgb5(18, 4, 3) },
         { { 2027, 2028, 2029 }, u"STATUS", kWood },
     };
     for (const Row& row : rows)
         for (int state = 0; state < 3; ++state)
             PutCanvas(gumps, row.first[state], Button(row.label, row.face, state));
 
-    Canvas slot(kSlotBoxSize, kSlotBoxSize, Rgb(5, 4, 3));
+    Canvas slot(kSlotBoxSize, kSlotBoxSize, Rgb5(5, 4, 3));
     PutCanvas(gumps, 9274, slot);
     Canvas frame(kSlotBoxSize, kSlotBoxSize);
     frame.Outline(0, kWoodDark);

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "net/byte_order.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/fakeshard/wire.h"
@@ -21,12 +22,6 @@ namespace {
     constexpr uint32_t kDyeTubSerial = 0x40000103;
     constexpr uint32_t kMirrorSerial = 0x40000104;
     constexpr int kDyeTubDx = 0, kDyeTubDy = 2;
-
-    uint32_t BigEndian32(const std::vector<uint8_t>& m, size_t at)
-    {
-        return uint32_t(m[at]) << 24 | uint32_t(m[at + 1]) << 16 | uint32_t(m[at + 2]) << 8 | m[at + 3];
-    }
-    uint16_t BigEndian16(const std::vector<uint8_t>& m, size_t at) { return uint16_t(m[at] << 8 | m[at + 1]); }
 
     // A world item (0x1A): the amount only when it is not 1, the hue and flags only when not 0.
     Bytes Item(
@@ -216,17 +211,18 @@ std::vector<ScriptStep> DemoGameScript()
 std::vector<Message> DemoWorkshopReplies(const std::vector<uint8_t>& message)
 {
     if (message.size() == 5 && message[0] == 0x06) {
-        const uint32_t serial = BigEndian32(message, 1);
+        const uint32_t serial = LoadBigEndian32(message.data() + 1);
         if (serial == kDyeTubSerial)
             return { Wire(0x95).U32(kDyeTubSerial).U16(0).U16(datakit::demo::kDyeTub).Fixed() };
         if (serial == kMirrorSerial)
             return { Wire(0xBF, true).U16(0x2A).U8(0).U8(1).Var() }; // a human male
-    } else if (message.size() == 9 && message[0] == 0x95 && BigEndian32(message, 1) == kDyeTubSerial) {
-        const uint16_t hue = BigEndian16(message, 7);
+    } else if (message.size() == 9 && message[0] == 0x95 && LoadBigEndian32(message.data() + 1) == kDyeTubSerial) {
+        const uint16_t hue = LoadBigEndian16(message.data() + 7);
         return { Item(kDyeTubSerial, datakit::demo::kDyeTub, kDyeTubDx, kDyeTubDy, hue) };
-    } else if (message.size() == 15 && message[0] == 0xBF && BigEndian16(message, 3) == 0x2A) {
+    } else if (message.size() == 15 && message[0] == 0xBF && LoadBigEndian16(message.data() + 3) == 0x2A) {
         // Skin hue + 1, hair item, hair hue + 1, ...: the demo keeps its one hair style.
-        const auto hue = [&](size_t at) { return uint16_t(std::max(BigEndian16(message, at), uint16_t(1)) - 1); };
+        const auto hue
+            = [&](size_t at) { return uint16_t(std::max(LoadBigEndian16(message.data() + at), uint16_t(1)) - 1); };
         return { DemoPlayer(hue(5), hue(9)) };
     }
     return {};
@@ -289,7 +285,7 @@ namespace {
     {
         std::u16string text;
         for (; at + 1 < m.size(); at += 2) {
-            const char16_t c = char16_t(m[at] << 8 | m[at + 1]);
+            const char16_t c = char16_t(LoadBigEndian16(m.data() + at));
             if (c == 0)
                 break;
             text.push_back(c);
@@ -308,7 +304,7 @@ std::vector<Message> DemoParty::Opening() const
 std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& message)
 {
     std::vector<Message> out;
-    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4 && BigEndian32(message, 6) == kLeader
+    if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4 && LoadBigEndian32(message.data() + 6) == kLeader
         && m_greetingDue) {
         // The client knows the leader's name now, so his line carries it.
         m_greetingDue = false;
@@ -316,10 +312,10 @@ std::vector<Message> DemoParty::OnClientMessage(const std::vector<uint8_t>& mess
         return out;
     }
     // 0xBF, length, sub-command 6, the party command.
-    if (message.size() < 6 || message[0] != 0xBF || (message[3] << 8 | message[4]) != kPartySubcommand)
+    if (message.size() < 6 || message[0] != 0xBF || LoadBigEndian16(message.data() + 3) != kPartySubcommand)
         return out;
     const uint8_t command = message[5];
-    if (command == 8 && !m_inParty && message.size() >= 10 && BigEndian32(message, 6) == kLeader) {
+    if (command == 8 && !m_inParty && message.size() >= 10 && LoadBigEndian32(message.data() + 6) == kLeader) {
         m_inParty = true;
         m_greetingDue = true;
         out.push_back(Party(1).U8(2).U32(kLeader).U32(kDemoPlayerSerial).Var());
@@ -347,10 +343,11 @@ DemoPaperdoll::DemoPaperdoll()
 std::vector<Message> DemoPaperdoll::OnClientMessage(const std::vector<uint8_t>& message)
 {
     std::vector<Message> out;
-    if (message.size() >= 5 && message[0] == 0x06 && BigEndian32(message, 1) == (kDemoPlayerSerial | 0x80000000u)) {
+    if (message.size() >= 5 && message[0] == 0x06
+        && LoadBigEndian32(message.data() + 1) == (kDemoPlayerSerial | 0x80000000u)) {
         out.push_back(Wire(0x88).U32(kDemoPlayerSerial).Text(kTitle, 60).U8(0x02).Fixed());
     } else if (message.size() >= 10 && message[0] == 0x13) {
-        const uint32_t serial = BigEndian32(message, 1);
+        const uint32_t serial = LoadBigEndian32(message.data() + 1);
         const uint8_t layer = message[5];
         for (const Known& item : m_items)
             if (item.serial == serial && layer > 0 && layer < 30)
@@ -359,7 +356,7 @@ std::vector<Message> DemoPaperdoll::OnClientMessage(const std::vector<uint8_t>& 
                                   .U16(item.graphic)
                                   .U8(0)
                                   .U8(layer)
-                                  .U32(BigEndian32(message, 6))
+                                  .U32(LoadBigEndian32(message.data() + 6))
                                   .U16(item.hue)
                                   .Fixed());
     }
@@ -375,7 +372,7 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
 {
     std::vector<Message> out;
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
-        out.push_back(Status(BigEndian32(message, 6)));
+        out.push_back(Status(LoadBigEndian32(message.data() + 6)));
     } else if (message.size() >= 10 && message[0] == 0x34 && message[5] == 5) {
         // The player's skills, with caps: (number, value, base, lock, cap).
         Wire skills(0x3A, true);
