@@ -116,13 +116,6 @@ void SendPickUpRequest(uint32_t serial, uint16_t amount)
         SendGameMessage(b);
 }
 
-void SendUseRequest(uint32_t serial)
-{
-    std::array<uint8_t, 5> b {};
-    if (BuildUseObjectMessage(b, serial))
-        SendGameMessage(b);
-}
-
 // One step of another mobile in the refresh; false when the mobile must be destroyed at the end of
 // the pass (its death ended).
 bool RefreshMobile(CMobile* mobile, uint32_t now)
@@ -269,6 +262,13 @@ void StepStaticAnimations()
     });
 }
 } // namespace
+
+void SendUseRequest(uint32_t serial)
+{
+    std::array<uint8_t, 5> b {};
+    if (BuildUseObjectMessage(b, serial))
+        SendGameMessage(b);
+}
 
 DragRecord& GetDragRecord() { return g_drag; }
 LastUsedObject& GetLastUsedObject() { return g_lastUsed; }

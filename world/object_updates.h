@@ -54,6 +54,8 @@ void RefreshWorldObjects();
 // Turns the player toward the defender of the last fight message.
 void FaceSwingTarget();
 void UseWorldItem(CStaticItem* object);
+// Asks the server to use (double-click) the object with this serial.
+void SendUseRequest(uint32_t serial);
 void ShowStaticItemName(CStaticItem* object);
 void PickUpWorldItem(CStaticItem* object, int amount);
 

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
+#include "world/object_updates.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -31,9 +31,7 @@ void OpenOwnPaperdoll()
     const CPlayerMobile* player = GetPlayer();
     if (!player)
         return;
-    std::array<uint8_t, 8> buffer {};
-    if (BuildUseObjectMessage(buffer, player->GetSerial() | 0x80000000u))
-        SendGameMessage(std::span<uint8_t>(buffer.data(), 5));
+    SendUseRequest(player->GetSerial() | 0x80000000u);
 }
 
 void SendGuildButtonRequest() { SendEncodedCommand(kGuildCommand); }

@@ -30,7 +30,6 @@ void CMultiTargetPreview::SetForTest(bool exists, bool active)
 }
 
 bool CMultiTargetPreview::Exists() { return g_previewExists; }
-bool CMultiTargetPreview::ExistsForTest() { return g_previewExists; }
 
 void RemoveMultiPreviewItems()
 {

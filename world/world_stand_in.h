@@ -15,7 +15,6 @@ bool Clear();
 bool Exists();
 // Test support: a set exists, active or not.
 void SetForTest(bool exists, bool active);
-bool ExistsForTest();
 } // namespace CMultiTargetPreview
 // Deletes every preview item of the world model's preview list.
 void RemoveMultiPreviewItems();

@@ -145,7 +145,7 @@ void ActivateWorldObject(CWorldObject* object)
             if (object == player && !player->IsMounted())
                 OpenOwnPaperdoll();
             else
-                SendSerialMessage(BuildUseObjectMessage, serial);
+                SendUseRequest(serial);
             return;
         }
         if (NeedsAttackConfirmation(static_cast<CMobile*>(object)))

@@ -279,11 +279,11 @@ TEST_F(SessionCommandsTest, LeavingTargetModeKeepsAnInactivePreview)
     CMultiTargetPreview::SetForTest(true, false);
     EnterTargetMode();
     LeaveTargetMode();
-    EXPECT_TRUE(CMultiTargetPreview::ExistsForTest());
+    EXPECT_TRUE(CMultiTargetPreview::Exists());
     EXPECT_NE(lists.previewHead, nullptr);
     CMultiTargetPreview::SetForTest(true, true);
     LeaveTargetMode();
-    EXPECT_FALSE(CMultiTargetPreview::ExistsForTest());
+    EXPECT_FALSE(CMultiTargetPreview::Exists());
     EXPECT_EQ(lists.previewHead, nullptr);
 }
 
