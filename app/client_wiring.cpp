@@ -30,6 +30,7 @@
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/data_update_messages.h"
 #include "net/extended_message.h"
 #include "net/login_confirm_messages.h"
 #include "net/mobile_attribute_messages.h"
@@ -90,6 +91,7 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterDataUpdateHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -156,6 +158,7 @@ void InstallDataWiring()
 
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
+    SetMapBlockMismatchSender(SendMapBlockMismatch);
 }
 
 // ---- The settings' side effects and the session's files ----
