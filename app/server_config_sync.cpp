@@ -8,6 +8,7 @@
 
 #include "app/character_data.h"
 #include "app/file_manager.h"
+#include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "app/report.h"
@@ -157,6 +158,7 @@ uint8_t CServerConfigSync::GetLoginConfigFlag() { return g_sync.loginConfigFlag;
 
 void CServerConfigSync::CheckFiles(bool force)
 {
+    TraceHook("CheckFiles");
     if (!IsInGame())
         return;
     if (!g_sync.checkDue && !force) {

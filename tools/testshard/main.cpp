@@ -3,6 +3,7 @@
 //
 //   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
 //             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
+//             [--billing-port N] [--billing-log FILE]
 //
 // Without a script it plays the demo world: a connection that starts with the account login gets the
 // login server's part, whose redirect names the game port (this port unless --game-port names
@@ -10,6 +11,10 @@
 // ping port (12000 unless --ping-port names another; 0 turns the echo off) are sent back unchanged. --install writes a
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
+//
+// The demo world answers the demo words the player says (testkit/fakeshard/demo_words.h); "demo igr" names
+// the test billing service, which listens on --billing-port (any free port unless given) and logs each report
+// it hears to stdout and to --billing-log FILE.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -23,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +39,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
@@ -94,7 +102,7 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWordState* words = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -112,6 +120,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (paperdoll)
             for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
+        if (words)
+            for (const fakeshard::Message& reply : fakeshard::DemoWordReplies(message, *words))
+                shard.SendMessage(reply);
     });
     shard.CloseClient();
     Say("client gone\n");
@@ -123,7 +134,7 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
 // connects again for its game login, or, when the redirect names the server it is on, goes on with the game
 // login on the same connection. A connection that starts with anything else is a game login.
 bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs,
-    int choiceTimeoutMs = kPlayerChoiceTimeoutMs)
+    int choiceTimeoutMs = kPlayerChoiceTimeoutMs, const fakeshard::DemoWordState* words = nullptr)
 {
     constexpr uint8_t kAccountLogin = 0x80;
     // A client keys its stream cipher when it connects, in the game server's form only when it connected
@@ -141,7 +152,9 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    if (!shard.Play(fakeshard::DemoGameScript(), &error, choiceTimeoutMs)) {
+    const bool serverFiles = words && words->serverFiles;
+    if (!shard.Play(serverFiles ? fakeshard::DemoGameScriptWithServerFiles() : fakeshard::DemoGameScript(), &error,
+            choiceTimeoutMs)) {
         if (!shard.ClientClosed())
             Say("script stopped: %s\n", error.c_str());
         return false;
@@ -211,6 +224,8 @@ int main(int argc, char** argv)
     uint64_t hostileCount = 0;
     uint32_t seed = 1;
     WalkMode walk;
+    uint16_t billingPort = 0;
+    std::string billingLogPath;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
@@ -232,6 +247,10 @@ int main(int argc, char** argv)
             logPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--hostile") && i + 1 < argc) {
             hostileCount = std::strtoull(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--billing-port") && i + 1 < argc) {
+            billingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--billing-log") && i + 1 < argc) {
+            billingLogPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -239,8 +258,8 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
-                argv[0]);
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n%s",
+                argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
         }
     }
@@ -285,6 +304,23 @@ int main(int argc, char** argv)
     if (hostileCount > 0)
         return RunHostile(shard, hostileCount, seed, once);
 
+    // The game room's billing service that "demo igr" names, with its log of what it heard.
+    fakeshard::BillingService billing(billingPort);
+    fakeshard::DemoWordState words;
+    words.billingPort = billing.Port();
+    std::mutex billingLogMutex;
+    std::ofstream billingLog;
+    if (!billingLogPath.empty())
+        billingLog.open(billingLogPath, std::ios::app);
+    billing.SetLogSink([&](const std::string& line) {
+        std::lock_guard lock(billingLogMutex);
+        Say("%s\n", line.c_str());
+        if (billingLog)
+            billingLog << line << std::endl;
+    });
+    if (billing.IsListening())
+        Say("testshard: billing service on 127.0.0.1:%u\n", billing.Port());
+
     auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
         do {
             if (!server.AcceptClient(-1))
@@ -292,7 +328,7 @@ int main(int argc, char** argv)
             Say("client connected on %u, seed 0x%08X\n", server.Port(), server.Seed());
             bool demoGame = false;
             if (scriptPath.empty()) {
-                demoGame = PlayDemo(server, redirectPort);
+                demoGame = PlayDemo(server, redirectPort, kStepTimeoutMs, kPlayerChoiceTimeoutMs, &words);
             } else {
                 server.SetGameServer(gameServer);
                 std::string error;
@@ -313,7 +349,7 @@ int main(int argc, char** argv)
             // The player's paperdoll opens on request and wears what is dropped on it.
             fakeshard::DemoPaperdoll paperdoll;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
         } while (!once);
     };
 
