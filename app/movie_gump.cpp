@@ -23,7 +23,7 @@ CMovieGump* g_movieGump = nullptr;
 CMovieGump* GetMovieGump() { return g_movieGump; }
 
 CMovieGump::CMovieGump(const std::string& fileName)
-    : CGump(0, 0, nullptr, nullptr, 0, std::max(BackBuffer().width, kAreaWidth),
+    : CGump(0, 0, nullptr, nullptr, 1, std::max(BackBuffer().width, kAreaWidth),
           std::max(BackBuffer().height, kAreaY + kAreaHeight))
     , savedMusic_(GetOptions().music)
     , fileName_(fileName)
@@ -66,25 +66,39 @@ CMovieGump::~CMovieGump()
     ShowLoginScreen();
 }
 
-void CMovieGump::Draw(const GumpRect&)
+void CMovieGump::Update()
 {
-    BringToFront();
+    // In front of every other window, with the keys; done here rather than while the windows are
+    // drawn, since moving a window in the list during the drawing pass makes the pass meet it again.
+    if (TopLevelGumpList() != this)
+        BringToFront();
     if (KeyboardFocusGump() != this)
         SetKeyboardFocus(this);
-    BackBufferState& buffer = BackBuffer();
+}
+
+void CMovieGump::Draw(const GumpRect& clip)
+{
+    const BackBufferState& buffer = BackBuffer();
     if (areaX_ + areaWidth_ > buffer.width || areaY_ + areaHeight_ > buffer.height)
         finished_ = true;
-    if (!playing_ || finished_ || !buffer.HasPixels()) {
+    if (!playing_ || finished_) {
         delete this;
         return;
     }
-    ClearBackBuffer();
-    // The frame is made in screen order and then put where the screen's pixels lie in the buffer.
-    std::vector<uint16_t> screen(static_cast<size_t>(buffer.width) * buffer.height, 0);
-    if (CopyMovieFrame(screen.data(), static_cast<size_t>(buffer.width) * 2, buffer.height, areaX_, areaY_) == 3)
+    // The whole screen shows the movie on black: the gump covers the buffer with one opaque picture,
+    // drawn and shown as every window is.
+    width = buffer.width;
+    height = buffer.height;
+    GumpImage* frame = GetFrame(0);
+    if (!frame || frame->width != width || frame->height != height)
+        frame = AllocateFrame(0, width, height);
+    if (!frame)
+        return;
+    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    if (CopyMovieFrame(frame->pixels.data(), static_cast<size_t>(width) * 2, height, areaX_, areaY_) == 3)
         finished_ = true;
-    DrawOverFrame(screen.data(), buffer.width, buffer.height);
-    CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, screen.data(), buffer.width);
+    DrawOverFrame(frame->pixels.data(), width, height);
+    CGump::Draw(clip);
 }
 
 void CMovieGump::DrawOverFrame(uint16_t*, int, int) { }

@@ -19,11 +19,15 @@ public:
     // releases the focus and shows the login screen.
     ~CMovieGump() override;
 
+    // Keeps the movie in front of every window and holds the keyboard focus.
+    void Update() override;
     // The frame step: the next frame into the back buffer, or, once finished, the gump deleted.
     void Draw(const GumpRect& clip) override;
     void OnLeftButtonDown(int px, int py) override;
     void OnRightButtonDown(int px, int py) override;
     void OnKey(int code) override;
+    // The picture is opaque: its black is drawn too.
+    bool IsTransparent() const override { return false; }
 
     bool IsPlaying() const { return playing_; }
     bool IsFinished() const { return finished_; }

@@ -368,9 +368,9 @@ void WriteDemoInstall(const InstallFolder& folder)
 
     // The introduction movie (played on the first start and from the login screen's menu) and its
     // subtitles, each shown while the frame number + 554 lies in its time range.
-    std::filesystem::create_directories(folder.PathOf("MUSIC"));
+    std::filesystem::create_directories(folder.PathOf("music"));
     std::string movieError;
-    if (!WriteMovieFile(folder.PathOf("MUSIC/intro.bik"), DemoIntroMovie(), &movieError))
+    if (!WriteMovieFile(folder.PathOf("music/intro.bik"), DemoIntroMovie(), &movieError))
         std::fprintf(stderr, "datakit: the introduction movie was not written: %s\n", movieError.c_str());
     StringTableContent intro;
     intro.charSize = 2;
