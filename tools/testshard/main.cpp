@@ -144,7 +144,8 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
     const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, timeoutMs);
     if (!first)
         return false;
-    const bool accountLogin = *first == kAccountLogin;
+    constexpr uint8_t kIgrAccountLogin = 0xCF;
+    const bool accountLogin = *first == kAccountLogin || *first == kIgrAccountLogin;
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
     std::string error;
