@@ -29,6 +29,7 @@
 #include "sent_ids.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/scenekit/scene.h"
+#include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
@@ -57,6 +58,7 @@ protected:
         TargetCallback() = nullptr;
         WorldSceneFixture::TearDown();
         GetWalkState() = WalkState {};
+        ResetPathSearchForTest();
         SetGameWindowSize(640, 480);
     }
 
@@ -219,6 +221,31 @@ TEST_F(WorldViewTest, TheCursorAndTheRightButtonTakeTheirDirectionFromTheCentreO
         EXPECT_EQ(sent_[0][0], 0x02);
         EXPECT_EQ(sent_[0][1], c.walkDirection);
     }
+}
+
+TEST_F(WorldViewTest, ARightDoubleClickWalksThePathWithoutAStepTowardThePointer)
+{
+    // Two quick right clicks on the ground beside the player, quicker than a mouse update.
+    const auto groundOf = [](int cx, int cy, int& x, int& y) {
+        for (y = 0; y < 480; y += 2)
+            for (x = 0; x < 640; x += 2)
+                if (const CWorldObject* cell = PickWorldObjectAt(x, y, false, false);
+                    cell && cell->IsLand() && cell->m_x == cx && cell->m_y == cy)
+                    return true;
+        return false;
+    };
+    int x = 0, y = 0;
+    ASSERT_TRUE(groundOf(34, 32, x, y));
+    MoveTo(x, y);
+    HandleRightButtonDown(x, y);
+    HandleRightButtonUp(x, y);
+    HandleRightButtonDown(x, y);
+    HandleRightButtonUp(x, y);
+    ASSERT_TRUE(GetPathWalkState().active);
+    // The path walks on the world ticks; the mouse update adds no step of its own.
+    Tick(30);
+    Tick(30);
+    EXPECT_TRUE(sent_.empty());
 }
 
 TEST_F(WorldViewTest, DroppingOnTheGroundWithinReachSendsTheDropAndEndsTheDrag)
