@@ -102,6 +102,8 @@ protected:
         worldkit::DestroyAllWorldObjects();
         SetGameMessageSink(nullptr);
         SetInWorldFlag(false);
+        // The game area moved by a restored layout goes back where the next test expects it.
+        BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ResetDesktopLayoutForTest();
         ResetSessionForTest();
         ControlFixture::TearDown();
