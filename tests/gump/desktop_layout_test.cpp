@@ -106,6 +106,8 @@ protected:
         BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ResetDesktopLayoutForTest();
         ResetSessionForTest();
+        // A restored window place moves the game area; the next test starts from the corner.
+        BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ControlFixture::TearDown();
     }
 
