@@ -102,8 +102,6 @@ protected:
         worldkit::DestroyAllWorldObjects();
         SetGameMessageSink(nullptr);
         SetInWorldFlag(false);
-        // The game area moved by a restored layout goes back where the next test expects it.
-        BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ResetDesktopLayoutForTest();
         ResetSessionForTest();
         // A restored window place moves the game area; the next test starts from the corner.
