@@ -467,6 +467,16 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     CGump* gump = nullptr;
     switch (artId) {
     case 8: {
+        // The mobile's open bar serves again, whatever flag the caller passed: a repeated request
+        // never stacks a second bar.
+        if (owner) {
+            if (CGump* open = FindGumpForObject(owner, false, false, g_manager.head, true); open && open->IsStatusGump()) {
+                static_cast<CStatusGump*>(open)->PromoteToPartySlot();
+                open->visible = true;
+                open->KeepOnScreen();
+                return open;
+            }
+        }
         CMobile* mobile = owner && owner->IsMobile() ? static_cast<CMobile*>(owner) : nullptr;
         gump = new CStatusGump(mobile, SerialOf(owner), mobile && !mobile->IsPlayer());
         break;

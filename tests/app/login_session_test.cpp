@@ -22,6 +22,7 @@
 #include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
+#include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -34,6 +35,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
+#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
@@ -56,6 +59,9 @@
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/party.h"
+#include "world/target_lists.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -606,6 +612,40 @@ TEST_F(EscapeTest, EscapeReturnsToAFreshLoginScreen)
     JoinPeers();
     EXPECT_EQ(gameError, "");
     EXPECT_EQ(gameSent, std::vector<uint8_t> { 0x01 });
+}
+
+// Back to the login screen from the world: nothing of the last character is left for the next one,
+// and the world view no longer lies under the login screens.
+TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
+{
+    CreateWorldViewGump();
+    ShowWorldViewGump();
+    SetInGameFlag(true);
+    GetPartyMembers().members[1].serial = 0x00000055;
+    HostileSerialList() = { 0x00000077 };
+    FollowerSerialList() = { 0x00000078 };
+    BuffIconRecord buff;
+    buff.buffType = 1001;
+    buff.add = true;
+    CDataRepository::UpdateFromServer(buff);
+    SetMainWindowTitle("tester (Caldora)");
+    SetHookTracing(true);
+    TakeHookTrace();
+
+    ReturnToLoginScreen();
+    const std::vector<std::string> trace = TakeHookTrace();
+    SetHookTracing(false);
+    EXPECT_FALSE(IsInGame());
+    EXPECT_NE(GetMainMenuGump(), nullptr);
+    EXPECT_FALSE(GetPartyMembers().Contains(0x00000055));
+    EXPECT_TRUE(HostileSerialList().empty());
+    EXPECT_TRUE(FollowerSerialList().empty());
+    EXPECT_TRUE(TakeBuffIconRecords().empty());
+    ASSERT_NE(GetWorldViewGump(), nullptr);
+    EXPECT_FALSE(GetWorldViewGump()->visible);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "ShowPointerGump 0,0 hide"), trace.end());
+    EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
+    delete GetWorldViewGump();
 }
 
 TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTheList)
