@@ -1,6 +1,7 @@
 // The receive half of CStreamConnection: reading, unmasking, framing in both phases, decoding,
 // the pause queue and delivery.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include "app/report.h"
 #include "net/byte_order.h"
 #include "net/huffman.h"
+#include "net/message_layouts.h"
 #include "net/message_table.h"
 #include "net/stream_connection.h"
 
@@ -103,6 +105,17 @@ void CStreamConnection::ProtocolError(const char* what)
     OnConnectionLost();
 }
 
+bool CStreamConnection::HoldsItsLayout(const uint8_t* message, size_t length)
+{
+    const size_t required = GetRequiredMessageLength(std::span<const uint8_t>(message, length));
+    if (required <= length)
+        return true;
+    char what[96];
+    std::snprintf(what, sizeof what, "0x%02X of %zu bytes, whose own counts need %zu", message[0], length, required);
+    ProtocolError(what);
+    return false;
+}
+
 uint8_t* CStreamConnection::ActiveBase() { return m_gamePhase ? m_decoded : m_raw + m_rawStart; }
 
 size_t& CStreamConnection::ActiveLength() { return m_gamePhase ? m_decodedLength : m_rawLength; }
@@ -154,6 +167,8 @@ bool CStreamConnection::ExtractLoginMessage()
             LengthFieldToNetworkOrder(std::span<uint8_t>(message, kVariableHeaderSize));
         return false;
     }
+    if (variable && !HoldsItsLayout(message, length))
+        return false;
     if (m_paused) {
         DeliverMessage(message, length);
         return IsOpen() && generation == m_generation;
@@ -210,6 +225,8 @@ bool CStreamConnection::ExtractGameMessage()
         ProtocolError("a message whose size differs from its length");
         return false;
     }
+    if (!HoldsItsLayout(message, length))
+        return false;
     if (m_paused) {
         DeliverMessage(message, length);
         return IsOpen() && generation == m_generation;

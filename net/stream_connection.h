@@ -130,6 +130,9 @@ private:
     void AcceptReceivedBytes(size_t count);
     // A malformed stream: report it, Close and OnConnectionLost, exactly once.
     void ProtocolError(const char* what);
+    // False (after a ProtocolError) when a framed message is shorter than its own fixed fields and
+    // counts need (message_layouts.h): its length word lies.
+    bool HoldsItsLayout(const uint8_t* message, size_t length);
     // One framing step of each phase; false when extraction must stop.
     bool ExtractLoginMessage();
     bool ExtractGameMessage();
