@@ -26,6 +26,8 @@ bool CStreamConnection::Receive()
         return false;
     // Drop the bytes the last call consumed, once per call, so the free space is whole again.
     CompactReceiveBuffer();
+    const uint32_t generation = m_generation;
+    bool peerClosed = false;
     while (m_rawLength < kRawReceiveBufferSize) {
         ssize_t n = ::recv(m_socket, m_raw + m_rawLength, kRawReceiveBufferSize - m_rawLength, 0);
         if (n < 0) {
@@ -38,16 +40,33 @@ bool CStreamConnection::Receive()
             return false;
         }
         if (n == 0) {
-            // The peer closed its side. The connection stays open (a pending redirect still
-            // sends on it); it is just no longer worth polling for reading.
-            m_peerClosedRead = true;
+            peerClosed = true;
             break;
         }
         AcceptReceivedBytes(static_cast<size_t>(n));
     }
+    // What came before the end of the stream is handled first: it may be a redirect, or a handler
+    // may close the connection itself.
     if (m_rawLength > m_rawStart)
         ExtractMessages();
+    if (peerClosed && IsOpen() && generation == m_generation)
+        OnPeerClosed();
     return !m_lost;
+}
+
+void CStreamConnection::OnPeerClosed()
+{
+    if (FollowsRedirectAfterPeerClose()) {
+        // The server has named the next server and ended this connection, which the redirect
+        // leaves anyway: it is followed on the next pass, and the end of the stream is not read
+        // again meanwhile.
+        m_peerClosedRead = true;
+        return;
+    }
+    // The server has gone: reported at once, not when a later send fails.
+    Close();
+    m_lost = true;
+    OnConnectionLost();
 }
 
 bool CStreamConnection::InjectReceivedBytes(const uint8_t* data, size_t size)

@@ -634,19 +634,29 @@ TEST_F(ConnectionTest, ALoginListShorterThanItsCountsNeedIsAFramingFault)
     }
 }
 
-TEST_F(ConnectionTest, PeerCloseLeavesTheConnectionOpenButUnpolledAndSendsNeverRaiseSigpipe)
+// The server's end of the stream is the loss of the connection, told at once after what came before
+// it, not when a later send fails.
+TEST_F(ConnectionTest, APeerCloseIsReportedLostOnceAfterWhatCameBeforeIt)
+{
+    for (bool gamePhase : { false, true }) {
+        SCOPED_TRACE(gamePhase);
+        auto c = Open(gamePhase);
+        ASSERT_TRUE(shard.SendMessage(Fixed(0x21, 1)));
+        shard.CloseClient();
+        for (int i = 0; i < 100 && c->IsOpen() && ReceiveOnce(*c); ++i) { }
+        EXPECT_EQ(c->delivered, (std::vector<Bytes> { Fixed(0x21, 1) }));
+        EXPECT_EQ(c->lost, 1);
+        EXPECT_FALSE(c->IsOpen());
+        EXPECT_EQ(c->SentTotals().MessageCount(), 0u); // nothing was sent to find it out
+    }
+}
+
+// A peer gone while nothing was read: sending fails (without a signal, which would end this test
+// program), and the failure is reported once.
+TEST_F(ConnectionTest, SendingToAGonePeerFailsOnceWithoutSigpipe)
 {
     auto c = Open();
-    ASSERT_TRUE(shard.SendRaw(Fixed(0x21, 1)));
     shard.CloseClient();
-    ReceiveUntilCount(*c, 1);
-    ReceiveOnce(*c);
-    EXPECT_EQ(c->delivered.size(), 1u);
-    EXPECT_TRUE(c->IsOpen());
-    EXPECT_FALSE(c->WantsToReceive());
-    EXPECT_EQ(c->lost, 0);
-    // The peer is gone: sending fails (without a signal, which would end this test program),
-    // and the failure is reported once.
     for (int i = 0; i < 100 && c->lost == 0; ++i) {
         Bytes m = Fixed(0x73, 0);
         c->QueueMessage(m);
