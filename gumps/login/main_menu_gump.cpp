@@ -158,7 +158,9 @@ CAcctLoginGump::CAcctLoginGump()
     password_->Render();
     password_->AddToParent(this, 0);
 
-    CFramedInputControl* focused = HasIgrId() ? account_ : password_;
+    // With no account remembered (a first start) the player types the account first: a password
+    // focus would store the password as the account name.
+    CFramedInputControl* focused = HasIgrId() || session.acctId.empty() ? account_ : password_;
     focused->selected = true;
     focused->Render();
     SetKeyboardFocus(focused);
