@@ -135,6 +135,7 @@ void ThrowOnExit(int) { }
 
 TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
 {
+    const std::string savedNamespace = platform::GetMarkerNamespace();
     platform::SetMarkerNamespace("startup-guard-" + std::to_string(getpid()) + "-");
     platform::SetProcessExitHook(ThrowOnExit);
     platform::MessageBoxRecorder boxes;
@@ -159,7 +160,7 @@ TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
         CloseClientMapping();
     }
     platform::SetProcessExitHook(nullptr);
-    platform::SetMarkerNamespace("");
+    platform::SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace
