@@ -137,6 +137,17 @@ uint32_t GameServerAddress()
     return ntohl(peer.sin_addr.s_addr);
 }
 
+// Letters, digits, '-' and '.', 1 to 253 characters: a name or a dotted address the resolver may be asked.
+bool IsHostNameText(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (unsigned char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
 std::string AddressText(uint32_t address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -196,13 +207,14 @@ void RunWorker(std::shared_ptr<WorkerRecord> record)
                     hostChecked = true;
                     break;
                 case HostCheck::Unresolved:
+                    // The worker's own lines are plain: they belong to no message the main thread handles.
                     if (!unresolvedReported)
-                        ReportError("IGR reporting - the billing host \"%s\" does not resolve; retrying\n",
+                        ReportPlain("IGR reporting - the billing host \"%s\" does not resolve; retrying\n",
                             record->report.host.c_str());
                     unresolvedReported = true;
                     break;
                 case HostCheck::Forbidden:
-                    ReportError("IGR reporting - the billing host \"%s\" is not the shard's own address (%s); no "
+                    ReportPlain("IGR reporting - the billing host \"%s\" is not the shard's own address (%s); no "
                                 "reports are sent\n",
                         record->report.host.c_str(), AddressText(record->allowedAddress).c_str());
                     forbidden = true;
@@ -299,6 +311,20 @@ bool SendAccountLoginMessage(CStreamConnection& connection, std::string_view nam
 void StoreIgrIdAndStart(const IgrReportRecord& record)
 {
     IgrState& s = State();
+    // What can be judged at once is judged here, with one error line for the message: a host that is
+    // no host name at all, or an address other than the shard's own.
+    const uint32_t allowed = s.allowedAddress ? s.allowedAddress() : GameServerAddress();
+    in_addr numeric {};
+    if (!IsHostNameText(record.host)) {
+        ReportError("StoreIgrIdAndStart - the billing host \"%s\" is no host name; the notice is dropped\n",
+            record.host.c_str());
+        return;
+    }
+    if (inet_pton(AF_INET, record.host.c_str(), &numeric) == 1 && ntohl(numeric.s_addr) != allowed) {
+        ReportError("StoreIgrIdAndStart - the billing host %s is not the shard's own address; the notice is dropped\n",
+            record.host.c_str());
+        return;
+    }
     if (record.roomId != s.roomId) {
         auto key = platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kIgrKey);
         if (key && key->SetString("noid", record.roomId) == platform::RegistryResult::Ok)

@@ -6,6 +6,7 @@
 #include "app/movie_player.h"
 #include "app/options.h"
 #include "app/session_commands.h"
+#include "app/startup.h"
 #include "audio/music_requests.h"
 #include "data/language.h"
 #include "data/string_table.h"
@@ -64,6 +65,7 @@ CMovieGump::~CMovieGump()
     PlayMusic(1, 1, 0);
     ReleaseKeyboardFocusOf(this);
     ShowLoginScreen();
+    TraceStartup("intro movie ended");
 }
 
 void CMovieGump::Update()

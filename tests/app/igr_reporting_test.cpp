@@ -182,15 +182,21 @@ TEST_F(IgrWorkerTest, ANewNoticeStopsTheOlderWorker)
 
 TEST_F(IgrWorkerTest, AHostOtherThanTheShardOrOneThatDoesNotResolveHearsNothing)
 {
-    for (const char* host : { "10.1.2.3", "no-such-host.invalid" }) {
+    // Judged at once: one error line, and the notice is dropped.
+    for (const char* host : { "10.1.2.3", "", "bad host", "a/b" }) {
         SCOPED_TRACE(host);
         record_.host = host;
         StoreIgrIdAndStart(record_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        StopIgrThreadsAndWait();
-        EXPECT_TRUE(Sent().empty());
-        EXPECT_NE(GetLastReportText().find(host), std::string::npos);
+        EXPECT_EQ(GetIgrWorkerCount(), 0);
+        EXPECT_NE(GetLastReportText().find("the notice is dropped"), std::string::npos);
     }
+    EXPECT_FALSE(HasIgrId());
+    // A name that does not resolve: the worker keeps trying calmly and sends nothing.
+    record_.host = "no-such-host.invalid";
+    StoreIgrIdAndStart(record_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StopIgrThreadsAndWait();
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(IgrWorkerTest, ReportsReachALoopbackBillingService)
