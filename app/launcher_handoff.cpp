@@ -1,5 +1,6 @@
 #include "app/launcher_handoff.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -151,11 +152,6 @@ bool ReadNumberToken(FILE* file, int32_t& number)
     number = *parsed;
     return true;
 }
-
-struct BuildTag {
-    const char* tag;
-    int distribution;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // last frame, a click or a key, and movie files that are broken.
 #include "app/movie_gump.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "platform/clock.h"
 #include "render/back_buffer.h"
 #include "settings_test_support.h"
+#include "testkit/datakit/datakit.h"
+#include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/movie_writer.h"
+#include "testkit/datakit/string_table_writer.h"
 
 namespace {
 
@@ -163,6 +167,41 @@ TEST_F(MovieTest, AMovieCutMidFrameEndsAtItsLastWholeFrame)
     EXPECT_EQ(GetMovieGump(), nullptr);
     EXPECT_LT(draws, 14);
     EXPECT_NE(GetMainMenuGump(), nullptr);
+}
+
+TEST_F(MovieTest, TheReplayShowsSubtitlesFromFrame127ByTheirTimeRange)
+{
+    spec_.frames = 140;
+    spec_.framesPerSecond = 100;
+    spec_.pixel = [](int, int, int) { return 0u; };
+    WriteMovie();
+    const datakit::InstallFolder folder(install_.string());
+    datakit::WriteDemoUnicodeFonts(folder);
+    datakit::StringTableContent table;
+    table.charSize = 2;
+    table.texts = { u"WWWW", u"MMMM" };
+    table.times = { { 600, 680 }, { 681, 690 } }; // frames 46..126, then 127..136
+    folder.Write("intro.enu", datakit::BuildStringTableFile(table));
+
+    auto* gump = new CIntroMovieGump;
+    ASSERT_TRUE(gump->IsPlaying());
+    // Any lit pixel in the subtitle band under the movie area.
+    auto subtitleShown = [&] {
+        std::vector<uint16_t> band(640 * 60);
+        CopyScreenRectOut({ 0, 395, 640, 455 }, band.data(), 640);
+        return std::any_of(band.begin(), band.end(), [](uint16_t p) { return p != 0; });
+    };
+    std::vector<uint32_t> shown;
+    for (int step = 0; step < 140 && GetMovieGump(); ++step) {
+        Draw(gump);
+        if (GetMovieGump() && subtitleShown())
+            shown.push_back(GetMovieFrameNumber());
+        clock_.Advance(10);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 127u);
+    EXPECT_EQ(shown.back(), 136u);
+    EXPECT_EQ(shown.size(), 10u);
 }
 
 } // namespace
