@@ -104,8 +104,8 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CUnicodeEditListGump*>(former)->OnFocusLost();
     else if (former->IsStackGump())
         static_cast<CStackGump*>(former)->Redraw();
-    else if (former->IsGenericGump())
-        static_cast<CGenericGump*>(former)->EndTextEntry();
+    else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
+        generic->EndTextEntry();
     // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
     // their editing here once they exist.
 }
@@ -566,9 +566,10 @@ void CloseAllClosableGumps()
             gump->Minimise();
             return;
         }
-        // A server-described gump tells its server it was closed without a button.
-        if (gump->IsGenericGump())
-            static_cast<CGenericGump*>(gump)->SendReply(0);
+        // A server-described gump tells its server it was closed without a button. (The cast checks
+        // what the kind predicate says: a window may answer a kind it only stands in for.)
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->SendReply(0);
         delete gump;
     });
 }
@@ -607,8 +608,8 @@ void CloseAllGumpsExceptView()
 void CloseGenericGumpsByType(uint32_t typeId, int button)
 {
     CloseTopLevelGumps([&](CGump* gump) {
-        if (gump->IsGenericGump())
-            static_cast<CGenericGump*>(gump)->CloseIfType(typeId, static_cast<uint32_t>(button));
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->CloseIfType(typeId, static_cast<uint32_t>(button));
     });
 }
 

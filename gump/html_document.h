@@ -126,8 +126,8 @@ public:
 
     // The first run (the editable text), or null.
     HtmlRun* FirstRun() { return runs.empty() ? nullptr : &runs.front(); }
-    // Stores a run of the text [first, last); ignored when empty or when 2000 runs exist. Flags
-    // 0x800 and 0x1000 add bold and italic.
+    // Stores a run of the text; ignored when the text is empty or 2000 runs exist (the first run
+    // past them reports one error line). Flags 0x800 and 0x1000 add bold and italic.
     void AddRun(std::u16string_view text, uint32_t style, int32_t colour, int32_t link, int32_t indent);
 
     int32_t topMargin = 0;

@@ -1,12 +1,11 @@
 // CHtmlDocument's layout and drawing: the runs broken into lines of 18 pixels (word wrap, the "..."
 // cut, alignment and indent), drawn glyph by glyph with each run's style, the link areas recorded on
 // the way, and the caret questions answered from the same layout.
-#include "gump/html_document.h"
-
 #include <algorithm>
 
 #include "app/wide_chars.h"
 #include "comms/help_stand_in.h"
+#include "gump/html_document.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
 
@@ -111,7 +110,8 @@ private:
 
     void Flatten(int skip, bool password)
     {
-        const size_t runCount = Has(doc_.flags, kHtmlFirstRunOnly) ? std::min<size_t>(doc_.runs.size(), 1) : doc_.runs.size();
+        const size_t runCount
+            = Has(doc_.flags, kHtmlFirstRunOnly) ? std::min<size_t>(doc_.runs.size(), 1) : doc_.runs.size();
         int skipped = 0;
         for (size_t r = 0; r < runCount; ++r) {
             const HtmlRun& run = doc_.runs[r];
@@ -417,7 +417,8 @@ int CHtmlDocument::Draw(uint16_t* pixels, int pitch, int bufferHeight, const pla
                 pushed = g.run;
                 colour = shadow ? 1 : colourOf(g.run);
             }
-            DrawUnicodeText(view, std::u16string_view(&g.unit, 1), originX + g.x + dx, lineTop(g.line) + dy, colour, area);
+            DrawUnicodeText(
+                view, std::u16string_view(&g.unit, 1), originX + g.x + dx, lineTop(g.line) + dy, colour, area);
         }
         for (const Dots& d : layout.dots) {
             if (pushed >= 0)

@@ -1,12 +1,11 @@
 // CHtmlDocument's parsing: the header (title, body colours and margins), the markup turned into
 // runs, and the link history all documents share.
-#include "gump/html_document.h"
-
 #include <algorithm>
 #include <optional>
 
 #include "app/report.h"
 #include "app/wide_chars.h"
+#include "gump/html_document.h"
 #include "render/markup_colours.h"
 #include "render/pixel_format.h"
 
@@ -58,8 +57,7 @@ struct Attribute {
 
 bool IsNameUnit(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'
-        || c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -157,16 +155,38 @@ std::optional<int32_t> NumberOf(std::u16string_view text)
 }
 
 // The markup's tags, matched by prefix in this order.
-enum class Tag { BaseFont, Strong, Centre, Small, Big, Div, Quote, Break, Emphasis, H1, H2, H3, H4, H5, H6, B, I, U, P, A, Other };
+enum class Tag {
+    BaseFont,
+    Strong,
+    Centre,
+    Small,
+    Big,
+    Div,
+    Quote,
+    Break,
+    Emphasis,
+    H1,
+    H2,
+    H3,
+    H4,
+    H5,
+    H6,
+    B,
+    I,
+    U,
+    P,
+    A,
+    Other
+};
 struct TagName {
     std::u16string_view name;
     Tag tag;
 };
 constexpr TagName kTags[] = { { u"BASEFONT", Tag::BaseFont }, { u"STRONG", Tag::Strong }, { u"CENTER", Tag::Centre },
-    { u"SMALL", Tag::Small }, { u"BIG", Tag::Big }, { u"DIV", Tag::Div }, { u"BQ", Tag::Quote },
-    { u"BR", Tag::Break }, { u"EM", Tag::Emphasis }, { u"H1", Tag::H1 }, { u"H2", Tag::H2 }, { u"H3", Tag::H3 },
-    { u"H4", Tag::H4 }, { u"H5", Tag::H5 }, { u"H6", Tag::H6 }, { u"B", Tag::B }, { u"I", Tag::I },
-    { u"U", Tag::U }, { u"P", Tag::P }, { u"A", Tag::A } };
+    { u"SMALL", Tag::Small }, { u"BIG", Tag::Big }, { u"DIV", Tag::Div }, { u"BQ", Tag::Quote }, { u"BR", Tag::Break },
+    { u"EM", Tag::Emphasis }, { u"H1", Tag::H1 }, { u"H2", Tag::H2 }, { u"H3", Tag::H3 }, { u"H4", Tag::H4 },
+    { u"H5", Tag::H5 }, { u"H6", Tag::H6 }, { u"B", Tag::B }, { u"I", Tag::I }, { u"U", Tag::U }, { u"P", Tag::P },
+    { u"A", Tag::A } };
 
 // One level of nesting: the state its content is parsed with and the tag that ends it.
 struct Level {
@@ -377,7 +397,8 @@ void CHtmlDocument::ParseMarkup(std::u16string_view text)
             i = end + 1;
             continue;
         }
-        const std::vector<Attribute> attributes = ParseAttributes(text.substr(i + 1 + name.size(), end - i - 1 - name.size()));
+        const std::vector<Attribute> attributes
+            = ParseAttributes(text.substr(i + 1 + name.size(), end - i - 1 - name.size()));
         Level level = levels.back();
         level.closing = name;
         switch (tag) {
@@ -399,8 +420,8 @@ void CHtmlDocument::ParseMarkup(std::u16string_view text)
         case Tag::H4:
         case Tag::H5:
         case Tag::H6:
-            level.style = (level.style & ~kHtmlHeadingBits)
-                | (kHtmlH1 << (static_cast<int>(tag) - static_cast<int>(Tag::H1)));
+            level.style
+                = (level.style & ~kHtmlHeadingBits) | (kHtmlH1 << (static_cast<int>(tag) - static_cast<int>(Tag::H1)));
             break;
         case Tag::B:
             level.style |= kHtmlBold;

@@ -104,10 +104,7 @@ std::u16string CRichTextGump::Text() const
     return document && !document->runs.empty() ? document->runs.front().text : std::u16string();
 }
 
-bool CRichTextGump::ContainsPoint(int px, int py)
-{
-    return !noHit && px >= 0 && py >= 0 && px < width && py < height;
-}
+bool CRichTextGump::ContainsPoint(int px, int py) { return !noHit && px >= 0 && py >= 0 && px < width && py < height; }
 
 void CRichTextGump::SetRect(int px, int py, int w, int h)
 {
@@ -178,8 +175,8 @@ void CRichTextGump::Render()
         DrawFrame(*image);
     if (document) {
         UnicodeTextStateScope keep;
-        const int documentHeight = document->Draw(
-            image->pixels.data(), image->width, image->height, &inner, scrollOffset, caret, selectionEnd, flags & kNoFrame);
+        const int documentHeight = document->Draw(image->pixels.data(), image->width, image->height, &inner,
+            scrollOffset, caret, selectionEnd, flags & kNoFrame);
         scrollRange = std::max(documentHeight + inner.top - inner.bottom, 0);
         scrollOffset = std::min(scrollOffset, scrollRange);
     }
@@ -380,11 +377,13 @@ void CRichTextGump::OnLeftButtonUp(int px, int py)
                 LeaveFullScreenIfActive();
                 // Only printable ASCII reaches the browser: narrowing other characters to their low
                 // byte could make a different address out of a server's text.
-                const bool plain = std::all_of(target.begin(), target.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; });
+                const bool plain
+                    = std::all_of(target.begin(), target.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; });
                 if (plain)
                     OpenUrlInBrowser(std::string(target.begin(), target.end()).c_str());
                 else
-                    ReportError("CRichTextGump::OnLeftButtonUp - a link address with other than ASCII characters is not opened");
+                    ReportError("CRichTextGump::OnLeftButtonUp - a link address with other than ASCII characters is "
+                                "not opened");
                 if (!IsValidGump(this))
                     return;
                 Render();
@@ -416,8 +415,8 @@ void CRichTextGump::OnScrollBarThumb(int position, int range, CGump*)
 
 void CRichTextGump::OnScrollBarButton(int id, CGump*)
 {
-    const int offset
-        = std::clamp(scrollOffset + (id == 1 ? CHtmlDocument::kLineHeight : -CHtmlDocument::kLineHeight), 0, scrollRange);
+    const int offset = std::clamp(
+        scrollOffset + (id == 1 ? CHtmlDocument::kLineHeight : -CHtmlDocument::kLineHeight), 0, scrollRange);
     if (offset != scrollOffset)
         ScrollTo(offset);
 }

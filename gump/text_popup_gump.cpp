@@ -118,7 +118,10 @@ void CTextPopupGump::HandleCapturedMouseMove(int px, int py)
     places.helpTextY = y;
 }
 
-void CTextPopupGump::OnContentChanged(int offset, int extent, int) { ScrollBarSetThumbPosition(scrollBar, offset, extent); }
+void CTextPopupGump::OnContentChanged(int offset, int extent, int)
+{
+    ScrollBarSetThumbPosition(scrollBar, offset, extent);
+}
 
 void CTextPopupGump::OnScrollBarThumb(int position, int range, CGump*)
 {

@@ -123,7 +123,8 @@ void HandleCompressedGenericGumpMessage(std::span<const uint8_t> message)
     const std::optional<UnpackedText> layout = UnpackZlibText(packedLayout);
     const std::optional<UnpackedText> lines = UnpackZlibText(packedLines);
     if (!layout || !lines) {
-        ReportError("HandleCompressedGenericGumpMessage - the %s block does not unpack; dropped", !layout ? "layout" : "line");
+        ReportError(
+            "HandleCompressedGenericGumpMessage - the %s block does not unpack; dropped", !layout ? "layout" : "line");
         return;
     }
     if (!layout->present) {

@@ -299,8 +299,9 @@ void CGenericGumpItem::DrawText(CGenericGump& gump)
             uint16_t& p = bitmap.pixels[static_cast<size_t>(ty) * bitmap.width + static_cast<size_t>(tx)];
             if (row == 0 || row == height - 1 || col == 0 || col == width - 1)
                 p = kLabelFrameColour;
-            const uint16_t glyph
-                = row < buffer.height ? buffer.pixels[static_cast<size_t>(row) * buffer.width + static_cast<size_t>(col)] : 0;
+            const uint16_t glyph = row < buffer.height
+                ? buffer.pixels[static_cast<size_t>(row) * buffer.width + static_cast<size_t>(col)]
+                : 0;
             p = glyph ? glyph : static_cast<uint16_t>((p >> 1) & 0x7DEF);
         }
     }

@@ -163,8 +163,8 @@ public:
     // Parses the layout (8-bit, up to its first NUL) with the lines, places itself at (x, y) or at
     // the place a gump of its type was last dragged to, renders and becomes the frontmost gump. The
     // caller keeps the layout and the lines.
-    CGenericGump(int x, int y, std::string_view layout, std::span<const std::u16string> lines, uint32_t serial,
-        uint32_t typeId);
+    CGenericGump(
+        int x, int y, std::string_view layout, std::span<const std::u16string> lines, uint32_t serial, uint32_t typeId);
     ~CGenericGump() override;
 
     // Rebuilds the bitmap from the items of page 0 and the current page.
@@ -208,13 +208,14 @@ public:
     CGenericGumpItem* AddCroppedTextItem(int px, int py, int w, int h, int32_t textHue, std::u16string_view line);
     CGenericGumpItem* AddTextEntryItem(
         int px, int py, int w, int h, int32_t textHue, int32_t entryId, std::u16string_view line, int32_t limit);
-    CGenericGumpItem* AddButtonItem(int px, int py, int32_t normal, int32_t pressed, int32_t type, int32_t pageArg, int32_t buttonId);
+    CGenericGumpItem* AddButtonItem(
+        int px, int py, int32_t normal, int32_t pressed, int32_t type, int32_t pageArg, int32_t buttonId);
     CGenericGumpItem* AddTileArtButtonItem(int px, int py, int32_t normal, int32_t pressed, int32_t type,
         int32_t pageArg, int32_t buttonId, int32_t tile, int32_t tileHue, int32_t tileX, int32_t tileY);
     CGenericGumpItem* AddCheckboxItem(int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId);
     CGenericGumpItem* AddRadioItem(int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId);
-    CGenericGumpItem* AddHtmlItem(int px, int py, int w, int h, std::u16string_view html, bool background,
-        bool scrollBar, int32_t colour);
+    CGenericGumpItem* AddHtmlItem(
+        int px, int py, int w, int h, std::u16string_view html, bool background, bool scrollBar, int32_t colour);
     CGenericGumpItem* AddCheckerTransItem(int px, int py, int w, int h);
     CGenericGumpItem* AddTiledGumpPicItem(int px, int py, int w, int h, int32_t artId);
 

@@ -1,7 +1,5 @@
 // The generic gump's behaviour: buttons, page buttons, check boxes, radios, text entries, the
 // virtue pictures' label and double click, the reply 0xB1, and the ways a generic gump closes.
-#include "gumps/social/generic_gump.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gumps/social/generic_gump.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"

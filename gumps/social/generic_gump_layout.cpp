@@ -1,7 +1,5 @@
 // The generic gump's layout language: the text cut into "{...}" commands, each keyword's numbers
 // read and checked, and the items filed into their page and group; the tokenised cliloc texts.
-#include "gumps/social/generic_gump.h"
-
 #include <algorithm>
 #include <optional>
 
@@ -10,6 +8,7 @@
 #include "data/cliloc.h"
 #include "data/def_table.h"
 #include "gump/control_drawing.h"
+#include "gumps/social/generic_gump.h"
 #include "render/art.h"
 #include "render/unicode_fonts.h"
 
@@ -209,8 +208,8 @@ CGenericGumpItem* CGenericGump::File(const Target& target, std::unique_ptr<CGene
 }
 
 namespace {
-std::unique_ptr<CGenericGumpItem> MakeItem(CGenericGump* gump, int32_t kind, int32_t page, int32_t group, int px,
-    int py, int w, int h, bool virtue = false)
+std::unique_ptr<CGenericGumpItem> MakeItem(
+    CGenericGump* gump, int32_t kind, int32_t page, int32_t group, int px, int py, int w, int h, bool virtue = false)
 {
     std::unique_ptr<CGenericGumpItem> item = virtue ? std::make_unique<VirtueGumpItem>(gump, kind, page, group)
                                                     : std::make_unique<CGenericGumpItem>(gump, kind, page, group);
@@ -281,7 +280,8 @@ CGenericGumpItem* CGenericGump::AddTextItem(int px, int py, int32_t textHue, std
     return File(target, std::move(item));
 }
 
-CGenericGumpItem* CGenericGump::AddCroppedTextItem(int px, int py, int w, int h, int32_t textHue, std::u16string_view line)
+CGenericGumpItem* CGenericGump::AddCroppedTextItem(
+    int px, int py, int w, int h, int32_t textHue, std::u16string_view line)
 {
     Target target;
     if (!Admit(target, kGenericCroppedText, px, py, int64_t(w) + 2, int64_t(h) + 2))
@@ -319,7 +319,8 @@ CGenericGumpItem* CGenericGump::AddButtonItem(
     auto item = MakeItem(this, kGenericButton, parsePage_, parseGroup_, px, py, size.width, size.height);
     item->art = normal;
     item->secondArt = pressedArt;
-    item->buttonFlags = (type != 0 ? CGenericGumpItem::kReplyButton : 0) | (pageArg != 0 ? CGenericGumpItem::kPageButton : 0);
+    item->buttonFlags
+        = (type != 0 ? CGenericGumpItem::kReplyButton : 0) | (pageArg != 0 ? CGenericGumpItem::kPageButton : 0);
     item->state = pageArg;
     item->id = buttonId;
     return File(target, std::move(item));
@@ -335,7 +336,8 @@ CGenericGumpItem* CGenericGump::AddTileArtButtonItem(int px, int py, int32_t nor
     auto item = MakeItem(this, kGenericTileArtButton, parsePage_, parseGroup_, px, py, size.width, size.height);
     item->art = normal;
     item->secondArt = pressedArt;
-    item->buttonFlags = (type != 0 ? CGenericGumpItem::kReplyButton : 0) | (pageArg != 0 ? CGenericGumpItem::kPageButton : 0);
+    item->buttonFlags
+        = (type != 0 ? CGenericGumpItem::kReplyButton : 0) | (pageArg != 0 ? CGenericGumpItem::kPageButton : 0);
     item->state = pageArg;
     item->id = buttonId;
     item->tileId = tile;
@@ -356,7 +358,8 @@ void MakeSwitch(CGenericGumpItem& item, int32_t off, int32_t on, int32_t checked
 }
 } // namespace
 
-CGenericGumpItem* CGenericGump::AddCheckboxItem(int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId)
+CGenericGumpItem* CGenericGump::AddCheckboxItem(
+    int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId)
 {
     const ArtSize size = GumpArtSize(off);
     Target target;
@@ -384,8 +387,8 @@ CGenericGumpItem* CGenericGump::AddHtmlItem(
     Target target;
     if (!Admit(target, kGenericHtml, px, py, w, h))
         return nullptr;
-    auto item = std::make_unique<CGenericGumpHtmlItem>(this, parsePage_, parseGroup_, px, py, w, h, html, background,
-        scrollBar, colour);
+    auto item = std::make_unique<CGenericGumpHtmlItem>(
+        this, parsePage_, parseGroup_, px, py, w, h, html, background, scrollBar, colour);
     return File(target, std::move(item));
 }
 
@@ -607,7 +610,8 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
         size_t at = args.find('@');
         while (at != std::string_view::npos) {
             const size_t next = args.find('@', at + 1);
-            const std::string_view piece = args.substr(at + 1, (next == std::string_view::npos ? args.size() : next) - at - 1);
+            const std::string_view piece
+                = args.substr(at + 1, (next == std::string_view::npos ? args.size() : next) - at - 1);
             if (!piece.empty())
                 arguments.push_back(WidenLayoutText(piece));
             at = next;

@@ -1,10 +1,10 @@
 #pragma once
 // Synthetic gump art for the controls every window is made of, drawn in code: the message box
 // frame (2600-2608) and its buttons (1150-1155), the yes/no box (2070-2076), scroll parts
-// (250-257), the slider (213-216), check boxes (210, 211) and radio buttons (208, 209), input fields and arrows (2435-2446,
-// 5009), an edit-list row (5031), the highlight bar (5109, 5110), list marks and sort buttons
-// (2360-2371) and three more frames (3000-3008, 3500-3508, 5054-5062). Sizes are fixed, so tests
-// can rely on them (see the constants).
+// (250-257), the slider (213-216), check boxes (210, 211), radio buttons (208, 209), input fields
+// and arrows (2435-2446, 5009), an edit-list row (5031), the highlight bar (5109, 5110), list marks
+// and sort buttons (2360-2371) and three more frames (3000-3008, 3500-3508, 5054-5062). Sizes are
+// fixed, so tests can rely on them (see the constants).
 
 #include "testkit/datakit/datakit.h"
 

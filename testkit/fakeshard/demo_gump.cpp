@@ -12,40 +12,40 @@ namespace fakeshard {
 
 namespace {
 
-constexpr uint32_t kX = 120;
-constexpr uint32_t kY = 80;
+    constexpr uint32_t kX = 120;
+    constexpr uint32_t kY = 80;
 
-void PutBig16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
+    void PutBig16(std::vector<uint8_t>& out, uint16_t v)
+    {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    }
 
-// A packed block: the unpacked length, then the zlib data.
-std::vector<uint8_t> Pack(const std::vector<uint8_t>& data)
-{
-    uLongf packedLength = compressBound(static_cast<uLong>(data.size()));
-    std::vector<uint8_t> out(4 + packedLength);
-    compress(out.data() + 4, &packedLength, data.data(), static_cast<uLong>(data.size()));
-    out.resize(4 + packedLength);
-    const uint32_t length = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i)
-        out[static_cast<size_t>(i)] = uint8_t(length >> (24 - 8 * i));
-    return out;
-}
+    // A packed block: the unpacked length, then the zlib data.
+    std::vector<uint8_t> Pack(const std::vector<uint8_t>& data)
+    {
+        uLongf packedLength = compressBound(static_cast<uLong>(data.size()));
+        std::vector<uint8_t> out(4 + packedLength);
+        compress(out.data() + 4, &packedLength, data.data(), static_cast<uLong>(data.size()));
+        out.resize(4 + packedLength);
+        const uint32_t length = static_cast<uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i)
+            out[static_cast<size_t>(i)] = uint8_t(length >> (24 - 8 * i));
+        return out;
+    }
 
-uint32_t Big32(const std::vector<uint8_t>& m, size_t at)
-{
-    return (uint32_t(m[at]) << 24) | (uint32_t(m[at + 1]) << 16) | (uint32_t(m[at + 2]) << 8) | m[at + 3];
-}
+    uint32_t Big32(const std::vector<uint8_t>& m, size_t at)
+    {
+        return (uint32_t(m[at]) << 24) | (uint32_t(m[at + 1]) << 16) | (uint32_t(m[at + 2]) << 8) | m[at + 3];
+    }
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out.push_back(c >= 0x20 && c < 0x7F ? char(c) : '?');
-    return out;
-}
+    std::string Narrow(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text)
+            out.push_back(c >= 0x20 && c < 0x7F ? char(c) : '?');
+        return out;
+    }
 
 } // namespace
 
@@ -88,7 +88,8 @@ std::vector<std::u16string> DemoGump::Lines()
         u"Red",
         u"Green",
         u"Blue",
-        u"<BODY TEXT=\"#E8E0C8\"><A NAME=\"top\"><B>About this window</B></A><BR>The server describes it in a small layout language; this "
+        u"<BODY TEXT=\"#E8E0C8\"><A NAME=\"top\"><B>About this window</B></A><BR>The server describes it in a small "
+        u"layout language; this "
         u"text is in the markup of its HTML items: <I>italic</I>, <U>underlined</U>, <BASEFONT COLOR=#F02020>"
         u"coloured</BASEFONT> words and <A HREF=\"#end\">a link to the end</A>.<BR>Write a name and tick the box on "
         u"page 1, choose a colour here, and press OK: the shard prints your answer.<BR><BR>The window's items: a "
@@ -175,13 +176,15 @@ std::vector<Message> DemoGump::OnClientMessage(const std::vector<uint8_t>& messa
         switches += (switches.empty() ? "" : " ") + std::to_string(id);
     for (const auto& [id, text] : reply->entries)
         entries += (entries.empty() ? "" : ", ") + std::to_string(id) + " \"" + Narrow(text) + "\"";
-    const std::string said = "button " + std::to_string(reply->button) + ", switches [" + switches + "], entries ["
-        + entries + "]";
-    notes.push_back("demo gump 0x" + [&] {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08X", reply->serial);
-        return std::string(hex);
-    }() + " answered: " + said);
+    const std::string said
+        = "button " + std::to_string(reply->button) + ", switches [" + switches + "], entries [" + entries + "]";
+    notes.push_back("demo gump 0x" +
+        [&] {
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%08X", reply->serial);
+            return std::string(hex);
+        }()
+        + " answered: " + said);
     return { DemoSystemLine("The shard read your answer: " + said + ".") };
 }
 

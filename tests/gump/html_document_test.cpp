@@ -78,7 +78,8 @@ protected:
     int CountErrors()
     {
         errors_ = 0;
-        SetReportLineObserver([this](const char* caption, const char*) { errors_ += std::string(caption) == "error: "; });
+        SetReportLineObserver(
+            [this](const char* caption, const char*) { errors_ += std::string(caption) == "error: "; });
         return errors_;
     }
 

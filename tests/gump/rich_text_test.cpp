@@ -84,7 +84,8 @@ TEST_F(RichTextTest, TheFrameAndTheScrollBarSetTheTextRectangle)
 {
     const ArtSize left = GumpArtSize(3503), top = GumpArtSize(3501), bar = GumpArtSize(252);
     CRichTextGump* panel = View(0, u"x");
-    EXPECT_EQ(panel->inner, (platform::SurfaceRect { left.width, top.height, 200 - left.width - bar.width, 100 - top.height }));
+    EXPECT_EQ(panel->inner,
+        (platform::SurfaceRect { left.width, top.height, 200 - left.width - bar.width, 100 - top.height }));
     ASSERT_NE(panel->scrollBar, nullptr);
     EXPECT_EQ(panel->scrollBar->x, 200 - bar.width);
     EXPECT_EQ(panel->scrollBar->y, 0);

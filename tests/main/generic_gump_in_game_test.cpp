@@ -87,7 +87,8 @@ TEST(GenericGumpInGame, TheDemoGumpsAnswerCarriesTheButtonTheSwitchesAndTheEntry
     ASSERT_TRUE(reply) << "no answer reached the shard";
     EXPECT_EQ(reply->typeId, fakeshard::DemoGump::kTypeId);
     EXPECT_EQ(reply->button, fakeshard::DemoGump::kOkButton);
-    EXPECT_EQ(reply->switches, (std::vector<uint32_t> { fakeshard::DemoGump::kCheckBoxId, fakeshard::DemoGump::kFirstRadioId }));
+    EXPECT_EQ(reply->switches,
+        (std::vector<uint32_t> { fakeshard::DemoGump::kCheckBoxId, fakeshard::DemoGump::kFirstRadioId }));
     ASSERT_EQ(reply->entries.size(), 1u);
     EXPECT_EQ(reply->entries[0].first, fakeshard::DemoGump::kEntryId);
     EXPECT_EQ(reply->entries[0].second, u"Ann");

@@ -76,7 +76,8 @@ protected:
         platform::SetMarkerNamespace("test-gumpmessages-" + std::to_string(getpid()) + "-");
         GumpFixture::SetUp();
         InstallClientWiring();
-        SetReportLineObserver([this](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
+        SetReportLineObserver(
+            [this](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
         TakeRecordedPropertyEntriesForTest();
     }
     void TearDown() override

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/wire.h"
-#include "testkit/datakit/datakit.h"
 #include "tests/main/client_process.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +82,8 @@ TEST(DemoWords, TheDemoGumpsAnswerIsReadAndToldBack)
 TEST(DemoWords, TheTestShardsUsageTextListsTheWords)
 {
     datakit::TempInstallFolder scratch;
-    client_test::ClientProcess shard(fs::path(VH_BINARY_DIR) / "testshard", fs::path(scratch.Path()) / "shard", "unused-");
+    client_test::ClientProcess shard(
+        fs::path(VH_BINARY_DIR) / "testshard", fs::path(scratch.Path()) / "shard", "unused-");
     ASSERT_TRUE(shard.Start({ "--no-such-option" }));
     EXPECT_EQ(shard.Wait(), 2);
     EXPECT_NE(shard.Stderr().find("demo gump"), std::string::npos) << shard.Stderr();

@@ -28,12 +28,13 @@ protected:
         // a namespace of this program's own keeps other test programs from counting.
         platform::SetMarkerNamespace("test-generic-" + std::to_string(getpid()) + "-");
         ControlFixture::SetUp();
-        const std::vector<uint8_t> clilocs = datakit::BuildClilocFile({ { 1000001, "Plain cliloc text" },
-            { 1000002, "Hi ~1_NAME~ and ~2_X~!" }, { 1000003, "\xD0\x96\xD1\x83\xD0\xBA" },
-            { 1051017, "Honest" }, { 1042971, "A tip" } });
+        const std::vector<uint8_t> clilocs
+            = datakit::BuildClilocFile({ { 1000001, "Plain cliloc text" }, { 1000002, "Hi ~1_NAME~ and ~2_X~!" },
+                { 1000003, "\xD0\x96\xD1\x83\xD0\xBA" }, { 1051017, "Honest" }, { 1042971, "A tip" } });
         GetClilocTable().LoadFromBytes(clilocs.data(), clilocs.size());
         SetGameMessageSink([this](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
-        SetReportLineObserver([this](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
+        SetReportLineObserver(
+            [this](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
     }
     void TearDown() override
     {
@@ -56,8 +57,8 @@ protected:
         std::string out = std::to_string(item.kind) + " p" + std::to_string(item.page) + " g"
             + std::to_string(item.groupNumber) + " (" + std::to_string(item.x) + "," + std::to_string(item.y) + ","
             + std::to_string(item.width) + "," + std::to_string(item.height) + ") " + std::to_string(item.art) + "/"
-            + std::to_string(item.secondArt) + " i" + std::to_string(item.id) + " s" + std::to_string(item.state)
-            + " f" + std::to_string(item.buttonFlags) + " h" + std::to_string(item.hue);
+            + std::to_string(item.secondArt) + " i" + std::to_string(item.id) + " s" + std::to_string(item.state) + " f"
+            + std::to_string(item.buttonFlags) + " h" + std::to_string(item.hue);
         if (!item.text.empty())
             out += " '" + std::string(item.text.begin(), item.text.end()) + "'";
         if (!item.children.empty()) {

@@ -39,7 +39,8 @@ TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
         { "{ tilepichue 5 6 3274 44 }", "2 p0 g0 (5,6,6,8) 3274/0 i0 s0 f0 h44" },
         { "{ resizepic -1 2 3000 50 60 }", "3 p0 g0 (-1,2,50,60) 3000/0 i0 s0 f0 h0" },
         { "{ text 3 4 945 0 }", "4 p0 g0 (3,4," + zeroWidth + ",20) 945/0 i0 s0 f0 h0 'zero'" },
-        { "{ text 3 4 945 5 }{ text 3 4 945 -1 }", "4 p0 g0 (3,4,2,20) 945/0 i0 s0 f0 h0; 4 p0 g0 (3,4,2,20) 945/0 i0 s0 f0 h0" },
+        { "{ text 3 4 945 5 }{ text 3 4 945 -1 }",
+            "4 p0 g0 (3,4,2,20) 945/0 i0 s0 f0 h0; 4 p0 g0 (3,4,2,20) 945/0 i0 s0 f0 h0" },
         { "{ croppedtext 1 2 30 10 945 1 }", "9 p0 g0 (1,2,32,12) 945/0 i0 s0 f0 h0 'one'" },
         { "{ textentry 1 2 100 18 945 7 2 }", "8 p0 g0 (1,2,102,20) 945/0 i7 s1024 f0 h0 'two'" },
         { "{ textentrylimited 1 2 100 18 945 7 9 12 }", "8 p0 g0 (1,2,102,20) 945/0 i7 s12 f0 h0" },
@@ -71,10 +72,11 @@ TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
 
 TEST_F(GenericGumpLayoutTest, PicturesAndHtmlItemsTakeTheirKindsAndViews)
 {
-    CGenericGump* gump = Open("{ gumppic 0 0 2070 hue=1153 class=virtuegumpitem }{ gumppic 0 0 2070 class=Other }"
-                              "{ htmlgump 0 120 100 50 0 1 1 }{ htmlgump 0 180 100 50 0 0 0 }{ htmlgump 0 240 100 50 0 0 1 }"
-                              "{ xmfhtmlgumpcolor 0 300 100 50 1000001 1 0 31744 }",
-        { u"<B>html</B>" });
+    CGenericGump* gump
+        = Open("{ gumppic 0 0 2070 hue=1153 class=virtuegumpitem }{ gumppic 0 0 2070 class=Other }"
+               "{ htmlgump 0 120 100 50 0 1 1 }{ htmlgump 0 180 100 50 0 0 0 }{ htmlgump 0 240 100 50 0 0 1 }"
+               "{ xmfhtmlgumpcolor 0 300 100 50 1000001 1 0 31744 }",
+            { u"<B>html</B>" });
     ASSERT_EQ(gump->items.size(), 6u);
     EXPECT_NE(dynamic_cast<VirtueGumpItem*>(gump->items[0].get()), nullptr);
     EXPECT_EQ(gump->items[0]->hue, 1153);
@@ -85,7 +87,8 @@ TEST_F(GenericGumpLayoutTest, PicturesAndHtmlItemsTakeTheirKindsAndViews)
     };
     const View views[] = {
         { CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame, 1 },
-        { CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame | CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar, 1 },
+        { CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame | CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar,
+            1 },
         { CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame | CRichTextGump::kNoFrame, 0x7BDE },
         { CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame | CRichTextGump::kNoScrollBar, 0x7C00 },
     };
@@ -120,7 +123,8 @@ TEST_F(GenericGumpLayoutTest, PagesAndGroupsFileTheItems)
 
 TEST_F(GenericGumpLayoutTest, TooltipsMastersAndWindowFlags)
 {
-    CGenericGump* gump = Open("{ tooltip 1000 }{ gumppic 0 0 2070 }{ tooltip 1042971 }{ nodispose }{ nomove }{ noclose }");
+    CGenericGump* gump
+        = Open("{ tooltip 1000 }{ gumppic 0 0 2070 }{ tooltip 1042971 }{ nodispose }{ nomove }{ noclose }");
     ASSERT_EQ(gump->items.size(), 1u);
     EXPECT_EQ(gump->items[0]->tooltip, 1042971);
     EXPECT_EQ(gump->disposable, 0);

@@ -9,9 +9,9 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "generic_gump_fixture.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
-#include "generic_gump_fixture.h"
 #include "platform/input_messages.h"
 #include "render/art.h"
 #include "testkit/datakit/canvas.h"
@@ -140,7 +140,8 @@ TEST_F(GenericGumpTest, RadiosExcludeEachOtherWithinTheirList)
 
 TEST_F(GenericGumpTest, APageButtonInAGroupTurnsTheGroupsPage)
 {
-    CGenericGump* gump = Open("{ group 1 }{ button 0 0 1153 1155 0 2 0 }{ page 2 }{ group 1 }{ checkertrans 60 0 5 5 }");
+    CGenericGump* gump
+        = Open("{ group 1 }{ button 0 0 1153 1155 0 2 0 }{ page 2 }{ group 1 }{ checkertrans 60 0 5 5 }");
     CGenericGumpItem& group = *gump->items[0];
     EXPECT_EQ(gump->width, 48);
     ClickAt(gump, 5, 5);
@@ -152,14 +153,26 @@ TEST_F(GenericGumpTest, APageButtonInAGroupTurnsTheGroupsPage)
 
 TEST_F(GenericGumpTest, AReplyButtonSendsEverySwitchAndEntryAndCloses)
 {
-    CGenericGump* gump = Open("{ button 0 0 1153 1155 1 0 7 }{ checkbox 60 0 210 211 1 11 }{ checkbox 100 0 210 211 0 13 }"
-                              "{ page 2 }{ checkbox 80 0 210 211 1 12 }{ textentry 0 40 100 18 945 3 0 }",
-        { u"abc" }, 0x01020304, 0x0A0B0C0D);
+    CGenericGump* gump
+        = Open("{ button 0 0 1153 1155 1 0 7 }{ checkbox 60 0 210 211 1 11 }{ checkbox 100 0 210 211 0 13 }"
+               "{ page 2 }{ checkbox 80 0 210 211 1 12 }{ textentry 0 40 100 18 945 3 0 }",
+            { u"abc" }, 0x01020304, 0x0A0B0C0D);
     ClickAt(gump, 5, 5);
     EXPECT_FALSE(IsValidGump(gump));
     ASSERT_EQ(Replies().size(), 1u);
     Fields expected;
-    expected.U32(0x01020304).U32(0x0A0B0C0D).U32(7).U32(2).U32(11).U32(12).U32(1).U16(3).U16(3).U16('a').U16('b').U16('c');
+    expected.U32(0x01020304)
+        .U32(0x0A0B0C0D)
+        .U32(7)
+        .U32(2)
+        .U32(11)
+        .U32(12)
+        .U32(1)
+        .U16(3)
+        .U16(3)
+        .U16('a')
+        .U16('b')
+        .U16('c');
     EXPECT_EQ(Payload(Replies()[0]), expected.bytes);
     EXPECT_EQ(Replies()[0].size(), 3 + expected.bytes.size());
 }
@@ -174,8 +187,8 @@ TEST_F(GenericGumpTest, RepliesCountTheirEntriesAndKeep239CharactersOfEach)
     EXPECT_EQ(Payload(Replies()[0]), none.bytes);
 
     sent.clear();
-    CGenericGump* long_ = Open("{ textentrylimited 0 40 100 18 945 3 0 400 }{ button 0 0 1153 1155 1 0 1 }",
-        { std::u16string(300, u'x') });
+    CGenericGump* long_ = Open(
+        "{ textentrylimited 0 40 100 18 945 3 0 400 }{ button 0 0 1153 1155 1 0 1 }", { std::u16string(300, u'x') });
     // The entry is being edited: its drawing cuts the text to the limit, which is larger.
     ClickAt(long_, 5, 5);
     ASSERT_EQ(Replies().size(), 1u);
@@ -331,7 +344,8 @@ TEST_F(GenericGumpTest, AVirtuePictureShowsItsNameAndAsksOnADoubleClick)
 {
     GetSession().playerSerial = 0x55;
     CreatePlayerMobile();
-    CGenericGump* gump = Open("{ gumppic 0 0 110 hue=1551 class=VirtueGumpItem }{ gumppic 40 0 110 class=VirtueGumpItem }");
+    CGenericGump* gump
+        = Open("{ gumppic 0 0 110 hue=1551 class=VirtueGumpItem }{ gumppic 40 0 110 class=VirtueGumpItem }");
     // The hover point is shared by every generic gump: start from one no other test used.
     gump->OnMouseMove(301, 302);
     gump->OnMouseMove(5, 5);
