@@ -10,9 +10,9 @@
 // type)` adds itself at the front of the top-level list; nobody keeps the pointer. It is closed by
 // deleting it (CloseIfType, the close families, a reply button, a right click).
 //
-// Bad layouts never fail as a whole: an unknown keyword or an empty command is skipped; a command
-// with missing or out-of-range numbers, a rectangle beyond the window's largest extent, or one item
-// too many is dropped with an error line.
+// Bad layouts never fail as a whole: an empty command is skipped; an unknown keyword, a command with
+// missing or out-of-range numbers, a rectangle beyond the window's largest extent, or one item too
+// many is dropped with an error line.
 
 #include <cstdint>
 #include <memory>

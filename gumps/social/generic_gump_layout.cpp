@@ -632,6 +632,7 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
     } else if (is("mastergump")) {
         if (numbers(1))
             RememberGenericGumpMaster(typeId, n[0]);
+    } else {
+        Refuse("an unknown keyword");
     }
-    // Any other keyword is skipped.
 }

@@ -57,7 +57,8 @@ TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
         { "{PAGE 2}{GUMPPIC 0 0 2070}", "1 p2 g0 (0,0,180,110) 2070/0 i0 s0 f0 h0" },
         // A last command without its '}' runs to the end of the text.
         { "{ page 3 }{ checkbox 1 2 210 211 1 4", "6 p3 g0 (1,2,15,15) 210/211 i4 s1 f0 h0" },
-        // Skipped without effect: unknown keywords, empty commands, a tab after the keyword.
+        // Nothing made: no command, an empty command, unknown keywords (a tab after the keyword makes
+        // one).
         { "no braces at all", "" },
         { "{}{ frobnicate 1 2 }{ gumppic\t1 2 2070 }", "" },
     };
@@ -67,7 +68,8 @@ TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
         EXPECT_EQ(Describe(*gump), c.items);
         delete gump;
     }
-    EXPECT_EQ(errors, 0);
+    // Only the two unknown keywords were reported.
+    EXPECT_EQ(errors, 2);
 }
 
 TEST_F(GenericGumpLayoutTest, PicturesAndHtmlItemsTakeTheirKindsAndViews)
