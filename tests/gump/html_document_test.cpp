@@ -6,13 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/report.h"
 #include "comms/help_stand_in.h"
 #include "control_fixture.h"
 #include "gump/html_document.h"
-#include "platform/named_marker.h"
 #include "render/unicode_fonts.h"
 
 namespace {
@@ -44,13 +42,6 @@ int Width(std::u16string_view text, uint32_t style = 0)
 
 class HtmlDocumentTest : public ControlFixture {
 protected:
-    void SetUp() override
-    {
-        // Reported errors start the report facility, which counts other copies by a per-user
-        // marker: a namespace of this program's own keeps other test programs from counting.
-        platform::SetMarkerNamespace("test-html-" + std::to_string(getpid()) + "-");
-        ControlFixture::SetUp();
-    }
     void TearDown() override
     {
         ClearHtmlLinkHistory();

@@ -3,13 +3,11 @@
 // from the data kit's art and fonts.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "control_fixture.h"
 #include "control_window.h"
 #include "gump/gump_redraw.h"
 #include "gump/rich_text_gump.h"
-#include "platform/named_marker.h"
 #include "render/back_buffer.h"
 #include "render/pixel_format.h"
 #include "testkit/imagekit/golden.h"
@@ -20,11 +18,6 @@ using namespace gump_test;
 
 class RichTextPictureTest : public ControlFixture {
 protected:
-    void SetUp() override
-    {
-        platform::SetMarkerNamespace("test-richpicture-" + std::to_string(getpid()) + "-");
-        ControlFixture::SetUp();
-    }
     void TearDown() override
     {
         ClearHtmlLinkHistory();

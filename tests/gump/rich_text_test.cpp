@@ -5,7 +5,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/hook_trace.h"
 #include "app/main_window.h"
@@ -23,7 +22,6 @@
 #include "gump/thumb_gump.h"
 #include "platform/clipboard.h"
 #include "platform/input_messages.h"
-#include "platform/named_marker.h"
 #include "testkit/datakit/edge_art.h"
 
 namespace {
@@ -38,7 +36,6 @@ class RichTextTest : public ControlFixture {
 protected:
     void SetUp() override
     {
-        platform::SetMarkerNamespace("test-richtext-" + std::to_string(getpid()) + "-");
         ControlFixture::SetUp();
         platform::SetCurrentKeyModifiers(0);
         window = new ControlWindow(0, 0, 400, 300);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "app/client_wiring.h"
@@ -15,7 +14,6 @@
 #include "gumps/social/generic_gump.h"
 #include "net/generic_gump_messages.h"
 #include "net/packet_manager.h"
-#include "platform/named_marker.h"
 #include "testkit/fakeshard/wire.h"
 #include "tests/gump/gump_fixture.h"
 
@@ -73,7 +71,6 @@ class GenericGumpMessagesTest : public gump_test::GumpFixture {
 protected:
     void SetUp() override
     {
-        platform::SetMarkerNamespace("test-gumpmessages-" + std::to_string(getpid()) + "-");
         GumpFixture::SetUp();
         InstallClientWiring();
         SetReportLineObserver(

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/report.h"
 #include "data/cliloc.h"
 #include "gumps/social/generic_gump.h"
 #include "net/send_game_message.h"
-#include "platform/named_marker.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "tests/gump/control_fixture.h"
 
@@ -24,9 +22,6 @@ class GenericGumpFixture : public gump_test::ControlFixture {
 protected:
     void SetUp() override
     {
-        // Reported errors start the report facility, which counts other copies by a per-user marker:
-        // a namespace of this program's own keeps other test programs from counting.
-        platform::SetMarkerNamespace("test-generic-" + std::to_string(getpid()) + "-");
         ControlFixture::SetUp();
         const std::vector<uint8_t> clilocs
             = datakit::BuildClilocFile({ { 1000001, "Plain cliloc text" }, { 1000002, "Hi ~1_NAME~ and ~2_X~!" },
