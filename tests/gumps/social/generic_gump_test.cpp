@@ -12,6 +12,7 @@
 #include "generic_gump_fixture.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/rich_text_gump.h"
 #include "platform/input_messages.h"
 #include "render/art.h"
 #include "testkit/datakit/canvas.h"
@@ -148,6 +149,20 @@ TEST_F(GenericGumpTest, APageButtonInAGroupTurnsTheGroupsPage)
     EXPECT_EQ(group.groupPage, 2);
     EXPECT_EQ(gump->currentPage, 1);
     EXPECT_EQ(gump->width, 65);
+    delete gump;
+}
+
+TEST_F(GenericGumpTest, AnHtmlViewInAGroupGoesWithItsPage)
+{
+    CGenericGump* gump = Open("{ button 0 100 1153 1155 0 2 0 }{ page 1 }{ group 1 }{ htmlgump 0 0 60 40 0 0 0 }"
+                              "{ endgroup }{ page 2 }{ checkertrans 0 0 5 5 }",
+        { u"text" });
+    const CRichTextGump* view = static_cast<CGenericGumpHtmlItem&>(*gump->items[1]->children[0]).view;
+    EXPECT_TRUE(view->visible);
+    ClickAt(gump, 5, 105);
+    ASSERT_EQ(gump->currentPage, 2);
+    // The group is not on page 2, and neither is the view of its HTML item.
+    EXPECT_FALSE(view->visible);
     delete gump;
 }
 
