@@ -1,136 +1,169 @@
 #include "testkit/fakeshard/demo_words.h"
 
-#include <cstdlib>
-#include <functional>
+#include <algorithm>
 
-#include <zlib.h>
-
-#include "testkit/fakeshard/demo_world.h"
+#include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
+
 namespace {
 
-struct DemoWord {
-    const char* word; // after "demo "
-    const char* help;
-    std::function<std::vector<Message>(const std::string& argument, DemoWordState&)> reply;
-};
-
-// A system line to the player (0xAE from the system).
-Message Notice(const std::string& text)
-{
-    Wire m(0xAE, true);
-    m.U32(0xFFFFFFFF).U16(0xFFFF).U8(0).U16(0x0035).U16(3).Text("ENU", 4).Text("System", 30);
-    for (char c : text)
-        m.U16(static_cast<uint8_t>(c));
-    m.U16(0);
-    return m.Var();
-}
-
-// The macros the shard keeps for the player: one that says hello on F5.
-Message MacrosFile()
-{
-    const std::string macros = "F5 0 0 0\r\nSay\r\nHello from the shard's saved macros!\r\n#####\r\n";
-    std::vector<uint8_t> packed(compressBound(macros.size()));
-    uLongf size = packed.size();
-    compress(packed.data(), &size, reinterpret_cast<const Bytef*>(macros.data()), macros.size());
-    packed.resize(size);
-    return Wire(0xD0, true).U8(11).Raw(packed).Var();
-}
-
-const std::vector<DemoWord>& Words()
-{
-    static const std::vector<DemoWord> words = {
-        { "igr", "play as in an internet game room: the billing service hears start, heartbeats and end",
-            [](const std::string&, DemoWordState& state) {
-                std::vector<Message> out;
-                out.push_back(Wire(0xCE, true)
-                                  .U32(state.billingPort)
-                                  .U32(5)
-                                  .Text("DEMO-ROOM", 16)
-                                  .Text("demo-context", 36)
-                                  .U32(7)
-                                  .Text("127.0.0.1", 10)
-                                  .Text("/igr", 5)
-                                  .Var());
-                out.push_back(Notice("This play is now reported to the game room's billing service."));
-                return out;
-            } },
-        { "season", "change the season (0 spring .. 4 desolation): \"demo season 3\"",
-            [](const std::string& argument, DemoWordState&) {
-                const int season = std::atoi(argument.c_str());
-                return std::vector<Message> { Wire(0xBC).U8(static_cast<uint8_t>(season)).U8(1).Fixed() };
-            } },
+    // The words the demo world knows, in the order the usage text lists them.
+    const DemoWordEntry kWords[] = {
+        { "gump",
+            "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
+            "its answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
+            MakeDemoIgr },
+        { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
+            MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
-            [](const std::string&, DemoWordState& state) {
-                state.serverFiles = true;
-                return std::vector<Message> { Notice("The shard keeps your settings from your next character login.") };
-            } },
+            MakeDemoConfig },
     };
-    return words;
-}
+
+    constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kAsciiSpeechRequest = 0x03;
+    constexpr uint8_t kKeywordFlag = 0xC0;
+    constexpr size_t kSpeechHeader = 12;
+
+    uint16_t Big16(const std::vector<uint8_t>& m, size_t at) { return uint16_t((m[at] << 8) | m[at + 1]); }
+
+    // UTF-8 as the keyword-coded speech carries it (the demo's words are ASCII; others pass through).
+    std::u16string FromUtf8(const std::vector<uint8_t>& m, size_t at)
+    {
+        std::u16string text;
+        while (at < m.size() && m[at] != 0) {
+            const uint8_t b = m[at];
+            if (b < 0x80) {
+                text.push_back(b);
+                ++at;
+            } else if ((b & 0xE0) == 0xC0 && at + 1 < m.size()) {
+                text.push_back(char16_t(((b & 0x1F) << 6) | (m[at + 1] & 0x3F)));
+                at += 2;
+            } else if ((b & 0xF0) == 0xE0 && at + 2 < m.size()) {
+                text.push_back(char16_t(((b & 0x0F) << 12) | ((m[at + 1] & 0x3F) << 6) | (m[at + 2] & 0x3F)));
+                at += 3;
+            } else {
+                ++at;
+            }
+        }
+        return text;
+    }
+
+    std::string Lower(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text)
+            out.push_back(c < 0x80 ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '?');
+        return out;
+    }
+
+    std::string Trim(std::string text)
+    {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        const size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    }
 
 } // namespace
 
-std::optional<std::string> SpokenText(const std::vector<uint8_t>& message)
-{
-    constexpr size_t kTextStart = 12;
-    if (message.size() < kTextStart || message[0] != 0xAD)
-        return std::nullopt;
-    std::string text;
-    size_t at = kTextStart;
-    if (message[3] & 0xC0) {
-        if (message.size() < at + 2)
-            return std::nullopt;
-        const size_t count = static_cast<size_t>(message[at] << 4 | message[at + 1] >> 4);
-        at += (12 * (count + 1) + 7) / 8;
-        for (; at < message.size() && message[at]; ++at)
-            text.push_back(static_cast<char>(message[at]));
-    } else {
-        for (; at + 1 < message.size(); at += 2) {
-            const uint16_t unit = static_cast<uint16_t>(message[at] << 8 | message[at + 1]);
-            if (!unit)
-                break;
-            text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-        }
-    }
-    return text;
-}
+std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
+void DemoFeature::TakeArgument(const std::string&) { }
 
-std::vector<Message> DemoWordReplies(const std::vector<uint8_t>& message, DemoWordState& state)
-{
-    if (!message.empty() && message[0] == 0xD1 && state.serverFiles)
-        return { Wire(0xD1).U8(1).Fixed() };
-    const std::optional<std::string> text = SpokenText(message);
-    if (!text || text->compare(0, 5, "demo ") != 0)
-        return {};
-    const std::string rest = text->substr(5);
-    const size_t space = rest.find(' ');
-    const std::string word = rest.substr(0, space);
-    const std::string argument = space == std::string::npos ? std::string() : rest.substr(space + 1);
-    for (const DemoWord& w : Words())
-        if (word == w.word)
-            return w.reply(argument, state);
-    return { Notice("Unknown demo word \"" + word + "\".") };
-}
+std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
 
 std::string DemoWordsUsage()
 {
-    std::string usage = "demo words (say them in the game):\n";
-    for (const DemoWord& w : Words())
-        usage += std::string("  demo ") + w.word + ": " + w.help + "\n";
+    std::string usage;
+    for (const DemoWordEntry& entry : kWords) {
+        std::string word = std::string("  demo ") + entry.word;
+        word.resize(std::max<size_t>(word.size() + 2, 16), ' ');
+        usage += word + entry.help + "\n";
+    }
     return usage;
 }
 
-std::vector<ScriptStep> DemoGameScriptWithServerFiles()
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& m)
 {
-    std::vector<ScriptStep> script = DemoGameScript();
-    // The character list's last byte is the low byte of its flags word; 0x02 keeps the settings files.
-    std::vector<uint8_t>& list = script.front().replies.front();
-    list.back() |= 0x02;
-    script.back().replies.push_back(MacrosFile());
-    return script;
+    if (m.size() >= kSpeechHeader && m[0] == kSpeechRequest) {
+        if (m[3] & kKeywordFlag) {
+            // A block of 12-bit values, the first of them their count, then the UTF-8 text.
+            const size_t count
+                = size_t((m[kSpeechHeader] << 4) | (m.size() > kSpeechHeader + 1 ? m[kSpeechHeader + 1] >> 4 : 0));
+            const size_t block = (12 * (count + 1) + 7) / 8;
+            return FromUtf8(m, kSpeechHeader + block);
+        }
+        std::u16string text;
+        for (size_t at = kSpeechHeader; at + 1 < m.size(); at += 2) {
+            const char16_t c = char16_t(Big16(m, at));
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    }
+    if (m.size() >= 8 && m[0] == kAsciiSpeechRequest) {
+        std::u16string text;
+        for (size_t at = 8; at < m.size() && m[at] != 0; ++at)
+            text.push_back(m[at]);
+        return text;
+    }
+    return std::nullopt;
+}
+
+Message DemoSystemLine(const std::string& text)
+{
+    return Wire(0x1C, true)
+        .U32(0xFFFFFFFF)
+        .U16(0xFFFF)
+        .U8(0)
+        .U16(0x0035)
+        .U16(3)
+        .Text("System", 30)
+        .Text(text, text.size() + 1)
+        .Var();
+}
+
+std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& reply : feature->OnClientMessage(message, notes))
+            out.push_back(std::move(reply));
+    const std::optional<std::u16string> said = ClientSpeechText(message);
+    if (!said)
+        return out;
+    const std::string line = Trim(Lower(*said));
+    if (line.rfind("demo ", 0) != 0 && line != "demo")
+        return out;
+    // The word, and what follows it for the features that take an argument ("demo season 3").
+    const std::string rest = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    const size_t blank = rest.find(' ');
+    const std::string word = rest.substr(0, blank);
+    const std::string argument = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+    for (const DemoWordEntry& entry : kWords) {
+        if (word != entry.word)
+            continue;
+        auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
+        if (known == features_.end()) {
+            features_.emplace_back(&entry, entry.make());
+            known = features_.end() - 1;
+        }
+        notes.push_back(std::string("demo word: ") + entry.word);
+        known->second->TakeArgument(argument);
+        for (Message& m : known->second->Start())
+            out.push_back(std::move(m));
+        return out;
+    }
+    std::string words;
+    for (const DemoWordEntry& entry : kWords)
+        words += std::string(words.empty() ? "" : ", ") + "demo " + entry.word;
+    out.push_back(DemoSystemLine("The demo world knows: " + words + "."));
+    return out;
 }
 
 } // namespace fakeshard

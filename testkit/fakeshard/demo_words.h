@@ -1,35 +1,57 @@
 #pragma once
-// The demo words: a line the player says that starts with "demo " asks the demo world for a feature
-// ("demo igr", "demo season 3", "demo config"). One table maps each word to what the shard sends.
+// The demo world's words: a player's speech line that starts with "demo " asks the demo world for a
+// feature ("demo gump" opens a window of the server's own design, ...). A feature gives the messages
+// its word sends and may follow the client's later messages (the answer of its window); the shard
+// prints the notes it makes.
+//
+// A new feature: write a DemoFeature, give it a row in the word table (demo_words.cpp), and list the
+// word in the README's demo section; the shard's usage text lists the table by itself.
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "testkit/fakeshard/container_keeper.h"
-#include "testkit/fakeshard/fake_shard.h"
 
 namespace fakeshard {
 
-// What the words change in the demo shard; shared by its login and game servers.
-struct DemoWordState {
-    uint16_t billingPort = 0; // the test billing service "demo igr" names
-    // Set by "demo config": the next character list says the shard keeps the settings files.
-    std::atomic<bool> serverFiles { false };
+class DemoFeature {
+public:
+    virtual ~DemoFeature() = default;
+    // What follows the word ("3" in "demo season 3"), given before each Start; most features take none.
+    virtual void TakeArgument(const std::string& argument);
+    // What the shard sends when the player says the word.
+    virtual std::vector<Message> Start() = 0;
+    // What it sends when the client sends `message` (any message, after the word or not); `notes` gets
+    // lines for the shard's output.
+    virtual std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
 };
 
-// The text of a speech request (0xAD, plain or keyword-coded), or nothing for any other message.
-std::optional<std::string> SpokenText(const std::vector<uint8_t>& message);
-// The shard's answer to a demo word, or to the client's logout request (0xD1) while it keeps the
-// settings files; nothing for anything else.
-std::vector<Message> DemoWordReplies(const std::vector<uint8_t>& message, DemoWordState& state);
-// One line per word, for the shard's usage text.
+struct DemoWordEntry {
+    const char* word; // what follows "demo "
+    const char* help; // one line for the usage text
+    std::unique_ptr<DemoFeature> (*make)();
+};
+std::span<const DemoWordEntry> DemoWordTable();
+// The usage text's lines, one per word: "  demo gump    a window ...".
 std::string DemoWordsUsage();
 
-// The game part with the settings files kept by the shard: the character list says so and, after
-// the world, the shard sends the player's macros.
-std::vector<ScriptStep> DemoGameScriptWithServerFiles();
+// The text of a speech request (0xAD, plain or keyword-coded, or 0x03); none for other messages.
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& message);
+
+// One client's features: every word's feature, made when the word is first said.
+class DemoWords {
+public:
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+
+private:
+    std::vector<std::pair<const DemoWordEntry*, std::unique_ptr<DemoFeature>>> features_;
+};
+
+// A system line as the demo shard sends it (8-bit speech from nobody).
+Message DemoSystemLine(const std::string& text);
 
 } // namespace fakeshard

@@ -11,11 +11,13 @@
 
 #include "app/movie_player.h"
 #include "app/options.h"
+#include "data/string_table.h"
 #include "gump/gump_manager.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "platform/clock.h"
 #include "render/back_buffer.h"
+#include "render/unicode_fonts.h"
 #include "settings_test_support.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/font_writer.h"
@@ -182,6 +184,9 @@ TEST_F(MovieTest, TheReplayShowsSubtitlesFromFrame127ByTheirTimeRange)
     table.texts = { u"WWWW", u"MMMM" };
     table.times = { { 600, 680 }, { 681, 690 } }; // frames 46..126, then 127..136
     folder.Write("intro.enu", datakit::BuildStringTableFile(table));
+    // Tables and fonts another test left loaded from its own install folder are not this one's.
+    DestroyStringTables();
+    UnloadUnicodeFonts();
 
     auto* gump = new CIntroMovieGump;
     ASSERT_TRUE(gump->IsPlaying());

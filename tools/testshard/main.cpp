@@ -12,9 +12,10 @@
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
-// The demo world answers the demo words the player says (testkit/fakeshard/demo_words.h); "demo igr" names
-// the test billing service, which listens on --billing-port (any free port unless given) and logs each report
-// it hears to stdout and to --billing-log FILE.
+// In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
+// listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
+// its window) is printed. "demo igr" names the test billing service, which listens on --billing-port (any
+// free port unless given) and logs each report it hears to stdout and to --billing-log FILE.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -42,6 +43,7 @@
 #include <unistd.h>
 
 #include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -104,7 +106,7 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWordState* words = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -122,9 +124,16 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (paperdoll)
             for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
-        if (words)
-            for (const fakeshard::Message& reply : fakeshard::DemoWordReplies(message, *words))
+        if (words) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : words->OnClientMessage(message, notes))
                 shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+            // A shard that keeps the settings files confirms the logout that waits for it.
+            for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
+                shard.SendMessage(reply);
+        }
     });
     shard.CloseClient();
     Say("client gone\n");
@@ -136,7 +145,7 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
 // connects again for its game login, or, when the redirect names the server it is on, goes on with the game
 // login on the same connection. A connection that starts with anything else is a game login.
 bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs = kStepTimeoutMs,
-    int choiceTimeoutMs = kPlayerChoiceTimeoutMs, const fakeshard::DemoWordState* words = nullptr)
+    int choiceTimeoutMs = kPlayerChoiceTimeoutMs)
 {
     constexpr uint8_t kAccountLogin = 0x80;
     // A client keys its stream cipher when it connects, in the game server's form only when it connected
@@ -155,7 +164,8 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    const bool serverFiles = words && words->serverFiles;
+    // After "demo config" the shard keeps the settings files from the next character login on.
+    const bool serverFiles = fakeshard::GetDemoShardState().serverFiles;
     if (!shard.Play(serverFiles ? fakeshard::DemoGameScriptWithServerFiles() : fakeshard::DemoGameScript(), &error,
             choiceTimeoutMs)) {
         if (!shard.ClientClosed())
@@ -302,7 +312,8 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n%s",
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n"
+                "In the demo world, say one of these in the game:\n%s",
                 argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
         }
@@ -350,8 +361,7 @@ int main(int argc, char** argv)
 
     // The game room's billing service that "demo igr" names, with its log of what it heard.
     fakeshard::BillingService billing(billingPort);
-    fakeshard::DemoWordState words;
-    words.billingPort = billing.Port();
+    fakeshard::GetDemoShardState().billingPort = billing.Port();
     std::mutex billingLogMutex;
     std::ofstream billingLog;
     if (!billingLogPath.empty())
@@ -372,7 +382,7 @@ int main(int argc, char** argv)
             Say("client connected on %u, seed 0x%08X\n", server.Port(), server.Seed());
             bool demoGame = false;
             if (scriptPath.empty()) {
-                demoGame = PlayDemo(server, redirectPort, kStepTimeoutMs, kPlayerChoiceTimeoutMs, &words);
+                demoGame = PlayDemo(server, redirectPort);
             } else {
                 server.SetGameServer(gameServer);
                 std::string error;
@@ -390,8 +400,10 @@ int main(int argc, char** argv)
                 for (const fakeshard::Message& message : party.Opening())
                     server.SendMessage(message);
             }
-            // The player's paperdoll opens on request and wears what is dropped on it.
+            // The player's paperdoll opens on request and wears what is dropped on it; the demo words
+            // ask for the other features.
             fakeshard::DemoPaperdoll paperdoll;
+            fakeshard::DemoWords words;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
                 demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
         } while (!once);
