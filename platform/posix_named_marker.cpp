@@ -107,4 +107,6 @@ bool NamedMarker::Exists(const std::string& name)
 
 void SetMarkerNamespace(const std::string& prefix) { g_namespace = prefix; }
 
+const std::string& GetMarkerNamespace() { return g_namespace; }
+
 } // namespace platform

@@ -41,7 +41,11 @@ public:
 
 // The real window on a real display (the virtual one `make test` starts), driven through the main
 // loop: it opens, takes a key and a click typed from outside, and presents frames at the frame tick.
-class MainWindowDisplayTest : public session_test::SessionFixture { };
+class MainWindowDisplayTest : public session_test::SessionFixture {
+protected:
+    // The display kit names this test's markers; the next test gets the process's own back.
+    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
+};
 
 TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop)
 {
@@ -110,7 +114,6 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     ResetMainWindowForTest();
     ResetMainLoopForTest();
     MainMessageQueue().Clear();
-    SetMarkerNamespace("");
 }
 
 // A window's frame cannot change while it is full screen: leaving full screen gives the window its
@@ -135,7 +138,6 @@ TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
 
     ResetMainWindowForTest();
     MainMessageQueue().Clear();
-    SetMarkerNamespace("");
 }
 
 } // namespace

@@ -18,16 +18,14 @@ class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
-        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         ResetReportFacilityForTest();
         SetReportEcho(false);
     }
-    void TearDown() override
-    {
-        ResetReportFacilityForTest();
-        platform::SetMarkerNamespace("");
-    }
+    void TearDown() override { ResetReportFacilityForTest(); }
+
+    // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
+    platform::ScopedMarkerNamespace markers_ { std::string("test-") + std::to_string(getpid()) + "-"
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" };
 };
 
 TEST_F(ReportTest, LongReportIsCutTo2047Characters)

@@ -130,7 +130,7 @@ void ThrowOnExit(int) { }
 
 TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
 {
-    platform::SetMarkerNamespace("startup-guard-" + std::to_string(getpid()) + "-");
+    platform::ScopedMarkerNamespace markers("startup-guard-" + std::to_string(getpid()) + "-");
     platform::SetProcessExitHook(ThrowOnExit);
     platform::MessageBoxRecorder boxes;
     {
@@ -154,7 +154,6 @@ TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
         CloseClientMapping();
     }
     platform::SetProcessExitHook(nullptr);
-    platform::SetMarkerNamespace("");
 }
 
 } // namespace

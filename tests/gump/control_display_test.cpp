@@ -40,9 +40,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
-        platform::SetMarkerNamespace("");
         ControlFixture::TearDown();
     }
+    // The display kit names this test's markers; the next test gets the process's own back.
+    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
     // Opens the client's window on the display; empty, or why the test is skipped.
     std::string OpenWindow()
     {

@@ -43,9 +43,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
-        platform::SetMarkerNamespace("");
         SessionFixture::TearDown();
     }
+    // The display kit names this test's markers; the next test gets the process's own back.
+    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
     // Runs the main loop until `done` or the time is up; false when the loop ended.
     template <typename Done> static bool RunFor(std::chrono::milliseconds span, Done done)
     {

@@ -11,12 +11,8 @@ namespace {
 
 class NamedMarkerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
-    }
-    void TearDown() override { platform::SetMarkerNamespace(""); }
+    platform::ScopedMarkerNamespace markers_ { std::string("test-") + std::to_string(getpid()) + "-"
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" };
 };
 
 TEST_F(NamedMarkerTest, SecondCreateSeesTheHolderAndReleaseFreesTheName)

@@ -25,16 +25,13 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMarkerNamespace(std::string("test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         if (!InitVideo())
             GTEST_SKIP() << "no video: " << SDL_GetError();
     }
-    void TearDown() override
-    {
-        queue.Clear();
-        SetMarkerNamespace("");
-    }
+    void TearDown() override { queue.Clear(); }
 
+    ScopedMarkerNamespace markers_ { GetMarkerNamespace() + ::testing::UnitTest::GetInstance()->current_test_info()->name()
+        + "-" };
     MessageQueue queue;
 };
 

@@ -176,7 +176,7 @@ TEST_F(PresentTest, FullScreenModeFollowsFullScreenResOnlyInTheWorld)
 // window holds; leaving clears it all.
 TEST_F(PresentTest, FullScreenComesAndGoesThroughTheWindowAndShowsNoMoreThanTheMode)
 {
-    platform::SetMarkerNamespace("test-present-full-screen-");
+    platform::ScopedMarkerNamespace markers(platform::GetMarkerNamespace() + "full-screen-");
     platform::MainWindow& window = GetMainWindow();
     if (!platform::InitVideo() || !window.Create("present test", 640, 480))
         GTEST_SKIP() << "no video";
@@ -251,7 +251,6 @@ TEST_F(PresentTest, FullScreenComesAndGoesThroughTheWindowAndShowsNoMoreThanTheM
     SetGameWindowSize(viewWidth, viewHeight);
     window.Destroy();
     platform::MainMessageQueue().Clear();
-    platform::SetMarkerNamespace("");
 }
 
 TEST_F(PresentTest, ScreenViewsDrawWherePresentationShows)
