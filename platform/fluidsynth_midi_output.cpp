@@ -63,8 +63,9 @@ namespace {
                 fluid_settings_setint(settings_, "synth.chorus.active", 0);
                 fluid_settings_setint(settings_, "synth.cpu-cores", 1);
                 fluid_settings_setstr(settings_, "player.timing-source", "sample");
-                synth_ = new_fluid_synth(settings_);
             }
+            // The synthesiser itself is made when the first piece is opened: making it takes several
+            // milliseconds, which the start-up need not spend when the music is digital.
             device_->SetStreamSource([this](float* stereo, int frames) { Render(stereo, frames); });
         }
 
@@ -86,7 +87,7 @@ namespace {
             MidiFileFacts facts;
             if (!ReadMidiFileBytes(path, bytes, error) || !ReadMidiFileFacts(bytes, facts, error))
                 return 0;
-            if (!LoadSoundFont(error))
+            if (!MakeSynth(error) || !LoadSoundFont(error))
                 return 0;
             std::lock_guard<std::mutex> guard(lock_);
             player_ = new_fluid_player(synth_);
@@ -121,7 +122,8 @@ namespace {
             if (device == 0 || device != open_)
                 return;
             DeletePlayer();
-            fluid_synth_all_notes_off(synth_, -1);
+            if (synth_)
+                fluid_synth_all_notes_off(synth_, -1);
             tailFrames_ = device_->OutputRate() * kTailMilliseconds / 1000;
         }
 
@@ -129,21 +131,46 @@ namespace {
         {
             std::lock_guard<std::mutex> guard(lock_);
             word = volume_;
-            return synth_ != nullptr;
+            return settings_ != nullptr;
         }
 
         bool SetVolume(uint32_t word) override
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (!synth_)
+            if (!settings_)
                 return false;
             volume_ = word;
-            const float level = ((word & 0xFFFF) + (word >> 16)) / (2.0f * 65535.0f);
-            fluid_synth_set_gain(synth_, kFullGain * level);
+            ApplyVolume();
             return true;
         }
 
     private:
+        // With lock_ held: the synthesiser's gain from the volume word (left and right halves).
+        void ApplyVolume()
+        {
+            if (!synth_)
+                return;
+            const float level = ((volume_ & 0xFFFF) + (volume_ >> 16)) / (2.0f * 65535.0f);
+            fluid_synth_set_gain(synth_, kFullGain * level);
+        }
+
+        // Main thread: the synthesiser, made on first use at the volume set so far.
+        bool MakeSynth(std::string& error)
+        {
+            if (synth_)
+                return true;
+            if (!synthTried_ && settings_) {
+                synthTried_ = true;
+                fluid_synth_t* synth = new_fluid_synth(settings_);
+                std::lock_guard<std::mutex> guard(lock_);
+                synth_ = synth;
+                ApplyVolume();
+            }
+            if (!synth_)
+                error = "the synthesiser could not be started";
+            return synth_ != nullptr;
+        }
+
         bool LoadSoundFont(std::string& error)
         {
             if (!synth_) {
@@ -214,6 +241,7 @@ namespace {
         SoundDevice* device_;
         fluid_settings_t* settings_ = nullptr;
         fluid_synth_t* synth_ = nullptr;
+        bool synthTried_ = false;
         bool fontTried_ = false;
         // Guards everything below, and the synthesiser while it renders or a player changes.
         std::mutex lock_;

@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/ascii.h"
@@ -72,17 +73,28 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 
 std::string FindEntryNoCase(const std::string& folder, std::string_view name)
 {
-    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    if (Exists((dir / name).string()))
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    std::string spelled = dir;
+    if (spelled.back() != '/')
+        spelled += '/';
+    spelled += name;
+    if (Exists(spelled))
         return std::string(name);
+    // The listing is read with readdir: a folder is scanned for every name that is missing or
+    // spelled in another case (the search folders of every file the start-up looks for), and
+    // building a path object per entry made those scans the start-up's largest cost.
     std::string best;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(dir, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
-            best = std::move(entry);
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing)
+        return best;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        if (EqualsNoCase(entryName, name) && (best.empty() || entryName < best))
+            best = entryName;
     }
+    ::closedir(listing);
     return best;
 }
 
