@@ -134,6 +134,7 @@ constexpr WaitingHook kRows[] = {
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
+    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/utilities.h"
 #include "comms/speech_entry_line.h"
+#include "gump/button_gump.h"
 #include "gump/child_panel.h"
 #include "gump/cursor.h"
 #include "gump/edit_list.h"
@@ -261,13 +262,11 @@ bool IsInteractiveBarkGump(const CGump* gump)
     return IsLiveObject(owner) && (owner->IsMobile() || IsStaticItemCorpse(owner));
 }
 
-CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
+namespace {
+
+// The gump under the point among the top-level gumps, front to back, modal or not.
+CGump* TopLevelGumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
 {
-    if (CGump* modal = ModalGump()) {
-        int lx = x, ly = y;
-        modal->ScreenToLocal(lx, ly);
-        return modal->ContainsPoint(lx, ly) ? modal->HitTest(lx, ly, excluded) : nullptr;
-    }
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
@@ -282,6 +281,25 @@ CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
             return gump->HitTest(lx, ly, excluded);
     }
     return nullptr;
+}
+
+} // namespace
+
+CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
+{
+    if (CGump* modal = ModalGump()) {
+        int lx = x, ly = y;
+        modal->ScreenToLocal(lx, ly);
+        if (modal->ContainsPoint(lx, ly))
+            return modal->HitTest(lx, ly, excluded);
+        // A box that waits on the server must not keep the player from leaving: the login
+        // screens' quit button stays within reach of the mouse.
+        CGump* under = TopLevelGumpAtPoint(x, y, excluded, passThrough);
+        const bool reachable
+            = under && under->IsButtonGump() && static_cast<const CButtonGump*>(under)->reachableUnderModal;
+        return reachable ? under : nullptr;
+    }
+    return TopLevelGumpAtPoint(x, y, excluded, passThrough);
 }
 
 CGump* GumpAtPointForRightClick(int x, int y)
@@ -467,6 +485,16 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     CGump* gump = nullptr;
     switch (artId) {
     case 8: {
+        // The mobile's open bar serves again, whatever flag the caller passed: a repeated request
+        // never stacks a second bar.
+        if (owner) {
+            if (CGump* open = FindGumpForObject(owner, false, false, g_manager.head, true); open && open->IsStatusGump()) {
+                static_cast<CStatusGump*>(open)->PromoteToPartySlot();
+                open->visible = true;
+                open->KeepOnScreen();
+                return open;
+            }
+        }
         CMobile* mobile = owner && owner->IsMobile() ? static_cast<CMobile*>(owner) : nullptr;
         gump = new CStatusGump(mobile, SerialOf(owner), mobile && !mobile->IsPlayer());
         break;
@@ -596,7 +624,8 @@ void CloseAllGumpsExceptView()
             && !gump->IsPointerGump())
             delete gump;
     });
-    RequestFullRedraw();
+    // Forced even while a full redraw is pending: what the closed gumps covered must not survive.
+    ClearBackgroundAndRedraw();
 }
 
 void CloseGenericGumpsByType(uint32_t typeId, int button)

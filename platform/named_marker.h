@@ -37,23 +37,6 @@ private:
 // the environment variable VH_TEST_MARKER_NAMESPACE (a test seam, so that client processes a test
 // starts see only that test's markers; empty when unset).
 void SetMarkerNamespace(const std::string& prefix);
-const std::string& GetMarkerNamespace();
-
-// Sets the namespace for as long as it lives, then puts back the one that was in force: a test that
-// holds or looks for markers under a namespace of its own leaves the next test the process's own.
-class ScopedMarkerNamespace {
-public:
-    explicit ScopedMarkerNamespace(const std::string& prefix)
-        : saved_(GetMarkerNamespace())
-    {
-        SetMarkerNamespace(prefix);
-    }
-    ~ScopedMarkerNamespace() { SetMarkerNamespace(saved_); }
-    ScopedMarkerNamespace(const ScopedMarkerNamespace&) = delete;
-    ScopedMarkerNamespace& operator=(const ScopedMarkerNamespace&) = delete;
-
-private:
-    std::string saved_;
-};
+std::string GetMarkerNamespace();
 
 } // namespace platform

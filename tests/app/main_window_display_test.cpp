@@ -41,14 +41,11 @@ public:
 
 // The real window on a real display (the virtual one `make test` starts), driven through the main
 // loop: it opens, takes a key and a click typed from outside, and presents frames at the frame tick.
-class MainWindowDisplayTest : public session_test::SessionFixture {
-protected:
-    // The display kit names this test's markers; the next test gets the process's own back.
-    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
-};
+class MainWindowDisplayTest : public session_test::SessionFixture { };
 
 TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop)
 {
+    const std::string savedNamespace = GetMarkerNamespace();
     if (std::string why = displaykit::OpenRealDisplay("test-main-window-display-"); !why.empty())
         GTEST_SKIP() << why;
     ResetMainWindowForTest();
@@ -114,12 +111,14 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     ResetMainWindowForTest();
     ResetMainLoopForTest();
     MainMessageQueue().Clear();
+    SetMarkerNamespace(savedNamespace);
 }
 
 // A window's frame cannot change while it is full screen: leaving full screen gives the window its
 // frame back only when the frame is restored after leaving.
 TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
 {
+    const std::string savedNamespace = GetMarkerNamespace();
     if (std::string why = displaykit::OpenRealDisplay("test-main-window-frame-"); !why.empty())
         GTEST_SKIP() << why;
     ResetMainWindowForTest();
@@ -138,6 +137,7 @@ TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
 
     ResetMainWindowForTest();
     MainMessageQueue().Clear();
+    SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace

@@ -18,14 +18,18 @@ class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
+        savedNamespace_ = platform::GetMarkerNamespace();
+        platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         ResetReportFacilityForTest();
         SetReportEcho(false);
     }
-    void TearDown() override { ResetReportFacilityForTest(); }
-
-    // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
-    platform::ScopedMarkerNamespace markers_ { std::string("test-") + std::to_string(getpid()) + "-"
-        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" };
+    void TearDown() override
+    {
+        ResetReportFacilityForTest();
+        platform::SetMarkerNamespace(savedNamespace_);
+    }
+    std::string savedNamespace_;
 };
 
 TEST_F(ReportTest, LongReportIsCutTo2047Characters)

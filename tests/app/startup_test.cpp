@@ -130,7 +130,8 @@ void ThrowOnExit(int) { }
 
 TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
 {
-    platform::ScopedMarkerNamespace markers("startup-guard-" + std::to_string(getpid()) + "-");
+    const std::string savedNamespace = platform::GetMarkerNamespace();
+    platform::SetMarkerNamespace("startup-guard-" + std::to_string(getpid()) + "-");
     platform::SetProcessExitHook(ThrowOnExit);
     platform::MessageBoxRecorder boxes;
     {
@@ -154,6 +155,7 @@ TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
         CloseClientMapping();
     }
     platform::SetProcessExitHook(nullptr);
+    platform::SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace

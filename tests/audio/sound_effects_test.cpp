@@ -120,11 +120,12 @@ TEST(SoundVolumeLawTest, LevelIsALinearPartOfTheRangeScaledByTheVolume)
 TEST(AudioTestProgram, AClientRunningBesideItIsNotASecondCopyOfIt)
 {
     platform::NamedMarker otherClient;
-    {
-        platform::ScopedMarkerNamespace plainNames("");
-        // AlreadyExisted: a client is running here indeed.
-        ASSERT_NE(otherClient.Create("report"), platform::MarkerResult::Failed);
-    }
+    const std::string programNamespace = platform::GetMarkerNamespace();
+    platform::SetMarkerNamespace("");
+    // AlreadyExisted: a client is running here indeed.
+    const platform::MarkerResult held = otherClient.Create("report");
+    platform::SetMarkerNamespace(programNamespace);
+    ASSERT_NE(held, platform::MarkerResult::Failed);
     ResetReportFacilityForTest();
     ReportInit();
     EXPECT_EQ(GetOtherInstanceCount(), 0u);

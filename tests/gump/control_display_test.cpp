@@ -28,6 +28,7 @@ class ControlDisplayTest : public ControlFixture {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = platform::GetMarkerNamespace();
         ControlFixture::SetUp();
         ResetMainWindowForTest();
         ResetMainLoopForTest();
@@ -40,10 +41,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
+        platform::SetMarkerNamespace(savedNamespace_);
         ControlFixture::TearDown();
     }
-    // The display kit names this test's markers; the next test gets the process's own back.
-    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
+    std::string savedNamespace_;
     // Opens the client's window on the display; empty, or why the test is skipped.
     std::string OpenWindow()
     {

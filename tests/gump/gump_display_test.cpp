@@ -27,6 +27,7 @@ class GumpDisplayTest : public session_test::SessionFixture {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = platform::GetMarkerNamespace();
         SessionFixture::SetUp();
         ResetMainWindowForTest();
         ResetMainLoopForTest();
@@ -43,10 +44,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
+        platform::SetMarkerNamespace(savedNamespace_);
         SessionFixture::TearDown();
     }
-    // The display kit names this test's markers; the next test gets the process's own back.
-    platform::ScopedMarkerNamespace markers_ { platform::GetMarkerNamespace() };
+    std::string savedNamespace_;
     // Runs the main loop until `done` or the time is up; false when the loop ended.
     template <typename Done> static bool RunFor(std::chrono::milliseconds span, Done done)
     {

@@ -25,13 +25,19 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = GetMarkerNamespace();
+        SetMarkerNamespace(std::string("test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         if (!InitVideo())
             GTEST_SKIP() << "no video: " << SDL_GetError();
     }
-    void TearDown() override { queue.Clear(); }
+    void TearDown() override
+    {
+        queue.Clear();
+        SetMarkerNamespace(savedNamespace_);
+    }
 
-    ScopedMarkerNamespace markers_ { GetMarkerNamespace() + ::testing::UnitTest::GetInstance()->current_test_info()->name()
-        + "-" };
+    std::string savedNamespace_;
+
     MessageQueue queue;
 };
 
