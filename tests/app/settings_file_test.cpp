@@ -275,7 +275,7 @@ TEST_F(SettingsFileTest, AKeyThatAlreadyReadsSoLeavesTheFileAsItIs)
 {
     WriteBytes(VhCfg(), "Music=on\r\nObscenityFilter=off\r\n");
     const auto inode = [this] {
-        struct stat st {};
+        struct stat st { };
         return ::stat(VhCfg().c_str(), &st) == 0 ? st.st_ino : 0;
     };
     const auto before = inode();

@@ -11,8 +11,9 @@
 //   samples of 16 bits at scale 16384 are steps of 2 output LSB, each of the ~24 active subbands
 //   adds its rounding noise (about sqrt(24 / 3) = 2.8 LSB rms), and the flooring shifts of the
 //   transform and the window add a bias of about -1.7 LSB. So about a third of the samples are
-//   within 1 LSB (a quarter required), the difference is about 3 LSB rms (4 allowed), its mean about -1.7 LSB, its
-//   peak under 20 LSB (24 allowed), and the signal-to-noise ratio about 64 dB (60 required).
+//   within 1 LSB (a quarter required), the difference is about 3 LSB rms (4 allowed), its mean
+//   about -1.7 LSB (within 0.4), its peak under 20 LSB (24 allowed), and the signal-to-noise ratio
+//   about 64 dB (60 required).
 //   The bitstream decoding itself is checked exactly by the floating-point comparison above.
 #include <gtest/gtest.h>
 
