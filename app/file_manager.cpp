@@ -416,6 +416,8 @@ FILE* Open(const char* name, const char* mode)
     // that does not exist or lies below one (the "client" and "tutorial" folders are usually absent).
     std::vector<const std::string*> looked;
     std::vector<const std::string*> missing;
+    // The install folder is listed for the name and again for its missing "tutorial" folder: once.
+    platform::ScopedFolderListings listings;
     for (const std::string& dir : g_state.searchDirs) {
         const auto same = [&dir](const std::string* other) { return *other == dir; };
         const auto below = [&dir](const std::string* other) { return dir.starts_with(*other); };
