@@ -27,6 +27,7 @@
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
 #include "render/back_buffer.h"
@@ -105,8 +106,10 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CUnicodeEditListGump*>(former)->OnFocusLost();
     else if (former->IsStackGump())
         static_cast<CStackGump*>(former)->Redraw();
-    // FIXME: the generic gump's text entry (EndTextEntry), the profile, escalate, book and
-    // bulletin-board message gumps and the skills window end their editing here once they exist.
+    else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
+        generic->EndTextEntry();
+    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
+    // their editing here once they exist.
 }
 
 } // namespace
@@ -592,8 +595,10 @@ void CloseAllClosableGumps()
             gump->Minimise();
             return;
         }
-        // FIXME: a server-described gump sends its reply with button 0 first; that waits for the
-        // server-described gumps.
+        // A server-described gump tells its server it was closed without a button. (The cast checks
+        // what the kind predicate says: a window may answer a kind it only stands in for.)
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->SendReply(0);
         delete gump;
     });
 }
@@ -631,10 +636,10 @@ void CloseAllGumpsExceptView()
 
 void CloseGenericGumpsByType(uint32_t typeId, int button)
 {
-    (void)typeId;
-    (void)button;
-    // FIXME: each server-described gump of the type closes itself with the button
-    // (CGenericGump::CloseIfType); that waits for the server-described gumps.
+    CloseTopLevelGumps([&](CGump* gump) {
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->CloseIfType(typeId, static_cast<uint32_t>(button));
+    });
 }
 
 void MoveEffectGumps(int dx, int dy)

@@ -11,6 +11,10 @@
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
+// In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
+// listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
+// its window) is printed.
+//
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
 // denial, a redirect, a mis-framed message) ends that connection; the stream goes on with the client's next
@@ -35,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
@@ -96,7 +101,7 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -114,6 +119,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (paperdoll)
             for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
+        if (words) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : words->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
     });
     shard.CloseClient();
     Say("client gone\n");
@@ -282,8 +294,9 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
-                argv[0]);
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n"
+                "In the demo world, say one of these in the game:\n%s",
+                argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
         }
     }
@@ -353,10 +366,12 @@ int main(int argc, char** argv)
                 for (const fakeshard::Message& message : party.Opening())
                     server.SendMessage(message);
             }
-            // The player's paperdoll opens on request and wears what is dropped on it.
+            // The player's paperdoll opens on request and wears what is dropped on it; the demo words
+            // ask for the other features.
             fakeshard::DemoPaperdoll paperdoll;
+            fakeshard::DemoWords words;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
         } while (!once);
     };
 
