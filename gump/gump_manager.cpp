@@ -30,8 +30,9 @@
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
+#include "render/back_buffer.h"
 #include "render/dirty_rects.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -672,10 +673,9 @@ void RecreateBackBufferDC()
     CMapGump* view = GetWorldViewGump();
     if (!view || !IsValidGump(view))
         return;
-    const ViewDrawStateValues& state = ViewDrawState();
     const int oldX = view->x, oldY = view->y;
-    view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
-    view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    view->x = std::max(std::min(view->x, window.clientWidth - GetGameWindowWidth()), 0);
+    view->y = std::max(std::min(view->y, window.clientHeight - GetGameWindowHeight()), 0);
     // The world's picture lies where the gumps anchored to the game area do.
     buffer.viewOffsetX = view->x;
     buffer.viewOffsetY = view->y;
