@@ -11,6 +11,9 @@
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
+// In the demo world, a line the player says that starts with "demo " asks for a feature; the
+// usage text lists the demo words (testkit/fakeshard/demo_words.h).
+//
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
 // denial, a redirect) ends that connection; the stream goes on with the client's next game login. With
@@ -33,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
@@ -104,6 +108,8 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
             for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoWordReplies(message))
                 shard.SendMessage(reply);
         }
         if (party)
@@ -239,8 +245,9 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
-                argv[0]);
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n"
+                "In the demo world the player can say:\n%s",
+                argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
         }
     }

@@ -24,7 +24,7 @@
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
+#include "world/weather/weather.h"
 #include "world/world_window_hooks.h"
 
 namespace {
