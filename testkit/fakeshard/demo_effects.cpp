@@ -59,8 +59,8 @@ namespace {
 std::vector<Message> DemoEffectsMessages()
 {
     std::vector<Message> out;
-    // A slow fireball from well off to the north-east, flying to the wolf and exploding there.
-    out.push_back(Hued(Effect(0xC0, 0, 0, kDemoWolfSerial, kFireball, { 9, -9, 0 }, kWolfPlace, 0, 0, 0, 1), 0, 0));
+    // A slow fireball from the open field south of the player, flying to the wolf and exploding there.
+    out.push_back(Hued(Effect(0xC0, 0, 0, kDemoWolfSerial, kFireball, { 3, 5, 0 }, kWolfPlace, 0, 0, 0, 1), 0, 0));
     // A column of fire beside the player, burning for about two seconds.
     out.push_back(Effect(0x70, 2, 0, 0, kFireColumn, { 2, 3, 0 }, { 2, 3, 0 }, 8, 60, 0, 0).Fixed());
     // Sparkles on the wanderer, glowing over him.
