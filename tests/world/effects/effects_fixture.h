@@ -43,7 +43,7 @@ protected:
                 folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
             });
         scene_->StandAt(kPlayerX, kPlayerY, 0, 4, kViewWidth, kViewHeight);
-        SetGameWindowSize(kViewWidth, kViewHeight);
+        SetGameWindowSize(640, 480);
         ResetWeather();
         (void)TakeHookTrace();
     }
