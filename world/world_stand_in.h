@@ -20,4 +20,3 @@ void RemoveMultiPreviewItems();
 
 // Casts a spell by its number; nothing is cast yet.
 void CastSpell(int spell);
-

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-CDumbGump::CDumbGump(int x, int y, CGump* parent, int width, int height, int /*flag*/,
-    std::span<const uint16_t> pixels, int art)
+CDumbGump::CDumbGump(
+    int x, int y, CGump* parent, int width, int height, int /*flag*/, std::span<const uint16_t> pixels, int art)
     : CGump(x, y, parent, nullptr, 1, std::max(width, 0), std::max(height, 0))
 {
     debugName = "dumb gump";

@@ -11,8 +11,8 @@ class CDumbGump : public CGump {
 public:
     // The picture is width x height pixels, row by row, copied; a shorter array leaves the rest
     // transparent. The gump is not linked: the creator adds it to a parent or the top-level list.
-    CDumbGump(int x, int y, CGump* parent, int width, int height, int flag, std::span<const uint16_t> pixels,
-        int artId = -1);
+    CDumbGump(
+        int x, int y, CGump* parent, int width, int height, int flag, std::span<const uint16_t> pixels, int artId = -1);
 
     bool ContainsPoint(int, int) override { return false; }
     bool IsClosable() const override { return false; }

@@ -34,8 +34,9 @@ namespace {
                     if (d > 1.0)
                         continue;
                     const double k = 1.0 - 0.6 * d;
-                    Put(x, y, Rgb(static_cast<int>(red * k + 0.5), static_cast<int>(green * k + 0.5),
-                                  static_cast<int>(blue * k + 0.5)));
+                    Put(x, y,
+                        Rgb(static_cast<int>(red * k + 0.5), static_cast<int>(green * k + 0.5),
+                            static_cast<int>(blue * k + 0.5)));
                 }
         }
         Bytes Art() const { return StaticArt(width, height, px); }

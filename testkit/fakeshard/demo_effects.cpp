@@ -64,8 +64,8 @@ std::vector<Message> DemoEffectsMessages()
     // A column of fire beside the player, burning for about two seconds.
     out.push_back(Effect(0x70, 2, 0, 0, kFireColumn, { 2, 3, 0 }, { 2, 3, 0 }, 8, 60, 0, 0).Fixed());
     // Sparkles on the wanderer, glowing over him.
-    out.push_back(Hued(
-        Effect(0xC0, 3, kDemoWandererSerial, 0, kSparkles, { 3, 0, 0 }, { 3, 0, 0 }, 9, 60, 0, 0), 0, kAddMode));
+    out.push_back(
+        Hued(Effect(0xC0, 3, kDemoWandererSerial, 0, kSparkles, { 3, 0, 0 }, { 3, 0, 0 }, 9, 60, 0, 0), 0, kAddMode));
     // Lightning on the wolf.
     out.push_back(Effect(0x70, 1, kDemoWolfSerial, 0, 0, kWolfPlace, kWolfPlace, 0, 0, 0, 0).Fixed());
     // A recorded sequence, played twice: sparkles on the player, a chime, the wanderer's gesture,

@@ -62,7 +62,8 @@ std::optional<std::string> SpokenText(const std::vector<uint8_t>& m)
     std::string text;
     if (m[3] & kKeywordFlag) {
         // A 12-bit keyword count, the 12-bit keywords, then UTF-8 to the NUL.
-        const size_t count = (size_t { m[kSpeechHeader] } << 4) | (m.size() > kSpeechHeader + 1 ? m[kSpeechHeader + 1] >> 4 : 0);
+        const size_t count
+            = (size_t { m[kSpeechHeader] } << 4) | (m.size() > kSpeechHeader + 1 ? m[kSpeechHeader + 1] >> 4 : 0);
         const size_t at = kSpeechHeader + (12 * (count + 1) + 7) / 8;
         for (size_t i = at; i < m.size() && m[i] != 0; ++i)
             text.push_back(static_cast<char>(m[i]));

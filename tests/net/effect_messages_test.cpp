@@ -126,8 +126,16 @@ TEST_F(EffectMessagesTest, HuedAndParticleEffectsCarryHueAndRenderMode)
     delete Effects()[0];
     // The particle form's last 13 bytes are read and not used; graphics 0 and 1 show nothing.
     const auto particle = [&](uint16_t graphic) {
-        return Effect(0xC7, 3, kWolfSerial, 0, graphic, 0, 0).U32(33).U32(2).U16(1).U16(2).U16(3).U32(4).U8(5).U8(6).U8(
-            7);
+        return Effect(0xC7, 3, kWolfSerial, 0, graphic, 0, 0)
+            .U32(33)
+            .U32(2)
+            .U16(1)
+            .U16(2)
+            .U16(3)
+            .U32(4)
+            .U8(5)
+            .U8(6)
+            .U8(7);
     };
     Deliver(particle(1).Fixed());
     Deliver(particle(0).Fixed());

@@ -41,8 +41,8 @@
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
-#include "world/world_objects.h"
 #include "world/effects/effect_sequence.h"
+#include "world/world_objects.h"
 #include "world/world_store.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "render/animated_objects.h"
 #include "render/dirty_rects.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/effects/effect_sequence.h"
 #include "world/world_store.h"
 
 namespace {

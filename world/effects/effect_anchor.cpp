@@ -88,9 +88,8 @@ void CEffectAnchor::SetWorldPosition(double x, double y, double z)
     m_worldY = y;
     m_worldZ = z;
     // Truncated toward zero into the 16-bit cell fields (a wild value wraps, as the cell fields do).
-    const auto cell = [](double v) {
-        return static_cast<int16_t>(static_cast<int64_t>(std::clamp(v, -1e15, 1e15)) & 0xFFFF);
-    };
+    const auto cell
+        = [](double v) { return static_cast<int16_t>(static_cast<int64_t>(std::clamp(v, -1e15, 1e15)) & 0xFFFF); };
     m_x = cell(x);
     m_y = cell(y);
     m_z = cell(z);
@@ -169,8 +168,8 @@ void DrawMobileFixedEffects(const CMobile& mobile, const WorldRect& clip)
             continue;
         const int left = centreX - (art.width >> 1);
         const int top = centreY - (art.height >> 1);
-        DrawItemArtInRect(effect->m_currentGraphic, effect->m_heading, { left, top, left + art.width, top + art.height },
-            clip, effect->m_hue, effect->m_renderMode);
+        DrawItemArtInRect(effect->m_currentGraphic, effect->m_heading,
+            { left, top, left + art.width, top + art.height }, clip, effect->m_hue, effect->m_renderMode);
     }
 }
 

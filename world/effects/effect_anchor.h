@@ -52,4 +52,3 @@ void DrawMobileFixedEffects(const CMobile& mobile, const WorldRect& clip);
 // Grows the mobile's rectangle for fixed effects wider or taller than it (half the difference on
 // each side); gives the total widening in each direction.
 void WidenForFixedEffects(const CMobile& mobile, WorldRect& rect, int32_t& widenX, int32_t& widenY);
-

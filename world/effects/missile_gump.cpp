@@ -1,8 +1,8 @@
 #include "world/effects/missile_gump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <limits>
 
 #include "app/report.h"
@@ -397,8 +397,8 @@ void CMissileGump::InitLightning(CMobile* mobile) { StartLightning(CellOf(*mobil
 
 void CMissileGump::InitWeatherLightning(const EffectLocation& location) { StartLightning(location); }
 
-void CMissileGump::InitHuedMovingLocToLoc(const EffectLocation& source, const EffectLocation& target,
-    uint16_t graphic, uint8_t speed, uint8_t fixedDirection, uint8_t explode, uint32_t hue, uint32_t renderMode)
+void CMissileGump::InitHuedMovingLocToLoc(const EffectLocation& source, const EffectLocation& target, uint16_t graphic,
+    uint8_t speed, uint8_t fixedDirection, uint8_t explode, uint32_t hue, uint32_t renderMode)
 {
     m_hue = hue;
     m_renderMode = renderMode;
@@ -429,8 +429,8 @@ void CMissileGump::InitHuedMovingObjToObj(CMobile* source, CMobile* target, uint
     InitMovingObjToObj(source, target, graphic, speed, fixedDirection, explode);
 }
 
-void CMissileGump::InitHuedFixedAtLoc(const EffectLocation& location, uint16_t graphic, uint8_t speed,
-    uint8_t duration, uint8_t reverse, uint8_t pingPong, uint32_t hue, uint32_t renderMode)
+void CMissileGump::InitHuedFixedAtLoc(const EffectLocation& location, uint16_t graphic, uint8_t speed, uint8_t duration,
+    uint8_t reverse, uint8_t pingPong, uint32_t hue, uint32_t renderMode)
 {
     m_hue = hue;
     m_renderMode = renderMode;
@@ -628,8 +628,8 @@ void CreateHuedEffect(int type, CMobile* source, CMobile* target, uint16_t graph
     const EffectLocation& to, uint8_t speed, uint8_t duration, uint8_t reverse, uint8_t pingPong,
     uint8_t fixedDirection, uint8_t explode, uint32_t hue, uint32_t renderMode)
 {
-    if (RecordRequest(type, true, source, target, graphic, from, to, speed, duration, reverse, pingPong,
-            fixedDirection, explode, hue, renderMode))
+    if (RecordRequest(type, true, source, target, graphic, from, to, speed, duration, reverse, pingPong, fixedDirection,
+            explode, hue, renderMode))
         return;
     MakeEffect(type, source, target, graphic, from, to, speed, duration, reverse, pingPong, fixedDirection, explode,
         hue, renderMode);

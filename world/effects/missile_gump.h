@@ -45,8 +45,8 @@ public:
     // The constructors of each kind; the plain forms are unhued (hue and render mode 0). Each is
     // called once on a fresh gump, which the caller then adds to the top-level list. The kinds
     // that need a mobile are given a live one.
-    void InitMovingLocToLoc(const EffectLocation& source, const EffectLocation& target, uint16_t graphic,
-        uint8_t speed, uint8_t fixedDirection, uint8_t explode);
+    void InitMovingLocToLoc(const EffectLocation& source, const EffectLocation& target, uint16_t graphic, uint8_t speed,
+        uint8_t fixedDirection, uint8_t explode);
     void InitMovingLocToObj(const EffectLocation& source, CMobile* target, uint16_t graphic, uint8_t speed,
         uint8_t fixedDirection, uint8_t explode);
     void InitMovingObjToLoc(CMobile* source, const EffectLocation& target, uint16_t graphic, uint8_t speed,
@@ -157,10 +157,10 @@ void CreateEffect(int type, CMobile* source, CMobile* target, uint16_t graphic, 
 // Unhued moving effects made at once, never recorded (the drag message 0x23).
 void CreateMovingEffectLocToLoc(uint16_t graphic, const EffectLocation& from, const EffectLocation& to, uint8_t speed,
     uint8_t fixedDirection, uint8_t explode);
-void CreateMovingEffectLocToObj(uint16_t graphic, const EffectLocation& from, CMobile* to, uint8_t speed,
-    uint8_t fixedDirection, uint8_t explode);
-void CreateMovingEffectObjToLoc(uint16_t graphic, CMobile* from, const EffectLocation& to, uint8_t speed,
-    uint8_t fixedDirection, uint8_t explode);
+void CreateMovingEffectLocToObj(
+    uint16_t graphic, const EffectLocation& from, CMobile* to, uint8_t speed, uint8_t fixedDirection, uint8_t explode);
+void CreateMovingEffectObjToLoc(
+    uint16_t graphic, CMobile* from, const EffectLocation& to, uint8_t speed, uint8_t fixedDirection, uint8_t explode);
 void CreateMovingEffectObjToObj(
     uint16_t graphic, CMobile* from, CMobile* to, uint8_t speed, uint8_t fixedDirection, uint8_t explode);
 

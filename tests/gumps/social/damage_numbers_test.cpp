@@ -61,7 +61,10 @@ protected:
         const std::vector<uint8_t> delivered = Delivered(message);
         GetMessageHandler(delivered[0])(delivered);
     }
-    static std::vector<uint8_t> Hit(uint32_t serial, uint16_t amount) { return Wire(0x0B).U32(serial).U16(amount).Fixed(); }
+    static std::vector<uint8_t> Hit(uint32_t serial, uint16_t amount)
+    {
+        return Wire(0x0B).U32(serial).U16(amount).Fixed();
+    }
     static std::vector<uint8_t> InfoHit(uint32_t serial, uint8_t amount)
     {
         return Wire(0xBF, true).U16(0x22).U8(1).U32(serial).U8(amount).Var();
@@ -83,10 +86,8 @@ TEST_F(DamageNumbersTest, BothMessagesShowTheAmountInTheHueOfWhoWasHit)
         uint16_t hue;
     };
     const Case cases[] = {
-        { Hit(kWolfSerial, 1234), "1234", 33 },
-        { InfoHit(kPlayerSerial, 7), "7", 52 },
-        { Hit(kPlayerSerial, 250), "250", 52 },
-        { InfoHit(0x7777, 200), "200", 33 }, // a serial the world does not know
+        { Hit(kWolfSerial, 1234), "1234", 33 }, { InfoHit(kPlayerSerial, 7), "7", 52 },
+        { Hit(kPlayerSerial, 250), "250", 52 }, { InfoHit(0x7777, 200), "200", 33 }, // a serial the world does not know
     };
     for (const Case& c : cases) {
         Deliver(c.message);

@@ -32,16 +32,15 @@ protected:
     {
         platform::SetClockSource(&clock_);
         clock_.SetTicks(100000);
-        scene_ = std::make_unique<scenekit::Scene>(
-            nullptr, [](const datakit::InstallFolder& folder) {
-                datakit::AnimDataBuilder animData;
-                datakit::effects::AddEffectAnimData(animData);
-                folder.Write("animdata.mul", animData.Build());
-                datakit::IdxMulPair gumps;
-                gumps.Reserve(0x10000);
-                datakit::effects::AddEffectGumpArt(gumps);
-                folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
-            });
+        scene_ = std::make_unique<scenekit::Scene>(nullptr, [](const datakit::InstallFolder& folder) {
+            datakit::AnimDataBuilder animData;
+            datakit::effects::AddEffectAnimData(animData);
+            folder.Write("animdata.mul", animData.Build());
+            datakit::IdxMulPair gumps;
+            gumps.Reserve(0x10000);
+            datakit::effects::AddEffectGumpArt(gumps);
+            folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+        });
         scene_->StandAt(kPlayerX, kPlayerY, 0, 4, kViewWidth, kViewHeight);
         SetGameWindowSize(640, 480);
         ResetWeather();
