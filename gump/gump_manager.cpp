@@ -598,7 +598,8 @@ void CloseAllGumpsExceptView()
             && !gump->IsPointerGump())
             delete gump;
     });
-    RequestFullRedraw();
+    // Forced even while a full redraw is pending: what the closed gumps covered must not survive.
+    ClearBackgroundAndRedraw();
 }
 
 void CloseGenericGumpsByType(uint32_t typeId, int button)

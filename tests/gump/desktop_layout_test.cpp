@@ -104,6 +104,8 @@ protected:
         SetInWorldFlag(false);
         ResetDesktopLayoutForTest();
         ResetSessionForTest();
+        // A restored window place moves the game area; the next test starts from the corner.
+        BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ControlFixture::TearDown();
     }
 

@@ -246,6 +246,44 @@ TEST_F(ContainerMessagesTest, ARefusedLiftGivesTheItemBackWhereItWas)
     }
 }
 
+TEST_F(ContainerMessagesTest, ARefusalAfterTheDropGivesTheItemBackUntilTheServerHasAnswered)
+{
+    struct Case {
+        const char* name;
+        Bytes answer; // the server's answer between the drop and the refusal; empty: none
+        bool restored;
+    } cases[] = {
+        { "no answer yet", {}, true },
+        { "the drop accepted", Wire(0x29).Fixed(), false },
+        { "the drag cancelled", Wire(0x28).U16(1).U16(2).Fixed(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(Wire(0x25).U32(0x40000080).U16(kCoins).U8(0).U16(3).U16(30).U16(40).U32(kBagA).U16(0).Fixed());
+        PickUpWorldItem(FindObjectBySerial(0x40000080), 3);
+        CDragGump* drag = GetDragGump();
+        ASSERT_NE(drag, nullptr);
+        sent_.clear();
+        // Into the other bag: the drop goes out and the picture leaves the hand at once.
+        ASSERT_TRUE(drag->DropOnObject(bagB_));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0][0], 0x08);
+        EXPECT_EQ(GetDragGump(), nullptr);
+        EXPECT_FALSE(GetDragRecord().dragging); // the next item can be lifted meanwhile
+        if (!c.answer.empty())
+            Deliver(c.answer);
+        Deliver(Wire(0x27).U8(0).Fixed());
+        CDynamicItem* back = FindObjectBySerial(0x40000080);
+        EXPECT_EQ(back != nullptr, c.restored);
+        if (back) {
+            EXPECT_EQ(back->m_parent, bagA_);
+            EXPECT_EQ(back->m_amount, 3);
+            back->Destroy();
+        }
+        EXPECT_FALSE(GetDragRecord().awaitingAnswer);
+    }
+}
+
 TEST_F(ContainerMessagesTest, ALiftFromTheGroundOrABodyReturnsThere)
 {
     CDynamicItem* ground = CreateServerObject(0x40000060, kCoins, 0);
