@@ -107,7 +107,7 @@ bool UsesProxies(const CMobile& mobile)
     return GetBodyTypeTable().IsCreatureLike(GetDrawnBody(mobile.m_graphic)) || RidesCreatureLike(mobile);
 }
 
-bool DrawWornLayers(const CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip);
+bool DrawWornLayers(CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip);
 
 void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
 {
@@ -152,7 +152,7 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
 
 // The worn items of a human figure in the facing's order; false when a worn frame cannot be read,
 // which ends the figure's drawing there.
-bool DrawWornLayers(const CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip)
+bool DrawWornLayers(CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip)
 {
     const bool mirrored = f.mirrored;
     const int ax = f.anchorX;
