@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "app/report.h"
 #include "data/tile_data.h"
 #include "render/art.h"
@@ -332,6 +333,39 @@ namespace {
         EXPECT_EQ(e->m_screenX, sx - 22);
         EXPECT_EQ(std::pair(e->m_targetScreenX, e->m_targetScreenY), std::pair(tx - 22, ty - 22));
     }
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+TEST_F(EffectsTest, TheFrameTickMovesEffectsEvery33MsAndTheWeatherEvery76)
+{
+    // The frame tick on the settable clock: the fast tick (every gump's update) each 33 ms, the
+    // world tick (the weather) each 76 ms.
+    clock_.SetSystemMilliseconds(1000000);
+    RunFrame(0);
+    const EffectLocation from { kPlayerX, kPlayerY, 0 }, to { kPlayerX + 2, kPlayerY, 0 };
+    CreateEffect(kEffectMoving, nullptr, nullptr, datakit::effects::kFireball, from, to, 0, 0, 0, 0, 0, 0);
+    StartWeather(0, 30, 0);
+    CMissileGump* e = Effects().at(0);
+    std::vector<int> xs, expected;
+    double exact = e->x;
+    for (int ms = 11; ms <= 198; ms += 11) {
+        clock_.Advance(11);
+        RunFrame(0);
+        if (ms % 33 == 0) {
+            // 62 px in 6 steps: 44 / 6 px across an update, the gump at the truncation.
+            exact += 44.0 / 6;
+            expected.push_back(static_cast<int>(exact));
+            xs.push_back(e->x);
+        }
+    }
+    EXPECT_EQ(xs, expected);
+    // 198 ms: two world ticks after the first one, so two more drops.
+    EXPECT_EQ(GetWeatherStatus().liveCount, 25);
+}
 
 } // namespace
 } // namespace effects_test
