@@ -32,6 +32,7 @@
 #include "net/container_messages.h"
 #include "net/effect_messages.h"
 #include "net/extended_message.h"
+#include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
@@ -94,6 +95,7 @@ void InstallNetworkWiring()
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
     RegisterEffectMessageHandlers();
+    RegisterGenericGumpHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

@@ -126,4 +126,25 @@ std::vector<Message> DemoDeathMessages()
     };
 }
 
+namespace {
+
+    class MessagesFeature final : public DemoFeature {
+    public:
+        explicit MessagesFeature(std::function<std::vector<Message>()> messages)
+            : messages_(std::move(messages))
+        {
+        }
+        std::vector<Message> Start() override { return messages_(); }
+
+    private:
+        std::function<std::vector<Message>()> messages_;
+    };
+
+} // namespace
+
+std::unique_ptr<DemoFeature> DemoMessagesFeature(std::function<std::vector<Message>()> messages)
+{
+    return std::make_unique<MessagesFeature>(std::move(messages));
+}
+
 } // namespace fakeshard

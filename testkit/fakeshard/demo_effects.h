@@ -2,10 +2,13 @@
 // What the demo words of the effects, the weather, damage and death send (testkit/fakeshard/
 // demo_words.h): messages about the demo world's player, the wanderer and the wolf.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "testkit/fakeshard/container_keeper.h"
+#include "testkit/fakeshard/demo_words.h"
 
 namespace fakeshard {
 
@@ -26,5 +29,8 @@ std::vector<Message> DemoWeatherMessages(const std::string& kind);
 std::vector<Message> DemoDamageMessages();
 // The wolf (sent again, in case an earlier death took it) dies: its death, then its corpse.
 std::vector<Message> DemoDeathMessages();
+
+// A demo feature that sends the same messages each time its word is said, and follows nothing.
+std::unique_ptr<DemoFeature> DemoMessagesFeature(std::function<std::vector<Message>()> messages);
 
 } // namespace fakeshard

@@ -1,10 +1,16 @@
 #pragma once
-// The demo words: a line the player says that starts with "demo " asks the demo world for a
-// feature ("demo effects", "demo weather rain" ...). Each word is a row of one table: the word,
-// its usage line for the shard's usage text and README, and what the shard sends for it.
+// The demo world's words: a player's speech line that starts with "demo " asks the demo world for a
+// feature ("demo gump" opens a window of the server's own design, ...). A feature gives the messages
+// its word sends and may follow the client's later messages (the answer of its window); the shard
+// prints the notes it makes.
+//
+// A new feature: write a DemoFeature, give it a row in the word table (demo_words.cpp), and list the
+// word in the README's demo section; the shard's usage text lists the table by itself.
 
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,25 +18,38 @@
 
 namespace fakeshard {
 
-struct DemoWord {
-    const char* word;
-    // "demo <word> ..." as the usage text shows it, and what it does.
-    const char* usage;
-    // The messages for the words after the demo word (may be empty).
-    std::function<std::vector<Message>(const std::string& arguments)> action;
+class DemoFeature {
+public:
+    virtual ~DemoFeature() = default;
+    // What the shard sends when the player says the word.
+    virtual std::vector<Message> Start() = 0;
+    // What it sends when the client sends `message` (any message, after the word or not); `notes` gets
+    // lines for the shard's output.
+    virtual std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
 };
 
-// Every demo word, in the order the usage text lists them.
-const std::vector<DemoWord>& DemoWords();
-// The usage lines of every demo word, one a line.
+struct DemoWordEntry {
+    const char* word; // what follows "demo "
+    const char* help; // one line for the usage text
+    std::unique_ptr<DemoFeature> (*make)();
+};
+std::span<const DemoWordEntry> DemoWordTable();
+// The usage text's lines, one per word: "  demo gump    a window ...".
 std::string DemoWordsUsage();
 
-// The text of a speech request (0xAD) in 8-bit form (UTF-16 units above 255 become '?', the
-// keyword form's UTF-8 is kept as it is); nothing for any other message or a damaged one.
-std::optional<std::string> SpokenText(const std::vector<uint8_t>& message);
+// The text of a speech request (0xAD, plain or keyword-coded, or 0x03); none for other messages.
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& message);
 
-// What the shard sends for a client message: the demo word's messages when the message is a
-// speech line "demo <word> [arguments]" (case-insensitive), else nothing.
-std::vector<Message> DemoWordReplies(const std::vector<uint8_t>& message);
+// One client's features: every word's feature, made when the word is first said.
+class DemoWords {
+public:
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+
+private:
+    std::vector<std::pair<const DemoWordEntry*, std::unique_ptr<DemoFeature>>> features_;
+};
+
+// A system line as the demo shard sends it (8-bit speech from nobody).
+Message DemoSystemLine(const std::string& text);
 
 } // namespace fakeshard

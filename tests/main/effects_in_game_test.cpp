@@ -94,8 +94,14 @@ TEST(EffectsInGame, TheDemoWordsShowEffectsWeatherDamageAndDeath)
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
+    // The game server answers the demo words as the test shard does.
+    fakeshard::DemoWords words;
     const Outcome outcome = RunAgainstDemoShards(
-        install, [&] { RunClientChild(install.Path(), scratch.Path()); }, fakeshard::DemoWordReplies);
+        install, [&] { RunClientChild(install.Path(), scratch.Path()); },
+        [&words](const std::vector<uint8_t>& message) {
+            std::vector<std::string> notes;
+            return words.OnClientMessage(message, notes);
+        });
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "the client did not end by itself";
     EXPECT_EQ(WEXITSTATUS(outcome.status), 0) << "shard: " << outcome.shardError;
 }
