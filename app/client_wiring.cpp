@@ -31,6 +31,7 @@
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/data_update_messages.h"
+#include "net/effect_messages.h"
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
@@ -47,6 +48,7 @@
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/lighting.h"
@@ -54,6 +56,7 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/target_lists.h"
@@ -93,6 +96,7 @@ void InstallNetworkWiring()
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
     RegisterDataUpdateHandlers();
+    RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
 }
 
@@ -161,6 +165,8 @@ void InstallDataWiring()
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
     SetMapBlockMismatchSender(SendMapBlockMismatch);
+    // The end of an animation the server ordered lets the effect sequence waiting for it go on.
+    SetAnimationEndHook(ReleaseMobileSequence);
 }
 
 // ---- The settings' side effects and the session's files ----
@@ -273,6 +279,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("AnimFrameServices::setMobileFrameCount", anim.setMobileFrameCount));
 
     slots.push_back({ "SeasonPlayerXSource", HasSeasonPlayerXSource() });
+    slots.push_back({ "AnimationEndHook", HasAnimationEndHook() });
     slots.push_back({ "FacetChangeHandler", HasFacetChangeHandler() });
     slots.push_back({ "MapBlockMismatchSender", HasMapBlockMismatchSender() });
     slots.push_back({ "CharacterDataWriter", GetCharacterDataWriter() != nullptr });

@@ -16,7 +16,6 @@ constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
-constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -26,7 +25,6 @@ constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
-constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -53,13 +51,11 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "BuildSpellTable", "spells", kStartup },
-    { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
@@ -111,7 +107,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
-    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
@@ -120,7 +115,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
-    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
@@ -148,17 +142,11 @@ constexpr WaitingHook kRows[] = {
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "StopWeather", "weather", kWorldMessages },
-
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
-    { "GetRecordingSequence", "effects", kWorld },
-    { "SetRecordingSequence", "effects", kWorld },
 
-    { "UpdateWeather", "weather", kWorldTick },
-    { "ShiftWeatherParticles", "weather", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

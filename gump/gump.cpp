@@ -55,7 +55,6 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
     if (auto* map = dynamic_cast<CMapItem*>(item))
         forget(map->m_courseGump);
     if (auto* mobile = dynamic_cast<CMobile*>(item)) {
-        forget(mobile->m_effects);
         forget(mobile->m_tradeGump);
     }
     if (auto* player = dynamic_cast<CPlayerMobile*>(item))

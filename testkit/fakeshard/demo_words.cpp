@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/wire.h"
@@ -16,6 +17,20 @@ namespace {
             "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
             "its answer is printed",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "effects",
+            "a fireball flies to the wolf, fire burns, sparkles circle the wanderer and lightning strikes; then a "
+            "recorded sequence plays twice",
+            [] { return DemoMessagesFeature(DemoEffectsMessages); } },
+        { "weather rain", "rain", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("rain"); }); } },
+        { "weather snow", "snow", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("snow"); }); } },
+        { "weather storm", "a fierce storm",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("storm"); }); } },
+        { "weather none", "no more weather",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("none"); }); } },
+        { "damage", "the wolf and the player take a hit: damage numbers rise over them",
+            [] { return DemoMessagesFeature(DemoDamageMessages); } },
+        { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
+            [] { return DemoMessagesFeature(DemoDeathMessages); } },
         { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
             MakeDemoIgr },
         { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
@@ -140,13 +155,23 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
     const std::string line = Trim(Lower(*said));
     if (line.rfind("demo ", 0) != 0 && line != "demo")
         return out;
-    // The word, and what follows it for the features that take an argument ("demo season 3").
+    // The words as said; a feature that takes an argument also matches its word followed by one
+    // ("demo season 3"), when no word matches the whole line.
     const std::string rest = Trim(line.substr(std::min<size_t>(line.size(), 5)));
-    const size_t blank = rest.find(' ');
-    const std::string word = rest.substr(0, blank);
-    const std::string argument = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+    const DemoWordEntry* chosen = nullptr;
+    std::string argument;
+    for (const DemoWordEntry& entry : kWords)
+        if (rest == entry.word)
+            chosen = &entry;
     for (const DemoWordEntry& entry : kWords) {
-        if (word != entry.word)
+        const std::string prefix = std::string(entry.word) + " ";
+        if (!chosen && rest.rfind(prefix, 0) == 0) {
+            chosen = &entry;
+            argument = Trim(rest.substr(prefix.size()));
+        }
+    }
+    for (const DemoWordEntry& entry : kWords) {
+        if (&entry != chosen)
             continue;
         auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
         if (known == features_.end()) {
