@@ -93,8 +93,7 @@ void BillingService::Answer(int client)
     const size_t command = report.query.find("command=");
     if (command != std::string::npos)
         report.command = report.query.substr(command + 8, report.query.find('&', command) - command - 8);
-    const char* answer = refusing_ ? "HTTP/1.0 503 Busy\r\n\r\n" : "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
-    ::send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
+    // Recorded before the answer, so a reporter that has its answer finds its report in the list.
     std::function<void(const std::string&)> sink;
     {
         std::lock_guard lock(mutex_);
@@ -103,6 +102,8 @@ void BillingService::Answer(int client)
     }
     if (sink)
         sink("billing: " + report.command + " " + report.path + "?" + report.query);
+    const char* answer = refusing_ ? "HTTP/1.0 503 Busy\r\n\r\n" : "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
+    ::send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
 }
 
 } // namespace fakeshard
