@@ -90,23 +90,95 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
 
 namespace {
 
+    // How the demo player looks: Aldric as he is listed, or a character as its create request asks.
+    struct DemoLook {
+        uint16_t body = datakit::demo::kHumanBody;
+        uint16_t skinHue = 0x83EA;
+        uint16_t hairHue = 0;
+        bool hair = true;
+    };
+
     // The player dressed: the description of his own serial carries his clothes.
-    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue)
+    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue, uint16_t body = datakit::demo::kHumanBody, bool hair = true)
     {
         std::vector<Worn> clothes = DemoPlayerClothes();
+        if (!hair)
+            std::erase_if(clothes, [](const Worn& item) { return item.graphic == datakit::demo::kHair; });
         for (Worn& item : clothes)
             if (item.graphic == datakit::demo::kHair)
                 item.hue = hairHue;
-        return Mobile(kDemoPlayerSerial, datakit::demo::kHumanBody, 0, 0, 4, skinHue, 1, clothes);
+        return Mobile(kDemoPlayerSerial, body, 0, 0, 4, skinHue, 1, clothes);
+    }
+
+    // A create request (0x00) chooses the body by its female (bit 0) and elf (bit 1) flags at offset
+    // 70, and sends the skin hue + 1, the hair style and the hair hue + 1 from offset 80. The demo has
+    // one hair style: any style but none gets it.
+    DemoLook LookOfCreateRequest(const Bytes& request)
+    {
+        using namespace datakit::demo;
+        DemoLook look;
+        if (request.size() < 86 || request[0] != 0x00)
+            return look;
+        const bool female = request[70] & 0x01;
+        const bool elf = request[70] & 0x02;
+        look.body = static_cast<uint16_t>(elf ? (female ? kElfFemaleBody : kElfMaleBody) : (female ? kFemaleBody : kHumanBody));
+        const auto hue = [&](size_t at) { return uint16_t(std::max(LoadBigEndian16(request.data() + at), uint16_t(1)) - 1); };
+        look.skinHue = hue(80);
+        look.hair = LoadBigEndian16(request.data() + 82) != 0;
+        look.hairHue = hue(84);
+        return look;
+    }
+
+    Bytes LoginConfirm(uint16_t body)
+    {
+        return Wire(0x1B)
+            .U32(kDemoPlayerSerial)
+            .U32(0)
+            .U16(body)
+            .U16(kX)
+            .U16(kY)
+            .U16(uint16_t(datakit::kDemoStartZ))
+            .U8(4)
+            .U8(0)
+            .U32(0)
+            .U16(0)
+            .U16(0)
+            .U16(6144)
+            .U16(4096)
+            .U32(0)
+            .U16(0)
+            .Fixed();
+    }
+
+    std::vector<Bytes> WorldMessages(const DemoLook& look);
+
+    // What follows a play or create request: the confirmation, the login-complete notice, the world
+    // with the player as the request made him, and early evening: the clock, a dimmer light, the
+    // theme asked for and a chime by the house.
+    std::vector<Bytes> EntryReplies(const Bytes& request)
+    {
+        const DemoLook look = LookOfCreateRequest(request);
+        std::vector<Bytes> replies { LoginConfirm(look.body), Wire(0x55).Fixed() };
+        for (auto& m : WorldMessages(look))
+            replies.push_back(std::move(m));
+        replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
+        replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
+        replies.push_back(Wire(0x6D).U16(0).Fixed());
+        replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+        return replies;
     }
 
 } // namespace
 
-std::vector<std::vector<uint8_t>> DemoWorldMessages()
+std::vector<std::vector<uint8_t>> DemoWorldMessages() { return WorldMessages({}); }
+
+namespace {
+
+std::vector<Bytes> WorldMessages(const DemoLook& look)
 {
     using namespace datakit::demo;
     return {
-        DemoPlayer(0x83EA, 0),
+        DemoPlayer(look.skinHue, look.hairHue, look.body, look.hair),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
         // The crystal can be picked up and put down (flag 0x20: movable).
@@ -127,26 +199,9 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     };
 }
 
-std::vector<uint8_t> DemoLoginConfirm()
-{
-    return Wire(0x1B)
-        .U32(kDemoPlayerSerial)
-        .U32(0)
-        .U16(0x0190)
-        .U16(kX)
-        .U16(kY)
-        .U16(uint16_t(datakit::kDemoStartZ))
-        .U8(4)
-        .U8(0)
-        .U32(0)
-        .U16(0)
-        .U16(0)
-        .U16(6144)
-        .U16(4096)
-        .U32(0)
-        .U16(0)
-        .Fixed();
-}
+} // namespace
+
+std::vector<uint8_t> DemoLoginConfirm() { return LoginConfirm(datakit::demo::kHumanBody); }
 
 WalkPosition DemoStartPosition() { return { kX, kY, datakit::kDemoStartZ, 4 }; }
 
@@ -196,15 +251,8 @@ std::vector<ScriptStep> DemoGameScript()
     play.orId = 0x00;
     play.skipOthers = true;
     play.clientCiphers = kClientStream;
-    play.replies.push_back(DemoLoginConfirm());
-    play.replies.push_back(Wire(0x55).Fixed());
-    for (auto& m : DemoWorldMessages())
-        play.replies.push_back(std::move(m));
-    // Early evening: the clock, a dimmer light, the theme asked for and a chime by the house.
-    play.replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
-    play.replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
-    play.replies.push_back(Wire(0x6D).U16(0).Fixed());
-    play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+    // A created character enters with the body and hues it was made with.
+    play.repliesFor = EntryReplies;
     return { gameLogin, play };
 }
 

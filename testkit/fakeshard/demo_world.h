@@ -20,6 +20,7 @@ constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
 // The game server's part: the character list after the game login; after the play request (or a
 // create request) the confirmation, the login-complete notice and the world around the start point.
+// A created character enters with the body (man, woman, elf) and the skin and hair hues it asked for.
 std::vector<ScriptStep> DemoGameScript();
 // The login confirmation of the demo player at the start point.
 std::vector<uint8_t> DemoLoginConfirm();

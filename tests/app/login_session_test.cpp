@@ -35,6 +35,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/login/char_creation_gump.h"
+#include "gumps/login/creation_values.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
@@ -53,6 +54,7 @@
 #include "platform/clock.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/demo_figures.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
@@ -694,6 +696,47 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
     ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
     EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
+}
+
+// A character made in the creation windows enters the demo world as it was made: the body its
+// gender and race call for, the skin hue it chose.
+TEST_F(LoginSessionTest, TheDemoWorldGivesACreatedCharacterItsBodyAndSkin)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+
+    CharacterCreationChoices& choices = GetCharacterCreationChoices();
+    choices = {};
+    choices.name = "Ilyra";
+    choices.flags = 0x03; // a woman, an elf
+    choices.skinHue = 0x0385 + 1;
+    choices.hairStyle = 0x2FBF;
+    choices.hairHue = 0x0034 + 1;
+    choices.stats = { 60, 10, 10 };
+    CreateCharacter();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    ASSERT_NE(GetPlayer(), nullptr);
+    EXPECT_EQ(GetPlayer()->m_graphic, datakit::demo::kElfFemaleBody);
+    EXPECT_EQ(GetPlayer()->m_hue, 0x0385);
+    choices = {};
 }
 
 } // namespace
