@@ -400,7 +400,7 @@ void EnterGame()
 
 // The box may go with every other gump (closing all gumps, or its own button): its destructor
 // empties the slot.
-CWaitingGump* GetLoginWaitBox() { return g_waitBox; }
+CWaitingGump* CurrentWaitBox() { return g_waitBox; }
 
 void ForgetLoginWaitBox(const CWaitingGump* box)
 {
@@ -410,13 +410,13 @@ void ForgetLoginWaitBox(const CWaitingGump* box)
 
 void DeleteLoginWaitBox()
 {
-    delete GetLoginWaitBox();
+    delete CurrentWaitBox();
     g_waitBox = nullptr;
 }
 
 void ShowConnectionLostBox()
 {
-    if (GetLoginWaitBox())
+    if (CurrentWaitBox())
         return;
     // The dragged item has nowhere to go any more.
     if (CDragGump* drag = GetDragGump(); drag && IsValidGump(drag))

@@ -447,7 +447,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(49, "CreateSpeechEntryLine");
     CreateSpeechEntryLine();
-    GetMainWindow().TakeKeyboardFocus();
+    FocusMainWindow();
 
     Step(50, "CreateGameConnection");
     CreateGameConnection();

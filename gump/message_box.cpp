@@ -148,7 +148,7 @@ void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
 
     const ButtonArts& arts = kButtonArts[buttonKind];
     button_ = new CButtonGump((width - buttonSize.width) / 2, buttonTop, CButtonGump::kPush, 0,
-        GumpAction(&CWaitingGump::OnButton), arts.normal, arts.pressed, false);
+        GumpAction(&CWaitingGump::OnMessageBoxButton), arts.normal, arts.pressed, false);
     button_->hoverArt = arts.hover;
     button_->AddToParent(this, 0);
 
@@ -202,7 +202,7 @@ int CWaitingGump::TextHeight(int wrapWidth) const
     return std::max(total, 0);
 }
 
-void CWaitingGump::OnButton()
+void CWaitingGump::OnMessageBoxButton()
 {
     if (owner && IsValidGump(owner))
         owner->visible = true;
@@ -261,7 +261,7 @@ void CWaitingGump::OnKey(int code)
 {
     // Enter is the button; a hidden button has nothing to press.
     if (code == 13 && button_ && IsValidGump(button_) && button_->visible)
-        OnButton();
+        OnMessageBoxButton();
 }
 
 // ---- Showing boxes ----------------------------------------------------------------------------------------

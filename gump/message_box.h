@@ -32,7 +32,7 @@ public:
 
     // The button's action (and Enter's): the owner shows again; with the return-to-login mark the
     // client goes back to the login screen, otherwise the box closes.
-    void OnButton();
+    void OnMessageBoxButton();
     // Hides the button: a wait box the player cannot close.
     void HideButton();
     CButtonGump* Button() const { return button_; }

@@ -574,10 +574,10 @@ void AddFigureAnimations(IdxMulPair& anim)
         FigureKind kind;
         int body;
     };
-    const Entry people[] = { { FigureKind::Human, kHumanBody }, { FigureKind::Female, kFemaleBody },
-        { FigureKind::Shirt, kShirtAnim },
-        { FigureKind::Pants, kPantsAnim }, { FigureKind::Shoes, kShoesAnim }, { FigureKind::Hair, kHairAnim },
-        { FigureKind::Sword, kSwordAnim }, { FigureKind::Hat, kHatAnim }, { FigureKind::Robe, kRobeAnim } };
+    const Entry people[]
+        = { { FigureKind::Human, kHumanBody }, { FigureKind::Female, kFemaleBody }, { FigureKind::Shirt, kShirtAnim },
+              { FigureKind::Pants, kPantsAnim }, { FigureKind::Shoes, kShoesAnim }, { FigureKind::Hair, kHairAnim },
+              { FigureKind::Sword, kSwordAnim }, { FigureKind::Hat, kHatAnim }, { FigureKind::Robe, kRobeAnim } };
     // Actions with frames of their own, and the ones that show another's frames.
     const int humanActions[] = { 0, 2, 4, 7, 21, 22, 23, 24, 25 };
     const std::pair<int, int> humanShared[] = { { 1, 0 }, { 15, 0 }, { 3, 2 }, { 8, 7 } };
@@ -595,7 +595,8 @@ void AddFigureAnimations(IdxMulPair& anim)
         addBody(e.kind, e.body, humanActions, std::size(humanActions), humanShared, std::size(humanShared));
     // The elves: every entry of their body is the human's of their gender.
     constexpr int kPeopleActions = 35;
-    for (const auto& [elf, human] : { std::pair { kElfMaleBody, kHumanBody }, std::pair { kElfFemaleBody, kFemaleBody } })
+    for (const auto& [elf, human] :
+        { std::pair { kElfMaleBody, kHumanBody }, std::pair { kElfFemaleBody, kFemaleBody } })
         for (int action = 0; action < kPeopleActions; ++action)
             for (int d = 0; d < 5; ++d)
                 anim.Share(EntryIndex(elf, action, d), EntryIndex(human, action, d));

@@ -35,8 +35,8 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/login/char_creation_gump.h"
-#include "gumps/login/creation_values.h"
 #include "gumps/login/character_selection_gump.h"
+#include "gumps/login/creation_values.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/server_list_gump.h"
@@ -292,10 +292,10 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(attempts, expected);
 
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Verifying Account... ");
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     EXPECT_EQ(GetSession().nextLoginKey, 42);
     ASSERT_EQ(GetGameServerTable().count, 1);
     EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
@@ -415,7 +415,7 @@ TEST_P(LoginDenialTest, ShowsItsTextAndClosesTheConnection)
     GetClilocTable().LoadFromBytes(cliloc.data(), cliloc.size());
     LoginAndReply({ Msg(0x82).U8(GetParam().reason).Fixed() });
     EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", text }));
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     EXPECT_FALSE(ConnectionLossNotice());
     EXPECT_FALSE(IsQuittingFlagSet());
 }
@@ -429,10 +429,10 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
 {
     menu->GetAcctLoginGump()->busy = true;
     LoginAndReply({ ServerList({}) });
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(),
         "The Varnhold Online servers are currently down.  Please try again in a few moments.");
-    EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
+    EXPECT_EQ(CurrentWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
 }
@@ -470,16 +470,16 @@ TEST_F(LoginReplyTest, BackInTheServerListShowsAFreshLoginScreenAndNoLossNotice)
 TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
 {
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Redirected to nowhere.");
-    EXPECT_FALSE(GetLoginWaitBox()->Button()->visible);
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Redirected to nowhere.");
+    EXPECT_FALSE(CurrentWaitBox()->Button()->visible);
 }
 
 TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
 {
     const uint16_t closed = ClosedPort();
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(kLoopbackAddress, closed, kGameSeed) });
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     const std::vector<std::string> boxes = TakeShownMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(),
@@ -572,7 +572,7 @@ TEST_F(ReloginTest, ReloginTwiceInARowThenPlay)
         ASSERT_TRUE(ReachCharacterList()) << loginError << gameError;
         EXPECT_EQ(ServerListGumpGlobal(), nullptr);
         EXPECT_EQ(GetShardPinger(), nullptr);
-        EXPECT_EQ(GetLoginWaitBox(), nullptr);
+        EXPECT_EQ(CurrentWaitBox(), nullptr);
         if (i < 2)
             LoginGumpGlobal()->OnRelogin();
     }

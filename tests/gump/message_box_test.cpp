@@ -70,7 +70,7 @@ TEST_F(MessageBoxTest, AModalBoxTakesEveryPressAndTheKeysAndGivesTheFocusBackWhe
     EXPECT_TRUE(IsValidGump(box));
     Type(13);
     EXPECT_FALSE(IsValidGump(box));
-    EXPECT_EQ(GetLoginWaitBox(), nullptr); // the box empties its slot as it goes
+    EXPECT_EQ(CurrentWaitBox(), nullptr); // the box empties its slot as it goes
     EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(KeyboardFocusGump(), field);
     Type(u'y');
@@ -131,13 +131,13 @@ TEST_F(MessageBoxTest, ConnectionLostLeadsBackToTheLoginScreen)
     ViewDrawState().gameWidth = 800;
     ViewDrawState().gameHeight = 600;
     ShowConnectionLostBox();
-    CWaitingGump* box = GetLoginWaitBox();
+    CWaitingGump* box = CurrentWaitBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->ReturnsToLogin());
     // In the game the box is centred on the game view.
     EXPECT_EQ(box->x, 400 - box->width / 2);
     ShowConnectionLostBox(); // a second loss report shows no second box
-    EXPECT_EQ(GetLoginWaitBox(), box);
+    EXPECT_EQ(CurrentWaitBox(), box);
     Type(13);
     EXPECT_FALSE(IsValidGump(box));
     EXPECT_FALSE(IsInGame());
@@ -156,7 +156,7 @@ TEST_F(MessageBoxTest, ALargeBoxWithTheWaitingButtonShowsTheBusyCursorTillItGoes
     EXPECT_EQ(GetCursorKind(), kCursorBusy);
     EXPECT_EQ(box->Button()->artId, 1150);
     window->visible = false;
-    box->OnButton();
+    box->OnMessageBoxButton();
     EXPECT_TRUE(window->visible); // the owner shows again
     EXPECT_EQ(GetBusyCounter(), 0);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);

@@ -52,10 +52,9 @@ TEST(MobileDrawTest, TheDeadShowOnlyTheirRobeInGrey)
 // of her own.
 TEST(MobileDrawTest, EveryBodyTheCreationCanMakeIsDrawn)
 {
-    const auto nobody = Figure([](scenekit::Scene&) { });
-    const auto drawn = [](int body) {
-        return Figure([body](scenekit::Scene& s) { s.AddMobile(body, 35, 35, 0, 4, {}, 0x83EA); });
-    };
+    const auto nobody = Figure([](scenekit::Scene&) {});
+    const auto drawn
+        = [](int body) { return Figure([body](scenekit::Scene& s) { s.AddMobile(body, 35, 35, 0, 4, {}, 0x83EA); }); };
     const auto man = drawn(kHumanBody);
     for (const int body : { kHumanBody, kFemaleBody, kElfMaleBody, kElfFemaleBody })
         EXPECT_TRUE(drawn(body).pixels != nobody.pixels) << body;

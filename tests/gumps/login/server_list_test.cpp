@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -295,13 +296,13 @@ TEST_F(ServerListTest, ANamelessRowIsNeitherMeasuredNorPreselected)
 
     // Ashford's address (127.0.0.2) never answers; Brightwater's (127.0.0.1) is the echo peer.
     ResetServerListTablesForTest();
-    HandleGameServerListMessage(fakeshard::Delivered(fakeshard::Wire(0xA8, true)
-            .U8(0)
-            .U16(3)
-            .U16(20).Text("", 32).U8(0).U8(0).U32(0x7F000001)
-            .U16(21).Text("Ashford", 32).U8(0).U8(0).U32(0x7F000002)
-            .U16(22).Text("Brightwater", 32).U8(0).U8(0).U32(0x7F000001)
-            .Var()));
+    fakeshard::Wire message(0xA8, true);
+    message.U8(0).U16(3);
+    const std::tuple<uint16_t, const char*, uint32_t> rows[]
+        = { { 20, "", 0x7F000001 }, { 21, "Ashford", 0x7F000002 }, { 22, "Brightwater", 0x7F000001 } };
+    for (const auto& [index, name, address] : rows)
+        message.U16(index).Text(name, 32).U8(0).U8(0).U32(address);
+    HandleGameServerListMessage(fakeshard::Delivered(message.Var()));
     CServerListGump* list = ServerListGumpGlobal();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->PreselectedIndex(), 21);

@@ -53,7 +53,8 @@ TEST_F(SplashTest, ShowsItsPictureAtTheOriginAsTheCurrentBoxUntilItsTimeIsOver)
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width, 640);
     ASSERT_EQ(frame->height, 480);
-    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { 639, 0 }, std::pair { 17, 300 }, std::pair { 639, 479 } })
+    for (const auto& [x, y] :
+        { std::pair { 0, 0 }, std::pair { 639, 0 }, std::pair { 17, 300 }, std::pair { 639, 479 } })
         EXPECT_EQ(frame->At(x, y), 1 + (x * 31 + y) % 0x7FFE) << x << "," << y;
 
     // A second splash while one is up is not made.
