@@ -41,7 +41,7 @@ void FocusMainWindow();
 bool CreateMainWindow(int flag);
 intptr_t MainWindowProc(platform::MainWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// "Varnhold Online", or "Varnhold Online - " and the text.
+// "Varnhold Online" for null or an empty text, else "Varnhold Online - " and the text.
 void SetMainWindowTitle(const char* text);
 void SwitchToFullScreen();
 void SwitchToWindowed();

@@ -109,6 +109,27 @@ TEST_F(ContainerMessagesTest, OpeningAContainerMakesItsWindowOnce)
     EXPECT_EQ(all, 1);
 }
 
+TEST_F(ContainerMessagesTest, ARepeatedStatusRequestBringsBackTheOneBar)
+{
+    const auto bars = [] {
+        std::vector<CGump*> out;
+        for (CGump* g = TopLevelGumpList(); g; g = g->next)
+            if (g->IsStatusGump())
+                out.push_back(g);
+        return out;
+    };
+    Deliver(Wire(0x24).U32(player_->GetSerial()).U16(8).Fixed());
+    ASSERT_EQ(bars().size(), 1u);
+    CGump* bar = bars()[0];
+    // Hidden and pushed off the screen, the bar comes back visible and whole on the screen.
+    bar->visible = false;
+    bar->x = -500;
+    Deliver(Wire(0x24).U32(player_->GetSerial()).U16(8).Fixed());
+    ASSERT_EQ(bars(), std::vector<CGump*> { bar });
+    EXPECT_TRUE(bar->visible);
+    EXPECT_GE(bar->x, 0);
+}
+
 TEST_F(ContainerMessagesTest, TheRadarOpensWithSerialOneAndClosesWithSerialZero)
 {
     int deleted = 0;

@@ -309,6 +309,35 @@ TEST_F(WorldViewTest, DroppingOnAMobileGivesItToHimOnlyWithinThreeCells)
     }
 }
 
+TEST_F(WorldViewTest, AfterARefusedDropThePictureKeepsFollowingThePointer)
+{
+    CMobile* mobile = scene_.AddMobile(400, 36, 32, 0, 4); // four cells: out of reach
+    int x = 0, y = 0;
+    ASSERT_TRUE(PointOn(mobile, x, y));
+    CDragGump* drag = Lift(scene_.AddItem(datakit::demo::kRock, 33, 31, 0), 1);
+    ASSERT_NE(drag, nullptr);
+    Release(x, y);
+    ASSERT_EQ(GetDragGump(), drag);
+    EXPECT_EQ(GetMouseCapture(), drag);
+    // A move far past the picture in one step: it follows, though the pointer is over none of its
+    // pixels.
+    const auto moveAndCheck = [&](int px, int py) {
+        platform::SetPointerPosition(px, py);
+        Tick(10);
+        EXPECT_EQ(drag->GetX(), px - drag->width / 2);
+        EXPECT_EQ(drag->GetY(), py - drag->height / 2);
+    };
+    moveAndCheck(x > 320 ? x - 200 : x + 200, y);
+    // A right click while dragging (the world view walks meanwhile) keeps it too.
+    HandleRightButtonDown(100, 100);
+    HandleRightButtonUp(100, 100);
+    EXPECT_EQ(GetMouseCapture(), drag);
+    moveAndCheck(500, 400);
+    delete drag;
+    EXPECT_EQ(GetMouseCapture(), nullptr);
+    mobile->Destroy();
+}
+
 TEST_F(WorldViewTest, ADropOnAPileOfTheSameHueStacksOntoItAndAnotherHueIsRefused)
 {
     for (const uint16_t pileHue : { uint16_t(0), datakit::demo::kHueRed }) {
