@@ -46,7 +46,7 @@ TEST_F(SplashFinishedTest, FirstLaunchWritesTheLanguageFontsTheWindowSizeAndClea
     LoadConfigFile("vh.cfg", 1);
     UseLanguage("kor");
 
-    OnSplashFinished();
+    OnSplashFinished(277);
 
     // The first launch plays the introduction; its end (here: no movie file) shows the login screen.
     ASSERT_NE(GetMovieGump(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(SplashFinishedTest, LaterLaunchOnlyRepairsAnOversizedFontForKoreanOrJapan
         LoadConfigFile("vh.cfg", 1);
         UseLanguage(c.language);
 
-        OnSplashFinished();
+        OnSplashFinished(277);
 
         const std::string settings = ReadBytes(VhCfg());
         EXPECT_EQ(settings.find("ChatFontNumber=5") == std::string::npos, c.repaired) << c.language << settings;

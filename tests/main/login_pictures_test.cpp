@@ -61,7 +61,7 @@ bool WriteFrame(const fs::path& scratch, const char* name)
             _exit(40);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
-        OnSplashFinished();
+        OnSplashFinished(277);
         // The first start's introduction, skipped with a key as a player would.
         if (CMovieGump* movie = GetMovieGump()) {
             movie->OnKey(27);
