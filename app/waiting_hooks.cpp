@@ -13,11 +13,9 @@ constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
-constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
-constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
@@ -46,7 +44,6 @@ constexpr WaitingHook kRows[] = {
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
-    { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -107,8 +104,6 @@ constexpr WaitingHook kRows[] = {
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "CRichTextGump", "gump framework: rich text", kRichText },
     { "TargetCallback", "character windows: world view", kGump },
-    { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
-    { "ShowBuffIconsGump", "character windows: buff icons", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
@@ -133,11 +128,6 @@ constexpr WaitingHook kRows[] = {
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
-    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
-    { "OpenCourseGump", "character windows: course map", kCourseGump },
-    { "RenderCourseGump", "character windows: course map", kCourseGump },
-    { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
@@ -155,7 +145,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-    { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },

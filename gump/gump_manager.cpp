@@ -23,6 +23,7 @@
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -244,7 +245,10 @@ void UpdateGumps()
 {
     TraceHook("UpdateGumps");
     CloseExpiredOverheadGumps();
-    // FIXME: the radar's per-frame step waits for the radar.
+    if (CRadarGump* radar = GetRadarGump()) {
+        radar->Blink();
+        radar->Tick();
+    }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
     // once those gumps exist.
@@ -456,8 +460,12 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     default:
         break;
     }
-    // FIXME: requesting the radar while it is open toggles its size in place; that waits for the
-    // radar.
+    // Requesting the radar while it is open switches its size in place.
+    if ((artId == kLargeRadarArt || artId == kSmallRadarArt) && GetRadarGump()) {
+        CGump* radar = NewOrSwitchedRadarGump(artId);
+        radar->AddToParent(parent && IsValidGump(parent) ? parent : nullptr, 0);
+        return radar;
+    }
 
     int width = 0, height = 0;
     GetGumpArtSize(artId, width, height);
@@ -515,10 +523,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         }
         gump = new COptionsGump;
         break;
-    case 5010:
-    case 5011:
-        // FIXME: the radar itself waits for the radar; its art stands in.
-        gump = NewArtGump(owner, artId, 0, 0);
+    case kLargeRadarArt:
+    case kSmallRadarArt:
+        gump = NewOrSwitchedRadarGump(artId);
         break;
     default:
         if (container) {

@@ -12,6 +12,7 @@
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -47,6 +48,7 @@ protected:
         AutoTargetPending() = false;
         ActionDelay() = 0;
         BuffIconRebuildRequest() = false;
+        delete GetBuffIconsGump();
         SetMoviePlayingForTest(false);
         SetInGameFlag(false);
         ResetMainLoopForTest();

@@ -11,6 +11,9 @@
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
+// In the demo world a line the player says that starts with "demo " asks for a feature; the usage
+// text lists the demo words (testkit/fakeshard/demo_words.h).
+//
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
 // denial, a redirect) ends that connection; the stream goes on with the client's next game login. With
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -33,6 +37,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
@@ -94,9 +99,19 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
+    fakeshard::DemoCourseMap* courseMap = nullptr)
 {
     bool endSeen = false;
+    // The demo words' later messages go out when they fall due.
+    std::function<int()> due;
+    if (words)
+        due = [&] {
+            const auto now = fakeshard::DemoWords::Clock::now();
+            for (const fakeshard::Message& later : words->TakeDue(now))
+                shard.SendMessage(later);
+            return words->MillisecondsUntilDue(now);
+        };
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
@@ -112,7 +127,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (paperdoll)
             for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
-    });
+        if (words)
+            for (const fakeshard::Message& reply : words->OnClientMessage(message, fakeshard::DemoWords::Clock::now()))
+                shard.SendMessage(reply);
+        if (courseMap)
+            for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
+                shard.SendMessage(reply);
+    }, due);
     shard.CloseClient();
     Say("client gone\n");
     return endSeen;
@@ -239,8 +260,8 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
-                argv[0]);
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n%s",
+                argv[0], fakeshard::DemoWords::UsageText().c_str());
             return 2;
         }
     }
@@ -310,10 +331,13 @@ int main(int argc, char** argv)
                 for (const fakeshard::Message& message : party.Opening())
                     server.SendMessage(message);
             }
-            // The player's paperdoll opens on request and wears what is dropped on it.
+            // The player's paperdoll opens on request and wears what is dropped on it; the demo words
+            // and the map in the backpack answer in the game.
             fakeshard::DemoPaperdoll paperdoll;
+            fakeshard::DemoWords words;
+            fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr);
         } while (!once);
     };
 
