@@ -436,7 +436,9 @@ void CCourseGump::HandleCapturedMouseMove(int px, int py)
     }
     if (m_pressed && m_leftHeld && m_clickState == 1
         && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
+        // A drag, even when the pin has gone meanwhile: its release adds no pin.
         m_clickState = 0;
+        m_dragging = true;
         StartPinMove(px, py);
     }
 }

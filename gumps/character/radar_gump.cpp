@@ -83,7 +83,7 @@ int LightIndex()
     return std::clamp(GlobalLightLevel - PersonalLightLevel, 0, 31);
 }
 
-uint16_t Lit(uint16_t colour, int lightIndex)
+inline uint16_t Lit(uint16_t colour, int lightIndex)
 {
     uint16_t lit = colour & 0x7FFF;
     if (lightIndex > 0)
@@ -197,6 +197,7 @@ CRadarGump::CRadarGump(int px, int py, int art)
     m_art = GumpImage(size.width, size.height);
     ::DrawGumpArt(SpanCopyNonZero, art, 0, 0, m_art.View());
     m_display = m_art;
+    MapWindowPixels();
     m_heights.assign(static_cast<size_t>(m_imageWidth) * m_imageHeight, 0);
     if (const CPlayerMobile* player = GetPlayer()) {
         m_cornerX = static_cast<int16_t>(player->m_x - m_imageWidth / 2);
@@ -272,66 +273,86 @@ void CRadarGump::BuildLand(int playerX, int lightIndex)
     // One row and one column more than the image: the slope of a cell needs its east and south
     // neighbours' heights.
     const int gw = w + 1, gh = h + 1;
-    std::vector<uint16_t> tiles(static_cast<size_t>(gw) * gh);
-    std::vector<int8_t> heights(static_cast<size_t>(gw) * gh);
-    int cachedBlock = -1;
-    const uint8_t* block = nullptr;
+    m_landTiles.assign(static_cast<size_t>(gw) * gh, kNoLand);
+    m_landHeights.assign(static_cast<size_t>(gw) * gh, 0);
+    // The facet column of each image column (-1 where the cell is not real), and likewise per row.
+    const auto facetCell = [&](int value, int wrap, int full, int first) {
+        if (!beyondWrap) {
+            if (value < 0)
+                value += wrap;
+            else if (value >= wrap)
+                value -= wrap;
+            return value >= 0 && value < full ? value : -1;
+        }
+        return value >= first && value < full ? value : -1;
+    };
+    m_facetColumns.resize(static_cast<size_t>(gw));
+    for (int cx = 0; cx < gw; ++cx)
+        m_facetColumns[static_cast<size_t>(cx)] = facetCell(m_cornerX + cx, dims.wrapWidth, dims.width, dims.wrapWidth);
+    // The blocks of a row of blocks are looked up once for its eight rows of cells.
+    std::vector<const uint8_t*> blocks(static_cast<size_t>(gw));
+    int blockRow = -1;
     for (int cy = 0; cy < gh; ++cy) {
+        const int wy = facetCell(m_cornerY + cy, dims.wrapHeight, dims.height, 0);
+        if (wy < 0)
+            continue;
+        if (wy / 8 != blockRow) {
+            blockRow = wy / 8;
+            int lastColumn = -1;
+            const uint8_t* block = nullptr;
+            for (int cx = 0; cx < gw; ++cx) {
+                const int wx = m_facetColumns[static_cast<size_t>(cx)];
+                if (wx >= 0 && wx / 8 != lastColumn) {
+                    lastColumn = wx / 8;
+                    block = GetMapBlock(lastColumn * dims.blocksHigh + blockRow);
+                }
+                blocks[static_cast<size_t>(cx)] = wx >= 0 ? block : nullptr;
+            }
+        }
+        uint16_t* tiles = m_landTiles.data() + static_cast<size_t>(cy) * gw;
+        int8_t* heights = m_landHeights.data() + static_cast<size_t>(cy) * gw;
+        const int rowInBlock = (wy & 7) * 8;
         for (int cx = 0; cx < gw; ++cx) {
-            int wx = m_cornerX + cx, wy = m_cornerY + cy;
-            bool real = true;
-            if (!beyondWrap) {
-                if (wx < 0)
-                    wx += dims.wrapWidth;
-                else if (wx >= dims.wrapWidth)
-                    wx -= dims.wrapWidth;
-                if (wy < 0)
-                    wy += dims.wrapHeight;
-                else if (wy >= dims.wrapHeight)
-                    wy -= dims.wrapHeight;
-                real = wx >= 0 && wx < dims.width && wy >= 0 && wy < dims.height;
-            } else {
-                real = wx >= dims.wrapWidth && wx < dims.width && wy >= 0 && wy < dims.height;
-            }
-            uint16_t tile = kNoLand;
-            int8_t z = 0;
-            if (real) {
-                const int number = (wx / 8) * dims.blocksHigh + wy / 8;
-                if (number != cachedBlock) {
-                    cachedBlock = number;
-                    block = GetMapBlock(number);
-                }
-                if (block) {
-                    const MapCell cell = ReadMapCell(block, wx, wy);
-                    tile = cell.landTile;
-                    z = cell.z;
-                }
-            }
-            tiles[static_cast<size_t>(cy) * gw + cx] = tile;
-            heights[static_cast<size_t>(cy) * gw + cx] = z;
+            const uint8_t* block = blocks[static_cast<size_t>(cx)];
+            if (!block)
+                continue;
+            // A cell: u16 land tile, s8 z, after the block's 4-byte header.
+            const uint8_t* cell = block + 4 + (rowInBlock + (m_facetColumns[static_cast<size_t>(cx)] & 7)) * kMapCellSize;
+            tiles[cx] = static_cast<uint16_t>(cell[0] | cell[1] << 8);
+            heights[cx] = static_cast<int8_t>(cell[2]);
         }
     }
 
     GumpImage* image = GetFrame(0);
     std::vector<uint16_t>& remap = LandRemapMemo();
+    const uint16_t lightGrey = MakeColor16(243, 243, 243);
     for (int cy = 0; cy < h; ++cy) {
+        const uint16_t* tiles = m_landTiles.data() + static_cast<size_t>(cy) * gw;
+        const int8_t* heights = m_landHeights.data() + static_cast<size_t>(cy) * gw;
+        uint16_t* out = image->pixels.data() + static_cast<size_t>(cy) * w;
+        uint8_t* stored = m_heights.data() + static_cast<size_t>(cy) * w;
         for (int cx = 0; cx < w; ++cx) {
-            const size_t at = static_cast<size_t>(cy) * gw + cx;
-            int tile = tiles[at];
-            const int z = heights[at];
-            m_heights[static_cast<size_t>(cy) * w + cx] = static_cast<uint8_t>(z + 128);
-            uint16_t colour = m_marker;
-            if (tile <= 0x3FFF) {
-                tile = Remapped(remap, tile, 0);
-                colour = m_colours[static_cast<size_t>(tile)];
-                if ((colour & 0x7FFF) == 0x7FFF || tile == 2)
-                    colour = MakeColor16(243, 243, 243);
-                int sum = 0;
-                const int facing
-                    = LandSlopeOfCorners(z, heights[at + 1], heights[at + gw + 1], heights[at + gw], 2, &sum);
-                colour = Lit(ShadeRadarColour(colour, RadarSlopeFactor(tile, facing, sum)), lightIndex);
+            int tile = tiles[cx];
+            const int z = heights[cx];
+            stored[cx] = static_cast<uint8_t>(z + 128);
+            if (tile > 0x3FFF) {
+                out[cx] = m_marker;
+                continue;
             }
-            image->pixels[static_cast<size_t>(cy) * w + cx] = colour;
+            uint16_t known = remap[static_cast<size_t>(tile)];
+            tile = known != kUnknownRemap ? known : Remapped(remap, tile, 0);
+            uint16_t colour = m_colours[static_cast<size_t>(tile)];
+            if ((colour & 0x7FFF) == 0x7FFF || tile == 2)
+                colour = lightGrey;
+            const int z10 = heights[cx + 1], z11 = heights[cx + gw + 1], z01 = heights[cx + gw];
+            // Flat land, the most of it, keeps its colour.
+            if (z != z10 || z != z11 || z != z01) {
+                int sum = 0;
+                const int facing = LandSlopeOfCorners(z, z10, z11, z01, 2, &sum);
+                if (const int factor = RadarSlopeFactor(tile, facing, sum); factor != 1000)
+                    colour = ShadeRadarColour(colour, factor);
+            }
+            out[cx] = Lit(colour, lightIndex);
         }
     }
 }
@@ -446,26 +467,36 @@ void CRadarGump::PicturePointOf(int cellX, int cellY, int pictureWidth, int& px,
     py = c + cellX + 1;
 }
 
-void CRadarGump::ComposeDisplay()
+void CRadarGump::MapWindowPixels()
 {
-    m_display.pixels = m_art.pixels;
-    const GumpImage* image = GetFrame(0);
-    const int w = m_display.width, h = m_display.height;
-    if (image) {
-        for (int step = 0; step < 2 * m_imageHeight; ++step) {
-            const int row = step / 2;
-            const int k = (step + 1) / 2, c = step / 2;
-            const uint16_t* cells = image->pixels.data() + static_cast<size_t>(row) * m_imageWidth;
-            for (int i = 0; i < m_imageWidth; ++i) {
-                const int px = w / 2 - 1 - k + i + 1, py = c + i + 1;
-                if (px < 0 || py < 0 || px >= w || py >= h)
-                    continue;
-                uint16_t& pixel = m_display.pixels[static_cast<size_t>(py) * w + px];
-                if (pixel == m_marker)
-                    pixel = cells[i];
-            }
+    // Walks the image and the picture together along the diagonals once: the art's marked pixels
+    // each take one image cell, and only those change when the image does.
+    m_window.clear();
+    const int w = m_art.width, h = m_art.height;
+    for (int step = 0; step < 2 * m_imageHeight; ++step) {
+        const int row = step / 2;
+        const int k = (step + 1) / 2, c = step / 2;
+        for (int i = 0; i < m_imageWidth; ++i) {
+            const int px = w / 2 - 1 - k + i + 1, py = c + i + 1;
+            if (px < 0 || py < 0 || px >= w || py >= h)
+                continue;
+            const uint32_t at = static_cast<uint32_t>(py * w + px);
+            if (m_art.pixels[at] == m_marker)
+                m_window.push_back({ at, static_cast<uint32_t>(row * m_imageWidth + i) });
         }
     }
+}
+
+void CRadarGump::ComposeDisplay()
+{
+    // The art's other pixels never change; the centre shows the map again.
+    if (m_centreWhite && m_display.width > 0) {
+        const size_t centre = static_cast<size_t>(m_display.height / 2) * m_display.width + m_display.width / 2;
+        m_display.pixels[centre] = m_art.pixels[centre];
+    }
+    if (const GumpImage* image = GetFrame(0))
+        for (const WindowPixel& pixel : m_window)
+            m_display.pixels[pixel.picture] = image->pixels[pixel.cell];
     m_blinkCounter = 0;
     m_savedCentre = 0;
     m_centreWhite = false;

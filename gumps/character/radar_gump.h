@@ -66,6 +66,7 @@ private:
     void BuildItems(int lightIndex);
     // Puts a coloured cell into the image when it lies inside.
     void SetCell(int cellX, int cellY, uint16_t colour) const;
+    void MapWindowPixels();
 
     std::vector<uint16_t> m_colours;
     int16_t m_cornerX = 0;
@@ -75,7 +76,17 @@ private:
     // The frame art as decoded once, and the picture shown: the art with the map in its window.
     GumpImage m_art;
     GumpImage m_display;
+    // Each marked pixel of the art and the image cell it shows.
+    struct WindowPixel {
+        uint32_t picture;
+        uint32_t cell;
+    };
+    std::vector<WindowPixel> m_window;
     std::vector<uint8_t> m_heights;
+    // The land of the image and one more row and column, and the facet column of each image column.
+    std::vector<uint16_t> m_landTiles;
+    std::vector<int8_t> m_landHeights;
+    std::vector<int> m_facetColumns;
     uint16_t m_blinkCounter = 0;
     uint16_t m_savedCentre = 0;
     bool m_centreWhite = false;

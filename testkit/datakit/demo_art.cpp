@@ -634,9 +634,9 @@ void AddDemoHues(HuesBuilder& hues)
             }
         }
         if (i == 350) {
-            // The course map's land: its densest points (entry 0) a deep olive, thinning to parchment.
+            // The course map's land: its densest points (entry 0) olive, thinning to parchment.
             for (int k = 0; k < 32; ++k)
-                h.colours[k] = Rgb(10 + k * 17 / 31, 12 + k * 13 / 31, 5 + k * 14 / 31);
+                h.colours[k] = Rgb(16 + k * 11 / 31, 18 + k * 7 / 31, 9 + k * 10 / 31);
             h.start = h.colours[0];
             h.end = h.colours[31];
             h.name = "hue 350";

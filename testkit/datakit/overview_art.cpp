@@ -189,15 +189,15 @@ void AddCourseMapArt(IdxMulPair& gumps)
 void AddBuffIconArt(IdxMulPair& gumps)
 {
     for (int i = 0; i < 48; ++i) {
-        // Colours round the wheel, each icon with a lighter gem in the middle.
-        const double angle = i * 2.399963;
-        const auto channel = [&](double shift) { return static_cast<int>(16 + 12 * std::cos(angle - shift)); };
+        // Twelve colours round the wheel, and a letter, so that neighbouring icons differ.
+        const double angle = (i * 5 % 12) * 0.5235988;
+        const auto channel = [&](double shift) { return static_cast<int>(15 + 12 * std::cos(angle - shift)); };
         const uint16_t face = Rgb5(channel(0), channel(2.094), channel(4.189));
         Canvas icon(kBuffIconSide, kBuffIconSide, face);
         icon.Outline(0, kWoodDark);
         icon.Outline(1, kBrass);
-        icon.Disc(12, 12, 5, Rgb5(31, 31, 28));
-        icon.Disc(12, 12, 3, face);
+        icon.Disc(12, 12, 8, Rgb5(31, 31, 28));
+        icon.LabelCentred(std::u16string(1, char16_t(u'A' + i % 26)), kInk);
         PutCanvas(gumps, 30010 + i, icon);
     }
     // The bar backgrounds: 30081 upward and 30079 downward (vertical), 30080 rightward and 30082

@@ -112,8 +112,9 @@ public:
     const std::vector<Pin>& Pins() const { return m_pins; }
     bool Editable() const { return m_editable; }
 
-    // The world rectangle the map shows and its picture's size.
-    static constexpr uint16_t kLeft = 1000, kTop = 1150, kRight = 2000, kBottom = 2000;
+    // The world rectangle the map shows and its picture's size: one overview point (4 x 4 cells)
+    // to a pixel.
+    static constexpr uint16_t kLeft = 1000, kTop = 1152, kRight = 2000, kBottom = 2000;
     static constexpr uint16_t kWidth = 250, kHeight = 212;
 
 private:
