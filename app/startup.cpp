@@ -55,7 +55,9 @@
 #include "render/frame.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -118,9 +120,6 @@ void InitSoundState()
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
 }
-
-// FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
-void ResetWeather() { }
 
 // FIXME: the help index waits for the chat and help part.
 void LoadHelpIndex() { }
@@ -370,6 +369,9 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(28, "ResetWeather");
     ResetWeather();
+    RegisterTeardown("ShutdownWeather", ShutdownWeather);
+    // Before the gump list goes: effects deleted there would otherwise play their sequences on.
+    RegisterTeardown("ShutdownEffectSequences", ShutdownEffectSequences);
 
     Step(29, "LoadAnimData");
     LoadAnimData();

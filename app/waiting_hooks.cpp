@@ -11,12 +11,10 @@ constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
-constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -26,7 +24,6 @@ constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
-constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -49,13 +46,12 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
+    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
-    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
@@ -63,7 +59,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
@@ -93,7 +88,11 @@ constexpr WaitingHook kRows[] = {
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
+    { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
+    { "ShowHelpTopic", "help", kHelp },
+    { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
+    { "SendGmsCommand", "chat: GM chat link", kMessenger },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -102,7 +101,6 @@ constexpr WaitingHook kRows[] = {
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
-    { "CRichTextGump", "gump framework: rich text", kRichText },
     { "TargetCallback", "character windows: world view", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
@@ -111,6 +109,9 @@ constexpr WaitingHook kRows[] = {
     { "QueuePropertyListRequest", "character windows: item properties", kPropertyRequests },
     { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
     { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
+    { "ClearPropertyList", "character windows: item properties", kPropertyRequests },
+    { "StorePropertyEntry", "character windows: item properties", kPropertyRequests },
+    { "PropertyListArrived", "character windows: item properties", kPropertyRequests },
     { "RecolourReticle", "gump framework: target reticle", kGump },
     { "CReticle", "gump framework: target reticle", kReticle },
     { "MacroWaitCounter", "gump framework: macros", kGump },
@@ -124,11 +125,9 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
-    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
@@ -155,17 +154,11 @@ constexpr WaitingHook kRows[] = {
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "StopWeather", "weather", kWorldMessages },
-
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
-    { "GetRecordingSequence", "effects", kWorld },
-    { "SetRecordingSequence", "effects", kWorld },
 
-    { "UpdateWeather", "weather", kWorldTick },
-    { "ShiftWeatherParticles", "weather", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

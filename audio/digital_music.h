@@ -19,8 +19,8 @@
 // Track number to the file entries listed for it, in file order.
 using MusicTrackTable = std::map<int, std::vector<std::string>>;
 
-// Reads CONFIG.TXT's text into the table; every line it had to drop gets a line in `problems`.
-void ParseMusicConfig(std::string_view text, MusicTrackTable& table, std::vector<std::string>& problems);
+// Reads CONFIG.TXT's text into the table.
+void ParseMusicConfig(std::string_view text, MusicTrackTable& table);
 
 class CDigitalMusicPlayer {
 public:

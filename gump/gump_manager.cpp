@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/utilities.h"
 #include "comms/speech_entry_line.h"
+#include "gump/button_gump.h"
 #include "gump/child_panel.h"
 #include "gump/cursor.h"
 #include "gump/edit_list.h"
@@ -27,10 +28,15 @@
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/damage_numbers.h"
+#include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
+#include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/effects/missile_gump.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -104,8 +110,10 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CUnicodeEditListGump*>(former)->OnFocusLost();
     else if (former->IsStackGump())
         static_cast<CStackGump*>(former)->Redraw();
-    // FIXME: the generic gump's text entry (EndTextEntry), the profile, escalate, book and
-    // bulletin-board message gumps and the skills window end their editing here once they exist.
+    else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
+        generic->EndTextEntry();
+    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
+    // their editing here once they exist.
 }
 
 } // namespace
@@ -238,7 +246,7 @@ void RelayoutOverheadGumps()
 {
     RelayoutBarks();
     UpdateAllNamesLabels();
-    // FIXME: the damage numbers are re-placed here once they are gumps.
+    RelayoutDamageNumbers();
 }
 
 void UpdateGumps()
@@ -250,8 +258,8 @@ void UpdateGumps()
         radar->Tick();
     }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
-    // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
-    // once those gumps exist.
+    RiseDamageNumbers();
+    // FIXME: the item-properties gump takes its step here once it exists.
     UpdateAllNamesFromKeys();
 }
 
@@ -265,13 +273,11 @@ bool IsInteractiveBarkGump(const CGump* gump)
     return IsLiveObject(owner) && (owner->IsMobile() || IsStaticItemCorpse(owner));
 }
 
-CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
+namespace {
+
+// The gump under the point among the top-level gumps, front to back, modal or not.
+CGump* TopLevelGumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
 {
-    if (CGump* modal = ModalGump()) {
-        int lx = x, ly = y;
-        modal->ScreenToLocal(lx, ly);
-        return modal->ContainsPoint(lx, ly) ? modal->HitTest(lx, ly, excluded) : nullptr;
-    }
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
@@ -286,6 +292,25 @@ CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
             return gump->HitTest(lx, ly, excluded);
     }
     return nullptr;
+}
+
+} // namespace
+
+CGump* GumpAtPoint(int x, int y, CGump* excluded, bool passThrough)
+{
+    if (CGump* modal = ModalGump()) {
+        int lx = x, ly = y;
+        modal->ScreenToLocal(lx, ly);
+        if (modal->ContainsPoint(lx, ly))
+            return modal->HitTest(lx, ly, excluded);
+        // A box that waits on the server must not keep the player from leaving: the login
+        // screens' quit button stays within reach of the mouse.
+        CGump* under = TopLevelGumpAtPoint(x, y, excluded, passThrough);
+        const bool reachable
+            = under && under->IsButtonGump() && static_cast<const CButtonGump*>(under)->reachableUnderModal;
+        return reachable ? under : nullptr;
+    }
+    return TopLevelGumpAtPoint(x, y, excluded, passThrough);
 }
 
 CGump* GumpAtPointForRightClick(int x, int y)
@@ -580,8 +605,10 @@ void CloseAllClosableGumps()
             gump->Minimise();
             return;
         }
-        // FIXME: a server-described gump sends its reply with button 0 first; that waits for the
-        // server-described gumps.
+        // A server-described gump tells its server it was closed without a button. (The cast checks
+        // what the kind predicate says: a window may answer a kind it only stands in for.)
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->SendReply(0);
         delete gump;
     });
 }
@@ -619,22 +646,19 @@ void CloseAllGumpsExceptView()
 
 void CloseGenericGumpsByType(uint32_t typeId, int button)
 {
-    (void)typeId;
-    (void)button;
-    // FIXME: each server-described gump of the type closes itself with the button
-    // (CGenericGump::CloseIfType); that waits for the server-described gumps.
+    CloseTopLevelGumps([&](CGump* gump) {
+        if (auto* generic = gump->IsGenericGump() ? dynamic_cast<CGenericGump*>(gump) : nullptr)
+            generic->CloseIfType(typeId, static_cast<uint32_t>(button));
+    });
 }
 
 void MoveEffectGumps(int dx, int dy)
 {
-    // FIXME: the effects' own source, target and current points follow once the effects are gumps.
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return;
-        if (gump->IsMissileGump()) {
-            gump->x += dx;
-            gump->y += dy;
-        }
+        if (auto* effect = gump->IsMissileGump() ? dynamic_cast<CMissileGump*>(gump) : nullptr)
+            effect->ShiftScreenPoints(dx, dy);
     }
 }
 
@@ -656,10 +680,9 @@ void RecreateBackBufferDC()
     CMapGump* view = GetWorldViewGump();
     if (!view || !IsValidGump(view))
         return;
-    const ViewDrawStateValues& state = ViewDrawState();
     const int oldX = view->x, oldY = view->y;
-    view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
-    view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    view->x = std::max(std::min(view->x, window.clientWidth - GetGameWindowWidth()), 0);
+    view->y = std::max(std::min(view->y, window.clientHeight - GetGameWindowHeight()), 0);
     // The world's picture lies where the gumps anchored to the game area do.
     buffer.viewOffsetX = view->x;
     buffer.viewOffsetY = view->y;

@@ -17,7 +17,7 @@
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
 #include "render/unicode_fonts.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -93,9 +93,8 @@ void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
     height = (large_ ? kLargeInnerHeight : kSmallInnerHeight) + 2 * corner.height;
     rowPitch = width;
     if (IsInGame()) {
-        const ViewDrawStateValues& view = ViewDrawState();
-        x = view.gameWidth / 2 - width / 2;
-        y = view.gameHeight / 2 - height / 2;
+        x = GetGameWindowHalfWidth() - width / 2;
+        y = GetGameWindowHalfHeight() - height / 2;
     } else {
         x = 320 - width / 2;
         y = 240 - height / 2;

@@ -23,7 +23,7 @@
 #include "render/equipment_order.h"
 #include "render/item_draw.h"
 #include "render/unicode_fonts.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
@@ -43,10 +43,9 @@ bool IsOnScreen(const CWorldObject* object)
     if (!object->m_placed)
         return false;
     const WorldDrawGrid& grid = GetWorldDrawGrid();
-    const ViewDrawStateValues& view = ViewDrawState();
     const WorldRect& b = object->m_bounds;
-    return b.right >= grid.scrollX && b.left <= grid.scrollX + view.gameWidth && b.bottom >= grid.scrollY
-        && b.top <= grid.scrollY + view.gameHeight;
+    return b.right >= grid.scrollX && b.left <= grid.scrollX + GetGameWindowWidth() && b.bottom >= grid.scrollY
+        && b.top <= grid.scrollY + GetGameWindowHeight();
 }
 
 // The label's place over the object, in world-view pixels.

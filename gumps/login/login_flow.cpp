@@ -27,6 +27,7 @@
 #include "gumps/login/profession_gump.h"
 #include "gumps/login/server_list_gump.h"
 #include "gumps/login/start_map_gump.h"
+#include "gumps/social/generic_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -278,6 +279,7 @@ void ReturnToLoginScreen()
         view->visible = false;
     ResetWorldAfterDisconnect();
     CloseAllGumpsExceptView();
+    ClearGenericGumpPositions();
     SetMainWindowTitle("");
     GetSession().shardName.clear();
     GetSession().characterName.clear();

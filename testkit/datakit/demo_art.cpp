@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "testkit/datakit/cursor_art.h"
+#include "testkit/datakit/effect_art.h"
 
 namespace datakit::demo {
 
@@ -554,6 +555,7 @@ void AddDemoArt(IdxMulPair& art)
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
         statics(worn, Folded(14, 10));
     AddCursorArt(art);
+    effects::AddEffectArt(art);
 }
 
 void AddDemoTextures(IdxMulPair& textures)
@@ -615,6 +617,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    effects::AddEffectTileData(tiles);
 }
 
 void AddDemoHues(HuesBuilder& hues)

@@ -1,129 +1,194 @@
 #include "testkit/fakeshard/demo_words.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "net/byte_order.h"
-#include "testkit/fakeshard/demo_world.h"
+#include "testkit/fakeshard/demo_buffs.h"
+#include "testkit/fakeshard/demo_effects.h"
+#include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
 
 namespace {
 
-constexpr char kPrefix[] = "demo ";
-// 0xAD: id, length, type, hue, font, language[4], then the text.
-constexpr size_t kSpeechTextAt = 12;
-constexpr uint8_t kKeywordFlag = 0xC0;
+    // The words the demo world knows, in the order the usage text lists them.
+    const DemoWordEntry kWords[] = {
+        { "gump",
+            "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
+            "its answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "effects",
+            "a fireball flies to the wolf, fire burns, sparkles circle the wanderer and lightning strikes; then a "
+            "recorded sequence plays twice",
+            [] { return DemoMessagesFeature(DemoEffectsMessages); } },
+        { "weather rain", "rain", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("rain"); }); } },
+        { "weather snow", "snow", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("snow"); }); } },
+        { "weather storm", "a fierce storm",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("storm"); }); } },
+        { "weather none", "no more weather",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("none"); }); } },
+        { "damage", "the wolf and the player take a hit: damage numbers rise over them",
+            [] { return DemoMessagesFeature(DemoDamageMessages); } },
+        { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
+            [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+    };
 
-constexpr DemoWords::Word kWords[] = {
-    { "buffs", "puts two timed buffs and a lasting one on the player; the shorter one ends after 10 seconds",
-        &DemoWords::Buffs },
-};
+    constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kAsciiSpeechRequest = 0x03;
+    constexpr uint8_t kKeywordFlag = 0xC0;
+    constexpr size_t kSpeechHeader = 12;
+
+    uint16_t Big16(const std::vector<uint8_t>& m, size_t at) { return uint16_t((m[at] << 8) | m[at + 1]); }
+
+    // UTF-8 as the keyword-coded speech carries it (the demo's words are ASCII; others pass through).
+    std::u16string FromUtf8(const std::vector<uint8_t>& m, size_t at)
+    {
+        std::u16string text;
+        while (at < m.size() && m[at] != 0) {
+            const uint8_t b = m[at];
+            if (b < 0x80) {
+                text.push_back(b);
+                ++at;
+            } else if ((b & 0xE0) == 0xC0 && at + 1 < m.size()) {
+                text.push_back(char16_t(((b & 0x1F) << 6) | (m[at + 1] & 0x3F)));
+                at += 2;
+            } else if ((b & 0xF0) == 0xE0 && at + 2 < m.size()) {
+                text.push_back(char16_t(((b & 0x0F) << 12) | ((m[at + 1] & 0x3F) << 6) | (m[at + 2] & 0x3F)));
+                at += 3;
+            } else {
+                ++at;
+            }
+        }
+        return text;
+    }
+
+    std::string Lower(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text)
+            out.push_back(c < 0x80 ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '?');
+        return out;
+    }
+
+    std::string Trim(std::string text)
+    {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        const size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    }
 
 } // namespace
 
-std::span<const DemoWords::Word> DemoWords::Words() { return kWords; }
+std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
+std::vector<Message> DemoFeature::TakeDue(std::chrono::steady_clock::time_point) { return {}; }
+int DemoFeature::MillisecondsUntilDue(std::chrono::steady_clock::time_point) const { return -1; }
 
-std::string DemoWords::UsageText()
-{
-    std::string text = "Demo words (say them in the game):\n";
-    for (const Word& word : kWords)
-        text += std::string("  demo ") + word.word + ": " + word.what + "\n";
-    return text;
-}
+std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
 
-bool DemoWords::SpeechText(std::span<const uint8_t> message, std::string& text)
+std::string DemoWordsUsage()
 {
-    text.clear();
-    if (message.size() < kSpeechTextAt || message[0] != 0xAD)
-        return false;
-    size_t at = kSpeechTextAt;
-    if (message[3] & kKeywordFlag) {
-        // Keyword-coded: a 12-bit count, that many 12-bit keywords, then UTF-8 text.
-        if (message.size() < at + 2)
-            return false;
-        const size_t count = (size_t(message[at]) << 4) | (message[at + 1] >> 4);
-        at += (12 * (count + 1) + 7) / 8;
-        for (; at < message.size() && message[at] != 0; ++at)
-            text.push_back(static_cast<char>(message[at]));
-        return true;
+    std::string usage;
+    for (const DemoWordEntry& entry : kWords) {
+        std::string word = std::string("  demo ") + entry.word;
+        word.resize(std::max<size_t>(word.size() + 2, 16), ' ');
+        usage += word + entry.help + "\n";
     }
-    for (; at + 1 < message.size(); at += 2) {
-        const uint16_t unit = LoadBigEndian16(message.data() + at);
-        if (unit == 0)
-            break;
-        text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    }
-    return true;
+    return usage;
 }
 
-std::vector<Message> DemoWords::OnClientMessage(std::span<const uint8_t> message, Clock::time_point now)
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& m)
 {
-    std::vector<Message> out;
-    std::string text;
-    if (!SpeechText(message, text))
-        return out;
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower((unsigned char)c)); });
-    if (text.rfind(kPrefix, 0) != 0)
-        return out;
-    const std::string word = text.substr(sizeof kPrefix - 1);
-    for (const Word& known : kWords)
-        if (word == known.word)
-            (this->*known.action)(now, out);
-    return out;
-}
-
-std::vector<Message> DemoWords::TakeDue(Clock::time_point now)
-{
-    std::vector<Message> out;
-    for (auto it = m_later.begin(); it != m_later.end();) {
-        if (it->due <= now) {
-            out.push_back(std::move(it->message));
-            it = m_later.erase(it);
-        } else {
-            ++it;
+    if (m.size() >= kSpeechHeader && m[0] == kSpeechRequest) {
+        if (m[3] & kKeywordFlag) {
+            // A block of 12-bit values, the first of them their count, then the UTF-8 text.
+            const size_t count
+                = size_t((m[kSpeechHeader] << 4) | (m.size() > kSpeechHeader + 1 ? m[kSpeechHeader + 1] >> 4 : 0));
+            const size_t block = (12 * (count + 1) + 7) / 8;
+            return FromUtf8(m, kSpeechHeader + block);
         }
+        std::u16string text;
+        for (size_t at = kSpeechHeader; at + 1 < m.size(); at += 2) {
+            const char16_t c = char16_t(Big16(m, at));
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
     }
+    if (m.size() >= 8 && m[0] == kAsciiSpeechRequest) {
+        std::u16string text;
+        for (size_t at = 8; at < m.size() && m[at] != 0; ++at)
+            text.push_back(m[at]);
+        return text;
+    }
+    return std::nullopt;
+}
+
+Message DemoSystemLine(const std::string& text)
+{
+    return Wire(0x1C, true)
+        .U32(0xFFFFFFFF)
+        .U16(0xFFFF)
+        .U8(0)
+        .U16(0x0035)
+        .U16(3)
+        .Text("System", 30)
+        .Text(text, text.size() + 1)
+        .Var();
+}
+
+std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& reply : feature->OnClientMessage(message, notes))
+            out.push_back(std::move(reply));
+    const std::optional<std::u16string> said = ClientSpeechText(message);
+    if (!said)
+        return out;
+    const std::string line = Trim(Lower(*said));
+    if (line.rfind("demo ", 0) != 0 && line != "demo")
+        return out;
+    const std::string word = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    for (const DemoWordEntry& entry : kWords) {
+        if (word != entry.word)
+            continue;
+        auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
+        if (known == features_.end()) {
+            features_.emplace_back(&entry, entry.make());
+            known = features_.end() - 1;
+        }
+        notes.push_back(std::string("demo word: ") + entry.word);
+        for (Message& m : known->second->Start())
+            out.push_back(std::move(m));
+        return out;
+    }
+    std::string words;
+    for (const DemoWordEntry& entry : kWords)
+        words += std::string(words.empty() ? "" : ", ") + "demo " + entry.word;
+    out.push_back(DemoSystemLine("The demo world knows: " + words + "."));
     return out;
 }
 
-int DemoWords::MillisecondsUntilDue(Clock::time_point now) const
+std::vector<Message> DemoWords::TakeDue(std::chrono::steady_clock::time_point now)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& later : feature->TakeDue(now))
+            out.push_back(std::move(later));
+    return out;
+}
+
+int DemoWords::MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const
 {
     int soonest = -1;
-    for (const Later& later : m_later) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(later.due - now).count();
-        const int wait = static_cast<int>(std::max<int64_t>(ms, 0));
-        soonest = soonest < 0 ? wait : std::min(soonest, wait);
-    }
+    for (const auto& [entry, feature] : features_)
+        if (const int wait = feature->MillisecondsUntilDue(now); wait >= 0)
+            soonest = soonest < 0 ? wait : std::min(soonest, wait);
     return soonest;
 }
-
-void DemoWords::Buffs(Clock::time_point now, std::vector<Message>& out)
-{
-    out.push_back(DemoBuffMessage(kLongBuff, 1075700, 1075710, kLongBuffSeconds, u"10"));
-    out.push_back(DemoBuffMessage(kShortBuff, 1075701, 1075711, kShortBuffSeconds, u""));
-    out.push_back(DemoBuffMessage(kLastingBuff, 1075702, 1075712, 0, u""));
-    m_later.push_back({ now + std::chrono::seconds(kShortBuffSeconds), DemoBuffRemoval(kShortBuff) });
-}
-
-Message DemoBuffMessage(uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds,
-    const std::u16string& arguments)
-{
-    Wire w(0xDF, true);
-    w.U32(kDemoPlayerSerial).U16(type).U16(1);
-    // Sub-ability, component, master id, value; a byte and three flags; the duration; three bytes.
-    w.U16(0).U16(0).U16(type).U16(0).U8(0).U8(0).U8(0).U8(0).U16(seconds).U8(0).U8(0).U8(0);
-    w.U32(titleCliloc).U32(descriptionCliloc).U32(0);
-    // Three texts of little-endian units; the second holds the description's arguments.
-    w.U16(0);
-    w.U16(static_cast<uint16_t>(arguments.size()));
-    for (char16_t c : arguments)
-        w.U8(uint8_t(c)).U8(uint8_t(c >> 8));
-    w.U16(0);
-    return w.Var();
-}
-
-Message DemoBuffRemoval(uint16_t type) { return Wire(0xDF, true).U32(kDemoPlayerSerial).U16(type).U16(0).Var(); }
 
 } // namespace fakeshard

@@ -1,63 +1,63 @@
 #pragma once
-// The demo words: a line the player speaks that starts with "demo " asks the demo world for a
-// feature ("demo buffs" ...). Each word has an action that answers at once and may leave messages
-// to be sent later; the shard sends those when they fall due.
+// The demo world's words: a player's speech line that starts with "demo " asks the demo world for a
+// feature ("demo gump" opens a window of the server's own design, ...). A feature gives the messages
+// its word sends and may follow the client's later messages (the answer of its window); the shard
+// prints the notes it makes.
+//
+// A new feature: write a DemoFeature, give it a row in the word table (demo_words.cpp), and list the
+// word in the README's demo section; the shard's usage text lists the table by itself.
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "testkit/fakeshard/walk_referee.h"
+#include "testkit/fakeshard/container_keeper.h"
 
 namespace fakeshard {
 
-class DemoWords {
+class DemoFeature {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    struct Word {
-        const char* word;
-        const char* what;
-        void (DemoWords::*action)(Clock::time_point now, std::vector<Message>& out);
-    };
-    // Every word the demo world knows, in the order the usage text lists them.
-    static std::span<const Word> Words();
-    // One line per word: "demo <word>: <what it does>".
-    static std::string UsageText();
-    // The text of a speech message (0xAD, plain or keyword-coded), or none.
-    static bool SpeechText(std::span<const uint8_t> message, std::string& text);
-
-    // The answers to a client message; a spoken demo word runs its action.
-    std::vector<Message> OnClientMessage(std::span<const uint8_t> message, Clock::time_point now);
-    // The messages due by now, taken out.
-    std::vector<Message> TakeDue(Clock::time_point now);
-    // Milliseconds until the next message falls due; -1 when none waits.
-    int MillisecondsUntilDue(Clock::time_point now) const;
-
-    // The buffs "demo buffs" puts on the player: two timed and one lasting; the shorter timed one
-    // is taken off after 10 seconds.
-    static constexpr uint16_t kLongBuff = 1010;
-    static constexpr uint16_t kShortBuff = 1020;
-    static constexpr uint16_t kLastingBuff = 1030;
-    static constexpr int kLongBuffSeconds = 60;
-    static constexpr int kShortBuffSeconds = 10;
-
-    // The words' actions.
-    void Buffs(Clock::time_point now, std::vector<Message>& out);
-
-private:
-    struct Later {
-        Clock::time_point due;
-        Message message;
-    };
-    std::vector<Later> m_later;
+    virtual ~DemoFeature() = default;
+    // What the shard sends when the player says the word.
+    virtual std::vector<Message> Start() = 0;
+    // What it sends when the client sends `message` (any message, after the word or not); `notes` gets
+    // lines for the shard's output.
+    virtual std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+    // What it sends later: the messages due by `now`, taken out, and the milliseconds until its next
+    // one (-1 when none waits). A feature that sends nothing later keeps these.
+    virtual std::vector<Message> TakeDue(std::chrono::steady_clock::time_point now);
+    virtual int MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const;
 };
 
-// A buff update (0xDF) for the demo player: one entry of the type, or its removal with no entries.
-Message DemoBuffMessage(uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds,
-    const std::u16string& arguments);
-Message DemoBuffRemoval(uint16_t type);
+struct DemoWordEntry {
+    const char* word; // what follows "demo "
+    const char* help; // one line for the usage text
+    std::unique_ptr<DemoFeature> (*make)();
+};
+std::span<const DemoWordEntry> DemoWordTable();
+// The usage text's lines, one per word: "  demo gump    a window ...".
+std::string DemoWordsUsage();
+
+// The text of a speech request (0xAD, plain or keyword-coded, or 0x03); none for other messages.
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& message);
+
+// One client's features: every word's feature, made when the word is first said.
+class DemoWords {
+public:
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+    // Every feature's messages due by `now`, and the milliseconds until the next one (-1: none).
+    std::vector<Message> TakeDue(std::chrono::steady_clock::time_point now);
+    int MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const;
+
+private:
+    std::vector<std::pair<const DemoWordEntry*, std::unique_ptr<DemoFeature>>> features_;
+};
+
+// A system line as the demo shard sends it (8-bit speech from nobody).
+Message DemoSystemLine(const std::string& text);
 
 } // namespace fakeshard

@@ -401,6 +401,8 @@ protected:
     }
 
     Peer peer;
+    // Set by the peer once it has ended the connection.
+    std::atomic<bool> closed { false };
 };
 
 struct Denial {
@@ -492,6 +494,168 @@ TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
     EXPECT_TRUE(GetLoginFlowFlags().resetRequest);
     EXPECT_FALSE(GetLoginFlowFlags().loginInProgress);
     EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+}
+
+// The "Connection lost" box holds the current-box slot.
+bool LossBoxShown() { return GetLoginWaitBox() && GetLoginWaitBox()->TextForDisplay() == "Connection lost"; }
+
+// A pump pass waits at most 1 ms on the sockets, so this many passes take a second at most.
+constexpr int kPassesInASecond = 1000;
+
+// One box says the connection is lost, with the button that leads back to the login screen, and
+// more passes add none.
+void ExpectOneLossBox()
+{
+    ASSERT_TRUE(LossBoxShown());
+    EXPECT_TRUE(GetLoginWaitBox()->Button()->visible);
+    EXPECT_TRUE(GetLoginWaitBox()->ReturnsToLogin());
+    EXPECT_EQ(ModalGump(), GetLoginWaitBox());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(LossBoxShown());
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Connection lost"), 1) << ::testing::PrintToString(boxes);
+}
+
+// A login server that redirects the client to itself, the connection it is on, and then ends it:
+// the game login has nowhere to go. The player is told at once, with a button, instead of being
+// left on "Connecting... " for good.
+TEST_F(LoginReplyTest, AServerThatClosesRightAfterARedirectToItselfIsReportedLost)
+{
+    // The redirect names this computer's own address: the client keeps the connection.
+    const uint32_t self = GetLocalIPv4Address();
+    if (self == 0)
+        GTEST_SKIP() << "this computer's name does not resolve";
+    GetSession().loginServers = { Loopback(peer.shard.Port()) };
+    Run([this, self] {
+        if (!peer.shard.AcceptClient()) {
+            peer.error = "no client";
+            return;
+        }
+        if (peer.Expect(AccountLogin()))
+            peer.Send(ServerList({ { "Caldora", 7 } }));
+        if (peer.Expect(Msg(0xA0).U16(7).Fixed()))
+            peer.Send(Redirect(self, peer.shard.Port(), kGameSeed));
+        peer.shard.CloseClient();
+        closed = true;
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Connecting... ");
+    (void)TakeShownMessageBoxes();
+    ASSERT_TRUE(PumpUntil([this] { return closed.load() || !peer.error.empty(); }));
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    ExpectOneLossBox();
+    JoinPeers();
+    EXPECT_EQ(peer.error, "");
+}
+
+// A login server that ends the connection right after a redirect to another server loses the
+// client nothing: the redirect is followed and the game server gets the game login.
+TEST_F(LoginSessionTest, AServerThatClosesRightAfterARedirectElsewhereIsLeftForTheRedirect)
+{
+    Peer login, game;
+    GetSession().loginServers = { Loopback(login.shard.Port()) };
+    Run([&] {
+        if (!login.shard.AcceptClient()) {
+            login.error = "no client";
+            return;
+        }
+        if (login.Expect(AccountLogin()))
+            login.Send(ServerList({ { "Caldora", 7 } }));
+        if (login.Expect(Msg(0xA0).U16(7).Fixed()))
+            login.Send(Redirect(kLoopbackAddress, game.shard.Port(), kGameSeed));
+        login.shard.CloseClient();
+    });
+    std::atomic<bool> gameLogin { false };
+    Run([&] {
+        if (!game.shard.AcceptClient()) {
+            game.error = "no client";
+            return;
+        }
+        game.shard.SetGameServer(true);
+        game.shard.SetClientCiphers(fakeshard::kClientLogin | fakeshard::kClientStream);
+        gameLogin = game.Expect(Msg(0x91).U32(kGameSeed).Text(kAccount, 30).Text(kPassword, 30).Fixed());
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([&] { return gameLogin.load() || !game.error.empty(); })) << login.error << game.error;
+    JoinPeers();
+    EXPECT_EQ(login.error, "");
+    EXPECT_EQ(game.error, "");
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Connection lost"), 0) << ::testing::PrintToString(boxes);
+}
+
+// A login server that ends the connection while the client waits for its answer: the wait box
+// gives way to the loss box at once.
+TEST_F(LoginReplyTest, AServerThatClosesBeforeItAnswersTheLoginIsReportedLost)
+{
+    GetSession().loginServers = { Loopback(peer.shard.Port()) };
+    Run([this] {
+        if (!peer.shard.AcceptClient())
+            peer.error = "no client";
+        else if (peer.Expect(AccountLogin()))
+            peer.shard.CloseClient();
+        closed = true;
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
+    (void)TakeShownMessageBoxes();
+    ASSERT_TRUE(PumpUntil([this] { return closed.load(); }));
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    ExpectOneLossBox();
+    JoinPeers();
+    EXPECT_EQ(peer.error, "");
+}
+
+// A game server that ends the connection in the game is heard when it does, not when the client
+// next sends (the keep-alive comes 61 seconds apart): the frozen clock sends nothing meanwhile.
+TEST_F(LoginSessionTest, AServerThatClosesInTheGameIsReportedLostWithoutASend)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+    LoginGumpGlobal()->OnLogin();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    ASSERT_TRUE(IsInGame());
+    // Whatever the world made the client say has gone out.
+    ASSERT_TRUE(PumpUntil([] { return CurrentGameConnection()->SendLength() == 0; }));
+    const CGameConnection* connection = CurrentGameConnection();
+    const uint64_t sent = connection->SentTotals().MessageCount();
+    (void)TakeShownMessageBoxes();
+
+    // The server ends the stream in order, having read what the client sent (bytes left unread
+    // would turn the close into a reset, which any read reports).
+    uint8_t unread[4096];
+    while (::recv(game.ClientHandle(), unread, sizeof unread, MSG_DONTWAIT) > 0) { }
+    game.CloseClient();
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    // The connection is deleted only at the start of the next pass: it may still be read here.
+    EXPECT_EQ(connection->SentTotals().MessageCount(), sent);
+    EXPECT_FALSE(connection->IsOpen());
+    ExpectOneLossBox();
 }
 
 // The login link's connection has closed (its link goes at the next pass).

@@ -15,6 +15,7 @@
 #include "gumps/login/main_menu_gump.h"
 #include "platform/input_messages.h"
 #include "testkit/imagekit/golden.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
     void TearDown() override
     {
         (void)TakeShownMessageBoxes();
+        SetGameWindowSize(640, 480);
         ControlFixture::TearDown();
     }
     // Through the real window procedure, as the window layer hands input over.
@@ -128,14 +130,14 @@ TEST_F(MessageBoxTest, ASmallNoticeDragsByItsPixelsAndALargeWaitBoxCatchesEveryt
 TEST_F(MessageBoxTest, ConnectionLostLeadsBackToTheLoginScreen)
 {
     SetInGameFlag(true);
-    ViewDrawState().gameWidth = 800;
-    ViewDrawState().gameHeight = 600;
+    SetGameWindowSize(800, 600); // GamePlayWindowSize 800x600
     ShowConnectionLostBox();
     CWaitingGump* box = GetLoginWaitBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->ReturnsToLogin());
     // In the game the box is centred on the game view.
     EXPECT_EQ(box->x, 400 - box->width / 2);
+    EXPECT_EQ(box->y, 300 - box->height / 2);
     ShowConnectionLostBox(); // a second loss report shows no second box
     EXPECT_EQ(GetLoginWaitBox(), box);
     Type(13);
@@ -143,7 +145,6 @@ TEST_F(MessageBoxTest, ConnectionLostLeadsBackToTheLoginScreen)
     EXPECT_FALSE(IsInGame());
     EXPECT_NE(GetMainMenuGump(), nullptr);
     EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Connection lost" }));
-    ViewDrawState() = ViewDrawStateValues {};
 }
 
 TEST_F(MessageBoxTest, ALargeBoxWithTheWaitingButtonShowsTheBusyCursorTillItGoes)

@@ -22,7 +22,7 @@
 #include "net/packet_manager.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/overview_art.h"
-#include "testkit/fakeshard/demo_words.h"
+#include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace {
