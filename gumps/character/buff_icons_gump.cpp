@@ -28,7 +28,10 @@ constexpr const char* kRotationButtonName = "Rotation Button";
 constexpr uint32_t kBarTooltipCliloc = 1075891;
 constexpr uint32_t kTimeLeftCliloc = 1075611;
 
-bool IsVertical(int orientation) { return orientation == CBuffIconsGump::kUpward || orientation == CBuffIconsGump::kDownward; }
+bool IsVertical(int orientation)
+{
+    return orientation == CBuffIconsGump::kUpward || orientation == CBuffIconsGump::kDownward;
+}
 
 } // namespace
 
@@ -476,8 +479,8 @@ CWideString& CBuffIconsGump::GetToolTipString(CWideString& out, int px, int py)
     CWideString title, description;
     GetClilocString(title, static_cast<uint32_t>(icon.titleCliloc));
     GetClilocString(description, static_cast<uint32_t>(icon.descriptionCliloc));
-    FormatClilocWithArgs(description, icon.descriptionArguments.c_str(), static_cast<uint32_t>(icon.descriptionCliloc),
-        false, false);
+    FormatClilocWithArgs(
+        description, icon.descriptionArguments.c_str(), static_cast<uint32_t>(icon.descriptionCliloc), false, false);
     std::u16string text = u"<body align=left><B>";
     text += title.GetBuffer() ? title.GetBuffer() : u"";
     text += u"<B><br>";

@@ -140,7 +140,8 @@ void CCourseGump::DrawPin(int px, int py, int number, bool translucent, const pl
 {
     const ArtSize pin = GumpArtSize(kCoursePinArt);
     const int left = px - pin.width / 2 - (px == m_mapWidth + 23 ? 1 : 0);
-    ::DrawGumpArt(translucent ? SpanTranslucentNonZero : SpanCopyNonZero, kCoursePinArt, left, py - pin.height / 2, view);
+    ::DrawGumpArt(
+        translucent ? SpanTranslucentNonZero : SpanCopyNonZero, kCoursePinArt, left, py - pin.height / 2, view);
     if (number <= 0)
         return;
     const int digits = Digits(number);

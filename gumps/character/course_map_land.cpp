@@ -14,8 +14,8 @@ uint32_t ReadU32(std::span<const uint8_t> bytes, size_t at)
 
 } // namespace
 
-bool CountMultiMapLand(std::span<const uint8_t> file, int x1, int y1, int x2, int y2, int width, int height,
-    std::vector<uint8_t>& counts)
+bool CountMultiMapLand(
+    std::span<const uint8_t> file, int x1, int y1, int x2, int y2, int width, int height, std::vector<uint8_t>& counts)
 {
     counts.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
     if (file.size() < 8) {

@@ -13,8 +13,8 @@ inline constexpr int kMultiMapWorldHeight = 4096;
 // Land points per pixel of a width x height picture of the world rectangle (x1, y1) to (x2, y2)
 // in cells; every count stops at 255. A file shorter than its header, or of no points, counts
 // nothing (false, with an error line); a file that ends before its last point counts what it held.
-bool CountMultiMapLand(std::span<const uint8_t> file, int x1, int y1, int x2, int y2, int width, int height,
-    std::vector<uint8_t>& counts);
+bool CountMultiMapLand(
+    std::span<const uint8_t> file, int x1, int y1, int x2, int y2, int width, int height, std::vector<uint8_t>& counts);
 
 // The picture entry of a count: 31 x (maximum - count) / maximum, so the densest pixels take entry 0.
 inline int MultiMapShadeEntry(int count, int maximum) { return 31 * (maximum - count) / maximum; }

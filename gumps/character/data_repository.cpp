@@ -147,14 +147,15 @@ void CDataRepository::UpdateFromServer(BuffUpdateRecord record, int mode, int /*
     } else {
         CTimer timer(CTimer::kEveryFiveSeconds, record.duration, icon.masterId);
         icon.timerId = timers.AddTimer(timer);
-        ReportPlain(
-            "CDataRepository::UpdateFromServer - creating timer for master id %d with timeleft = %f for timer id = %d\n",
+        ReportPlain("CDataRepository::UpdateFromServer - creating timer for master id %d with timeleft = %f for timer "
+                    "id = %d\n",
             icon.masterId, timer.GetTimeLeft(), icon.timerId);
     }
 
     if (bar) {
         if (bar->HasIcon(icon)) {
-            ReportPlain("CDataRepository::UpdateFromServer - UpdateAdd update icon for master id  = %d\n", icon.masterId);
+            ReportPlain(
+                "CDataRepository::UpdateFromServer - UpdateAdd update icon for master id  = %d\n", icon.masterId);
             bar->UpdateIcon(icon);
         } else {
             ReportPlain("CDataRepository::UpdateFromServer - UpdateAdd add icon for master id  = %d\n", icon.masterId);

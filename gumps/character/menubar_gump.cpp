@@ -9,13 +9,13 @@
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
-#include "render/gump_composition.h"
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/radar_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
+#include "render/gump_composition.h"
 #include "world/quick_actions.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -70,8 +70,8 @@ CMenubarGump::CMenubarGump()
     GumpImage* stub = AllocateFrame(1, kMenubarStubWidth, kMenubarHeight);
     DrawGumpArtFrame(kMenubarFrameArt, stub->View(), true);
 
-    m_expandToggle = new CToggleControl(5, 3, kMenubarToggleOffArt, kMenubarToggleOnArt, 1, kDefaultTextHue, "",
-        true, 0, 0);
+    m_expandToggle
+        = new CToggleControl(5, 3, kMenubarToggleOffArt, kMenubarToggleOnArt, 1, kDefaultTextHue, "", true, 0, 0);
     m_expandToggle->AddToParent(this);
 
     const int a = GumpArtSize(kMenubarWideButtonArt).width;
@@ -105,7 +105,10 @@ CMenubarGump::~CMenubarGump()
     }
 }
 
-bool CMenubarGump::IsExpanded() const { return !m_expandToggle || !IsValidGump(m_expandToggle) || m_expandToggle->IsOn(); }
+bool CMenubarGump::IsExpanded() const
+{
+    return !m_expandToggle || !IsValidGump(m_expandToggle) || m_expandToggle->IsOn();
+}
 
 // ---- Drawing and the mouse -----------------------------------------------------------------------
 

@@ -116,18 +116,6 @@ int Remapped(std::vector<uint16_t>& memo, int id, int tableBase)
     return known;
 }
 
-std::vector<uint16_t>& LandRemapMemo()
-{
-    static std::vector<uint16_t> memo(0x4000, kUnknownRemap);
-    return memo;
-}
-
-std::vector<uint16_t>& StaticRemapMemo()
-{
-    static std::vector<uint16_t> memo(0x4000, kUnknownRemap);
-    return memo;
-}
-
 // radarcol.mul: 65536 little-endian colours; a short file leaves the rest 0, a missing one all.
 std::vector<uint16_t> ReadRadarColours()
 {
@@ -204,6 +192,8 @@ CRadarGump::CRadarGump(int px, int py, int art)
         m_cornerY = static_cast<int16_t>(player->m_y - m_imageHeight / 2);
     }
     m_colours = ReadRadarColours();
+    m_landRemaps.assign(0x4000, kUnknownRemap);
+    m_staticRemaps.assign(0x4000, kUnknownRemap);
     g_radar = this;
     RebuildImage();
 }
@@ -317,14 +307,15 @@ void CRadarGump::BuildLand(int playerX, int lightIndex)
             if (!block)
                 continue;
             // A cell: u16 land tile, s8 z, after the block's 4-byte header.
-            const uint8_t* cell = block + 4 + (rowInBlock + (m_facetColumns[static_cast<size_t>(cx)] & 7)) * kMapCellSize;
+            const uint8_t* cell
+                = block + 4 + (rowInBlock + (m_facetColumns[static_cast<size_t>(cx)] & 7)) * kMapCellSize;
             tiles[cx] = static_cast<uint16_t>(cell[0] | cell[1] << 8);
             heights[cx] = static_cast<int8_t>(cell[2]);
         }
     }
 
     GumpImage* image = GetFrame(0);
-    std::vector<uint16_t>& remap = LandRemapMemo();
+    std::vector<uint16_t>& remap = m_landRemaps;
     const uint16_t lightGrey = MakeColor16(243, 243, 243);
     for (int cy = 0; cy < h; ++cy) {
         const uint16_t* tiles = m_landTiles.data() + static_cast<size_t>(cy) * gw;
@@ -361,7 +352,7 @@ void CRadarGump::BuildStatics(int lightIndex, bool beyondWrap)
 {
     const MapDimensions& dims = GetMapDimensions();
     const bool canopiesHidden = !GetOptions().treeCanopies && (GetEffectiveSeason() == 3 || GetEffectiveSeason() == 4);
-    std::vector<uint16_t>& remap = StaticRemapMemo();
+    std::vector<uint16_t>& remap = m_staticRemaps;
     const int firstBlockX = FloorDiv8(m_cornerX), lastBlockX = FloorDiv8(m_cornerX + m_imageWidth - 1);
     const int firstBlockY = FloorDiv8(m_cornerY), lastBlockY = FloorDiv8(m_cornerY + m_imageHeight - 1);
     for (int bx = firstBlockX; bx <= lastBlockX; ++bx) {
@@ -453,7 +444,8 @@ void CRadarGump::BuildItems(int lightIndex)
         if (item->m_z + 128 < stored)
             continue;
         stored = static_cast<uint8_t>(std::clamp(item->m_z + 128, 0, 255));
-        SetCell(cx, cy, Lit(Hued(m_colours[static_cast<size_t>(kStaticColourBase + graphic)], item->m_displayHue), lightIndex));
+        SetCell(cx, cy,
+            Lit(Hued(m_colours[static_cast<size_t>(kStaticColourBase + graphic)], item->m_displayHue), lightIndex));
     }
 }
 
@@ -564,9 +556,10 @@ void CRadarGump::HandleCapturedMouseMove(int px, int py)
         return;
     int screenW = 0, screenH = 0;
     GetGumpScreenSize(screenW, screenH);
-    const int nx = std::clamp(x + px - pressX, kKeptOnDesktop - width, std::max(screenW - kKeptOnDesktop, kKeptOnDesktop - width));
-    const int ny
-        = std::clamp(y + py - pressY, kKeptOnDesktop - height, std::max(screenH - kKeptOnDesktop, kKeptOnDesktop - height));
+    const int nx = std::clamp(
+        x + px - pressX, kKeptOnDesktop - width, std::max(screenW - kKeptOnDesktop, kKeptOnDesktop - width));
+    const int ny = std::clamp(
+        y + py - pressY, kKeptOnDesktop - height, std::max(screenH - kKeptOnDesktop, kKeptOnDesktop - height));
     x = nx;
     y = ny;
 }

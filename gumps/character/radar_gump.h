@@ -69,6 +69,9 @@ private:
     void MapWindowPixels();
 
     std::vector<uint16_t> m_colours;
+    // The art .def table's answers per land tile and static graphic, looked up once each.
+    std::vector<uint16_t> m_landRemaps;
+    std::vector<uint16_t> m_staticRemaps;
     int16_t m_cornerX = 0;
     int16_t m_cornerY = 0;
     int16_t m_imageWidth = 0;

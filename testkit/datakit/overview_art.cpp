@@ -134,7 +134,8 @@ Bytes MultiMapFile()
     // Runs go on across row ends, as the format allows.
     for (int py = 0; py < kMultiMapPointsHigh; ++py)
         for (int px = 0; px < kMultiMapPointsWide; ++px) {
-            const bool land = IsOverviewLand(px * cellsPerPoint + cellsPerPoint / 2, py * cellsPerPoint + cellsPerPoint / 2);
+            const bool land
+                = IsOverviewLand(px * cellsPerPoint + cellsPerPoint / 2, py * cellsPerPoint + cellsPerPoint / 2);
             if (land != runLand || run == 0x7F) {
                 flush();
                 runLand = land;

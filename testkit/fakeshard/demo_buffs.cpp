@@ -10,8 +10,8 @@ namespace fakeshard {
 std::vector<Message> DemoBuffs::Start()
 {
     // The titles and descriptions are the demo install's texts.
-    later_.push_back({ std::chrono::steady_clock::now() + std::chrono::seconds(kShortBuffSeconds),
-        DemoBuffRemoval(kShortBuff) });
+    later_.push_back(
+        { std::chrono::steady_clock::now() + std::chrono::seconds(kShortBuffSeconds), DemoBuffRemoval(kShortBuff) });
     return { DemoBuffMessage(kLongBuff, 1075700, 1075710, kLongBuffSeconds, u"10"),
         DemoBuffMessage(kShortBuff, 1075701, 1075711, kShortBuffSeconds, u""),
         DemoBuffMessage(kLastingBuff, 1075702, 1075712, 0, u"") };
@@ -42,8 +42,8 @@ int DemoBuffs::MillisecondsUntilDue(std::chrono::steady_clock::time_point now) c
     return soonest;
 }
 
-Message DemoBuffMessage(uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds,
-    const std::u16string& arguments)
+Message DemoBuffMessage(
+    uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds, const std::u16string& arguments)
 {
     Wire w(0xDF, true);
     w.U32(kDemoPlayerSerial).U16(type).U16(1);

@@ -34,8 +34,8 @@ private:
 
 // A buff update (0xDF) for the demo player: one entry of the type (its own master id, the seconds, 0
 // for no time limit, and the description's arguments), or the type's removal with no entries.
-Message DemoBuffMessage(uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds,
-    const std::u16string& arguments);
+Message DemoBuffMessage(
+    uint16_t type, uint32_t titleCliloc, uint32_t descriptionCliloc, uint16_t seconds, const std::u16string& arguments);
 Message DemoBuffRemoval(uint16_t type);
 
 } // namespace fakeshard

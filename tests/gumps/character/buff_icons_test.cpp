@@ -183,7 +183,21 @@ TEST_F(BuffIconsTest, UpdatesFollowTheRepositoryWithAndWithoutAnOpenBar)
     Wire w(0xDF, true);
     w.U32(1).U16(1013).U16(2);
     for (int i = 0; i < 2; ++i)
-        w.U16(0).U16(0).U16(1013).U16(0).U32(0).U16(20).U8(0).U8(0).U8(0).U32(1075700).U32(1075710).U32(0).U16(0).U16(0).U16(0);
+        w.U16(0)
+            .U16(0)
+            .U16(1013)
+            .U16(0)
+            .U32(0)
+            .U16(20)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U32(1075700)
+            .U32(1075710)
+            .U32(0)
+            .U16(0)
+            .U16(0)
+            .U16(0);
     Deliver(w.Var());
     EXPECT_EQ(GetDataRepository().Buffs().size(), 2u);
     EXPECT_EQ(Arts(bar), (std::vector<int> { 30010, 30011 }));

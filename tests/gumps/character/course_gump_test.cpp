@@ -70,7 +70,8 @@ TEST(MultiMapLand, HostileFilesCountWhatTheyHoldAndNothingMore)
     EXPECT_FALSE(CountMultiMapLand(Bytes { 1, 2, 3 }, 0, 0, 5120, 4096, 4, 4, counts));
     EXPECT_FALSE(CountMultiMapLand(RleFile(0, 100, { 0xFF }), 0, 0, 5120, 4096, 4, 4, counts));
     // Runs of 0 points, then the file ends long before its billions of points.
-    ASSERT_TRUE(CountMultiMapLand(RleFile(0xFFFFFFFF, 0xFFFFFFFF, { 0x00, 0x80, 0x85 }), 0, 0, 5120, 4096, 4, 4, counts));
+    ASSERT_TRUE(
+        CountMultiMapLand(RleFile(0xFFFFFFFF, 0xFFFFFFFF, { 0x00, 0x80, 0x85 }), 0, 0, 5120, 4096, 4, 4, counts));
     EXPECT_EQ(counts.size(), 16u);
     // A world rectangle given backwards or empty counts nothing.
     ASSERT_TRUE(CountMultiMapLand(RleFile(4, 2, { 0x88 }), 4000, 4000, 10, 10, 4, 2, counts));
@@ -110,11 +111,18 @@ protected:
     // The server opens the map: 200 x 150 pixels of the whole world.
     CCourseGump* Open(int art = kCourseMapArt, int width = 200, int height = 150)
     {
-        Deliver(Wire(0x90).U32(kMapSerial).U16(uint16_t(art)).U16(0).U16(0).U16(5120).U16(4096).U16(uint16_t(width))
+        Deliver(Wire(0x90)
+                    .U32(kMapSerial)
+                    .U16(uint16_t(art))
+                    .U16(0)
+                    .U16(0)
+                    .U16(5120)
+                    .U16(4096)
+                    .U16(uint16_t(width))
                     .U16(uint16_t(height))
                     .Fixed());
         return map_->m_courseGump && map_->m_courseGump->IsCourseGump() ? static_cast<CCourseGump*>(map_->m_courseGump)
-                                                                         : nullptr;
+                                                                        : nullptr;
     }
     static Bytes Plot(uint8_t action, uint8_t pin, uint16_t x, uint16_t y)
     {

@@ -73,10 +73,7 @@ protected:
         ResetSessionForTest();
         ControlFixture::TearDown();
     }
-    static void Redraw()
-    {
-        RedrawGumps({ 0, 0, 640, 480 }, 1);
-    }
+    static void Redraw() { RedrawGumps({ 0, 0, 640, 480 }, 1); }
     // The middle of button n (1 the radar ... 8 the context help) of a bar at the top left.
     static int ButtonX(int n)
     {
@@ -86,10 +83,7 @@ protected:
             x += widths[i];
         return x + widths[n - 1] / 2;
     }
-    void PressButton(int n)
-    {
-        Click(ButtonX(n), 12);
-    }
+    void PressButton(int n) { Click(ButtonX(n), 12); }
     std::vector<uint8_t> TakeIds()
     {
         std::vector<uint8_t> ids;

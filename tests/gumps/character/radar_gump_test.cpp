@@ -54,8 +54,8 @@ void WriteOverviewFiles(const datakit::InstallFolder& folder)
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     folder.Write("radarcol.mul", datakit::RadarColourFile());
     // Facet 0's map is 512 blocks high: a block of sand at x 5112..5119, y 24..31.
-    folder.Patch("map0.mul", (static_cast<uint64_t>(kWrapBlockX) * 512 + 3) * kMapBlockSize,
-        datakit::MapBlock(kSand, 0));
+    folder.Patch(
+        "map0.mul", (static_cast<uint64_t>(kWrapBlockX) * 512 + 3) * kMapBlockSize, datakit::MapBlock(kSand, 0));
 }
 
 void PaintScene(datakit::FacetMapBuilder& map)

@@ -47,9 +47,7 @@ struct ExpiryCase {
 TEST_F(TimerTest, TimeLeftFollowsTheTypeRuleAndRunsOutAfterTheLength)
 {
     const ExpiryCase cases[] = {
-        { "type 1 steps every five seconds",
-            1,
-            60,
+        { "type 1 steps every five seconds", 1, 60,
             { { 1, 60, false }, { 4, 60, false }, { 5, 55, false }, { 9, 55, false }, { 10, 50, false },
                 { 13, 50, false }, { 16, 44, false } } },
         { "type 0 steps every check", 0, 60, { { 1, 59, false }, { 2, 58, false }, { 30, 30, false } } },
