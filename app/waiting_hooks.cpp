@@ -11,11 +11,9 @@ constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
-constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
-constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -41,7 +39,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
-    { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -82,8 +79,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
-    { "ShowBuffIconsGump", "character windows: buff icons", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
@@ -110,11 +105,6 @@ constexpr WaitingHook kRows[] = {
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
-    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
-    { "OpenCourseGump", "character windows: course map", kCourseGump },
-    { "RenderCourseGump", "character windows: course map", kCourseGump },
-    { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
@@ -131,7 +121,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-    { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
