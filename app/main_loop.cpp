@@ -15,6 +15,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
 #include "gumps/character/options_stand_in.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
@@ -61,7 +62,7 @@ void WorldTick(int catchUp)
     if (AutoTargetPending())
         ProcessAutoCastTarget();
     UpdateCurrentWeapon();
-    SendPendingPropertyRequests();
+    ProcessPropertyRequests();
     if (int& delay = ActionDelay(); delay > 0)
         --delay;
     SendKeepAlivePing();

@@ -17,7 +17,7 @@
 #include "fuzz/message_records.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"
 #include "net/packet_manager.h"
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     map->m_courseGump = nullptr;
     (void)TakeBuffIconRecords();
-    (void)TakePendingPropertyRequestsForTest();
+    ResetPropertyCacheForTest();
     JournalShutdown();
     JournalStartup();
     (void)TakeShownMessageBoxes();

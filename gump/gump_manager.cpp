@@ -21,6 +21,7 @@
 #include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
@@ -250,8 +251,8 @@ void UpdateGumps()
     CloseExpiredOverheadGumps();
     // FIXME: the radar's per-frame step waits for the radar.
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
-    // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
-    // once those gumps exist.
+    // FIXME: damage numbers rise here (back to front) once they are gumps.
+    ItemPropsTick();
     UpdateAllNamesFromKeys();
 }
 

@@ -48,13 +48,6 @@ bool& BuffIconRebuildRequest()
 
 void ShowBuffIconsGump() { TraceHook("ShowBuffIconsGump"); }
 
-void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
-
-// ---- Target callback, tooltips ------------------------------------------------------------------
+// ---- Target callback --------------------------------------------------------------------------------
 
 TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
-
-std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
-
-void RecolourReticle(uint32_t, int, int) { }
-void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }

@@ -1,9 +1,8 @@
 #pragma once
 // The least of the gump framework's later parts that the main window, the frame tick and the
-// session call before those parts are built: the macro keys and engine step,
-// pending property requests, the target callback and the tooltip
-// texts. The framework replaces this file with the same
-// names, part by part.
+// session call before those parts are built: the macro keys and engine step, the buff icons'
+// rebuild and the target callback. The framework replaces this file with the same names, part by
+// part.
 
 #include <cstdint>
 #include <string>
@@ -35,17 +34,7 @@ void LoadMacros();
 // Set by the buff icons gump; the frame tick clears it and calls ShowBuffIconsGump.
 bool& BuffIconRebuildRequest();
 void ShowBuffIconsGump();
-// Sends the pending property-list requests (once per world tick).
-void SendPendingPropertyRequests();
 
 // The one callback the world view calls when a target is chosen in target mode.
 using TargetCallbackFunction = void (*)(CWorldObject* object);
 TargetCallbackFunction& TargetCallback();
-
-// The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
-std::u16string GetGumpArtTooltipText(int number);
-
-// The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
-void RecolourReticle(uint32_t serial, int hits, int maximum);
-// The property lists cached per object; emptied so that every list is asked for again.
-void ClearObjectPropertyCache();

@@ -5,6 +5,7 @@
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/race_change_gump.h"
 #include "net/connection_registry.h"
 #include "net/extended_message_stand_in.h"
@@ -222,7 +223,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         SetTwoFacetPatchCounts(reader);
         break;
     case 0x14:
-        ReadPopupMenu(reader);
+        DecodePopupMenuMessage(reader);
         break;
     case 0x16:
         CloseWindowsOfKind(reader);

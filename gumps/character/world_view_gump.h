@@ -40,6 +40,9 @@ public:
     CWorldObject* HighlightedItem();
     // Picking an item up or deleting a mobile forgets it without a redraw.
     void ForgetHighlight(const CWorldObject* object);
+    // Highlights the object (as the mobile or the item) and redraws the old and the new one: the
+    // context menu shows whose it is.
+    void HighlightObject(CWorldObject* object);
 
     bool dragging = false;
     bool leftHeld = false;

@@ -12,6 +12,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
+#include "testkit/datakit/object_info_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/status_art.h"
 
@@ -336,6 +337,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddObjectInfoArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
@@ -425,6 +427,9 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (uint32_t i = 0; i < 9; ++i)
         texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
     texts.push_back({ 1074235, "Choose where your character starts." });
+    // The property lists and context menus of the demo world's objects.
+    for (const ClilocEntry& entry : ObjectInfoClilocs())
+        texts.push_back(entry);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"

@@ -39,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -101,7 +102,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
+    fakeshard::DemoObjectInfo* objectInfo = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -122,6 +124,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (words) {
             std::vector<std::string> notes;
             for (const fakeshard::Message& reply : words->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
+        if (objectInfo) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : objectInfo->OnClientMessage(message, notes))
                 shard.SendMessage(reply);
             for (const std::string& note : notes)
                 Say("%s\n", note.c_str());
@@ -360,10 +369,14 @@ int main(int argc, char** argv)
             // beside him invites him to a party.
             fakeshard::DemoVitals vitals;
             fakeshard::DemoParty party;
+            // The objects about carry property lists; the wanderer has a context menu.
+            fakeshard::DemoObjectInfo objectInfo;
             if (demoGame) {
                 for (const fakeshard::Message& message : vitals.Opening())
                     server.SendMessage(message);
                 for (const fakeshard::Message& message : party.Opening())
+                    server.SendMessage(message);
+                for (const fakeshard::Message& message : objectInfo.Opening())
                     server.SendMessage(message);
             }
             // The player's paperdoll opens on request and wears what is dropped on it; the demo words
@@ -371,7 +384,7 @@ int main(int argc, char** argv)
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &objectInfo : nullptr);
         } while (!once);
     };
 
