@@ -34,6 +34,7 @@
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/effect_messages.h"
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
@@ -51,6 +52,7 @@
 #include "net/world_object_messages.h"
 #include "platform/message_queue.h"
 #include "render/anim_index.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/lighting.h"
@@ -58,6 +60,7 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/target_lists.h"
@@ -99,6 +102,7 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
 }
 
@@ -166,6 +170,8 @@ void InstallDataWiring()
 
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
+    // The end of an animation the server ordered lets the effect sequence waiting for it go on.
+    SetAnimationEndHook(ReleaseMobileSequence);
 }
 
 // ---- The settings' side effects and the session's files ----
@@ -305,6 +311,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("AnimFrameServices::setMobileFrameCount", anim.setMobileFrameCount));
 
     slots.push_back({ "SeasonPlayerXSource", HasSeasonPlayerXSource() });
+    slots.push_back({ "AnimationEndHook", HasAnimationEndHook() });
     slots.push_back({ "FacetChangeHandler", HasFacetChangeHandler() });
     slots.push_back({ "MapBlockMismatchSender", HasMapBlockMismatchSender() });
     slots.push_back({ "CharacterDataWriter", GetCharacterDataWriter() != nullptr });

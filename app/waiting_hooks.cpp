@@ -16,7 +16,6 @@ constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
-constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
@@ -24,7 +23,6 @@ constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
-constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -52,7 +50,6 @@ constexpr WaitingHook kRows[] = {
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
-    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
@@ -60,7 +57,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
@@ -116,7 +112,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
-    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
@@ -124,7 +119,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
-    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
@@ -150,17 +144,11 @@ constexpr WaitingHook kRows[] = {
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "StopWeather", "weather", kWorldMessages },
-
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
-    { "GetRecordingSequence", "effects", kWorld },
-    { "SetRecordingSequence", "effects", kWorld },
 
-    { "UpdateWeather", "weather", kWorldTick },
-    { "ShiftWeatherParticles", "weather", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

@@ -7,6 +7,7 @@
 #include "gump/gump_manager.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/race_change_gump.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/connection_registry.h"
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"

@@ -9,5 +9,4 @@ void ReadSpellbookContent(CMessageReader&) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }
 void ClearActiveAbility() { }
-void ShowDamageNumberFromInfo(CMessageReader&) { }
 void SetIconState(CMessageReader&) { }

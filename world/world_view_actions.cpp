@@ -15,6 +15,7 @@
 #include "gump/yes_no_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
 #include "render/anim_index.h"
@@ -182,7 +183,7 @@ void StartPathWalkTo(int x, int y) { WalkToClickedObject(x, y); }
 
 // ---- Dragging -----------------------------------------------------------------------------------
 
-void DragFromWorld(CWorldObject* object)
+void CMapGump::DragStatusBarOff(CWorldObject* object)
 {
     CDynamicItem* item = AsServerObject(object);
     CPlayerMobile* player = GetPlayer();

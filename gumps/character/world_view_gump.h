@@ -43,6 +43,9 @@ public:
     // Highlights the object (as the mobile or the item) and redraws the old and the new one: the
     // context menu shows whose it is.
     void HighlightObject(CWorldObject* object);
+    // A drag that starts on an object (here or on a name label): a mobile's status bar is torn off
+    // at the pointer, a movable item is picked up. A dead player drags only party members' bars.
+    static void DragStatusBarOff(CWorldObject* object);
 
     bool dragging = false;
     bool leftHeld = false;

@@ -10,6 +10,7 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/edge_art.h"
+#include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/object_info_art.h"
@@ -337,6 +338,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    effects::AddEffectGumpArt(gumps);
     AddObjectInfoArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
@@ -385,6 +387,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         fountain.offsets[i] = static_cast<int8_t>(i);
     fountain.count = 4;
     fountain.interval = 2;
+    effects::AddEffectAnimData(animData);
     folder.Write("animdata.mul", animData.Build());
 
     // The login server is the local test shard. The settings are written only when absent, as an
