@@ -33,7 +33,6 @@ public:
     void HandleCapturedMouseMove(int px, int py) override;
     void Collapse() override;
     bool IsPropertyGump() const override { return true; }
-    bool IsClosable() const override { return false; }
 
     // Draws the current look: the collapsed art, or the open frame with the texts.
     void Render();

@@ -56,7 +56,6 @@ public:
     void OnRightButtonUp(int px, int py) override;
     void OnMouseMove(int px, int py) override;
     void OnMouseLeave() override;
-    bool IsClosable() const override { return true; }
 
     // The "more" button's action: the full form.
     void ShowFull();

@@ -6,6 +6,7 @@
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/demo_figures.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -132,6 +133,14 @@ std::vector<Message> DemoObjectInfo::OnClientMessage(const std::vector<uint8_t>&
         for (size_t at = 3; at + 4 <= m.size(); at += 4)
             if (auto list = PropertyList(LoadBigEndian32(m.data() + at)))
                 out.push_back(std::move(*list));
+    } else if (m.size() == 5 && m[0] == 0x06) {
+        // Opening a container: the revisions of what lies in it, which the client now gets to know.
+        const uint32_t serial = LoadBigEndian32(m.data() + 1);
+        for (const ShardContainer& container : DemoContainers())
+            if (container.serial == serial)
+                for (const ShardContainer::Item& item : container.items)
+                    if (Lists().count(item.serial))
+                        out.push_back(Wire(0xDC).U32(item.serial).U32(kRevision).Fixed());
     } else if (Subcommand(m) == 0x10 && m.size() >= 9) {
         if (auto list = PropertyList(LoadBigEndian32(m.data() + 5)))
             out.push_back(std::move(*list));

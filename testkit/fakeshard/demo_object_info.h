@@ -21,8 +21,9 @@ public:
 
     // The revision notices (0xDC) of every object that has a list.
     std::vector<Message> Opening() const;
-    // Answers property requests (0xD6 batches, 0xBF 0x10) and the wanderer's menu (0xBF 0x13, 0x15);
-    // `notes` gets a line for each menu choice.
+    // Answers property requests (0xD6 batches, 0xBF 0x10) and the wanderer's menu (0xBF 0x13, 0x15),
+    // and announces the revisions of a container's contents when it is opened (0x06); `notes` gets a
+    // line for each menu choice.
     std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
 
     // The property list message (0xD6) of a demo object; none for an object without one.

@@ -80,6 +80,11 @@ TEST_F(DemoObjectInfoTest, RequestsInEitherFormAreAnsweredAndOnlyTheWandererHasA
     const auto single = Wire(0xBF, true).U16(0x10).U32(0x40000102).Var();
     ASSERT_EQ(info.OnClientMessage(single, notes).size(), 1u);
 
+    // Opening the bag announces what lies in it.
+    const std::vector<fakeshard::Message> inBag = info.OnClientMessage(Wire(0x06).U32(0x40000101).Fixed(), notes);
+    ASSERT_EQ(inBag.size(), 4u);
+    EXPECT_EQ(inBag[0], Wire(0xDC).U32(0x40000110).U32(DemoObjectInfo::kRevision).Fixed());
+
     EXPECT_TRUE(info.OnClientMessage(Wire(0xBF, true).U16(0x13).U32(0x201).Var(), notes).empty());
     const std::vector<fakeshard::Message> menu
         = info.OnClientMessage(Wire(0xBF, true).U16(0x13).U32(DemoObjectInfo::kWanderer).Var(), notes);

@@ -9,8 +9,10 @@
 #include "gump/button_gump.h"
 #include "gump/html_document.h"
 #include "gump/rich_text_gump.h"
+#include "gumps/character/status_gump.h"
 #include "object_info_fixture.h"
 #include "testkit/datakit/demo_art.h"
+#include "world/target_lists.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -213,6 +215,14 @@ TEST_F(ItemPropertiesTest, WithoutTheIconNothingStaysOnTheDesktopWhileCollapsed)
     HideItemProperties();
     UpdateGumps();
     EXPECT_FALSE(popup_->visible);
+}
+
+TEST_F(ItemPropertiesTest, TheTargetStatusBarNamesAnItemByTheFirstLineOfItsList)
+{
+    CDynamicItem* item = ItemWithList(33, 33, 2);
+    ShowSelectedTargetGump(item->GetSerial());
+    ASSERT_NE(GetTargetStatusGump(), nullptr);
+    EXPECT_STREQ(GetTargetStatusGump()->name, "Some ingots");
 }
 
 } // namespace
