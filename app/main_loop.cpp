@@ -18,6 +18,8 @@
 #include "gump/mouse_input.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/timer_manager.h"
+#include "gump/property_cache.h"
+#include "gumps/character/options_stand_in.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/clock.h"
@@ -64,7 +66,7 @@ void WorldTick(int catchUp)
     if (AutoTargetPending())
         ProcessAutoCastTarget();
     UpdateCurrentWeapon();
-    SendPendingPropertyRequests();
+    ProcessPropertyRequests();
     if (int& delay = ActionDelay(); delay > 0)
         --delay;
     SendKeepAlivePing();

@@ -24,6 +24,7 @@
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/menubar_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
@@ -572,12 +573,17 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         const int32_t x = std::max(0, in.I32() & 0xFFFF), y = std::max(0, in.I32() & 0xFFFF);
         if (!in.Ok())
             return false;
-        if (CGump* properties = FindTopLevel(&CGump::IsPropertyGump)) {
+        // An open pop-up moves there; otherwise it is the pop-up's home, where a collapsed one stands.
+        CNewItemPropGump* properties = FindItemPropsGump();
+        if (properties && !properties->minimised) {
             PlaceWindowOnScreen(properties, x, y);
         } else {
             g_places.propertiesX = x;
             g_places.propertiesY = y;
             g_places.propertiesKnown = true;
+            SetItemPropsHome(x, y);
+            if (properties)
+                PlaceWindowOnScreen(properties, x, y);
         }
         break;
     }
@@ -691,8 +697,11 @@ void WriteCarriedWindows(DesktopWriter& out)
                 continue;
             }
             if (depth == 1 && gump->IsPropertyGump()) {
+                int px = 0, py = 0;
+                static_cast<CNewItemPropGump*>(gump)->GetDesktopPosition(px, py);
                 out.U8(kDesktopPropertiesPlace);
-                out.Place(gump);
+                out.I32(px);
+                out.I32(py);
                 continue;
             }
             if (!gump->IsContainerGump() && !gump->IsSpellbookGump())

@@ -21,6 +21,7 @@
 #include "gump/unicode_input_control.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
@@ -259,7 +260,7 @@ void UpdateGumps()
     }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     RiseDamageNumbers();
-    // FIXME: the item-properties gump takes its step here once it exists.
+    ItemPropsTick();
     UpdateAllNamesFromKeys();
 }
 

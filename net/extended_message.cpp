@@ -5,6 +5,7 @@
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/race_change_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "net/connection_registry.h"
@@ -223,7 +224,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         SetTwoFacetPatchCounts(reader);
         break;
     case 0x14:
-        ReadPopupMenu(reader);
+        DecodePopupMenuMessage(reader);
         break;
     case 0x16:
         CloseWindowsOfKind(reader);

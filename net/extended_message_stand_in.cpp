@@ -3,7 +3,6 @@
 #include <cstdint>
 
 void SendHelpMail(CMessageReader&) { }
-void ReadPopupMenu(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
 void SetStatusGumpLocks(uint32_t, int, int, int) { }
 void ReadSpellbookContent(CMessageReader&) { }

@@ -9,8 +9,6 @@ class CMessageReader;
 
 // 0x03: the help mail through the messenger link.
 void SendHelpMail(CMessageReader& reader);
-// 0x14: the context menu of an object.
-void ReadPopupMenu(CMessageReader& reader);
 // 0x17: the help window.
 void HandleHelpCommand(CMessageReader& reader);
 // 0x19 with a lock byte: the status gump's three stat locks.

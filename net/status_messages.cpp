@@ -9,6 +9,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/reticle_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/shop_window_stand_in.h"
 #include "gumps/character/status_gump.h"
@@ -56,7 +57,7 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
         target->hitsMax = r.hitsMax;
         target->Redraw();
     }
-    RecolourReticle(serial, r.hits, r.hitsMax);
+    ShowHitsOnReticle(serial, r.hits, r.hitsMax);
 
     CDynamicItem* object = FindObjectBySerial(serial);
     CMobile* mobile = object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;

@@ -177,7 +177,7 @@ TEST_F(MainLoopTest, WorldTickRunsItsStepsInOrder)
     EXPECT_EQ(world,
         (std::vector<std::string> { "AutoWalkStep", "UpdateMusicFade", "UpdateSound", "AdvancePlayerWalk",
             "RefreshWorldObjects", "UpdateWeather", "MacroTick", "UpdateRangeTick", "ProcessAutoCastTarget",
-            "UpdateCurrentWeapon", "SendPendingPropertyRequests", "ProcessReopenQueue", "TickAnimations",
+            "UpdateCurrentWeapon", "ProcessPropertyRequests", "ProcessReopenQueue", "TickAnimations",
             "UpdateMouseHover" }));
     EXPECT_EQ(ActionDelay(), 1);
 
