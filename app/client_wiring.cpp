@@ -25,6 +25,7 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/choice_messages.h"
@@ -111,6 +112,7 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.openSpellbookGump = OpenSpellbookGump;
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // The desktop restore gives reopened containers and spellbooks their saved places.

@@ -57,6 +57,7 @@
 #include "render/unicode_fonts.h"
 #include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -105,9 +106,6 @@ uint32_t SplashMilliseconds()
 // FIXME: the launcher hand-off (PatchFileExists, RunPatchHandOff) waits for the launcher and patch
 // hand-off part; until then there is never a hand-off to carry out.
 bool RunLauncherHandOff() { return false; }
-
-// FIXME: BuildSpellTable waits for the spell part of the world model.
-void BuildSpellTable() { }
 
 // FIXME: InitIgrReporting waits for the internet-game-room reporting part.
 void InitIgrReporting() { }

@@ -27,7 +27,6 @@ constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
-constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -42,7 +41,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
-    { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
@@ -60,7 +58,6 @@ constexpr WaitingHook kRows[] = {
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
-    { "BuildSpellTable", "spells", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
@@ -126,11 +123,8 @@ constexpr WaitingHook kRows[] = {
     { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
-    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
-    { "ClearActiveAbility", "combat abilities", kExtended },
-    { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
@@ -168,10 +162,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "CastSpell", "spells", kWorld },
-
-    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
-    { "ActionDelay", "weapon abilities", kWorldTick },
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
+#include "gumps/character/ability_book_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/name_label_gump.h"
@@ -545,6 +546,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         // FIXME: the radar itself waits for the radar; its art stands in.
         gump = NewArtGump(owner, artId, 0, 0);
         break;
+    case 11010:
+        gump = new CCombatAbilityBookGump(-1, -1);
+        break;
     default:
         if (container) {
             int cx = screenW - width - 10, cy = 10;
@@ -560,8 +564,6 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             }
             gump = new CContainerGump(cx, cy, nullptr, owner, 1, width, height, artId, false);
         } else {
-            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
-            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;

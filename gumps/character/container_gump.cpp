@@ -17,6 +17,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/spellbook_gump.h"
 #include "net/container_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -800,7 +801,7 @@ void RedrawContainerWindow(CContainerItem* container)
 {
     if (!container || !container->m_openGump || !IsValidGump(container->m_openGump))
         return;
-    // FIXME: a spellbook's window rebuilds its pages here once spellbook windows exist.
+    RebuildSpellbookPages(container->m_openGump);
     if (container->m_openGump->IsContainerGump()) {
         auto* window = static_cast<CContainerGump*>(container->m_openGump);
         window->RedrawRect({ 0, 0, window->width, window->height });

@@ -421,6 +421,20 @@ namespace {
     }
 
     // A standing mirror: a wooden frame round silver glass.
+    // A closed book bound in red leather, with brass corners.
+    Bytes Spellbook()
+    {
+        Picture p(20, 16);
+        for (int y = 2; y < 16; ++y)
+            for (int x = 1; x < 19; ++x) {
+                const bool edge = y >= 13 || x <= 2;
+                const bool corner = (x < 5 || x > 15) && (y < 5 || y > 12);
+                const uint16_t leather = Shade(Rgb(20, 4, 4), 0.85 + 0.3 * (20 - x) / 20.0);
+                p.Put(x, y, corner ? Rgb(26, 21, 8) : edge ? Rgb(27, 25, 19) : leather);
+            }
+        return p.Art();
+    }
+
     Bytes Mirror()
     {
         Picture p(20, 46);
@@ -536,6 +550,7 @@ void AddDemoArt(IdxMulPair& art)
     statics(kCrystal, Crystal());
     statics(kDyeTub, DyeTub());
     statics(kMirror, Mirror());
+    statics(kSpellbook, Spellbook());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
@@ -592,6 +607,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kCrystal, kTranslucent, 2, 0, 0, 4, "crystal");
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
+    stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");

@@ -14,6 +14,7 @@
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 
 namespace datakit {
@@ -337,6 +338,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddSpellbookArt(gumps);
     effects::AddEffectGumpArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 

@@ -4,6 +4,7 @@
 
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -30,6 +31,10 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "spellbook", "the spellbook in the backpack opens; double-click a spell to cast it, drag one out as an icon",
+            [] { return DemoMessagesFeature(DemoSpellbookMessages); } },
+        { "abilities", "the combat ability book: the sword's two moves, armed by a double click",
+            [] { return DemoMessagesFeature(DemoAbilityBookMessages); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

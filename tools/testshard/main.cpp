@@ -39,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -111,6 +112,8 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
             for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoSpellbookReplies(message))
                 shard.SendMessage(reply);
         }
         if (party)
