@@ -8,6 +8,7 @@
 
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/effect_art.h"
+#include "testkit/datakit/spellbook_art.h"
 
 namespace datakit::demo {
 
@@ -618,6 +619,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    // The weapons of the ability table, so the combat ability book names them.
+    AddWeaponTileData(tiles);
     effects::AddEffectTileData(tiles);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "testkit/datakit/canvas.h"
+#include "world/spells/weapon_abilities.h"
 
 namespace datakit {
 
@@ -45,17 +47,19 @@ namespace {
         Canvas c(kBookWidth, kBookHeight);
         c.Fill(0, 6, kBookWidth, kBookHeight, Shade(cover.r, cover.g, cover.b, 1.0));
         c.OutlineBox(0, 6, kBookWidth, kBookHeight, Shade(cover.r, cover.g, cover.b, 0.5));
+        // The pages: 30-199 and 209-374, the text of the left page runs to 195, the right one's from 218.
         for (int page = 0; page < 2; ++page) {
-            const int left = page == 0 ? 34 : 196;
-            c.Fill(left, 0, left + 152, kBookHeight - 8, kPage);
+            const int left = page == 0 ? 30 : 209;
+            const int right = page == 0 ? 199 : 374;
+            c.Fill(left, 0, right, kBookHeight - 8, kPage);
             // The paper darkens toward the spine.
-            for (int x = 0; x < 12; ++x) {
-                const int column = page == 0 ? left + 151 - x : left + x;
-                c.Fill(column, 0, column + 1, kBookHeight - 8, Shade(19, 16, 10, 0.75 + x * 0.02));
+            for (int x = 0; x < 6; ++x) {
+                const int column = page == 0 ? right - 1 - x : left + x;
+                c.Fill(column, 0, column + 1, kBookHeight - 8, Shade(19, 16, 10, 0.8 + x * 0.03));
             }
-            c.OutlineBox(left, 0, left + 152, kBookHeight - 8, kPageEdge);
+            c.OutlineBox(left, 0, right, kBookHeight - 8, kPageEdge);
         }
-        c.Fill(186, 0, 196, kBookHeight - 4, Shade(cover.r, cover.g, cover.b, 0.7));
+        c.Fill(199, 0, 209, kBookHeight - 4, Shade(cover.r, cover.g, cover.b, 0.7));
         // The clasp where the minimise button lies.
         c.Block(3, 100, 22, 119, kBrass, Shade(cover.r, cover.g, cover.b, 0.4));
         return c;
@@ -219,6 +223,25 @@ void AddSpellbookArt(IdxMulPair& gumps)
     // The paperdoll's combat book area: only its size matters there.
     Canvas area(24, 24, Rgb5(6, 10, 18));
     PutCanvas(gumps, 11060, area);
+}
+
+void AddWeaponTileData(TileDataBuilder& tiles)
+{
+    static const char* const kNames[] = { "war axe", "broad sword", "long sword", "short spear", "war hammer", "mace",
+        "club", "halberd", "bardiche", "dagger", "thin blade", "scimitar", "cutlass", "curved sword", "pike",
+        "pitchfork", "quarterstaff", "gnarled staff", "hunting bow", "crossbow", "heavy crossbow", "war fork",
+        "hatchet", "cleaver", "scythe", "sickle", "maul", "lance", "fan", "forked dagger", "twin blade",
+        "leaf blade" };
+    constexpr int kNameCount = static_cast<int>(std::size(kNames));
+    for (int graphic = 1; graphic <= 0xFFFF; ++graphic) {
+        const int primary = GetWeaponPrimaryAbility(graphic);
+        const int secondary = GetWeaponSecondaryAbility(graphic);
+        if (primary == kDefaultPrimaryAbility && secondary == kDefaultSecondaryAbility)
+            continue;
+        StaticTileSpec& spec = tiles.Static(graphic);
+        if (spec.name.empty())
+            spec.name = kNames[(primary * 29 + secondary) % kNameCount];
+    }
 }
 
 } // namespace datakit

@@ -19,5 +19,8 @@ inline constexpr int kCircleButtonWidth = 22;
 inline constexpr int kCircleButtonHeight = 16;
 
 void AddSpellbookArt(IdxMulPair& gumps);
+// Tile-data names for the weapons of the ability table that have no record yet, so the combat
+// ability book can name them (each weapon's graphics share one name).
+void AddWeaponTileData(TileDataBuilder& tiles);
 
 } // namespace datakit
