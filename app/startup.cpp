@@ -227,7 +227,7 @@ void CheckSecondInstanceAndColour()
 
 void CloseClientMapping() { g_clientMapping.Release(); }
 
-void OnSplashFinished()
+void OnSplashFinished(int)
 {
     TraceStartup("splash finished");
     ConfigOptions& options = GetOptions();
@@ -447,7 +447,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(49, "CreateSpeechEntryLine");
     CreateSpeechEntryLine();
-    GetMainWindow().TakeKeyboardFocus();
+    FocusMainWindow();
 
     Step(50, "CreateGameConnection");
     CreateGameConnection();
@@ -460,10 +460,10 @@ bool StartClient(const std::vector<std::string>& args)
     RegisterTeardown("SetExitingFlag", SetExitingFlag);
 
     Step(53, "CSplashGump");
-    auto* splash = new CSplashGump(GetSplashArtId(GetLanguageCode()), SplashMilliseconds(), OnSplashFinished);
-    splash->AddToParent(nullptr, 0);
+    const int splashArt = GetSplashArtId(GetLanguageCode());
+    ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
-    TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+    TraceStartup("splash shown " + std::to_string(splashArt));
     return true;
 }
 
