@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (new CSpellIconGump(10, 10, 1))->AddToParent(nullptr);
     (new CAbilityIconGump(60, 10, 2))->AddToParent(nullptr);
     for (uint32_t serial : { kBook, kOtherBook }) {
-        std::vector<uint8_t> open = { 0x24, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8),
-            uint8_t(serial), 0xFF, 0xFF };
+        std::vector<uint8_t> open
+            = { 0x24, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8), uint8_t(serial), 0xFF, 0xFF };
         GetMessageHandler(0x24)(open);
     }
 

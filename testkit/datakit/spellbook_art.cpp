@@ -230,8 +230,7 @@ void AddWeaponTileData(TileDataBuilder& tiles)
     static const char* const kNames[] = { "war axe", "broad sword", "long sword", "short spear", "war hammer", "mace",
         "club", "halberd", "bardiche", "dagger", "thin blade", "scimitar", "cutlass", "curved sword", "pike",
         "pitchfork", "quarterstaff", "gnarled staff", "hunting bow", "crossbow", "heavy crossbow", "war fork",
-        "hatchet", "cleaver", "scythe", "sickle", "maul", "lance", "fan", "forked dagger", "twin blade",
-        "leaf blade" };
+        "hatchet", "cleaver", "scythe", "sickle", "maul", "lance", "fan", "forked dagger", "twin blade", "leaf blade" };
     constexpr int kNameCount = static_cast<int>(std::size(kNames));
     for (int graphic = 1; graphic <= 0xFFFF; ++graphic) {
         const int primary = GetWeaponPrimaryAbility(graphic);

@@ -201,7 +201,8 @@ TEST(SpellbookInGame, ASpellIsCastFromTheBookAndItsIconSurvivesANewLogin)
         install, [&] { CastAndDragOut(install.Path(), scratch.Path()); }, shard());
     ASSERT_TRUE(WIFEXITED(first.status)) << "the client did not end by itself";
     ASSERT_EQ(WEXITSTATUS(first.status), 0) << "shard: " << first.shardError;
-    EXPECT_EQ(Casts(first.received), (std::vector<std::pair<int, uint32_t>> { { 1, fakeshard::kDemoSpellbookSerial } }));
+    EXPECT_EQ(
+        Casts(first.received), (std::vector<std::pair<int, uint32_t>> { { 1, fakeshard::kDemoSpellbookSerial } }));
 
     const Outcome second = RunAgainstDemoShards(
         install, [&] { ComeBackAndCast(install.Path(), scratch.Path()); }, shard());

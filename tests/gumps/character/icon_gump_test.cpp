@@ -51,7 +51,8 @@ protected:
         LoadSkillNames();
         ResetWeaponAbilitiesForTest();
         GetSession().playerSerial = scene_.Player()->GetSerial();
-        SetReportLineObserver([this](const char* caption, const char*) { errors_ += caption == std::string("error: "); });
+        SetReportLineObserver(
+            [this](const char* caption, const char*) { errors_ += caption == std::string("error: "); });
     }
     void TearDown() override
     {

@@ -125,7 +125,8 @@ protected:
         std::vector<std::pair<int, uint32_t>> casts;
         for (const Message& m : sent_)
             if (m.size() >= 9 && m[0] == 0xBF && WordAt(m, 3) == 0x1C)
-                casts.push_back(m[6] == 1 ? std::pair { WordAt(m, 11), SerialAt(m, 7) } : std::pair { WordAt(m, 7), 0u });
+                casts.push_back(
+                    m[6] == 1 ? std::pair { WordAt(m, 11), SerialAt(m, 7) } : std::pair { WordAt(m, 7), 0u });
         return casts;
     }
 
@@ -313,15 +314,9 @@ TEST_F(BookTest, TheAbilityBookListsTheAbilitiesAndArmsTheWeaponsMoves)
     const struct {
         int page, x, y, ability;
     } cases[] = {
-        { 1, 60, 43, 1 },
-        { 1, 60, 43 + 8 * L, 9 },
-        { 1, 60, 43 + 9 * L, 0 }, // below the ninth row of a left page
-        { 1, 220, 43, 10 },
-        { 1, 220, 43 + 3 * L, 13 },
-        { 1, 220, 43 + 4 * L, 0 },
-        { 3, 60, 43, 14 },
-        { 5, 60, 43 + 2 * L, 29 },
-        { 5, 60, 43 + 3 * L, 0 }, // nothing past 29
+        { 1, 60, 43, 1 }, { 1, 60, 43 + 8 * L, 9 }, { 1, 60, 43 + 9 * L, 0 }, // below the ninth row of a left page
+        { 1, 220, 43, 10 }, { 1, 220, 43 + 3 * L, 13 }, { 1, 220, 43 + 4 * L, 0 }, { 3, 60, 43, 14 },
+        { 5, 60, 43 + 2 * L, 29 }, { 5, 60, 43 + 3 * L, 0 }, // nothing past 29
         { 7, 60, 43, 0 }, // not an index spread
     };
     for (const auto& c : cases) {

@@ -93,7 +93,8 @@ TEST_F(SpellCastingTest, ACastFromABookNamesItAndOneWithoutABookDoesNot)
     CastSpell(42, kBookSerial, false);
     CastSpell(5, 0, true);
     ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[0], fakeshard::Delivered({ 0xBF, 0x00, 0x0D, 0x00, 0x1C, 0x00, 0x01, 0x40, 0x00, 0x07, 0x77, 0x00, 0x2A }));
+    EXPECT_EQ(sent_[0],
+        fakeshard::Delivered({ 0xBF, 0x00, 0x0D, 0x00, 0x1C, 0x00, 0x01, 0x40, 0x00, 0x07, 0x77, 0x00, 0x2A }));
     EXPECT_EQ(sent_[1], fakeshard::Delivered({ 0xBF, 0x00, 0x09, 0x00, 0x1C, 0x00, 0x02, 0x00, 0x05 }));
     // Only the cast that asks to be remembered becomes the last spell.
     EXPECT_EQ(LastSpell(), 5);
@@ -120,7 +121,8 @@ TEST_F(SpellCastingTest, TheOpenRequestNumbersTheKindsWithoutTheGap)
         sent_.clear();
         RequestOpenSpellbook(kind);
         ASSERT_EQ(sent_.size(), 1u) << kind;
-        EXPECT_EQ(sent_[0], fakeshard::Delivered({ 0x12, 0x00, 0x06, 67, static_cast<uint8_t>(text[0]), 0x00 })) << kind;
+        EXPECT_EQ(sent_[0], fakeshard::Delivered({ 0x12, 0x00, 0x06, 67, static_cast<uint8_t>(text[0]), 0x00 }))
+            << kind;
     }
     sent_.clear();
     for (int kind : { 0, 4, 8, 255 })

@@ -74,8 +74,8 @@ TEST(WeaponTable, NamesThePairsOfTheKnownWeaponsAndTheDefaultForOthers)
 
 TEST(WeaponTable, EveryAbilityListsWeaponsThatHaveIt)
 {
-    const int lengths[30] = { 0, 11, 11, 10, 14, 12, 8, 11, 7, 8, 3, 11, 9, 7, 1, 3, 4, 3, 1, 1, 4, 1, 1, 2, 4, 1, 1, 2,
-        1, 1 };
+    const int lengths[30]
+        = { 0, 11, 11, 10, 14, 12, 8, 11, 7, 8, 3, 11, 9, 7, 1, 3, 4, 3, 1, 1, 4, 1, 1, 2, 4, 1, 1, 2, 1, 1 };
     std::array<int, kAbilityWeaponListRoom> out {};
     for (int ability = 1; ability <= 29; ++ability) {
         SCOPED_TRACE(ability);
@@ -155,9 +155,9 @@ protected:
     Bytes ArmMessage(uint32_t ability) const
     {
         const uint32_t serial = scene_.Player()->GetSerial();
-        return fakeshard::Delivered({ 0xD7, 0x00, 0x0F, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8), uint8_t(serial),
-            0x00, 0x19, 0x00, uint8_t(ability >> 24), uint8_t(ability >> 16), uint8_t(ability >> 8), uint8_t(ability),
-            0x0A });
+        return fakeshard::Delivered({ 0xD7, 0x00, 0x0F, uint8_t(serial >> 24), uint8_t(serial >> 16),
+            uint8_t(serial >> 8), uint8_t(serial), 0x00, 0x19, 0x00, uint8_t(ability >> 24), uint8_t(ability >> 16),
+            uint8_t(ability >> 8), uint8_t(ability), 0x0A });
     }
 
     scenekit::Scene scene_;
