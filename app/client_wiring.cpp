@@ -30,6 +30,7 @@
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/choice_messages.h"
@@ -122,6 +123,7 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.openSpellbookGump = OpenSpellbookGump;
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // The desktop restore gives reopened containers and spellbooks their saved places.

@@ -21,7 +21,6 @@ constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
-constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -33,7 +32,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -47,7 +45,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "BuildSpellTable", "spells", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
@@ -80,11 +77,8 @@ constexpr WaitingHook kRows[] = {
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
-    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
-    { "ClearActiveAbility", "combat abilities", kExtended },
-    { "SetIconState", "spell and ability icons", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
@@ -113,10 +107,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "CastSpell", "spells", kWorld },
-
-    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
-    { "ActionDelay", "weapon abilities", kWorldTick },
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
 
@@ -341,6 +342,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddSpellbookArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
