@@ -51,6 +51,7 @@
 #include "net/small_messages.h"
 #include "net/speech_messages.h"
 #include "net/status_messages.h"
+#include "net/text_window_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "platform/message_queue.h"
@@ -108,6 +109,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterTextWindowHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

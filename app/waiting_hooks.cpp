@@ -39,10 +39,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Message ids without a handler ----
     { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
-    { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
-        "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
-    { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "LoadHelpIndex", "help", kStartup },
@@ -81,7 +78,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
-    { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },

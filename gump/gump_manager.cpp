@@ -30,9 +30,12 @@
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/bb_message_gump.h"
+#include "gumps/social/book_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
+#include "gumps/social/profile_gump.h"
 #include "platform/input_messages.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
@@ -114,8 +117,13 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
-    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
-    // their editing here once they exist.
+    else if (former->IsProfileGump())
+        static_cast<CProfileGump*>(former)->OnFocusLost();
+    else if (former->IsBookGump() && !former->IsSpellbookGump() && !former->IsCombatAbilityBookGump())
+        static_cast<CBookGump*>(former)->OnFocusLost();
+    else if (former->IsBulletinBoardMessageGump())
+        static_cast<CBBMsgGump*>(former)->OnFocusLost();
+    // FIXME: the escalate gump and the skills window end their editing here once they exist.
 }
 
 } // namespace

@@ -45,6 +45,10 @@ constexpr uint16_t kDyeTub = 0x0FAB; // partially hued: the dye takes the item's
 constexpr uint16_t kMirror = 0x2A30;
 constexpr uint16_t kMapScroll = 0x14EB; // a map: its tile data has the map flag
 constexpr uint16_t kSpellbook = 0x0EFA; // a kind-1 spellbook
+constexpr uint16_t kRedBook = 0x0FEF; // books to read and write
+constexpr uint16_t kBlueBook = 0x0FF0;
+constexpr uint16_t kBulletinBoard = 0x1E5E; // a container: its posts lie in it
+constexpr uint16_t kSignPost = 0x0B98;
 
 // Worn items (graphic, tile-data layer, animation id).
 constexpr uint16_t kShirt = 0x1517;

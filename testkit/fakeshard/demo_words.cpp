@@ -6,6 +6,7 @@
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
 
@@ -45,6 +46,8 @@ namespace {
             MakeDemoConfig },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "tip", "a notice and a tip of the day (its box \"Don't show again\" is kept as ShowTips)",
+            [] { return DemoMessagesFeature(DemoTipMessages); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
