@@ -16,8 +16,9 @@ namespace {
     constexpr uint16_t kY = datakit::kDemoStartY;
     constexpr uint16_t kMessageScroll = 0x0EB0;
     constexpr uint32_t kWanderer = 0x00000200;
-    // The tables in the house stand at (+4, -7) and (+6, -9) and are 6 high.
-    constexpr int kTableDx = 4, kTableDy = -7, kSmallTableDx = 6, kSmallTableDy = -9, kTableTop = 6;
+    // The tables in the house stand at (+4, -7) and (+6, -9); the demo table's picture shows its top
+    // at about z 10.
+    constexpr int kTableDx = 4, kTableDy = -7, kSmallTableDx = 6, kSmallTableDy = -9, kTableTop = 10;
 
     Message Item(uint32_t serial, uint16_t graphic, int dx, int dy, int z)
     {
@@ -331,13 +332,14 @@ std::vector<Message> DemoTipMessages()
             w.U8(uint8_t(c));
         return w.Var();
     };
+    // Lines short enough for the narrow parchment of the demo's art.
     return {
         tip(2, 0,
-            "The shard restarts at midnight.\rThe bulletin board by the fountain has the news of the town; read it "
-            "and leave a post of your own."),
+            "The shard restarts at midnight.\r\rThe notice board by the\rfountain has the news of the\rtown: read it "
+            "and leave a\rpost of your own."),
         tip(0, 7,
-            "Double-click a book to read it. The red book on the table in the house is yours to write in: click a "
-            "page and type.\rPages turn at the corners; a double click on a corner jumps to the cover or the end."),
+            "Double-click a book to read it.\rThe red book on the table in\rthe house is yours to write\rin: click a "
+            "page and type.\r\rPages turn at the corners; a\rdouble click on a corner\rjumps to the cover or the end."),
     };
 }
 
