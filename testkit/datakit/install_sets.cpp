@@ -12,6 +12,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/status_art.h"
@@ -337,6 +338,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
@@ -428,6 +430,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (uint32_t i = 0; i < 9; ++i)
         texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
     texts.push_back({ 1074235, "Choose where your character starts." });
+    AddMahjongTexts(texts);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"

@@ -4,6 +4,7 @@
 
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -30,6 +31,10 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "mahjong",
+            "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
+            "dice, the markers and points go to the table",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
