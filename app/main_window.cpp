@@ -290,6 +290,8 @@ MainWindow& GetMainWindow()
     return *window;
 }
 
+void FocusMainWindow() { GetMainWindow().TakeKeyboardFocus(); }
+
 bool CreateMainWindow(int flag)
 {
     MainWindow& window = GetMainWindow();

@@ -229,7 +229,7 @@ void CheckSecondInstanceAndColour()
 
 void CloseClientMapping() { g_clientMapping.Release(); }
 
-void OnSplashFinished()
+void OnSplashFinished(int)
 {
     TraceStartup("splash finished");
     ConfigOptions& options = GetOptions();
@@ -449,7 +449,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(49, "CreateSpeechEntryLine");
     CreateSpeechEntryLine();
-    GetMainWindow().TakeKeyboardFocus();
+    FocusMainWindow();
 
     Step(50, "CreateGameConnection");
     CreateGameConnection();
@@ -462,10 +462,10 @@ bool StartClient(const std::vector<std::string>& args)
     RegisterTeardown("SetExitingFlag", SetExitingFlag);
 
     Step(53, "CSplashGump");
-    auto* splash = new CSplashGump(GetSplashArtId(GetLanguageCode()), SplashMilliseconds(), OnSplashFinished);
-    splash->AddToParent(nullptr, 0);
+    const int splashArt = GetSplashArtId(GetLanguageCode());
+    ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
-    TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+    TraceStartup("splash shown " + std::to_string(splashArt));
     return true;
 }
 

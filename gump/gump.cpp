@@ -118,6 +118,11 @@ CGump::CGump(int px, int py, CGump* /*parent*/, CWorldObject* owner, int frameCo
     Register(this);
 }
 
+CGump* CGump::CGumpWithGeometry(int px, int py, CGump* parent, CWorldObject* owner, int frameCount, int w, int h)
+{
+    return new CGump(px, py, parent, owner, frameCount, w, h);
+}
+
 // Out of line, so that the compiler pairs every gump allocation with the gump's own deletion.
 void* CGump::operator new(size_t size) { return ::operator new(size); }
 void CGump::operator delete(void* memory) { ::operator delete(memory); }

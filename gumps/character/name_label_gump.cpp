@@ -14,6 +14,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/popup_menu_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -271,7 +272,7 @@ void CNameLabelGump::HandleCapturedMouseMove(int px, int py)
         delete this;
         return;
     }
-    DragFromWorld(object);
+    CMapGump::DragStatusBarOff(object);
 }
 
 void CNameLabelGump::OnRightButtonUp(int, int)

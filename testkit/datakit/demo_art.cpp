@@ -654,7 +654,10 @@ void AddDemoLights(IdxMulPair& lights)
     }
 }
 
-std::string DemoMobTypes() { return "400 HUMAN 0\n401 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n"; }
+std::string DemoMobTypes()
+{
+    return "400 HUMAN 0\n401 HUMAN 0\n605 HUMAN 0\n606 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n";
+}
 
 void WriteDemoArtFiles(const InstallFolder& folder)
 {
