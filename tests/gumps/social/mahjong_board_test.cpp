@@ -79,6 +79,40 @@ TEST_F(MahjongBoardTest, ATileDraggedToAFreePlaceIsMovedThereAndSent)
     EXPECT_FALSE(Tile(10)->gump->IsGliding());
 }
 
+TEST_F(MahjongBoardTest, ATileReachesTheOwnStripAlsoInASmallWindow)
+{
+    OpenSeated();
+    Tiles({ { 11, 5, 300, 300, 0, 1 } });
+    Settle();
+    // In a 640 x 480 window the strip's rows lie below 480 in board units: the board's own edges
+    // keep the tile, not the screen's.
+    Board()->MoveTo(0, -230, false);
+    TakeSent();
+    DragTo(Tile(11)->gump, 10, 15, 310, 655);
+    const std::vector<Bytes> moves = Taken(kMahjongTileMove);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(Field16(moves[0], 12), 640);
+    EXPECT_EQ(Tile(11)->y, 640);
+}
+
+TEST_F(MahjongBoardTest, APressOnAGlidingTileTakesItWhereItLies)
+{
+    OpenSeated();
+    Tiles({ { 12, 5, 100, 300, 0, 1 } });
+    Settle();
+    // Another player's move: the tile glides toward (300, 300); halfway it is clicked.
+    Tiles({ { 12, 5, 300, 300, 0, 1 } });
+    clock_.Advance(500);
+    Redraw();
+    CMahjongTileGump* gump = Tile(12)->gump;
+    ASSERT_EQ(gump->x, 200);
+    TakeSent();
+    ClickAt(gump, 10, 15);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(gump->x, 300);
+    EXPECT_FALSE(gump->IsGliding());
+}
+
 TEST_F(MahjongBoardTest, ATileDroppedInAnotherSeatsStripIsPushedOutBeforeItIsSent)
 {
     OpenSeated();
@@ -195,6 +229,15 @@ TEST_F(MahjongBoardTest, CoinsDraggedOutBecomeATokenThatGivesPointsToTheSeatItIs
     // An amount of 0 makes no token.
     Board()->CreateScoreToken(0);
     EXPECT_EQ(Game()->scoreToken, nullptr);
+    // A token in flight goes with its table.
+    Board()->CreateScoreToken(20);
+    CGump* inFlight = Game()->scoreToken;
+    ASSERT_NE(inFlight, nullptr);
+    Deliver(Table(kMahjongClose).Var());
+    EXPECT_FALSE(IsValidGump(inFlight));
+    EXPECT_EQ(GetMouseCapture(), nullptr);
+    Click(lx, ly);
+    EXPECT_TRUE(Taken(kMahjongScoreTransfer).empty());
 }
 
 TEST_F(MahjongBoardTest, TheLeaveNoticeClosesTheBoardOnOkAndLeavesItOnCancel)
@@ -271,11 +314,20 @@ TEST_F(MahjongBoardTest, TheSeatPickTakesTheNextReleaseOnTheBoard)
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_EQ(TargetCallback(), nullptr);
 
-    // A pick in progress ends with the board.
+    // A pick in progress ends with the board; a target cursor of the server's does not.
     ClickAt(Board()->panel->buttons[3], 20, 10);
     CloseMahjongBoardQuietly();
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_EQ(TargetCallback(), nullptr);
+    OpenSeated();
+    EnterTargetMode();
+    const TargetCallbackFunction servers = [](CWorldObject*) {};
+    TargetCallback() = servers;
+    CloseMahjongBoardQuietly();
+    EXPECT_TRUE(GetTargetModeState().active);
+    EXPECT_EQ(TargetCallback(), servers);
+    TargetCallback() = nullptr;
+    LeaveTargetMode();
 }
 
 TEST_F(MahjongBoardTest, TheCheckBoxSendsTheFlagAndShowsWhatTheServerAnswers)
