@@ -33,6 +33,7 @@
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/mahjong_board.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -41,6 +42,7 @@
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/mahjong_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
@@ -108,6 +110,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterMahjongHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -134,6 +137,7 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -303,6 +307,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
     slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::closeMahjongBoardOf", windows.closeMahjongBoardOf));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
