@@ -26,6 +26,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
+#include "app/settings_file.h"
 #include "app/shell_stand_in.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
@@ -55,6 +56,7 @@
 #include "net/stream_connection.h"
 #include "net/world_object_messages.h"
 #include "platform/clock.h"
+#include "render/transparency_circle.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_figures.h"
@@ -872,6 +874,12 @@ TEST_F(LoginSessionTest, ALoginServerNameThatDoesNotResolveIsSkipped)
 // The runnable test shard's scripted world logs the real client in and fills the world.
 TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
 {
+    // The player's settings place the see-through circle; reading them moves it there.
+    ASSERT_TRUE(WriteConfigKey(kCfgCircleTransPos, "100,120", 0));
+    LoadConfigFile("vh.cfg", 1);
+    EXPECT_EQ(GetTransparencyCircle().centreX, 100);
+    EXPECT_EQ(GetTransparencyCircle().centreY, 120);
+
     FakeShard login, game;
     GetSession().loginServers = { Loopback(login.Port()) };
     std::string loginError, gameError;
@@ -900,6 +908,10 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
     ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
     EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
+    // Entering the game reads the settings again and then centres the circle just above the middle
+    // of the game area, round the player.
+    EXPECT_EQ(GetTransparencyCircle().centreX, GetGameWindowWidth() / 2);
+    EXPECT_EQ(GetTransparencyCircle().centreY, GetGameWindowHeight() / 2 - 5);
 }
 
 // A character made in the creation windows enters the demo world as it was made: the body its

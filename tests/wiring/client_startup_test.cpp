@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "platform/named_marker.h"
 #include "render/draw_grid.h"
 #include "render/pixel_format.h"
+#include "render/transparency_circle.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "tests/main/in_process_client.h"
@@ -68,6 +70,10 @@ public:
         }));
         // Every body walks and runs in 6 ticks.
         install.Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
+        // The see-through circle's place and size, as a player may have set them.
+        const std::string settings
+            = ReadText(install.PathOf("vh.cfg")) + "CircleTransPos=100,120\r\nCircleTransRadius=40\r\n";
+        install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
 };
 
@@ -173,6 +179,17 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_FALSE(IsEditServerActive());
     // The character data writer runs with the settings save, so the session's hues are kept.
     EXPECT_NE(GetCharacterDataWriter(), nullptr);
+}
+
+TEST_F(ClientStartup, TheSettingsPlaceAndSizeTheSeeThroughCircle)
+{
+    // The circle is built before the settings are read; vh.cfg then moves and sizes it.
+    const TransparencyCircle& circle = GetTransparencyCircle();
+    EXPECT_EQ(circle.centreX, 100);
+    EXPECT_EQ(circle.centreY, 120);
+    EXPECT_EQ(circle.radius, 40);
+    EXPECT_EQ(circle.left, 100 - 41);
+    EXPECT_EQ(circle.bottom, 120 + 41);
 }
 
 TEST_F(ClientStartup, Use565KeepsTheBackBufferAt555)
