@@ -247,7 +247,9 @@ TEST_F(ClientStartup, ALostLoginConnectionShowsOneConnectionLostBox)
     EXPECT_TRUE(ConnectionLossNotice());
     ASSERT_TRUE(shard.AcceptClient());
     shard.CloseClient();
-    // A peer that has gone is found by the sends that follow.
+    // Once the end of the stream has reached the client, the next pass reads it (or a send finds
+    // the peer gone).
+    ASSERT_TRUE(fakeshard::WaitForEndOfStream(CurrentGameConnection()->Handle()));
     for (int i = 0; i < 200 && !CurrentWaitBox(); ++i) {
         std::array<uint8_t, 2> ping {};
         ASSERT_TRUE(BuildPingMessage(ping, 0));
