@@ -28,6 +28,9 @@ struct ReportState {
     platform::NamedMarker reportMutex;
     bool echo = true;
     ReportLineObserver observer;
+    // SingleErrorLineScope: how many are alive, and whether their one error line has been written.
+    int singleLineScopes = 0;
+    bool singleLineWritten = false;
 };
 
 ReportState& State()
@@ -139,6 +142,12 @@ void ReportFatal(const char* format, ...)
 
 void ReportError(const char* format, ...)
 {
+    ReportState& s = State();
+    if (s.singleLineScopes > 0) {
+        if (s.singleLineWritten)
+            return;
+        s.singleLineWritten = true;
+    }
     va_list args;
     va_start(args, format);
     FormatAtLevel(kFlagsError, "error: ", format, args);
@@ -160,6 +169,14 @@ void ReportPlain(const char* format, ...)
     FormatAtLevel(kFlagsPlain, "", format, args);
     va_end(args);
 }
+
+SingleErrorLineScope::SingleErrorLineScope()
+{
+    if (State().singleLineScopes++ == 0)
+        State().singleLineWritten = false;
+}
+
+SingleErrorLineScope::~SingleErrorLineScope() { --State().singleLineScopes; }
 
 std::string GetLastReportText() { return State().buffer; }
 
@@ -235,5 +252,7 @@ void ResetReportFacilityForTest()
     s.levelFlags = 0;
     std::memset(s.buffer, 0, sizeof s.buffer);
     s.otherInstanceCount = 0;
+    s.singleLineScopes = 0;
+    s.singleLineWritten = false;
     Screen() = TextScreen {};
 }
