@@ -204,6 +204,7 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
+    hooks.setCircleCentre = SetCircleTransCentre;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
@@ -344,6 +345,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
     slots.push_back(Slot("OptionHooks::setItemPropsMode", o.setItemPropsMode));
     slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
+    slots.push_back(Slot("OptionHooks::setCircleCentre", o.setCircleCentre));
     slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
     slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));
     slots.push_back(Slot("OptionHooks::setTranslationLink", o.setTranslationLink));
