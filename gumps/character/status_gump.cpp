@@ -22,7 +22,7 @@
 #include "gumps/character/buff_icons_gump.h"
 #include "gump/property_cache.h"
 #include "gump/tooltip_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -875,6 +875,40 @@ CStatusGump* FindStatusGumpBySerial(uint32_t serial)
         if (gump->IsStatusGump() && gump->ownerSerial == serial)
             return static_cast<CStatusGump*>(gump);
     return nullptr;
+}
+
+void TakeStatusSlotForTarget(uint32_t serial)
+{
+    if (serial == 0 || std::find(g_slots, g_slots + kStatusSlotCount, serial) != g_slots + kStatusSlotCount)
+        return;
+    const bool party = IsPartyMember(serial);
+    const int first = party ? 0 : kFirstOtherSlot;
+    const int end = party ? kFirstOtherSlot : kStatusSlotCount;
+    for (int i = first; i < end; ++i)
+        if (g_slots[i] == 0) {
+            g_slots[i] = serial;
+            return;
+        }
+    for (int i = first; i < end; ++i) {
+        const uint32_t old = g_slots[i];
+        if (IsTargetShown(old))
+            continue;
+        // A closing bar tells the server itself and frees the slot; without one the server is told here.
+        CloseBarsOf(old, nullptr);
+        if (g_slots[i] == old)
+            SendCloseStatusCommand(old);
+        g_slots[i] = serial;
+        return;
+    }
+}
+
+void ReleaseStatusSlotOfTarget(uint32_t serial)
+{
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsStatusGump() && gump->ownerSerial == serial && gump->visible)
+            return;
+    SendCloseStatusCommand(serial);
+    FreeSlotsOf(serial);
 }
 
 CStatusGump* OpenStatusGump(CMobile* mobile, bool startCompact)

@@ -12,7 +12,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/property_cache.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
