@@ -75,7 +75,6 @@ constexpr WaitingHook kRows[] = {
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
-    { "SetStatusGumpLocks", "character windows: status", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 

@@ -19,9 +19,9 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/buff_icons_gump.h"
 #include "gump/property_cache.h"
 #include "gump/tooltip_gump.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
@@ -875,6 +875,21 @@ CStatusGump* FindStatusGumpBySerial(uint32_t serial)
         if (gump->IsStatusGump() && gump->ownerSerial == serial)
             return static_cast<CStatusGump*>(gump);
     return nullptr;
+}
+
+void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence)
+{
+    const CDynamicItem* object = FindObjectBySerial(serial);
+    CGump* gump = object ? FindGumpForObject(object) : nullptr;
+    if (!gump || !gump->IsStatusGump())
+        return;
+    auto* bar = static_cast<CStatusGump*>(gump);
+    const int locks[3] = { strength, dexterity, intelligence };
+    for (int i = 0; i < 3; ++i) {
+        bar->lockStates[i] = std::clamp(locks[i], 0, 2);
+        if (auto* button = static_cast<CButtonGump*>(bar->lockButtons[i]); button && IsValidGump(button))
+            button->artId = kLockArts[bar->lockStates[i]];
+    }
 }
 
 void TakeStatusSlotForTarget(uint32_t serial)

@@ -29,6 +29,7 @@
 #include "testkit/datakit/status_art.h"
 #include "testkit/imagekit/golden.h"
 #include "world/party.h"
+#include "world/world_view_actions.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -46,6 +47,8 @@ protected:
     {
         ControlFixture::SetUp();
         ClearStatusSlots();
+        // Each test's target cursor picks afresh: a new target makes a new target gump.
+        GetLastTarget() = {};
         GetSession().playerSerial = kPlayer;
         // The close-status command goes out only over a game connection.
         CreateGameConnection();
@@ -62,6 +65,8 @@ protected:
         SetGameMessageSink(nullptr);
         SetSystemMessageSink(nullptr);
         platform::SetCurrentKeyModifiers(0);
+        GetPartyMembers() = {};
+        GetLastTarget() = {};
         ClearStatusSlots();
         ControlFixture::TearDown();
     }
