@@ -1038,6 +1038,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         if (std::sscanf(copy.c_str(), "%d,%d", &x, &y) == 2) {
             o.circleTransX = x;
             o.circleTransY = y;
+            Call(g_hooks.setCircleCentre, x, y);
         }
         break;
     }

@@ -8,13 +8,12 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
+constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
-constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
@@ -37,7 +36,7 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
+    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
 
@@ -59,6 +58,7 @@ constexpr WaitingHook kRows[] = {
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
+    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -67,18 +67,15 @@ constexpr WaitingHook kRows[] = {
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
-    { "SetStatusGumpLocks", "character windows: status", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
-    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
     { "ShowSkillGump", "character windows: skills", kSkillWindow },

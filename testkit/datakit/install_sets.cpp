@@ -12,6 +12,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
@@ -173,7 +174,7 @@ namespace {
         p.addStatic(sx + 4, sy - 8, kChairSouth, 0, 0);
         p.addStatic(sx + 4, sy - 7, kTable, 0, 0);
         // A small table in the far corner for a book to lie on.
-        p.addStatic(sx + 6, sy - 9, kTable, 0, 0);
+        p.addStatic(sx + 5, sy - 10, kTable, 0, 0);
         p.addStatic(sx + 2, sy - 1, kLampPost, 0, 0);
         p.addStatic(sx + 7, sy + 2, kLampPost, 0, 0);
         p.addStatic(sx - 3, sy - 1, kFountain, 0, 0);
@@ -346,11 +347,13 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
     AddSpellbookArt(gumps);
+    AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTargetArt(gumps);
     AddTextWindowArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
@@ -469,6 +472,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         menuAndBuffs.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
+    AddMahjongTexts(texts);
     // The names of the books, the notice board and the sign (the item name clilocs 1020000 + graphic).
     for (const auto& [graphic, name] : { std::pair { demo::kRedBook, "book" }, { demo::kBlueBook, "book" },
              { demo::kBulletinBoard, "bulletin board" }, { demo::kSignPost, "sign" } })

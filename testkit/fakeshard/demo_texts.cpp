@@ -16,9 +16,9 @@ namespace {
     constexpr uint16_t kY = datakit::kDemoStartY;
     constexpr uint16_t kMessageScroll = 0x0EB0;
     constexpr uint32_t kWanderer = 0x00000200;
-    // The tables in the house stand at (+4, -7) and (+6, -9); the demo table's picture shows its top
+    // The tables in the house stand at (+4, -7) and (+5, -10); the demo table's picture shows its top
     // at about z 10.
-    constexpr int kTableDx = 4, kTableDy = -7, kSmallTableDx = 6, kSmallTableDy = -9, kTableTop = 10;
+    constexpr int kTableDx = 4, kTableDy = -7, kSmallTableDx = 5, kSmallTableDy = -10, kTableTop = 10;
 
     Message Item(uint32_t serial, uint16_t graphic, int dx, int dy, int z)
     {

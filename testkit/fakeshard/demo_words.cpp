@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_arrow.h"
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
@@ -44,8 +46,14 @@ namespace {
             MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
             MakeDemoConfig },
+        { "arrow", "the quest arrow points to the mahjong table; a click on it answers the shard and it goes",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "mahjong",
+            "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
+            "dice, the markers and points go to the table",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
         { "tip", "a notice and a tip of the day (its box \"Don't show again\" is kept as ShowTips)",
             [] { return DemoMessagesFeature(DemoTipMessages); } },
     };
