@@ -135,6 +135,8 @@ void AddSummary(CMessageReader& reader)
     CDynamicItem* message = FindObjectBySerial(messageSerial);
     if (!board || !message)
         return;
+    if (parentSerial == messageSerial)
+        ReportError("HandleBulletinBoardMessage - message 0x%08X answers itself; shown as a thread\n", messageSerial);
     if (CBulletinBoardGump* window = BoardWindowOf(board)) {
         CDynamicItem* parent = parentSerial && parentSerial != messageSerial ? FindObjectBySerial(parentSerial) : nullptr;
         window->AddMessageLine(message, parent, poster, subject, time);
