@@ -29,6 +29,7 @@
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
@@ -132,6 +133,7 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    hooks.deleteShopGumpOf = DeleteShopGumpOf;
     SetWorldWindowHooks(std::move(hooks));
 }
 

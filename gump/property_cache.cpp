@@ -14,6 +14,7 @@
 #include "data/cliloc.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -255,8 +256,8 @@ void PropertyListArrived(uint32_t serial)
         list->reportedDrop = false;
     }
     RefreshItemPropertiesOf(serial);
-    // FIXME: the shop and bill windows re-render their lists here, and the mahjong board refreshes
-    // when its game knows the serial, once those windows exist.
+    RerenderShopLists();
+    // FIXME: the mahjong board refreshes when its game knows the serial, once that window exists.
 }
 
 int& PropertyRequestForm() { return g_cache.requestForm; }
@@ -345,8 +346,8 @@ void ProcessPropertyRequests()
         const auto [serial, time] = *it;
         // An unanswered request leaves; the next revision notice queues it again.
         const bool expired = time != 0 && now - time > kPropertyRequestTimeoutMs;
-        // FIXME: a serial a shop window lists stays while its object is unknown, once shops exist.
-        const bool gone = serial != dragged && !FindObjectBySerial(serial);
+        // A serial a shop window lists stays while its object is unknown (a sell entry).
+        const bool gone = serial != dragged && !FindObjectBySerial(serial) && !IsSerialListedByShop(serial);
         if (expired || gone) {
             it = g_cache.pending.erase(it);
             continue;

@@ -11,7 +11,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
-#include "gumps/character/shop_window_stand_in.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -165,7 +165,7 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
     if (isPlayer)
         ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
             if (gump->IsShopGump())
-                SetShopGold(gump, r.gold);
+                static_cast<CShopGump*>(gump)->SetPlayerGold(r.gold);
         });
 }
 

@@ -12,6 +12,7 @@
 #include "data/tile_data.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
@@ -318,7 +319,8 @@ void CDynamicItem::RemoveFromWorld()
         m_parent = nullptr;
         if (!wasWorn)
             RedrawItemPlaceInContainerWindows(parent, this);
-        // FIXME: shop and mahjong updates come with those windows.
+        NotifyShopsOfVendorItem(parent, GetSerial());
+        // FIXME: mahjong updates come with that window.
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);
@@ -365,6 +367,7 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     // summary here once those windows exist.
     if (!container->IsMagerySpellbookGraphic())
         RedrawItemInContainerWindow(container, this);
+    NotifyShopsOfVendorItem(container, GetSerial());
     if (!sorted && container->IsCorpse() && !container->m_parent && container->m_placed) {
         container->RemoveFromGrid();
         container->PlaceInGrid();

@@ -16,6 +16,7 @@
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
@@ -346,6 +347,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTradeArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
