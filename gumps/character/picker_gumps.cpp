@@ -336,7 +336,8 @@ CStringPickerGump::CStringPickerGump(std::string_view prompt, uint32_t serial, u
     std::vector<int> textHeights;
     int total = promptHeight + 106;
     for (int i = 0; i < count; ++i) {
-        const std::string_view text = static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : "";
+        const std::string_view text
+            = static_cast<size_t>(i) < texts.size() ? std::string_view(texts[static_cast<size_t>(i)]) : std::string_view();
         int h = 0;
         MeasureWrappedAsciiText(kFont, text, kEntryTextWidth, widest, h, baseline, 0);
         textHeights.push_back(h);
@@ -360,7 +361,8 @@ CStringPickerGump::CStringPickerGump(std::string_view prompt, uint32_t serial, u
         auto* toggle = new CToggleControl(20, rowY, kToggleOffArt, kToggleOnArt, kFont, kHue, "", false, 0, 0);
         toggle->AddToParent(this);
         toggles.push_back(toggle);
-        const std::string_view text = static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : "";
+        const std::string_view text
+            = static_cast<size_t>(i) < texts.size() ? std::string_view(texts[static_cast<size_t>(i)]) : std::string_view();
         DrawAsciiTextWrapped(50, rowY + 2, kFont, kHue, text, kEntryTextWidth, view, all, 0, 0, false);
         rowY += textHeights[static_cast<size_t>(i)] + 6;
     }

@@ -446,7 +446,16 @@ void CShopGump::RenderLines()
             live->visible = false;
     laid_.clear();
 
-    const RenderTarget target = MakeRenderTarget(view).Clipped(kLineClip);
+    // Static art is 5-5-5: in the 5-6-5 form the pictures are drawn apart and widened, as the
+    // window art already is.
+    const bool widen = IsBackBuffer565();
+    GumpImage scratch;
+    if (widen) {
+        scratch.width = frame->width;
+        scratch.height = frame->height;
+        scratch.pixels.assign(frame->pixels.size(), 0);
+    }
+    const RenderTarget target = MakeRenderTarget(widen ? scratch.View() : view).Clipped(kLineClip);
     int y = kFirstLineY;
     size_t row = 0;
     int lineTop = listRect.top;
@@ -486,6 +495,10 @@ void CShopGump::RenderLines()
         y += band;
         lineTop = y;
     }
+    if (widen)
+        for (size_t i = 0; i < scratch.pixels.size(); ++i)
+            if (const uint16_t p = scratch.pixels[i])
+                frame->pixels[i] = Convert555To565(p);
     if (!laid_.empty()) {
         laid_.back().bottom = listRect.bottom;
         if (y + kSeparatorHeight < kLineClip.bottom)

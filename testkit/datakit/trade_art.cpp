@@ -100,8 +100,10 @@ namespace {
         c.Block(15, 64, 245, 158, kParchmentShade, kWood);
         ArrowBox(c, 232, 50, 252, 63, true);
         ArrowBox(c, 232, 158, 252, 172, false);
-        c.Label(sell ? u"" : u"Total", 16, 172, kInk);
-        c.Label(u"Gold", 140, 172, kInk);
+        // The buy bill shows the total and the player's gold; the sale bill its total alone.
+        c.Label(sell ? u"Total" : u"Gold", 140, 172, kInk);
+        if (!sell)
+            c.Label(u"Total", 16, 172, kInk);
         // The signing place: a quill box and a line to sign on.
         c.Block(34, 196, 55, 219, kBrass, kWoodDark);
         c.Fill(74, 212, 200, 213, kInk);
@@ -178,8 +180,8 @@ void AddTradeArt(IdxMulPair& gumps)
             for (int col = 0; col < 3; ++col)
                 PutCanvas(gumps, 5100 + row * 3 + col, whole.Cut(at[col], at[row], size[col], size[row]));
     }
-    PutCanvas(gumps, 5002, Check(18, false, false));
-    PutCanvas(gumps, 5003, Check(18, true, false));
+    PutCanvas(gumps, 5002, Check(16, false, false));
+    PutCanvas(gumps, 5003, Check(16, true, false));
     PutCanvas(gumps, 5200, Button(90, 26, kSteel, u"Cancel", 0));
     PutCanvas(gumps, 5201, Button(90, 26, Rgb5(10, 11, 13), u"Cancel", 1));
     PutCanvas(gumps, 5042, Button(90, 26, kWood, u"OK", 0));
