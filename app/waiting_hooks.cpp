@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
+constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
@@ -20,7 +21,6 @@ constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
-constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -32,19 +32,17 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
+    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "BuildSpellTable", "spells", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
@@ -62,6 +60,7 @@ constexpr WaitingHook kRows[] = {
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
+    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -77,11 +76,8 @@ constexpr WaitingHook kRows[] = {
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
-    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
-    { "ClearActiveAbility", "combat abilities", kExtended },
-    { "SetIconState", "spell and ability icons", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
@@ -107,10 +103,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "CastSpell", "spells", kWorld },
-
-    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
-    { "ActionDelay", "weapon abilities", kWorldTick },
 };
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/social/mahjong_board.h"
+#include "gumps/social/mahjong_game.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -257,7 +259,9 @@ void PropertyListArrived(uint32_t serial)
     }
     RefreshItemPropertiesOf(serial);
     RerenderShopLists();
-    // FIXME: the mahjong board refreshes when its game knows the serial, once that window exists.
+    // The mahjong board shows what it knows of its players again.
+    if (const CMahjongGame* game = GetMahjongGame(); game && game->FindPlayerBySerial(serial))
+        RefreshMahjongBoard();
 }
 
 int& PropertyRequestForm() { return g_cache.requestForm; }

@@ -13,6 +13,7 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
@@ -320,7 +321,6 @@ void CDynamicItem::RemoveFromWorld()
         if (!wasWorn)
             RedrawItemPlaceInContainerWindows(parent, this);
         NotifyShopsOfVendorItem(parent, GetSerial());
-        // FIXME: mahjong updates come with that window.
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);
@@ -363,8 +363,8 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);
     m_offWorld = 0;
-    // FIXME: a spellbook's window rebuilds its pages and a bulletin board asks for the message's
-    // summary here once those windows exist.
+    // FIXME: a bulletin board asks for the message's summary here once boards exist.
+    RebuildSpellbookPages(container->m_openGump);
     if (!container->IsMagerySpellbookGraphic())
         RedrawItemInContainerWindow(container, this);
     NotifyShopsOfVendorItem(container, GetSerial());
