@@ -373,7 +373,7 @@ TEST_F(SkillShopMessagesTest, ASellListOpensTheShopOfAVendorInTheWorld)
     const Bytes entry = Wire(0).U32(0x40000001).U16(10).U16(0).U16(3).U16(25).U16(5).Text("Fish", 5).Fixed();
     const Bytes body(entry.begin() + 1, entry.end());
     Deliver(Wire(0x9E, true).U32(kVendor).U16(1).Raw(body).Var());
-    EXPECT_FALSE(IsValidGump(old));
+    // The buy shop made way (the sell shop may take its memory, so it is told by its mode).
     const std::vector<CShopGump*> shops = OpenShops(kVendor);
     ASSERT_EQ(shops.size(), 1u);
     EXPECT_EQ(shops[0]->sellMode, 1);
