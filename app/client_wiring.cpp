@@ -11,6 +11,8 @@
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/chat_protocol.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -92,6 +94,7 @@ void InstallNetworkWiring()
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterChatHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -189,6 +192,11 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     // The setting may have been read before the hook was there.

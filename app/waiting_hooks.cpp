@@ -9,7 +9,6 @@ constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kShell = "app/shell_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
@@ -26,7 +25,6 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
@@ -41,7 +39,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
-    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
@@ -58,7 +55,7 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
     { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
-    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
+    { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
@@ -92,16 +89,12 @@ constexpr WaitingHook kRows[] = {
 
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
-    { "LaunchBrowserWithUrl", "help: web links", kHelp },
-    { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
-
-    { "TranslateText", "chat: translation link", kTranslation },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -144,7 +137,6 @@ constexpr WaitingHook kRows[] = {
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
-    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
@@ -168,8 +160,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "RefreshPartyGump", "social windows: party window", kPartyGump },
-    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
     { "StopWeather", "weather", kWorldMessages },
 

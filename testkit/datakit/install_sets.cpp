@@ -13,6 +13,7 @@
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
 #include "testkit/datakit/status_art.h"
 
 namespace datakit {
@@ -336,6 +337,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
@@ -426,6 +429,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
     texts.push_back({ 1074235, "Choose where your character starts." });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/wire.h"
 
@@ -15,6 +16,10 @@ namespace {
             "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
             "its answer is printed",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "chat",
+            "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
+            "when the test translation server runs)",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

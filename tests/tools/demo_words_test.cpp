@@ -2,6 +2,7 @@
 // speech form, an unknown word is answered with the list, the usage text names every word, and the
 // demo gump's answer is read back and noted.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/translationkit/test_translation_server.h"
 #include "tests/main/client_process.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +89,81 @@ TEST(DemoWords, TheTestShardsUsageTextListsTheWords)
     ASSERT_TRUE(shard.Start({ "--no-such-option" }));
     EXPECT_EQ(shard.Wait(), 2);
     EXPECT_NE(shard.Stderr().find("demo gump"), std::string::npos) << shard.Stderr();
+}
+
+} // namespace
+
+namespace {
+
+// The chat commands (0xB2) among messages: (command, first argument, language).
+struct ChatCommandSeen {
+    uint16_t command;
+    std::u16string first;
+    std::string language;
+};
+std::vector<ChatCommandSeen> ChatCommands(const std::vector<fakeshard::Message>& messages)
+{
+    std::vector<ChatCommandSeen> out;
+    for (const fakeshard::Message& m : messages) {
+        if (m.size() < 9 || m[0] != 0xB2)
+            continue;
+        ChatCommandSeen seen { uint16_t((m[3] << 8) | m[4]), {}, std::string(m.begin() + 5, m.begin() + 8) };
+        for (size_t at = 9; at + 1 < m.size() && (m[at] | m[at + 1]); at += 2)
+            seen.first.push_back(char16_t((m[at] << 8) | m[at + 1]));
+        out.push_back(seen);
+    }
+    return out;
+}
+
+std::vector<uint8_t> ChatLine(const std::u16string& line)
+{
+    Wire w(0xB3, true);
+    w.Text("enu", 4);
+    for (char16_t c : line)
+        w.U16(c);
+    return w.U16(0).Var();
+}
+
+TEST(DemoWords, TheDemoChatOpensTheChatAndSigrunAnswers)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    const auto opened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    std::vector<uint16_t> commands;
+    for (const ChatCommandSeen& c : opened)
+        commands.push_back(c.command);
+    EXPECT_EQ(commands, (std::vector<uint16_t> { 1005, 1000, 1000, 1008, 1009, 1006, 1006, 37 }));
+    EXPECT_EQ(opened[0].first, u"Aldric");
+    EXPECT_EQ(opened[7].language, "DEU");
+
+    // A conference line comes back as the player's, then Sigrun answers in German.
+    const auto answered = ChatCommands(words.OnClientMessage(ChatLine(u"ahello"), notes));
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0].first, u"0Aldric");
+    EXPECT_EQ(answered[1].first, u"1Sigrun");
+    EXPECT_EQ(answered[1].language, "DEU");
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "chat: \"ahello\""), notes.end());
+    // A private message to her is answered privately; the password conference wants a password.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"eSigrun hi"), notes)).back().command, 39);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" "), notes)).back().command, 40);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" pw"), notes))[1].first, u"Guild Hall");
+    // The open chat request opens it again.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(fakeshard::Wire(0xB5).U8(0).Fixed(), notes))[0].command, 1005);
+}
+
+TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
+{
+    std::vector<uint8_t> bytes { 7, 0, 0, 0, 101, 0, 'u', 0, 101, 0, 'u', 0, 'J', 0 };
+    EXPECT_FALSE(translationkit::TakeRequest(bytes));
+    bytes.insert(bytes.end(), { 'a', 0, 0, 0, 9 });
+    const auto request = translationkit::TakeRequest(bytes);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->number, 7u);
+    EXPECT_EQ(request->text, u"Ja");
+    EXPECT_EQ(bytes, std::vector<uint8_t> { 9 });
+    EXPECT_EQ(translationkit::ReplyRecord(258, u"A"), (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Das klingt gut!"), u"That sounds good!");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"x"), u"[translated] x");
 }
 
 } // namespace
