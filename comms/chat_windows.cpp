@@ -125,6 +125,9 @@ CChatConversationGump::CChatConversationGump(int px, int py, int w, int h, std::
     areas[kConferenceHeader]->AddLine(GetChatString(kChatNoConference), menuColour, 0, -1, -1);
     areas[kCommandHeader]->AddLine(GetChatString(kChatCommandHeader), menuColour, 0, -1, -1);
 
+    // Frame 0 is the minimised form, ready whoever minimises the window (the close-all operations
+    // minimise it rather than close it).
+    RedrawIcon();
     AddToParent(nullptr);
     g_conversation = this;
 }
@@ -193,6 +196,8 @@ void CChatConversationGump::Layout()
     areas[kConversation]->Resize(a + m, panesTop, std::max(L - a - (a + m), 1), std::max(T - panesTop, 1));
     areas[kInput]->Resize(a, T + b, std::max(L - 2 * a, 1), std::max(H - b - (T + b), 1));
     areas[kUserList]->Resize(L + m, panesTop, std::max(W - a - (L + m), 1), std::max(H - b - panesTop, 1));
+    // The user list reads from its top, as a list does (the conversation keeps to its newest line).
+    areas[kUserList]->ScrollTo(0);
 
     // New thumbs for the new tracks.
     for (CThumbGump** thumb : { &conversationThumb, &userListThumb })

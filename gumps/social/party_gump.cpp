@@ -235,6 +235,17 @@ void CPartyGump::CheckLootChoice()
 void CPartyGump::Render()
 {
     CheckLootChoice();
+    // The frames are built again only when what they show has changed.
+    const CPartyMembers& party = GetPartyMembers();
+    std::string state;
+    for (const CPartyMembers::Member& member : party.members)
+        state += std::to_string(member.serial) + ':' + std::string(member.name.data(), strnlen(member.name.data(), 32))
+            + '\n';
+    state += static_cast<char>(party.leader);
+    state += static_cast<char>(lootBox && lootBox->IsOn());
+    if (state == builtFrom)
+        return;
+    builtFrom = std::move(state);
     RenderFixed();
     RenderChanging();
 }

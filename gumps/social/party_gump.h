@@ -7,6 +7,7 @@
 // ask the server through the party messages.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "gump/child_panel.h"
@@ -59,6 +60,8 @@ private:
     CToggleControl* lootBox = nullptr;
     bool lootSeen = true;
     bool pressed = false;
+    // What the frames were last built from (the party table, the leader flag and the loot box).
+    std::string builtFrom;
 };
 
 class CPartyChatGump : public CChildPanelGump {

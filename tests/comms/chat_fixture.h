@@ -13,10 +13,13 @@
 #include "comms/translation_link.h"
 #include "data/language.h"
 #include "data/string_table.h"
+#include "gump/gump_redraw.h"
 #include "gump/text_area.h"
 #include "net/login_confirm_messages.h"
 #include "net/packet_manager.h"
 #include "render/ascii_fonts.h"
+#include "render/back_buffer.h"
+#include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/edge_art.h"
@@ -24,6 +27,7 @@
 #include "testkit/datakit/social_art.h"
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/imagekit/golden.h"
 #include "tests/gumps/character/world_scene_fixture.h"
 
 namespace chat_test {
@@ -106,6 +110,18 @@ protected:
             KeyboardFocusGump()->OnKey(c);
         if (enter)
             KeyboardFocusGump()->OnKey(13);
+    }
+    // A rectangle of the screen after the gumps are drawn over a plain world by the real redraw.
+    static imagekit::Image16 Screen(const GumpRect& rect)
+    {
+        RecreateBackBufferDC();
+        const BackBufferState& buffer = BackBuffer();
+        std::vector<uint16_t> world(static_cast<size_t>(buffer.width) * buffer.height, Rgb555(3, 9, 4));
+        CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, world.data(), buffer.width);
+        RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        imagekit::Image16 picture(rect.right - rect.left, rect.bottom - rect.top);
+        CopyScreenRectOut(rect, picture.pixels.data(), picture.width);
+        return picture;
     }
     void Click(const CGump* gump, int lx, int ly)
     {

@@ -2,6 +2,8 @@
 // of chat commands through the real handler, the menus and dialogs with the lines they send, the
 // window's split and minimised form, and chat commands that are out of bounds.
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,27 @@ TEST_F(ChatTest, AScriptedSessionFillsTheWindow)
     Chat(1004, u"");
     EXPECT_EQ(Window(), nullptr);
     EXPECT_EQ(TakeLines(), std::vector<std::u16string> { u"X" });
+}
+
+TEST_F(ChatTest, TheConversationWindowShowsItsPanesAndMenu)
+{
+    // A window at the desktop's saved place, size and split.
+    int32_t* saved = GetDesktopSavedPlaces().chat;
+    const std::array<int32_t, 8> before = std::to_array(GetDesktopSavedPlaces().chat);
+    saved[0] = 20, saved[1] = 10, saved[2] = 420, saved[3] = 300, saved[4] = 140, saved[5] = 80, saved[6] = 0;
+    Chat(1005, u"Aldric");
+    std::copy(before.begin(), before.end(), saved);
+    ASSERT_EQ(Window()->x, 20);
+    Chat(1000, u"General");
+    Chat(1000, u"Guild Hall", u"1");
+    Chat(1009, u"General");
+    Chat(1006, u"0Aldric");
+    Chat(1006, u"1Sigrun");
+    Chat(37, u"1Sigrun", u"Hello Aldric, nice to see you!");
+    Chat(37, u"0Aldric", u"hello there");
+    Chat(39, u"1Sigrun", u"psst");
+    Window()->ToggleMenu(0);
+    EXPECT_TRUE(imagekit::MatchesGolden("gumps/chat_conversation", Screen(Window()->ScreenRect())));
 }
 
 TEST_F(ChatTest, TheMenusAndDialogsSendTheirLines)

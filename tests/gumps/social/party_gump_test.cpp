@@ -13,7 +13,11 @@
 #include "gump/button_gump.h"
 #include "gump/text_area.h"
 #include "gump/toggle_control.h"
+#include "gump/gump_redraw.h"
 #include "gumps/social/party_gump.h"
+#include "render/back_buffer.h"
+#include "render/pixel_format.h"
+#include "testkit/imagekit/golden.h"
 #include "render/ascii_fonts.h"
 #include "render/unicode_fonts.h"
 #include "testkit/datakit/control_art.h"
@@ -90,6 +94,18 @@ protected:
         return out;
     }
     static std::u16string SpeechLine() { return GetSpeechEntryLine()->GetText(); }
+    // A rectangle of the screen after the gumps are drawn over a plain world by the real redraw.
+    static imagekit::Image16 Screen(const GumpRect& rect)
+    {
+        RecreateBackBufferDC();
+        const BackBufferState& buffer = BackBuffer();
+        std::vector<uint16_t> world(static_cast<size_t>(buffer.width) * buffer.height, Rgb555(3, 9, 4));
+        CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, world.data(), buffer.width);
+        RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        imagekit::Image16 picture(rect.right - rect.left, rect.bottom - rect.top);
+        CopyScreenRectOut(rect, picture.pixels.data(), picture.width);
+        return picture;
+    }
 
     std::vector<std::string> lines_;
 };
@@ -113,6 +129,14 @@ TEST_F(PartyGumpTest, BeforeAnyPartyTheManifestIsTheLeaders)
     EXPECT_EQ(manifest->InviteButton(), nullptr);
     manifest->OnRightButtonUp(10, 10);
     EXPECT_EQ(GetPartyGump(), nullptr);
+}
+
+TEST_F(PartyGumpTest, TheManifestOfAMemberListsTheParty)
+{
+    JoinParty();
+    std::snprintf(GetPartyMembers().members[1].name.data(), 32, "Aldric");
+    ShowPartyGump();
+    EXPECT_TRUE(imagekit::MatchesGolden("gumps/party_manifest", Screen(GetPartyGump()->ScreenRect())));
 }
 
 TEST_F(PartyGumpTest, TheCommandsSayWhatTheyCannotDo)
