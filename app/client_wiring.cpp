@@ -32,6 +32,7 @@
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/effect_messages.h"
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
@@ -48,6 +49,7 @@
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/lighting.h"
@@ -55,6 +57,7 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/target_lists.h"
@@ -93,6 +96,7 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
     RegisterChatHandlers();
 }
@@ -161,6 +165,8 @@ void InstallDataWiring()
 
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
+    // The end of an animation the server ordered lets the effect sequence waiting for it go on.
+    SetAnimationEndHook(ReleaseMobileSequence);
 }
 
 // ---- The settings' side effects and the session's files ----
@@ -278,6 +284,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("AnimFrameServices::setMobileFrameCount", anim.setMobileFrameCount));
 
     slots.push_back({ "SeasonPlayerXSource", HasSeasonPlayerXSource() });
+    slots.push_back({ "AnimationEndHook", HasAnimationEndHook() });
     slots.push_back({ "FacetChangeHandler", HasFacetChangeHandler() });
     slots.push_back({ "MapBlockMismatchSender", HasMapBlockMismatchSender() });
     slots.push_back({ "CharacterDataWriter", GetCharacterDataWriter() != nullptr });

@@ -385,7 +385,7 @@ void EnterGame()
 
 // The box may go with every other gump (closing all gumps, or its own button): its destructor
 // empties the slot.
-CWaitingGump* GetLoginWaitBox() { return g_waitBox; }
+CWaitingGump* CurrentWaitBox() { return g_waitBox; }
 
 void ForgetLoginWaitBox(const CWaitingGump* box)
 {
@@ -397,7 +397,7 @@ void ForgetLoginWaitBox(const CWaitingGump* box)
 
 void DeleteLoginWaitBox()
 {
-    delete GetLoginWaitBox();
+    delete CurrentWaitBox();
     g_waitBox = nullptr;
 }
 

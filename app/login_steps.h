@@ -50,7 +50,7 @@ ClientBlock BuildClientBlock(uint16_t mapFilesMask, uint8_t serverConfigFlag, ui
 
 // The wait box of the login steps (at most one): a message box owned by a login window.
 class CWaitingGump;
-CWaitingGump* GetLoginWaitBox();
+CWaitingGump* CurrentWaitBox();
 void DeleteLoginWaitBox();
 // A dying box's share: the slot forgets it when it holds it.
 void ForgetLoginWaitBox(const CWaitingGump* box);

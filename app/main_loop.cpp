@@ -27,6 +27,7 @@
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"

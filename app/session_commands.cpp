@@ -31,6 +31,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -332,8 +333,8 @@ void ClearGameArea()
     if (size == 0 || buffer.width <= 0)
         return;
     const size_t width = static_cast<size_t>(buffer.width);
-    const size_t rows = static_cast<size_t>(std::max(view.gameHeight, 0));
-    const size_t columns = std::min(static_cast<size_t>(std::max(view.gameWidth, 0)), size);
+    const size_t rows = static_cast<size_t>(std::max(GetGameWindowHeight(), 0));
+    const size_t columns = std::min(static_cast<size_t>(std::max(GetGameWindowWidth(), 0)), size);
     // The scroll start may be anywhere in the ring; reduce it before use.
     const int64_t start = static_cast<int64_t>(view.scrollStartY) * buffer.width + view.scrollStartX;
     size_t row = static_cast<size_t>(

@@ -55,7 +55,9 @@
 #include "render/frame.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -118,9 +120,6 @@ void InitSoundState()
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
 }
-
-// FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
-void ResetWeather() { }
 
 // FIXME: the help index waits for the chat and help part.
 void LoadHelpIndex() { }
@@ -230,7 +229,7 @@ void CheckSecondInstanceAndColour()
 
 void CloseClientMapping() { g_clientMapping.Release(); }
 
-void OnSplashFinished()
+void OnSplashFinished(int)
 {
     TraceStartup("splash finished");
     ConfigOptions& options = GetOptions();
@@ -370,6 +369,9 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(28, "ResetWeather");
     ResetWeather();
+    RegisterTeardown("ShutdownWeather", ShutdownWeather);
+    // Before the gump list goes: effects deleted there would otherwise play their sequences on.
+    RegisterTeardown("ShutdownEffectSequences", ShutdownEffectSequences);
 
     Step(29, "LoadAnimData");
     LoadAnimData();
@@ -447,7 +449,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(49, "CreateSpeechEntryLine");
     CreateSpeechEntryLine();
-    GetMainWindow().TakeKeyboardFocus();
+    FocusMainWindow();
 
     Step(50, "CreateGameConnection");
     CreateGameConnection();
@@ -460,10 +462,10 @@ bool StartClient(const std::vector<std::string>& args)
     RegisterTeardown("SetExitingFlag", SetExitingFlag);
 
     Step(53, "CSplashGump");
-    auto* splash = new CSplashGump(GetSplashArtId(GetLanguageCode()), SplashMilliseconds(), OnSplashFinished);
-    splash->AddToParent(nullptr, 0);
+    const int splashArt = GetSplashArtId(GetLanguageCode());
+    ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
-    TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+    TraceStartup("splash shown " + std::to_string(splashArt));
     return true;
 }
 

@@ -16,7 +16,6 @@ constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
 constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
-constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -25,7 +24,6 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -54,7 +52,6 @@ constexpr WaitingHook kRows[] = {
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
         "message handlers: data updates", "" },
-    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
     { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
@@ -62,7 +59,6 @@ constexpr WaitingHook kRows[] = {
     { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
     { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "RunHardwareSurvey", "hardware report", kStartup },
@@ -127,7 +123,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
-    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
@@ -136,7 +131,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
-    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
@@ -161,17 +155,11 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
 
-    { "StopWeather", "weather", kWorldMessages },
-
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
-    { "GetRecordingSequence", "effects", kWorld },
-    { "SetRecordingSequence", "effects", kWorld },
 
-    { "UpdateWeather", "weather", kWorldTick },
-    { "ShiftWeatherParticles", "weather", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

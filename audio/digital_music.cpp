@@ -124,14 +124,14 @@ void CDigitalMusicPlayer::LoadConfig()
 
 bool CDigitalMusicPlayer::StartThread()
 {
-    return m_thread.Start([this](const platform::StopToken& stop) { ThreadBody(stop); });
+    return m_thread.Start([this](const platform::StopToken& stop) { MusicThreadProc(stop); });
 }
 
 void CDigitalMusicPlayer::StopThread() { m_thread.StopAndWait(platform::WorkerThread::kDefaultWaitMs); }
 
 bool CDigitalMusicPlayer::IsThreadRunning() const { return m_thread.Running(); }
 
-void CDigitalMusicPlayer::ThreadBody(const platform::StopToken& stop)
+void CDigitalMusicPlayer::MusicThreadProc(const platform::StopToken& stop)
 {
     while (!stop.StopRequested()) {
         ServiceTracks();

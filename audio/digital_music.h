@@ -65,7 +65,8 @@ public:
 private:
     CMusicTrack* NewTrack();
     CMusicTrack* Insert(std::unique_ptr<CMusicTrack> track);
-    void ThreadBody(const platform::StopToken& stop);
+    // The music thread's body: a service pass every 15 ms until it is stopped or, idle, ends itself.
+    void MusicThreadProc(const platform::StopToken& stop);
 
     platform::SoundDevice* m_device;
     platform::WorkerThread m_thread;

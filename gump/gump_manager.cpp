@@ -27,11 +27,15 @@
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/damage_numbers.h"
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
+#include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/effects/missile_gump.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -241,7 +245,7 @@ void RelayoutOverheadGumps()
 {
     RelayoutBarks();
     UpdateAllNamesLabels();
-    // FIXME: the damage numbers are re-placed here once they are gumps.
+    RelayoutDamageNumbers();
 }
 
 void UpdateGumps()
@@ -250,8 +254,8 @@ void UpdateGumps()
     CloseExpiredOverheadGumps();
     // FIXME: the radar's per-frame step waits for the radar.
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
-    // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
-    // once those gumps exist.
+    RiseDamageNumbers();
+    // FIXME: the item-properties gump takes its step here once it exists.
     UpdateAllNamesFromKeys();
 }
 
@@ -643,14 +647,11 @@ void CloseGenericGumpsByType(uint32_t typeId, int button)
 
 void MoveEffectGumps(int dx, int dy)
 {
-    // FIXME: the effects' own source, target and current points follow once the effects are gumps.
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return;
-        if (gump->IsMissileGump()) {
-            gump->x += dx;
-            gump->y += dy;
-        }
+        if (auto* effect = gump->IsMissileGump() ? dynamic_cast<CMissileGump*>(gump) : nullptr)
+            effect->ShiftScreenPoints(dx, dy);
     }
 }
 
@@ -672,10 +673,9 @@ void RecreateBackBufferDC()
     CMapGump* view = GetWorldViewGump();
     if (!view || !IsValidGump(view))
         return;
-    const ViewDrawStateValues& state = ViewDrawState();
     const int oldX = view->x, oldY = view->y;
-    view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
-    view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    view->x = std::max(std::min(view->x, window.clientWidth - GetGameWindowWidth()), 0);
+    view->y = std::max(std::min(view->y, window.clientHeight - GetGameWindowHeight()), 0);
     // The world's picture lies where the gumps anchored to the game area do.
     buffer.viewOffsetX = view->x;
     buffer.viewOffsetY = view->y;

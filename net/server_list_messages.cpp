@@ -260,7 +260,8 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
         entry.address = htonl(address);
         entry.name = std::move(name);
         if (CShardPinger* pinger = GetShardPinger())
-            pinger->AddServer(address);
+            if (const int added = pinger->AddServer(address); added > 0)
+                entry.pingEntry = added - 1;
     }
 
     if (OnSeveralShardsLink()) {

@@ -12,7 +12,7 @@
 #include "comms/system_messages.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/social/damage_number_stand_in.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"

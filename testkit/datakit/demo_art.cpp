@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "testkit/datakit/cursor_art.h"
+#include "testkit/datakit/effect_art.h"
 
 namespace datakit::demo {
 
@@ -540,6 +541,7 @@ void AddDemoArt(IdxMulPair& art)
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
         statics(worn, Folded(14, 10));
     AddCursorArt(art);
+    effects::AddEffectArt(art);
 }
 
 void AddDemoTextures(IdxMulPair& textures)
@@ -600,6 +602,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    effects::AddEffectTileData(tiles);
 }
 
 void AddDemoHues(HuesBuilder& hues)
@@ -651,7 +654,10 @@ void AddDemoLights(IdxMulPair& lights)
     }
 }
 
-std::string DemoMobTypes() { return "400 HUMAN 0\n401 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n"; }
+std::string DemoMobTypes()
+{
+    return "400 HUMAN 0\n401 HUMAN 0\n605 HUMAN 0\n606 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n";
+}
 
 void WriteDemoArtFiles(const InstallFolder& folder)
 {

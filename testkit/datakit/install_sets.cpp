@@ -10,6 +10,7 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/edge_art.h"
+#include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
@@ -339,6 +340,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddJournalArt(gumps);
     AddChatArt(gumps);
     AddPartyArt(gumps);
+    effects::AddEffectGumpArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
@@ -386,6 +388,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         fountain.offsets[i] = static_cast<int8_t>(i);
     fountain.count = 4;
     fountain.interval = 2;
+    effects::AddEffectAnimData(animData);
     folder.Write("animdata.mul", animData.Build());
 
     // The login server is the local test shard. The settings are written only when absent, as an

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "testkit/fakeshard/demo_chat.h"
+#include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/wire.h"
 
@@ -16,6 +17,20 @@ namespace {
             "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
             "its answer is printed",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "effects",
+            "a fireball flies to the wolf, fire burns, sparkles circle the wanderer and lightning strikes; then a "
+            "recorded sequence plays twice",
+            [] { return DemoMessagesFeature(DemoEffectsMessages); } },
+        { "weather rain", "rain", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("rain"); }); } },
+        { "weather snow", "snow", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("snow"); }); } },
+        { "weather storm", "a fierce storm",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("storm"); }); } },
+        { "weather none", "no more weather",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("none"); }); } },
+        { "damage", "the wolf and the player take a hit: damage numbers rise over them",
+            [] { return DemoMessagesFeature(DemoDamageMessages); } },
+        { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
+            [] { return DemoMessagesFeature(DemoDeathMessages); } },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",

@@ -91,13 +91,15 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
 namespace {
 
     // The player dressed: the description of his own serial carries his clothes.
-    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue)
+    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue, uint16_t body = datakit::demo::kHumanBody, bool hair = true)
     {
         std::vector<Worn> clothes = DemoPlayerClothes();
+        if (!hair)
+            std::erase_if(clothes, [](const Worn& item) { return item.graphic == datakit::demo::kHair; });
         for (Worn& item : clothes)
             if (item.graphic == datakit::demo::kHair)
                 item.hue = hairHue;
-        return Mobile(kDemoPlayerSerial, datakit::demo::kHumanBody, 0, 0, 4, skinHue, 1, clothes);
+        return Mobile(kDemoPlayerSerial, body, 0, 0, 4, skinHue, 1, clothes);
     }
 
 } // namespace
@@ -127,12 +129,12 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     };
 }
 
-std::vector<uint8_t> DemoLoginConfirm()
+std::vector<uint8_t> DemoLoginConfirm(uint16_t body)
 {
     return Wire(0x1B)
         .U32(kDemoPlayerSerial)
         .U32(0)
-        .U16(0x0190)
+        .U16(body)
         .U16(kX)
         .U16(kY)
         .U16(uint16_t(datakit::kDemoStartZ))
@@ -176,6 +178,50 @@ std::vector<ShardGroundItem> DemoGroundItems()
     };
 }
 
+namespace {
+
+    bool IsCreateRequest(const Bytes& request) { return request.size() >= 86 && request[0] == 0x00; }
+
+    // A create request (0x00) chooses the body by its female (bit 0) and elf (bit 1) flags at
+    // offset 70, and sends the skin hue + 1, the hair style and the hair hue + 1 from offset 80.
+    uint16_t CreatedBody(const Bytes& request)
+    {
+        using namespace datakit::demo;
+        const bool female = request[70] & 0x01;
+        const bool elf = request[70] & 0x02;
+        return uint16_t(elf ? (female ? kElfFemaleBody : kElfMaleBody) : (female ? kFemaleBody : kHumanBody));
+    }
+
+    // The demo has one hair style: any style but none gets it.
+    Bytes CreatedPlayer(const Bytes& request)
+    {
+        const auto hue
+            = [&](size_t at) { return uint16_t(std::max(LoadBigEndian16(request.data() + at), uint16_t(1)) - 1); };
+        return DemoPlayer(hue(80), hue(84), CreatedBody(request), LoadBigEndian16(request.data() + 82) != 0);
+    }
+
+    // What follows a play or create request: the confirmation, the login-complete notice and the
+    // world, where a created character enters with the body and hues it was made with; then early
+    // evening: the clock, a dimmer light, the theme asked for and a chime by the house.
+    std::vector<Bytes> EntryReplies(const Bytes& request)
+    {
+        const bool created = IsCreateRequest(request);
+        std::vector<Bytes> replies { DemoLoginConfirm(created ? CreatedBody(request) : datakit::demo::kHumanBody),
+            Wire(0x55).Fixed() };
+        for (auto& m : DemoWorldMessages())
+            replies.push_back(std::move(m));
+        // The world's first message is the player's own.
+        if (created)
+            replies[2] = CreatedPlayer(request);
+        replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
+        replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
+        replies.push_back(Wire(0x6D).U16(0).Fixed());
+        replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+        return replies;
+    }
+
+} // namespace
+
 std::vector<ScriptStep> DemoGameScript()
 {
     ScriptStep gameLogin;
@@ -196,15 +242,7 @@ std::vector<ScriptStep> DemoGameScript()
     play.orId = 0x00;
     play.skipOthers = true;
     play.clientCiphers = kClientStream;
-    play.replies.push_back(DemoLoginConfirm());
-    play.replies.push_back(Wire(0x55).Fixed());
-    for (auto& m : DemoWorldMessages())
-        play.replies.push_back(std::move(m));
-    // Early evening: the clock, a dimmer light, the theme asked for and a chime by the house.
-    play.replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
-    play.replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
-    play.replies.push_back(Wire(0x6D).U16(0).Fixed());
-    play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+    play.repliesFor = EntryReplies;
     return { gameLogin, play };
 }
 

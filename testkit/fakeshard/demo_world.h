@@ -20,9 +20,10 @@ constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
 // The game server's part: the character list after the game login; after the play request (or a
 // create request) the confirmation, the login-complete notice and the world around the start point.
+// A created character enters with the body (man, woman, elf) and the skin and hair hues it asked for.
 std::vector<ScriptStep> DemoGameScript();
-// The login confirmation of the demo player at the start point.
-std::vector<uint8_t> DemoLoginConfirm();
+// The login confirmation of the demo player at the start point (a created character's body).
+std::vector<uint8_t> DemoLoginConfirm(uint16_t body = 0x0190);
 // The world messages alone (items, mobiles with equipment, a worn item), as sent.
 std::vector<std::vector<uint8_t>> DemoWorldMessages();
 // Where the demo player stands and faces after the login confirmation.

@@ -212,8 +212,8 @@ TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
     auto* menu = new CMainMenuGump;
     menu->AddToParent(nullptr, 0);
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(),
         "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(

@@ -45,7 +45,7 @@ TEST_F(SplashFinishedTest, FirstLaunchWritesTheLanguageFontsTheWindowSizeAndClea
     LoadConfigFile("vh.cfg", 1);
     UseLanguage("kor");
 
-    OnSplashFinished();
+    OnSplashFinished(277);
 
     EXPECT_NE(GetMainMenuGump(), nullptr);
     EXPECT_EQ(GetOptions().languageIndex, 1);
@@ -77,7 +77,7 @@ TEST_F(SplashFinishedTest, LaterLaunchOnlyRepairsAnOversizedFontForKoreanOrJapan
         LoadConfigFile("vh.cfg", 1);
         UseLanguage(c.language);
 
-        OnSplashFinished();
+        OnSplashFinished(277);
 
         const std::string settings = ReadBytes(VhCfg());
         EXPECT_EQ(settings.find("ChatFontNumber=5") == std::string::npos, c.repaired) << c.language << settings;

@@ -59,7 +59,7 @@ bool WriteFrame(const fs::path& scratch, const char* name)
             _exit(40);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
-        OnSplashFinished();
+        OnSplashFinished(277);
         if (!WriteFrame(scratch, kPictures[0]))
             _exit(42);
         // What the account panel does with what the player typed.

@@ -41,8 +41,8 @@
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -82,7 +82,7 @@ protected:
     void TearDown() override
     {
         SetHookTracing(false);
-        SetRecordingSequence(nullptr);
+        ShutdownEffectSequences();
         GetMusicRequestStack().m_requests.clear();
         worldkit::DestroyAllWorldObjects();
         GlobalLightLevel = 0;
@@ -152,13 +152,14 @@ TEST_F(SmallMessagesTest, SoundModesGoToTheBackgroundThePlacedSoundOrTheRecorded
     EXPECT_EQ(placed, (std::vector<std::string> { "PlaySoundAt 85 120,130" }));
 
     // While a sequence records, the sound becomes its step {id, x, y, z}.
-    CEffectSequence sequence;
-    SetRecordingSequence(&sequence);
+    Deliver(Wire(0x7B).U8(0).Fixed());
     Deliver(Wire(0x54).U8(1).U16(0x55).U16(0).U16(120).U16(130).U16(5).Fixed());
-    ASSERT_EQ(sequence.steps.size(), 1u);
-    EXPECT_EQ(sequence.steps[0].type, 8);
-    EXPECT_EQ(std::vector<uint16_t>(sequence.steps[0].values, sequence.steps[0].values + 4),
-        (std::vector<uint16_t> { 0x55, 120, 130, 5 }));
+    ASSERT_NE(GetRecordingSequence(), nullptr);
+    const std::vector<EffectStep>& steps = GetRecordingSequence()->Steps();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].type, kStepSound);
+    EXPECT_EQ(std::vector<int>({ steps[0].sound, steps[0].source.x, steps[0].source.y, steps[0].source.z }),
+        (std::vector<int> { 0x55, 120, 130, 5 }));
 }
 
 TEST_F(SmallMessagesTest, MusicValueSplitsIntoTrackAndKind)

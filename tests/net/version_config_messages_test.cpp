@@ -17,6 +17,7 @@
 #include "gump/gump_manager.h"
 #include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
@@ -141,9 +142,15 @@ TEST_F(VersionConfigMessagesTest, LogoutAnswerClearsTheLoginConfigFlagAndReturns
 TEST_F(VersionConfigMessagesTest, DamageNumberGoesToItsDisplay)
 {
     Deliver(Wire(0x0B).U32(0x1234).U16(77).Fixed());
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "ShowDamageNumber 4660 77" }));
+    ASSERT_EQ(CountDamageNumbers(), 1);
+    CDamageNumbersGump* number = NewestDamageNumber();
+    EXPECT_EQ(number->GetSerial(), 0x1234u);
+    EXPECT_EQ(number->GetText(), "77");
+    EXPECT_EQ(number->GetHue(), 33);
+    delete number;
+    // Cut short: dropped.
     GetMessageHandler(0x0B)(Bytes { 0x0B, 0, 0 });
-    EXPECT_TRUE(TakeHookTrace().empty());
+    EXPECT_EQ(CountDamageNumbers(), 0);
 }
 
 // One buff entry; text2 of the given length (characters 'a' + i % 26), text1 and text3 short.
