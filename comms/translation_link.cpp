@@ -1,6 +1,7 @@
 #include "comms/translation_link.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>

@@ -174,6 +174,8 @@ void TestTranslationServer::Serve(bool print)
             polls.push_back({ c.socket, POLLIN, 0 });
         if (::poll(polls.data(), polls.size(), 50) <= 0)
             continue;
+        // A client accepted now is read from the next pass on.
+        const size_t polled = clients.size();
         if (polls[0].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
@@ -182,7 +184,7 @@ void TestTranslationServer::Serve(bool print)
                     std::printf("translationserver: a client connected\n");
             }
         }
-        for (size_t i = 0; i < clients.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             if (!(polls[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             uint8_t buffer[4096];

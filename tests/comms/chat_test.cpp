@@ -328,8 +328,10 @@ TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
     EXPECT_EQ(Texts(Area(CChatConversationGump::kConferenceHeader)),
         std::vector<std::u16string> { u"<a href=\"http://x\">x</a>" });
     // Ten thousand users: the list keeps its last 3000.
-    for (int i = 0; i < 10000; ++i)
-        Chat(1006, u"0user" + std::u16string(std::to_string(i).begin(), std::to_string(i).end()));
+    for (int i = 0; i < 10000; ++i) {
+        const std::string number = std::to_string(i);
+        Chat(1006, u"0user" + std::u16string(number.begin(), number.end()));
+    }
     EXPECT_EQ(Area(CChatConversationGump::kUserList)->LineCount(), 3000);
     EXPECT_EQ(Texts(Area(CChatConversationGump::kUserList)).back(), u"user9999");
 }

@@ -223,6 +223,11 @@ TEST_F(TranslationLinkTest, RequestsAreNumberedRecordsAndRepliesReachTheirCallba
     peer.Send(Reply(4, u"Bye"));
     PollAWhile();
     EXPECT_EQ(g_answers.size(), 3u);
+
+    // Requests that never get a reply are forgotten, oldest first, past 512.
+    for (int i = 0; i < 600; ++i)
+        TranslateText(nullptr, u"?", Collect, &tag, 0);
+    EXPECT_EQ(PendingTranslationRequests(), 512);
 }
 
 TEST_F(TranslationLinkTest, ChatLinesAreTranslatedAutomaticallyOrWhenClicked)

@@ -54,6 +54,8 @@ protected:
     }
     void SetUp() override
     {
+        // Windows an earlier test left open are closed, not forgotten by the gump system's start.
+        GumpSystemShutdown();
         WorldSceneFixture::SetUp();
         LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
         GetPartyMembers() = CPartyMembers {};
