@@ -33,8 +33,8 @@ int ChatTextWidth(std::u16string_view text)
     return MeasureUnicodeTextWidth(text);
 }
 
-CChildPanelGump* AddStrip(CGump* owner, std::vector<CChildPanelGump*>* list, bool vertical, int art, int x, int y,
-    int length)
+CChildPanelGump* AddStrip(
+    CGump* owner, std::vector<CChildPanelGump*>* list, bool vertical, int art, int x, int y, int length)
 {
     auto* strip = new CChildPanelGump(owner);
     strip->MakeStrip(vertical, art, x, y, std::max(length, 1));
@@ -197,8 +197,8 @@ void CChatGump::OnCommand(int command)
 
 // ---- CChatListGump ----
 
-CChatListGump::CChatListGump(CChatConversationGump* window, int px, int py, const std::vector<std::u16string>& rows,
-    int32_t back)
+CChatListGump::CChatListGump(
+    CChatConversationGump* window, int px, int py, const std::vector<std::u16string>& rows, int32_t back)
     : CChildPanelGump(window, false)
     , owner(window)
     , names(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(rows.size(), kMostRows)))

@@ -84,8 +84,8 @@ void AddSystemLine(CChatConversationGump& window, uint16_t command, std::u16stri
     window.AddChatLine(line, kChatKindSystem, start, end, language);
 }
 
-void AddUserMessage(CChatConversationGump& window, uint16_t command, std::u16string_view user,
-    std::u16string_view text, const std::string& language)
+void AddUserMessage(CChatConversationGump& window, uint16_t command, std::u16string_view user, std::u16string_view text,
+    const std::string& language)
 {
     const std::u16string name(UserName(user));
     const int kind = name == window.ChatName() ? static_cast<int>(kChatKindSelf) : StatusKind(user);

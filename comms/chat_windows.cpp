@@ -90,7 +90,8 @@ CChatConversationGump::CChatConversationGump(int px, int py, int w, int h, std::
     const ConfigOptions& o = GetOptions();
     for (int i = 0; i < 9; ++i)
         strips.push_back(MakeStripPanel(this));
-    areas[kConferenceHeader] = new CTextAreaGump(this, false, false, 1, kConferenceHeader, o.chatColorConferenceMenuBackground);
+    areas[kConferenceHeader]
+        = new CTextAreaGump(this, false, false, 1, kConferenceHeader, o.chatColorConferenceMenuBackground);
     areas[kCommandHeader] = new CTextAreaGump(this, false, false, 1, kCommandHeader, o.chatColorCommandMenuBackground);
     areas[kConversation] = new CTextAreaGump(this, true, false, 256, kConversation, o.chatColorTextBackground);
     areas[kInput] = new CTextAreaGump(this, true, false, 12, kInput, o.chatColorInputBackground);
@@ -102,11 +103,11 @@ CChatConversationGump::CChatConversationGump(int px, int py, int w, int h, std::
         menuButtons[i]->SetCommand(i);
         menuButtons[i]->AddToParent(this);
     }
-    minimiseButton = new CButtonGump(0, 0, CButtonGump::kPush, 0,
-        GumpAction(&CChatConversationGump::OnMinimiseClicked), kMinimiseArt, kMinimiseArt + 1, false);
+    minimiseButton = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::OnMinimiseClicked),
+        kMinimiseArt, kMinimiseArt + 1, false);
     minimiseButton->AddToParent(this);
-    closeButton = new CButtonGump(
-        0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::OnCloseClicked), kCloseArt, kCloseArt + 1, false);
+    closeButton = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::OnCloseClicked),
+        kCloseArt, kCloseArt + 1, false);
     closeButton->AddToParent(this);
     windowGrip = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::BeginWindowResize),
         kResizeGripArt, kResizeGripArt, false);
@@ -147,7 +148,8 @@ void CChatConversationGump::SetupCommandMenu()
 {
     commands.clear();
     for (size_t i = 0; i < std::size(kCommandEntries); ++i)
-        commands.push_back(MenuRow { GetChatString(kCommandLabelEntries[i]), false, GetChatString(kCommandEntries[i]) });
+        commands.push_back(
+            MenuRow { GetChatString(kCommandLabelEntries[i]), false, GetChatString(kCommandEntries[i]) });
 }
 
 int CChatConversationGump::GetMinWidth() const { return std::max(width - userListWidth, kLeastLeftWidth); }
@@ -315,16 +317,16 @@ void CChatConversationGump::OnListChoice(std::u16string_view chosen, CGump* sour
     CTextAreaGump* input = areas[kInput];
     bool dialogOpened = false;
     if (source && source == menus[0]) {
-        const auto it
-            = std::find_if(conferences.begin(), conferences.end(), [&](const MenuRow& row) { return row.name == text; });
+        const auto it = std::find_if(
+            conferences.begin(), conferences.end(), [&](const MenuRow& row) { return row.name == text; });
         const MenuRow row = it != conferences.end() ? *it : MenuRow {};
         const bool newConference = it == conferences.begin();
         const bool found = it != conferences.end();
         ToggleMenu(0);
         if (newConference) {
             const std::u16string value = GetChatString(kChatNewConferenceValue);
-            new CChatGump(this, -1, GetChatString(kChatNewConferenceTitle), GetChatString(kChatNewConferenceName),
-                value.c_str());
+            new CChatGump(
+                this, -1, GetChatString(kChatNewConferenceTitle), GetChatString(kChatNewConferenceName), value.c_str());
             dialogOpened = true;
         } else if (found) {
             input->SetLastLineText(
@@ -339,8 +341,8 @@ void CChatConversationGump::OnListChoice(std::u16string_view chosen, CGump* sour
                 input->SetLastLineText(it->command);
             } else {
                 const int row = static_cast<int>(it - commands.begin());
-                const int asked = static_cast<int>(std::count_if(commands.begin(), it,
-                    [](const MenuRow& earlier) { return !EndsWithDollar(earlier.command); }));
+                const int asked = static_cast<int>(std::count_if(
+                    commands.begin(), it, [](const MenuRow& earlier) { return !EndsWithDollar(earlier.command); }));
                 new CChatGump(this, 2 * row + 1, GetChatString(kChatFirstArgumentTitle + asked), u"", nullptr);
                 dialogOpened = true;
             }
@@ -424,8 +426,8 @@ void CChatConversationGump::BeginWindowResize()
 
 void CChatConversationGump::BeginSplitResize()
 {
-    auto* outline = new CResizeGump(
-        x, y, GetMinWidth() + 5, GetMinHeight() + 4, 39, 80, width - 60, height - 8, this, 1);
+    auto* outline
+        = new CResizeGump(x, y, GetMinWidth() + 5, GetMinHeight() + 4, 39, 80, width - 60, height - 8, this, 1);
     outline->AddToParent(nullptr);
 }
 
@@ -448,6 +450,12 @@ void CChatConversationGump::OnMinimiseClicked()
         if (menus[i] && IsValidGump(menus[i])) {
             delete menus[i];
             menus[i] = nullptr;
+        }
+    // The hidden input gives the keys back (to the speech line).
+    for (CGump* focus = KeyboardFocusGump(); focus; focus = focus->parent)
+        if (focus == this) {
+            ReleaseKeyboardFocus();
+            break;
         }
     Minimise();
     RedrawIcon();

@@ -214,8 +214,8 @@ public:
 
     // A child of the window at (x, y), listing the rows' names on the background (a chat colour
     // setting, RGB555).
-    CChatListGump(CChatConversationGump* owner, int x, int y, const std::vector<std::u16string>& rows,
-        int32_t background);
+    CChatListGump(
+        CChatConversationGump* owner, int x, int y, const std::vector<std::u16string>& rows, int32_t background);
 
     // Sizes the list for its rows, within the owner's size.
     void Fit();

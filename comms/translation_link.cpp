@@ -196,7 +196,8 @@ void DeliverReply(const uint8_t* bytes, size_t size)
     const TranslationRequest request = std::move(*it);
     link.requests.erase(it);
     if (request.callback)
-        request.callback(request.userData, request.serial, request.name ? request.name->c_str() : nullptr, text.c_str());
+        request.callback(
+            request.userData, request.serial, request.name ? request.name->c_str() : nullptr, text.c_str());
 }
 
 // Takes every whole reply out of the received bytes.

@@ -1,11 +1,11 @@
-#include "platform/browser_launcher.h"
-
 #include <thread>
 #include <utility>
 
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "platform/browser_launcher.h"
 
 extern char** environ;
 
@@ -39,7 +39,7 @@ namespace {
         if (posix_spawn_file_actions_init(&actions) != 0)
             return BrowserLaunch::kNoBrowser;
         if (!workingFolder.empty()) {
-            struct stat info {};
+            struct stat info { };
             if (stat(workingFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
                 posix_spawn_file_actions_destroy(&actions);
                 return BrowserLaunch::kBadFolder;

@@ -67,8 +67,8 @@ uint32_t PlayerSerial()
 
 CButtonGump* MakeButton(CGump* owner, int x, int y, const ButtonArt& art, int command)
 {
-    auto* button = new CButtonGump(x, y, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, art.normal, art.pressed,
-        false);
+    auto* button
+        = new CButtonGump(x, y, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, art.normal, art.pressed, false);
     button->hoverArt = art.hover;
     button->SetCommand(command);
     button->AddToParent(owner);
@@ -129,8 +129,8 @@ CPartyGump::CPartyGump()
     for (int i = 0; i < kSlots; ++i)
         tellButtons[i] = MakeButton(this, 35, 50 + 25 * i, kTellArt, kTell + i);
     MakeButton(this, 70, 310, kTellArt, kMessageParty);
-    lootBox = new CToggleControl(70, 335, kLootOffArt, kLootOnArt, kTextFont, kTextHue, "",
-        GetPartyMembers().canLoot != 0, 0, 0);
+    lootBox = new CToggleControl(
+        70, 335, kLootOffArt, kLootOnArt, kTextFont, kTextHue, "", GetPartyMembers().canLoot != 0, 0, 0);
     lootBox->AddToParent(this);
     MakeButton(this, 70, 360, kLeaveArt, kLeave);
     MakeButton(this, 225 - ArtWidth(kCloseArt.normal) / 2, 430, kCloseArt, kClose);

@@ -21,7 +21,8 @@ namespace {
     const uint16_t kRed = Rgb5(26, 4, 3);
 
     // A square button with a picture drawn by `mark` on it, in its normal, hover and pressed looks.
-    template <typename Mark> void PutSquareButtons(IdxMulPair& gumps, int normal, int hover, int pressed, int size, Mark mark)
+    template <typename Mark>
+    void PutSquareButtons(IdxMulPair& gumps, int normal, int hover, int pressed, int size, Mark mark)
     {
         const struct {
             int id;
@@ -169,9 +170,9 @@ std::vector<std::u16string> DemoChatStrings()
     // The typed command words (65 to 89 give b to z, 92 and 93 z, 90 A); each ends with a blank
     // (an argument follows) or with "$" (none does).
     const char16_t* const words[] = { u"/join ", u"/conference ", u"/password ", u"/msg ", u"/act ", u"/emote ",
-        u"/showname$", u"/unignore ", u"/hidename$", u"/op ", u"/kick ", u"/topic ", u"/deop ", u"/mute ",
-        u"/unmute ", u"/ignore ", u"/voice ", u"/novoice ", u"/whois ", u"/who$", u"/leave$", u"/allowprivate$",
-        u"/blockprivate$", u"/ban ", u"/list$" };
+        u"/showname$", u"/unignore ", u"/hidename$", u"/op ", u"/kick ", u"/topic ", u"/deop ", u"/mute ", u"/unmute ",
+        u"/ignore ", u"/voice ", u"/novoice ", u"/whois ", u"/who$", u"/leave$", u"/allowprivate$", u"/blockprivate$",
+        u"/ban ", u"/list$" };
     for (size_t i = 0; i < std::size(words); ++i)
         t[65 + i] = words[i];
     t[90] = u"/away ";

@@ -48,7 +48,8 @@ namespace {
 
 } // namespace
 
-Message DemoChat::Command(uint16_t command, const std::u16string& first, const std::u16string& second, const char* language)
+Message DemoChat::Command(
+    uint16_t command, const std::u16string& first, const std::u16string& second, const char* language)
 {
     Wire w(0xB2, true);
     w.U16(command).Text(language, 4);
@@ -81,7 +82,8 @@ std::vector<Message> DemoChat::Join(const std::u16string& conference)
         Command(kUpdateUser, u"0" + std::u16string(kChatName)) };
     if (conference == u"General") {
         out.push_back(Command(kUpdateUser, u"1" + std::u16string(kOtherUser)));
-        out.push_back(Command(kUserMessage, u"1" + std::u16string(kOtherUser), u"Hallo Aldric, schoen dich zu sehen!", "DEU"));
+        out.push_back(
+            Command(kUserMessage, u"1" + std::u16string(kOtherUser), u"Hallo Aldric, schoen dich zu sehen!", "DEU"));
     }
     return out;
 }
@@ -172,7 +174,8 @@ std::vector<Message> DemoChat::OnClientMessage(const std::vector<uint8_t>& messa
         conference_.clear();
         return {};
     default:
-        return { Command(kNotice, u"The demo chat does not know that command (" + Widen(Narrow(line->substr(0, 1))) + u").") };
+        return { Command(
+            kNotice, u"The demo chat does not know that command (" + Widen(Narrow(line->substr(0, 1))) + u").") };
     }
 }
 

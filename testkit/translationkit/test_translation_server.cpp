@@ -163,50 +163,46 @@ void TestTranslationServer::Answer(int client, const RequestRecord& request, boo
 
 void TestTranslationServer::Serve(bool print)
 {
-    struct Client {
-        int socket;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Client> clients;
     while (!stop_) {
-        std::vector<pollfd> polls { { listener_, POLLIN, 0 } };
-        for (const Client& c : clients)
-            polls.push_back({ c.socket, POLLIN, 0 });
-        if (::poll(polls.data(), polls.size(), 50) <= 0)
+        polls_.assign(1, pollfd { listener_, POLLIN, 0 });
+        for (const Client& c : clients_)
+            polls_.push_back({ c.socket, POLLIN, 0 });
+        if (::poll(polls_.data(), polls_.size(), 50) <= 0)
             continue;
         // A client accepted now is read from the next pass on.
-        const size_t polled = clients.size();
-        if (polls[0].revents & POLLIN) {
+        const size_t polled = clients_.size();
+        if (polls_[0].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
-                clients.push_back({ client, {} });
+                clients_.push_back({ client, {} });
                 if (print)
                     std::printf("translationserver: a client connected\n");
             }
         }
         for (size_t i = 0; i < polled; ++i) {
-            if (!(polls[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (!(polls_[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             uint8_t buffer[4096];
-            const ssize_t got = ::recv(clients[i].socket, buffer, sizeof buffer, 0);
+            const ssize_t got = ::recv(clients_[i].socket, buffer, sizeof buffer, 0);
             if (got <= 0) {
-                ::close(clients[i].socket);
-                clients[i].socket = -1;
+                ::close(clients_[i].socket);
+                clients_[i].socket = -1;
                 continue;
             }
-            clients[i].bytes.insert(clients[i].bytes.end(), buffer, buffer + got);
-            while (std::optional<RequestRecord> request = TakeRequest(clients[i].bytes)) {
+            clients_[i].bytes.insert(clients_[i].bytes.end(), buffer, buffer + got);
+            while (std::optional<RequestRecord> request = TakeRequest(clients_[i].bytes)) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     requests_.push_back(*request);
                 }
-                Answer(clients[i].socket, *request, print);
+                Answer(clients_[i].socket, *request, print);
             }
         }
-        std::erase_if(clients, [](const Client& c) { return c.socket < 0; });
+        std::erase_if(clients_, [](const Client& c) { return c.socket < 0; });
     }
-    for (const Client& c : clients)
+    for (const Client& c : clients_)
         ::close(c.socket);
+    clients_.clear();
 }
 
 } // namespace translationkit

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+struct pollfd;
+
 namespace translationkit {
 
 struct RequestRecord {
@@ -51,8 +53,17 @@ public:
     std::vector<RequestRecord> Requests() const;
 
 private:
+    struct Client {
+        int socket;
+        std::vector<uint8_t> bytes;
+    };
     void Serve(bool print);
     void Answer(int client, const RequestRecord& request, bool print);
+
+    // The serving loop's state lives here rather than on its thread's stack, so that a child process
+    // forked meanwhile (the in-game tests fork the client) still reaches it and sees no leak.
+    std::vector<Client> clients_;
+    std::vector<struct pollfd> polls_;
 
     int listener_ = -1;
     uint16_t port_ = 0;

@@ -62,7 +62,8 @@ protected:
         LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
         LoadUnicodeFonts();
         SetInWorldFlag(true);
-        SetReportLineObserver([this](const char* caption, const char*) { errors_ += std::string(caption) == "error: "; });
+        SetReportLineObserver(
+            [this](const char* caption, const char*) { errors_ += std::string(caption) == "error: "; });
     }
     void TearDown() override
     {
@@ -81,8 +82,8 @@ protected:
         const Message delivered = fakeshard::Delivered(message);
         GetMessageHandler(delivered[0])(delivered);
     }
-    static void Chat(uint16_t command, const std::u16string& first, const std::u16string& second = u"",
-        const char* language = "ENU")
+    static void Chat(
+        uint16_t command, const std::u16string& first, const std::u16string& second = u"", const char* language = "ENU")
     {
         Deliver(fakeshard::DemoChat::Command(command, first, second, language));
     }

@@ -73,7 +73,8 @@ TEST_F(ChatTest, AScriptedSessionFillsTheWindow)
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->ChatName(), u"Aldric");
     EXPECT_EQ(Texts(Area(CChatConversationGump::kConversation)).front(), datakit::DemoChatStrings()[94]);
-    EXPECT_EQ(Texts(Area(CChatConversationGump::kConferenceHeader)), std::vector<std::u16string> { u"(no conference)" });
+    EXPECT_EQ(
+        Texts(Area(CChatConversationGump::kConferenceHeader)), std::vector<std::u16string> { u"(no conference)" });
 
     // The same conference twice: one row, marked as the second message says.
     Chat(1000, u"General", u"1");
@@ -135,7 +136,8 @@ TEST_F(ChatTest, AScriptedSessionFillsTheWindow)
 
     Chat(1008, u"");
     EXPECT_TRUE(Texts(users).empty());
-    EXPECT_EQ(Texts(Area(CChatConversationGump::kConferenceHeader)), std::vector<std::u16string> { u"(no conference)" });
+    EXPECT_EQ(
+        Texts(Area(CChatConversationGump::kConferenceHeader)), std::vector<std::u16string> { u"(no conference)" });
 
     // The server closes the window; leaving is said.
     TakeLines();
@@ -184,7 +186,8 @@ TEST_F(ChatTest, TheMenusAndDialogsSendTheirLines)
     ASSERT_NE(window->Menu(0), nullptr);
     EXPECT_EQ(Texts(window->Menu(0)->Rows()),
         (std::vector<std::u16string> { u"New conference...", u"General", u"Guild Hall" }));
-    window->OnListChoice(u"General", window->Menu(0));
+    // A click on its second row, through the mouse dispatch.
+    Click(window->Menu(0), 40, 8 + CChatListGump::kRowHeight + 9);
     EXPECT_EQ(window->Menu(0), nullptr);
     EXPECT_EQ(TakeLines(), std::vector<std::u16string> { u"b\"General\"" });
     window->ToggleMenu(0);
@@ -276,7 +279,11 @@ TEST_F(ChatTest, TheSplitKeepsItsLeastSizesAndTheWindowMinimisesWithAMark)
     // Activity while minimised marks the icon once; a double click restores and clears it.
     Chat(39, u"1Sigrun", u"psst");
     EXPECT_FALSE(window->Marked());
+    // Minimising gives the keys back: the hidden input takes none.
+    Click(window, 100, 400);
+    ASSERT_EQ(KeyboardFocusGump(), Area(CChatConversationGump::kInput));
     window->OnMinimiseClicked();
+    EXPECT_EQ(KeyboardFocusGump(), nullptr);
     Chat(39, u"1Sigrun", u"psst");
     EXPECT_TRUE(window->Marked());
     int x = 5, y = 5;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -263,7 +262,8 @@ TEST_F(TranslationLinkTest, ChatLinesAreTranslatedAutomaticallyOrWhenClicked)
     Chat(37, u"1Sigrun", u"Ja, ich hoere dich.", "DEU");
     EXPECT_EQ(Texts(conversation).back(), u"Sigrun: Ja, ich hoere dich.");
     const size_t requests = server.Requests().size();
-    const int lineY = Area(CChatConversationGump::kConversation)->y + Area(CChatConversationGump::kConversation)->height - 9;
+    const int lineY
+        = Area(CChatConversationGump::kConversation)->y + Area(CChatConversationGump::kConversation)->height - 9;
     Click(Window(), 60, lineY);
     // The whole line went, the name with it: the phrase book does not know it.
     for (int i = 0; i < 100 && Texts(conversation).back() == u"Sigrun: Ja, ich hoere dich."; ++i) {

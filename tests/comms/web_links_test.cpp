@@ -63,8 +63,9 @@ protected:
         record_ = folder_ / "argv.txt";
         // The desktop opener as the test sees it: it writes its argument count and arguments.
         const fs::path opener = folder_ / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; } > \"" << record_.string()
-                              << ".tmp\"\nmv \"" << record_.string() << ".tmp\" \"" << record_.string() << "\"\n";
+        std::ofstream(opener) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; } > \""
+                              << record_.string() << ".tmp\"\nmv \"" << record_.string() << ".tmp\" \""
+                              << record_.string() << "\"\n";
         fs::permissions(opener, fs::perms::owner_all);
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
@@ -105,7 +106,8 @@ TEST_F(WebLinksTest, RefusedAddressesAndMissingBrowsersSaySoAndStartNothing)
     EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
     EXPECT_EQ(errors, 2);
     EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "ShowMessageBox Web browser not found!", "ShowMessageBox Web browser not found!" }));
+        (std::vector<std::string> {
+            "ShowMessageBox Web browser not found!", "ShowMessageBox Web browser not found!" }));
     // A working folder that is no folder is not a missing browser.
     EXPECT_EQ(StartWebBrowser("http://example.com", (folder_ / "none").c_str()), BrowserLaunch::kBadFolder);
     TakeHookTrace();

@@ -90,9 +90,8 @@ void Say(const std::u16string& line)
         _exit(kNotInParty);
     ReleaseKeyboardFocus();
     Say(u"/accept");
-    if (!PumpWithLinkUntil([] {
-            return IsPlayerInParty() && std::string(GetPartyMembers().members[0].name.data()) == "Wanderer";
-        }))
+    if (!PumpWithLinkUntil(
+            [] { return IsPlayerInParty() && std::string(GetPartyMembers().members[0].name.data()) == "Wanderer"; }))
         _exit(kNotInParty);
     ShowPartyGump();
     if (!GetPartyGump())
@@ -127,9 +126,8 @@ TEST(ChatInGame, ALineReachesTheConferenceAndTheAnswersComeTranslated)
                 invited = true;
                 out = party.Opening();
             }
-            const auto append = [&out](std::vector<fakeshard::Message> more) {
-                out.insert(out.end(), more.begin(), more.end());
-            };
+            const auto append
+                = [&out](std::vector<fakeshard::Message> more) { out.insert(out.end(), more.begin(), more.end()); };
             std::vector<std::string> notes;
             append(vitals.OnClientMessage(message));
             append(party.OnClientMessage(message));

@@ -11,19 +11,19 @@
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "gump/button_gump.h"
+#include "gump/gump_redraw.h"
 #include "gump/text_area.h"
 #include "gump/toggle_control.h"
-#include "gump/gump_redraw.h"
 #include "gumps/social/party_gump.h"
+#include "render/ascii_fonts.h"
 #include "render/back_buffer.h"
 #include "render/pixel_format.h"
-#include "testkit/imagekit/golden.h"
-#include "render/ascii_fonts.h"
 #include "render/unicode_fonts.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/social_art.h"
+#include "testkit/imagekit/golden.h"
 #include "tests/gumps/character/world_scene_fixture.h"
 #include "world/party.h"
 #include "world/world_objects.h"
@@ -152,8 +152,9 @@ TEST_F(PartyGumpTest, TheCommandsSayWhatTheyCannotDo)
     manifest->OnCommand(20);
     manifest->OnCommand(60);
     manifest->OnCommand(70);
-    EXPECT_EQ(lines_, (std::vector<std::string> { noOne, noOne, "You are not in a party. (0, 3)",
-                          "You are not in a party. (0, 3)" }));
+    EXPECT_EQ(lines_,
+        (std::vector<std::string> {
+            noOne, noOne, "You are not in a party. (0, 3)", "You are not in a party. (0, 3)" }));
     EXPECT_TRUE(SpeechLine().empty());
     EXPECT_TRUE(PartySent().empty());
 
@@ -172,7 +173,8 @@ TEST_F(PartyGumpTest, TheCommandsSayWhatTheyCannotDo)
     EXPECT_EQ(SpeechLine(), u"t2");
     EXPECT_EQ(GetSpeechEntryLine()->GetMode(), kSpeechParty);
     manifest->OnCommand(20);
-    EXPECT_EQ(lines_, std::vector<std::string> { "You are not the party leader. You shouldn't have this button. (0, 3)" });
+    EXPECT_EQ(
+        lines_, std::vector<std::string> { "You are not the party leader. You shouldn't have this button. (0, 3)" });
     EXPECT_TRUE(PartySent().empty());
     manifest->OnCommand(60);
     EXPECT_EQ(SpeechLine(), u" ");
