@@ -32,6 +32,7 @@
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/data_update_messages.h"
 #include "net/effect_messages.h"
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
@@ -96,6 +97,7 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
     RegisterChatHandlers();
@@ -165,6 +167,7 @@ void InstallDataWiring()
 
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
+    SetMapBlockMismatchSender(SendMapBlockMismatch);
     // The end of an animation the server ordered lets the effect sequence waiting for it go on.
     SetAnimationEndHook(ReleaseMobileSequence);
 }

@@ -10,7 +10,6 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/help_stand_in.h"

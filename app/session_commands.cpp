@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/file_manager.h"
+#include "app/igr_reporting.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -316,7 +317,7 @@ void ResetWorldForFacetChange()
 void ResetWorldAfterDisconnect()
 {
     ResetWorldForFacetChange();
-    // FIXME: tell the internet-game-room reporters to stop once that part is on this branch.
+    SignalIgrThreadsStop();
 }
 
 void ClearBackBuffer()

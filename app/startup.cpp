@@ -16,12 +16,16 @@
 #include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
+#include "app/movie_gump.h"
+#include "app/movie_player.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/launcher_handoff.h"
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
@@ -102,15 +106,16 @@ uint32_t SplashMilliseconds()
 
 // ---- Steps whose parts are not built yet. Each part wires itself in here when it arrives. ----------
 
-// FIXME: the launcher hand-off (PatchFileExists, RunPatchHandOff) waits for the launcher and patch
-// hand-off part; until then there is never a hand-off to carry out.
-bool RunLauncherHandOff() { return false; }
+// A command file the patcher left in the install folder is carried out, and the launcher runs in the
+// client's place.
+bool RunLauncherHandOff(const std::vector<std::string>& args)
+{
+    SetHandOffFolder(FileManager::ParseInstallDirArgument(args));
+    return PatchFileExists() && RunPatchHandOff();
+}
 
 // FIXME: BuildSpellTable waits for the spell part of the world model.
 void BuildSpellTable() { }
-
-// FIXME: InitIgrReporting waits for the internet-game-room reporting part.
-void InitIgrReporting() { }
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
 // sound device it plays through.
@@ -134,15 +139,15 @@ void StartSoundAndMusic()
     InitMusic();
 }
 
-// FIXME: RunHardwareSurvey waits for the hardware report part.
-void RunHardwareSurvey() { }
-
 // FIXME: the GM chat link socket waits for the chat part.
 void CreateGmChatLink() { }
 
-// FIXME: the introduction movie (CIntroMovieGump over "intro.bik") waits for the movie part; until then
-// the login screen follows the splash at once.
-bool StartIntroMovie() { return false; }
+// The introduction movie; its end (or a movie that cannot play) shows the login screen.
+bool StartIntroMovie()
+{
+    new CMovieGump("intro.bik");
+    return true;
+}
 
 // ---- Release after the main loop ------------------------------------------------------------------
 
@@ -156,9 +161,10 @@ void ReleaseAfterMainLoop()
         player->Destroy();
     DestroySpeechEntryLine();
     DestroyAllConnections();
+    CloseMovie();
     CloseJournalFile();
-    // FIXME: CloseMovie, FreeMultiTargetPreview and DeleteGmChatLink wait for the movies, the house
-    // placement preview and the GM chat link. Sockets need no library holder here.
+    // FIXME: FreeMultiTargetPreview and DeleteGmChatLink wait for the house placement preview and the
+    // GM chat link. Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -268,7 +274,7 @@ bool StartClient(const std::vector<std::string>& args)
     InstallClientWiring();
 
     Step(1, "RunLauncherHandOff");
-    if (RunLauncherHandOff())
+    if (RunLauncherHandOff(args))
         return false;
 
     Step(2, "ReportInit");

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kShell = "app/shell_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
@@ -38,7 +37,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
@@ -50,39 +48,18 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
-        "message handlers: data updates", "" },
     { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitIgrReporting", "internet-game-room reporting", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
-    { "StartIntroMovie", "movies", kStartup },
-    { "CloseMovie", "movies", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
-    { "IsMoviePlaying", "movies", kShell },
-    { "CServerConfigSync::CheckFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::SetUseServerFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::UsesServerFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::SetLoginConfigFlag", "server-stored settings", kShell },
-    { "CServerConfigSync::GetLoginConfigFlag", "server-stored settings", kShell },
-    { "CServerConfigSync::ReceiveFile", "server-stored settings", kShell },
-    { "HasIgrId", "internet-game-room reporting", kShell },
-    { "GetIgrId", "internet-game-room reporting", kShell },
-    { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
-    { "StopIgrThreadsAndWait", "internet-game-room reporting", kShell },
-    { "SendHardwareSurveyIfDue", "hardware report", kShell },
-    { "GetSurveyTimeZoneBias", "hardware report", kShell },
-
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },

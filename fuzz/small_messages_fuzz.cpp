@@ -12,7 +12,7 @@
 
 #include "app/client_wiring.h"
 #include "app/report.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "comms/journal.h"
 #include "fuzz/message_records.h"
 #include "gump/gump_manager.h"

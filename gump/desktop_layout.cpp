@@ -15,7 +15,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/chat_protocol.h"
 #include "comms/chat_windows.h"

@@ -7,7 +7,7 @@
 
 #include "app/options.h"
 #include "app/report.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "gumps/character/buff_icons_stand_in.h"
@@ -144,7 +144,7 @@ void HandleLogoutMessage(std::span<const uint8_t> message)
     ShowVerbose("Got Logout OK packet!");
     CMessageReader reader(message);
     reader.Byte();
-    CServerConfigSync::SetLoginConfigFlag(0);
+    CServerConfigSync::OnLogoutConfirmed();
     OnLogoutConfirmed();
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/login_steps.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "data/cliloc.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"

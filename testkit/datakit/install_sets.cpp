@@ -12,10 +12,12 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/social_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/datakit/string_table_writer.h"
 
 namespace datakit {
 
@@ -368,6 +370,18 @@ void WriteDemoInstall(const InstallFolder& folder)
         std::filesystem::copy_file(
             track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
     }
+
+    // The introduction movie (played on the first start and from the login screen's menu) and its
+    // subtitles, each shown while the frame number + 554 lies in its time range.
+    std::filesystem::create_directories(folder.PathOf("music"));
+    std::string movieError;
+    if (!WriteMovieFile(folder.PathOf("music/intro.bik"), DemoIntroMovie(), &movieError))
+        std::fprintf(stderr, "datakit: the introduction movie was not written: %s\n", movieError.c_str());
+    StringTableContent intro;
+    intro.charSize = 2;
+    intro.texts = { u"Dawn breaks over Varnhold.", u"Your journey begins." };
+    intro.times = { { 681, 714 }, { 715, 760 } };
+    folder.Write("intro.enu", BuildStringTableFile(intro));
 
     IdxMulPair multis;
     std::vector<MultiComponent> house;

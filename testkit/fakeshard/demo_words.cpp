@@ -5,6 +5,7 @@
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -31,6 +32,12 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
+            MakeDemoIgr },
+        { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
+            MakeDemoSeason },
+        { "config", "let the shard keep the settings files: from the next character login it sends the macros",
+            MakeDemoConfig },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
@@ -85,6 +92,7 @@ namespace {
 } // namespace
 
 std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
+void DemoFeature::TakeArgument(const std::string&) { }
 
 std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
 
@@ -152,9 +160,23 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
     const std::string line = Trim(Lower(*said));
     if (line.rfind("demo ", 0) != 0 && line != "demo")
         return out;
-    const std::string word = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    // The words as said; a feature that takes an argument also matches its word followed by one
+    // ("demo season 3"), when no word matches the whole line.
+    const std::string rest = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    const DemoWordEntry* chosen = nullptr;
+    std::string argument;
+    for (const DemoWordEntry& entry : kWords)
+        if (rest == entry.word)
+            chosen = &entry;
     for (const DemoWordEntry& entry : kWords) {
-        if (word != entry.word)
+        const std::string prefix = std::string(entry.word) + " ";
+        if (!chosen && rest.rfind(prefix, 0) == 0) {
+            chosen = &entry;
+            argument = Trim(rest.substr(prefix.size()));
+        }
+    }
+    for (const DemoWordEntry& entry : kWords) {
+        if (&entry != chosen)
             continue;
         auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
         if (known == features_.end()) {
@@ -162,6 +184,7 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
             known = features_.end() - 1;
         }
         notes.push_back(std::string("demo word: ") + entry.word);
+        known->second->TakeArgument(argument);
         for (Message& m : known->second->Start())
             out.push_back(std::move(m));
         return out;

@@ -21,6 +21,8 @@ namespace fakeshard {
 class DemoFeature {
 public:
     virtual ~DemoFeature() = default;
+    // What follows the word ("3" in "demo season 3"), given before each Start; most features take none.
+    virtual void TakeArgument(const std::string& argument);
     // What the shard sends when the player says the word.
     virtual std::vector<Message> Start() = 0;
     // What it sends when the client sends `message` (any message, after the word or not); `notes` gets

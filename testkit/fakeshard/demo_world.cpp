@@ -78,6 +78,8 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
 {
     ScriptStep login;
     login.expectId = 0x80;
+    // A client that knows an internet game room logs in with 0xCF instead.
+    login.orId = 0xCF;
     login.clientCiphers = kClientLogin;
     login.replies.push_back(
         Wire(0xA8, true).U8(0).U16(1).U16(0).Text("Caldora", 32).U8(0).U8(0).U32(kLoopbackAddress).Var());

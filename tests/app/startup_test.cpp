@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/movie_gump.h"
 #include "app/startup.h"
 #include "data/language.h"
 #include "gump/gump.h"
@@ -47,6 +48,10 @@ TEST_F(SplashFinishedTest, FirstLaunchWritesTheLanguageFontsTheWindowSizeAndClea
 
     OnSplashFinished(277);
 
+    // The first launch plays the introduction; its end (here: no movie file) shows the login screen.
+    ASSERT_NE(GetMovieGump(), nullptr);
+    EXPECT_TRUE(GetMovieGump()->IsFinished());
+    delete GetMovieGump();
     EXPECT_NE(GetMainMenuGump(), nullptr);
     EXPECT_EQ(GetOptions().languageIndex, 1);
     EXPECT_EQ(GetSession().speechHue, 52);

@@ -12,7 +12,10 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "comms/system_messages.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/buff_icons_stand_in.h"
@@ -116,19 +119,20 @@ TEST_F(VersionConfigMessagesTest, BuildersWriteTheirFieldsAndTheSettingsOnesOnly
 
 TEST_F(VersionConfigMessagesTest, ConfigFilesReachTheSettingsSyncOnlyWhileServerFilesAreInUse)
 {
+    // Bytes that are no zlib stream: the settings sync reports and drops them, when it hears of them.
     const Bytes file = Wire(0xD0, true).U8(5).Raw({ 1, 2, 3, 4 }).Var();
     Deliver(file);
-    EXPECT_TRUE(TakeHookTrace().empty());
+    EXPECT_EQ(GetLastReportText().find("does not inflate"), std::string::npos);
 
     CServerConfigSync::SetUseServerFiles(true);
     GetOptions().verboseDiagnostics = true;
+    lines_.clear();
     Deliver(file);
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "ReceiveFile 5 4" }));
+    EXPECT_NE(GetLastReportText().find("file type 5 does not inflate"), std::string::npos);
     EXPECT_EQ(lines_, (std::vector<std::string> { "33/3 Got config file packet from server!  File 5." }));
 
     Deliver(Wire(0xD0, true).Var());
-    EXPECT_TRUE(TakeHookTrace().empty());
-    EXPECT_NE(GetLastReportText().find("dropped"), std::string::npos);
+    EXPECT_NE(GetLastReportText().find("no file type; dropped"), std::string::npos);
 }
 
 TEST_F(VersionConfigMessagesTest, LogoutAnswerClearsTheLoginConfigFlagAndReturnsToTheLoginScreen)

@@ -11,6 +11,7 @@
 
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/translationkit/test_translation_server.h"
@@ -164,6 +165,38 @@ TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
     EXPECT_EQ(translationkit::ReplyRecord(258, u"A"), (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
     EXPECT_EQ(translationkit::TranslateDemoText(u"Das klingt gut!"), u"That sounds good!");
     EXPECT_EQ(translationkit::TranslateDemoText(u"x"), u"[translated] x");
+}
+
+TEST(DemoWords, TheShellWordsNameTheBillingServiceChangeTheSeasonAndKeepTheSettings)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    fakeshard::GetDemoShardState().billingPort = 4321;
+    fakeshard::GetDemoShardState().serverFiles = false;
+
+    const std::vector<fakeshard::Message> igr = words.OnClientMessage(Speech(u"demo igr"), notes);
+    ASSERT_FALSE(igr.empty());
+    EXPECT_EQ(igr[0][0], 0xCE);
+    EXPECT_EQ(std::vector<uint8_t>(igr[0].begin() + 3, igr[0].begin() + 7), (std::vector<uint8_t> { 0, 0, 0x10, 0xE1 }));
+
+    // The season takes its number; the weather words with blanks still match whole.
+    EXPECT_EQ(words.OnClientMessage(Speech(u"demo season 3"), notes),
+        (std::vector<fakeshard::Message> { { 0xBC, 3, 1 } }));
+    EXPECT_EQ(words.OnClientMessage(Speech(u"demo season 0"), notes),
+        (std::vector<fakeshard::Message> { { 0xBC, 0, 1 } }));
+    EXPECT_FALSE(words.OnClientMessage(Speech(u"demo weather rain"), notes).empty());
+
+    EXPECT_TRUE(fakeshard::DemoServerFilesReplies({ 0xD1, 1 }).empty());
+    words.OnClientMessage(Speech(u"demo config"), notes);
+    EXPECT_TRUE(fakeshard::GetDemoShardState().serverFiles);
+    EXPECT_EQ(fakeshard::DemoServerFilesReplies({ 0xD1, 1 }), (std::vector<fakeshard::Message> { { 0xD1, 1 } }));
+    // The next character list says so, and the macros follow the world.
+    const std::vector<fakeshard::ScriptStep> script = fakeshard::DemoGameScriptWithServerFiles();
+    EXPECT_EQ(script.front().replies.front().back() & 0x02, 0x02);
+    EXPECT_EQ(script.back().replies.back()[0], 0xD0);
+    fakeshard::GetDemoShardState().serverFiles = false;
+    EXPECT_EQ(notes, (std::vector<std::string> { "demo word: igr", "demo word: season", "demo word: season",
+                         "demo word: weather rain", "demo word: config" }));
 }
 
 } // namespace

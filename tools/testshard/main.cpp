@@ -3,6 +3,7 @@
 //
 //   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
 //             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
+//             [--billing-port N] [--billing-log FILE]
 //
 // Without a script it plays the demo world: a connection that starts with the account login gets the
 // login server's part, whose redirect names the game port (this port unless --game-port names
@@ -13,7 +14,8 @@
 //
 // In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
 // listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
-// its window) is printed.
+// its window) is printed. "demo igr" names the test billing service, which listens on --billing-port (any
+// free port unless given) and logs each report it hears to stdout and to --billing-log FILE.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,6 +42,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -125,6 +130,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
                 shard.SendMessage(reply);
             for (const std::string& note : notes)
                 Say("%s\n", note.c_str());
+            // A shard that keeps the settings files confirms the logout that waits for it.
+            for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
+                shard.SendMessage(reply);
         }
     });
     shard.CloseClient();
@@ -147,7 +155,8 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
     const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, timeoutMs);
     if (!first)
         return false;
-    const bool accountLogin = *first == kAccountLogin;
+    constexpr uint8_t kIgrAccountLogin = 0xCF;
+    const bool accountLogin = *first == kAccountLogin || *first == kIgrAccountLogin;
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
     std::string error;
@@ -155,7 +164,10 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    if (!shard.Play(fakeshard::DemoGameScript(), &error, choiceTimeoutMs)) {
+    // After "demo config" the shard keeps the settings files from the next character login on.
+    const bool serverFiles = fakeshard::GetDemoShardState().serverFiles;
+    if (!shard.Play(serverFiles ? fakeshard::DemoGameScriptWithServerFiles() : fakeshard::DemoGameScript(), &error,
+            choiceTimeoutMs)) {
         if (!shard.ClientClosed())
             Say("script stopped: %s\n", error.c_str());
         return false;
@@ -266,6 +278,8 @@ int main(int argc, char** argv)
     uint64_t hostileCount = 0;
     uint32_t seed = 1;
     WalkMode walk;
+    uint16_t billingPort = 0;
+    std::string billingLogPath;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
@@ -287,6 +301,10 @@ int main(int argc, char** argv)
             logPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--hostile") && i + 1 < argc) {
             hostileCount = std::strtoull(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--billing-port") && i + 1 < argc) {
+            billingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--billing-log") && i + 1 < argc) {
+            billingLogPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -294,7 +312,7 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n"
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n"
                 "In the demo world, say one of these in the game:\n%s",
                 argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
@@ -340,6 +358,22 @@ int main(int argc, char** argv)
     }
     if (hostileCount > 0)
         return RunHostile(shard, hostileCount, seed, once);
+
+    // The game room's billing service that "demo igr" names, with its log of what it heard.
+    fakeshard::BillingService billing(billingPort);
+    fakeshard::GetDemoShardState().billingPort = billing.Port();
+    std::mutex billingLogMutex;
+    std::ofstream billingLog;
+    if (!billingLogPath.empty())
+        billingLog.open(billingLogPath, std::ios::app);
+    billing.SetLogSink([&](const std::string& line) {
+        std::lock_guard lock(billingLogMutex);
+        Say("%s\n", line.c_str());
+        if (billingLog)
+            billingLog << line << std::endl;
+    });
+    if (billing.IsListening())
+        Say("testshard: billing service on 127.0.0.1:%u\n", billing.Port());
 
     auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
         do {

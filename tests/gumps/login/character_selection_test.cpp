@@ -8,7 +8,7 @@
 
 #include "../../gump/control_fixture.h"
 #include "app/login_steps.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "gump/gump_manager.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
