@@ -27,6 +27,7 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/choice_messages.h"
@@ -125,6 +126,7 @@ void InstallWorldWindowWiring()
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
+    hooks.deleteRadarGump = [] { delete GetRadarGump(); };
     SetWorldWindowHooks(std::move(hooks));
 }
 

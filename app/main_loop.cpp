@@ -16,7 +16,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
+#include "gumps/character/timer_manager.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/clock.h"
@@ -116,7 +117,7 @@ void RunFrame(int catchUp)
     const uint32_t now = g_tick.frameClock;
 
     if (now - g_tick.lastTimerCheck >= kTimerCheckMs) {
-        CTimerManager::CheckTimers(GetCalendarSeconds());
+        GetTimerManager().CheckTimers(GetCalendarSeconds());
         g_tick.lastTimerCheck = now;
     }
 

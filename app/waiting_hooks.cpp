@@ -10,11 +10,9 @@ constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
-constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
-constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -38,7 +36,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
-    { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -75,8 +72,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
-    { "ShowBuffIconsGump", "character windows: buff icons", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
@@ -103,11 +98,6 @@ constexpr WaitingHook kRows[] = {
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
-    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
-    { "OpenCourseGump", "character windows: course map", kCourseGump },
-    { "RenderCourseGump", "character windows: course map", kCourseGump },
-    { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
@@ -123,7 +113,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-    { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },

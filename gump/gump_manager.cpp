@@ -24,6 +24,7 @@
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -252,7 +253,10 @@ void UpdateGumps()
 {
     TraceHook("UpdateGumps");
     CloseExpiredOverheadGumps();
-    // FIXME: the radar's per-frame step waits for the radar.
+    if (CRadarGump* radar = GetRadarGump()) {
+        radar->Blink();
+        radar->Tick();
+    }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     RiseDamageNumbers();
     // FIXME: the item-properties gump takes its step here once it exists.
@@ -481,8 +485,12 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     default:
         break;
     }
-    // FIXME: requesting the radar while it is open toggles its size in place; that waits for the
-    // radar.
+    // Requesting the radar while it is open switches its size in place.
+    if ((artId == kLargeRadarArt || artId == kSmallRadarArt) && GetRadarGump()) {
+        CGump* radar = NewOrSwitchedRadarGump(artId);
+        radar->AddToParent(parent && IsValidGump(parent) ? parent : nullptr, 0);
+        return radar;
+    }
 
     int width = 0, height = 0;
     GetGumpArtSize(artId, width, height);
@@ -540,10 +548,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         }
         gump = new COptionsGump;
         break;
-    case 5010:
-    case 5011:
-        // FIXME: the radar itself waits for the radar; its art stands in.
-        gump = NewArtGump(owner, artId, 0, 0);
+    case kLargeRadarArt:
+    case kSmallRadarArt:
+        gump = NewOrSwitchedRadarGump(artId);
         break;
     default:
         if (container) {

@@ -7,6 +7,7 @@
 #include "app/hook_trace.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
@@ -202,7 +203,7 @@ void CGump::Draw(const GumpRect& clip)
 void RedrawGumps(const GumpRect& clip, int present)
 {
     TraceHook("RedrawGumps");
-    // FIXME: the menu bar is created, kept in front or removed here by DisableMenubar once it exists.
+    UpdateMenubarExistence();
     if (!clip.Empty()) {
         // FIXME: the tooltip chooses its text and, after its delay, is created and drawn last.
         BackToFront([&](CGump* gump) { gump->SaveBackground(clip); });

@@ -12,7 +12,8 @@
 #include "data/def_table.h"
 #include "gump/pointer_gump_stand_in.h"
 #include "gump/property_requests_stand_in.h"
-#include "gumps/character/course_gump_stand_in.h"
+#include "gumps/character/course_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "render/dirty_rects.h"
@@ -61,7 +62,7 @@ void HandleGlobalLightMessage(std::span<const uint8_t> message)
     if (level > kHighestServerLightLevel || level == GlobalLightLevel)
         return;
     GlobalLightLevel = level;
-    // FIXME: the radar image is rebuilt here once the radar window exists.
+    RebuildRadarImage();
     RequestFullRedraw();
 }
 

@@ -288,7 +288,11 @@ CMapItem::~CMapItem()
 {
     if (!m_offWorld)
         CDynamicItem::RemoveFromWorld();
-    m_courseGump = nullptr;
+    // The course window goes with its map; it is told first that the map is gone.
+    if (CGump* window = std::exchange(m_courseGump, nullptr); window && IsValidGump(window)) {
+        window->ownerObject = nullptr;
+        delete window;
+    }
 }
 
 int CMapItem::EditPin(int operation, int index, int x, int y)

@@ -19,7 +19,7 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/pointer_gump_stand_in.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
@@ -301,7 +301,7 @@ void ReturnToLoginScreen()
     HostileSerialList().clear();
     FollowerSerialList().clear();
     ClearTargetLists();
-    CDataRepository::Clear();
+    GetDataRepository().Clear();
 }
 
 void OnLogoutConfirmed()

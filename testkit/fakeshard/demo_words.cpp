@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
@@ -38,6 +39,8 @@ namespace {
             MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
             MakeDemoConfig },
+        { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
@@ -93,6 +96,8 @@ namespace {
 
 std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
 void DemoFeature::TakeArgument(const std::string&) { }
+std::vector<Message> DemoFeature::TakeDue(std::chrono::steady_clock::time_point) { return {}; }
+int DemoFeature::MillisecondsUntilDue(std::chrono::steady_clock::time_point) const { return -1; }
 
 std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
 
@@ -194,6 +199,24 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
         words += std::string(words.empty() ? "" : ", ") + "demo " + entry.word;
     out.push_back(DemoSystemLine("The demo world knows: " + words + "."));
     return out;
+}
+
+std::vector<Message> DemoWords::TakeDue(std::chrono::steady_clock::time_point now)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& later : feature->TakeDue(now))
+            out.push_back(std::move(later));
+    return out;
+}
+
+int DemoWords::MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const
+{
+    int soonest = -1;
+    for (const auto& [entry, feature] : features_)
+        if (const int wait = feature->MillisecondsUntilDue(now); wait >= 0)
+            soonest = soonest < 0 ? wait : std::min(soonest, wait);
+    return soonest;
 }
 
 } // namespace fakeshard

@@ -166,7 +166,7 @@ std::vector<ShardContainer> DemoContainers()
         { kDemoBoxSerial, kBoxArt, { { 0x40000121, kCoins, 4, 40, 70, 0 }, { 0x40000122, kIngots, 3, 100, 80, 0 } } },
         { kDemoBackpackSerial, kBackpackArt,
             { { 0x40000310, kCoins, 35, 60, 80, 0 }, { 0x40000311, kIngots, 5, 120, 110, 0 },
-                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue } } },
+                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 } } },
         { 0x40000312, kBoxArt, { { 0x40000313, kCrystal, 1, 80, 80, 0 } } },
     };
 }
@@ -423,6 +423,61 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());
+    }
+    return out;
+}
+
+DemoCourseMap::DemoCourseMap()
+    : m_pins { { 60, 70 }, { 110, 40 }, { 170, 95 } }
+{
+}
+
+std::vector<Message> DemoCourseMap::OnClientMessage(const std::vector<uint8_t>& message)
+{
+    std::vector<Message> out;
+    const auto plot = [](uint8_t action, uint8_t pin, uint16_t x, uint16_t y) {
+        return Wire(0x56).U32(kDemoMapSerial).U8(action).U8(pin).U16(x).U16(y).Fixed();
+    };
+    if (message.size() >= 5 && message[0] == 0x06 && LoadBigEndian32(message.data() + 1) == kDemoMapSerial) {
+        out.push_back(
+            Wire(0x90).U32(kDemoMapSerial).U16(5021).U16(kLeft).U16(kTop).U16(kRight).U16(kBottom).U16(kWidth).U16(kHeight).Fixed());
+        out.push_back(plot(5, 0, 0, 0));
+        for (const Pin& pin : m_pins)
+            out.push_back(plot(1, 0, pin.x, pin.y));
+        out.push_back(plot(7, m_editable ? 1 : 0, 0, 0));
+        return out;
+    }
+    // 0x56: serial, action, pin, x, y (relative to the map area).
+    if (message.size() < 11 || message[0] != 0x56 || LoadBigEndian32(message.data() + 1) != kDemoMapSerial)
+        return out;
+    const uint8_t action = message[5];
+    const size_t pin = message[6];
+    const Pin at { LoadBigEndian16(message.data() + 7), LoadBigEndian16(message.data() + 9) };
+    switch (action) {
+    case 1:
+        m_pins.push_back(at);
+        break;
+    case 2:
+        if (pin <= m_pins.size())
+            m_pins.insert(m_pins.begin() + static_cast<std::ptrdiff_t>(pin), at);
+        break;
+    case 3:
+        if (pin < m_pins.size())
+            m_pins[pin] = at;
+        break;
+    case 4:
+        if (pin < m_pins.size())
+            m_pins.erase(m_pins.begin() + static_cast<std::ptrdiff_t>(pin));
+        break;
+    case 5:
+        m_pins.clear();
+        break;
+    case 6:
+        m_editable = !m_editable;
+        out.push_back(plot(7, m_editable ? 1 : 0, 0, 0));
+        break;
+    default:
+        break;
     }
     return out;
 }

@@ -38,7 +38,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
@@ -793,10 +793,11 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     GetPartyMembers().members[1].serial = 0x00000055;
     HostileSerialList() = { 0x00000077 };
     FollowerSerialList() = { 0x00000078 };
-    BuffIconRecord buff;
+    BuffUpdateRecord buff;
     buff.buffType = 1001;
-    buff.add = true;
-    CDataRepository::UpdateFromServer(buff);
+    buff.duration = 0;
+    GetDataRepository().UpdateFromServer(buff, CDataRepository::kAddOrUpdate, 1);
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
     SetMainWindowTitle("tester (Caldora)");
     SetHookTracing(true);
     TakeHookTrace();
@@ -809,7 +810,7 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     EXPECT_FALSE(GetPartyMembers().Contains(0x00000055));
     EXPECT_TRUE(HostileSerialList().empty());
     EXPECT_TRUE(FollowerSerialList().empty());
-    EXPECT_TRUE(TakeBuffIconRecords().empty());
+    EXPECT_TRUE(GetDataRepository().Buffs().empty());
     ASSERT_NE(GetWorldViewGump(), nullptr);
     EXPECT_FALSE(GetWorldViewGump()->visible);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "ShowPointerGump 0,0 hide"), trace.end());

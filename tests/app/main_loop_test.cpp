@@ -19,6 +19,7 @@
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -54,6 +55,7 @@ protected:
         AutoTargetPending() = false;
         ActionDelay() = 0;
         BuffIconRebuildRequest() = false;
+        delete GetBuffIconsGump();
         ResetMoviePlayerForTest();
         SetInGameFlag(false);
         ResetMainLoopForTest();

@@ -26,6 +26,7 @@
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
 #include "gump/property_requests_stand_in.h"
+#include "gumps/character/course_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"
@@ -194,19 +195,22 @@ TEST_F(SmallMessagesTest, CourseMapOpensFromArt5021AndPlotsOnlyIntoAnOpenWindow)
     ASSERT_TRUE(map && map->IsMapItem());
     map->PlaceAt(101, 101, 0);
 
+    // Below art 5021, or for an object that is no map, no window opens.
     Deliver(Wire(0x90).U32(kMapSerial).U16(5020).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
     Deliver(Wire(0x90).U32(0x40000999).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
-    EXPECT_TRUE(TakeHookTrace().empty());
-    Deliver(Wire(0x90).U32(kMapSerial).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "OpenCourseGump 5021" }));
+    EXPECT_EQ(map->m_courseGump, nullptr);
 
     // No window: the pins stay as they are.
     const Bytes append = Wire(0x56).U32(kMapSerial).U8(1).U8(0).U16(10).U16(20).Fixed();
     Deliver(append);
     EXPECT_EQ(map->GetPinCount(), 0);
 
-    CGump window;
-    map->m_courseGump = &window;
+    Deliver(Wire(0x90).U32(kMapSerial).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
+    ASSERT_NE(map->m_courseGump, nullptr);
+    ASSERT_TRUE(map->m_courseGump->IsCourseGump());
+    auto* window = static_cast<CCourseGump*>(map->m_courseGump);
+    EXPECT_EQ(window->GetX(), 0);
+    EXPECT_EQ(window->width, 244);
     Deliver(append);
     Deliver(append);
     Deliver(append);
@@ -217,12 +221,14 @@ TEST_F(SmallMessagesTest, CourseMapOpensFromArt5021AndPlotsOnlyIntoAnOpenWindow)
     EXPECT_EQ(map->m_pins[0].y, 51);
     EXPECT_EQ(map->m_pins[2].x, 124);
     EXPECT_EQ(map->m_pins[2].y, 131);
+    EXPECT_FALSE(window->IsEditable());
     Deliver(Wire(0x56).U32(kMapSerial).U8(7).U8(1).U16(0).U16(0).Fixed());
+    EXPECT_TRUE(window->IsEditable());
     Deliver(Wire(0x56).U32(kMapSerial).U8(6).U8(1).U16(0).U16(0).Fixed());
-    const std::vector<std::string> trace = TakeHookTrace();
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "RenderCourseGump"), 4);
-    EXPECT_EQ(trace.back(), "SetCourseGumpEditMode on");
-    map->m_courseGump = nullptr;
+    EXPECT_TRUE(window->IsEditable());
+    // Closing the window unlinks it from its map.
+    delete window;
+    EXPECT_EQ(map->m_courseGump, nullptr);
 }
 
 TEST_F(SmallMessagesTest, QuestArrowAndPropertyRevision)

@@ -24,12 +24,14 @@
 // redirects and denials, some of them mis-framed, and then the end of the connection. With --once the shard
 // stops when the stream has ended and its client has left.
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,9 +108,19 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
+    fakeshard::DemoCourseMap* courseMap = nullptr)
 {
     bool endSeen = false;
+    // The demo words' later messages go out when they fall due.
+    std::function<int()> due;
+    if (words)
+        due = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            for (const fakeshard::Message& later : words->TakeDue(now))
+                shard.SendMessage(later);
+            return words->MillisecondsUntilDue(now);
+        };
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
@@ -134,7 +146,10 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
                 shard.SendMessage(reply);
         }
-    });
+        if (courseMap)
+            for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
+                shard.SendMessage(reply);
+    }, due);
     shard.CloseClient();
     Say("client gone\n");
     return endSeen;
@@ -401,11 +416,12 @@ int main(int argc, char** argv)
                     server.SendMessage(message);
             }
             // The player's paperdoll opens on request and wears what is dropped on it; the demo words
-            // ask for the other features.
+            // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr);
         } while (!once);
     };
 

@@ -2,10 +2,12 @@
 // and system lines, the loot permission, and the party chat window.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "comms/speech_entry_line.h"
@@ -103,7 +105,10 @@ protected:
         const BackBufferState& buffer = BackBuffer();
         std::vector<uint16_t> world(static_cast<size_t>(buffer.width) * buffer.height, Rgb555(3, 9, 4));
         CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, world.data(), buffer.width);
+        // The menu bar stands over every window in the world; the picture shows the window alone.
+        const bool menubarOff = std::exchange(GetOptions().disableMenubar, true);
         RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        GetOptions().disableMenubar = menubarOff;
         imagekit::Image16 picture(rect.right - rect.left, rect.bottom - rect.top);
         CopyScreenRectOut(rect, picture.pixels.data(), picture.width);
         return picture;
