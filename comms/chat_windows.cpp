@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
+#include "app/report.h"
 #include "comms/chat_protocol.h"
 #include "comms/translation_link.h"
 #include "gump/button_gump.h"
@@ -264,11 +265,27 @@ void CChatConversationGump::RemoveConference(std::u16string_view name)
 
 void CChatConversationGump::UpdateUser(std::u16string_view name, uint16_t colour)
 {
-    areas[kUserList]->UpdateLine(name, colour, colour, -1, -1);
+    CTextAreaGump* users = areas[kUserList];
+    const auto& lines = users->Lines();
+    const bool known
+        = std::any_of(lines.begin(), lines.end(), [&](const CTextAreaGump::Line& line) { return line.text == name; });
+    // A full list keeps the users it shows: a server that names more has the rest dropped, said once.
+    if (!known && users->LineCount() >= users->maxLines) {
+        if (!userListFull)
+            ReportError("CChatConversationGump::UpdateUser - the user list holds %d names; more are dropped\n",
+                users->maxLines);
+        userListFull = true;
+        return;
+    }
+    users->UpdateLine(name, colour, colour, -1, -1);
 }
 
 void CChatConversationGump::RemoveUser(std::u16string_view name) { areas[kUserList]->RemoveLine(name); }
-void CChatConversationGump::ClearUsers() { areas[kUserList]->Clear(); }
+void CChatConversationGump::ClearUsers()
+{
+    areas[kUserList]->Clear();
+    userListFull = false;
+}
 
 void CChatConversationGump::SetConferenceHeader(std::u16string_view text)
 {

@@ -132,6 +132,8 @@ private:
     std::vector<MenuRow> commands;
     CChatListGump* menus[2] = {};
     bool marked = false;
+    // The user list was full and a name was dropped (said once until the list is cleared).
+    bool userListFull = false;
     // Click state: the press flag, the stage (0, 1 single, 2 double), the first press's time, the
     // drag flag.
     bool pressed = false;

@@ -12,6 +12,7 @@ namespace {
     constexpr uint16_t kUserMessage = 37;
     constexpr uint16_t kPrivateMessage = 39;
     constexpr uint16_t kNotice = 40;
+    constexpr uint16_t kAskChatName = 1003;
     constexpr uint16_t kAddConference = 1000;
     constexpr uint16_t kCloseWindow = 1004;
     constexpr uint16_t kOpenWindow = 1005;
@@ -79,11 +80,11 @@ std::vector<Message> DemoChat::Join(const std::u16string& conference)
 {
     conference_ = conference;
     std::vector<Message> out { Command(kLeftConference, u""), Command(kEnteredConference, conference),
-        Command(kUpdateUser, u"0" + std::u16string(kChatName)) };
+        Command(kUpdateUser, u"0" + chatName_) };
     if (conference == u"General") {
         out.push_back(Command(kUpdateUser, u"1" + std::u16string(kOtherUser)));
-        out.push_back(
-            Command(kUserMessage, u"1" + std::u16string(kOtherUser), u"Hallo Aldric, schoen dich zu sehen!", "DEU"));
+        out.push_back(Command(
+            kUserMessage, u"1" + std::u16string(kOtherUser), u"Hallo " + chatName_ + u", schoen dich zu sehen!", "DEU"));
     }
     return out;
 }
@@ -94,7 +95,7 @@ std::vector<Message> DemoChat::Open()
     if (open_)
         out.push_back(Command(kCloseWindow, u""));
     open_ = true;
-    out.push_back(Command(kOpenWindow, kChatName));
+    out.push_back(Command(kOpenWindow, chatName_));
     for (const std::u16string& name : conferences_)
         out.push_back(Command(kAddConference, name, name == u"Guild Hall" ? u"1" : u""));
     for (Message& m : Join(u"General"))
@@ -102,13 +103,30 @@ std::vector<Message> DemoChat::Open()
     return out;
 }
 
-std::vector<Message> DemoChat::Start() { return Open(); }
+std::vector<Message> DemoChat::Start()
+{
+    if (chatName_.empty())
+        chatName_ = kChatName;
+    return Open();
+}
 
 std::vector<Message> DemoChat::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
 {
-    // The open chat request: the window opens (again) under the demo's chat name.
+    // The open chat request: the window opens (again) under the name it gives, else under the name
+    // the chat already knows; without either the shard asks for one.
     if (message.size() >= 2 && message[0] == 0xB5) {
-        notes.push_back("chat: open chat request");
+        std::u16string name;
+        for (size_t at = 2; at + 1 < message.size() && name.size() < 30; at += 2) {
+            const char16_t c = char16_t((message[at] << 8) | message[at + 1]);
+            if (c == 0)
+                break;
+            name.push_back(c);
+        }
+        notes.push_back("chat: open chat request \"" + Narrow(name) + "\"");
+        if (!name.empty())
+            chatName_ = name;
+        if (chatName_.empty())
+            return { Command(kAskChatName, u"") };
         open_ = false;
         return Open();
     }
@@ -118,7 +136,7 @@ std::vector<Message> DemoChat::OnClientMessage(const std::vector<uint8_t>& messa
     const char16_t letter = (*line)[0];
     const std::u16string argument = line->substr(1);
     notes.push_back("chat: \"" + Narrow(*line) + "\"");
-    const std::u16string self = u"0" + std::u16string(kChatName);
+    const std::u16string self = u"0" + chatName_;
     const std::u16string other = u"1" + std::u16string(kOtherUser);
     switch (letter) {
     case u'a': {
@@ -164,7 +182,7 @@ std::vector<Message> DemoChat::OnClientMessage(const std::vector<uint8_t>& messa
     }
     case u'u':
         return { Command(kNotice,
-            u"In " + (conference_.empty() ? std::u16string(u"no conference") : conference_) + u": " + kChatName
+            u"In " + (conference_.empty() ? std::u16string(u"no conference") : conference_) + u": " + chatName_
                 + (conference_ == u"General" ? u", " + std::u16string(kOtherUser) : u"")) };
     case u'v':
         conference_.clear();

@@ -5,7 +5,9 @@
 // the player writes there, in German (so the test translation server has something to translate),
 // and every private message. The client's typed lines (0xB3) are read by their command letter:
 // "a" a conference line, "b" join, "c" a new conference, "e" a private message, "u" who is here,
-// "v" leave the conference; the open chat request (0xB5) opens the window again.
+// "v" leave the conference. The open chat request (0xB5) opens the window again, under the chat name
+// it carries; before any chat name is known (the menu bar's chat button before "demo chat") the
+// shard asks the player for one.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,7 @@ public:
 private:
     std::vector<Message> Open();
     std::vector<Message> Join(const std::u16string& conference);
+    std::u16string chatName_;
     std::u16string conference_;
     std::vector<std::u16string> conferences_ { u"General", u"Guild Hall" };
     size_t nextAnswer_ = 0;

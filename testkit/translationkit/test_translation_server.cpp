@@ -46,7 +46,6 @@ namespace {
     };
     // The demo chat's German lines and their English.
     constexpr Phrase kPhrases[] = {
-        { u"Hallo Aldric, schoen dich zu sehen!", u"Hello Aldric, nice to see you!" },
         { u"Das klingt gut!", u"That sounds good!" },
         { u"Ich war heute am Brunnen.", u"I was at the fountain today." },
         { u"Hast du den Wanderer gesehen?", u"Have you seen the wanderer?" },
@@ -92,6 +91,12 @@ std::u16string TranslateDemoText(std::u16string_view text)
     for (const Phrase& phrase : kPhrases)
         if (text == phrase.from)
             return phrase.to;
+    // The greeting names the player's chat name.
+    constexpr std::u16string_view hello = u"Hallo ", nice = u", schoen dich zu sehen!";
+    if (text.size() > hello.size() + nice.size() && text.substr(0, hello.size()) == hello
+        && text.substr(text.size() - nice.size()) == nice)
+        return u"Hello " + std::u16string(text.substr(hello.size(), text.size() - hello.size() - nice.size()))
+            + u", nice to see you!";
     return u"[translated] " + std::u16string(text);
 }
 

@@ -334,13 +334,24 @@ TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
     Chat(1009, u"<a href=\"http://x\">x</a>");
     EXPECT_EQ(Texts(Area(CChatConversationGump::kConferenceHeader)),
         std::vector<std::u16string> { u"<a href=\"http://x\">x</a>" });
-    // Ten thousand users: the list keeps its last 3000.
+    // Ten thousand users: the list keeps the first 3000 and drops the rest with one error line; a
+    // user it shows is still updated, and a place that comes free is taken again.
+    errors_ = 0;
     for (int i = 0; i < 10000; ++i) {
         const std::string number = std::to_string(i);
         Chat(1006, u"0user" + std::u16string(number.begin(), number.end()));
     }
-    EXPECT_EQ(Area(CChatConversationGump::kUserList)->LineCount(), 3000);
-    EXPECT_EQ(Texts(Area(CChatConversationGump::kUserList)).back(), u"user9999");
+    const CTextAreaGump* users = Area(CChatConversationGump::kUserList);
+    EXPECT_EQ(users->LineCount(), 3000);
+    EXPECT_EQ(Texts(users).front(), u"user0");
+    EXPECT_EQ(Texts(users).back(), u"user2999");
+    EXPECT_EQ(errors_, 1);
+    Chat(1006, u"1user5");
+    EXPECT_EQ(std::next(users->Lines().begin(), 5)->colour, ChatPixel(GetOptions().chatColorOpsName));
+    Chat(1007, u"user0");
+    Chat(1006, u"0late");
+    EXPECT_EQ(Texts(users).back(), u"late");
+    EXPECT_EQ(errors_, 1);
 }
 
 } // namespace

@@ -202,6 +202,36 @@ TEST(DemoWords, TheDemoChatOpensTheChatAndSigrunAnswers)
     EXPECT_EQ(ChatCommands(words.OnClientMessage(fakeshard::Wire(0xB5).U8(0).Fixed(), notes))[0].command, 1005);
 }
 
+// The open chat request as the client sends it: byte 0, the name in 30 units, one more zero unit.
+std::vector<uint8_t> OpenChatRequest(const std::u16string& name)
+{
+    Wire w(0xB5);
+    w.U8(0);
+    for (size_t i = 0; i < 31; ++i)
+        w.U16(i < name.size() ? name[i] : 0);
+    return w.Fixed();
+}
+
+TEST(DemoWords, TheMenuBarsChatButtonAsksForAChatNameFirst)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    // Before "demo chat" no chat name is known: the shard asks for one.
+    const auto asked = ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, 1003);
+    // The name dialog's answer opens the chat under that name, and Sigrun greets it.
+    const auto opened = ChatCommands(words.OnClientMessage(OpenChatRequest(u"Ann"), notes));
+    ASSERT_EQ(opened.size(), 8u);
+    EXPECT_EQ(opened[0].command, 1005);
+    EXPECT_EQ(opened[0].first, u"Ann");
+    EXPECT_EQ(opened[7].first, u"1Sigrun");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Hallo Ann, schoen dich zu sehen!"), u"Hello Ann, nice to see you!");
+    // The button again (empty name): the chat reopens under the name it knows.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes))[0].first, u"Ann");
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes))[0].first, u"0Ann");
+}
+
 TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
 {
     std::vector<uint8_t> bytes { 7, 0, 0, 0, 101, 0, 'u', 0, 101, 0, 'u', 0, 'J', 0 };
