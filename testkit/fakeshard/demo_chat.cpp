@@ -92,8 +92,11 @@ std::vector<Message> DemoChat::Join(const std::u16string& conference)
 std::vector<Message> DemoChat::Open()
 {
     std::vector<Message> out;
-    if (open_)
+    if (open_) {
+        // The client says it leaves ("X") as the old window closes; that is not the new one leaving.
         out.push_back(Command(kCloseWindow, u""));
+        ++closesSent_;
+    }
     open_ = true;
     out.push_back(Command(kOpenWindow, chatName_));
     for (const std::u16string& name : conferences_)
@@ -188,6 +191,10 @@ std::vector<Message> DemoChat::OnClientMessage(const std::vector<uint8_t>& messa
         conference_.clear();
         return { Command(kLeftConference, u""), Command(kNotice, u"You left the conference.") };
     case u'X':
+        if (closesSent_ > 0) {
+            --closesSent_;
+            return {};
+        }
         open_ = false;
         conference_.clear();
         return {};

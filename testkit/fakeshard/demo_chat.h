@@ -40,6 +40,8 @@ private:
     std::vector<std::u16string> conferences_ { u"General", u"Guild Hall" };
     size_t nextAnswer_ = 0;
     bool open_ = false;
+    // Windows the shard closed itself, whose leaving line ("X") is still to come.
+    int closesSent_ = 0;
 };
 
 } // namespace fakeshard

@@ -200,6 +200,15 @@ TEST(DemoWords, TheDemoChatOpensTheChatAndSigrunAnswers)
     EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" pw"), notes))[1].first, u"Guild Hall");
     // The open chat request opens it again.
     EXPECT_EQ(ChatCommands(words.OnClientMessage(fakeshard::Wire(0xB5).U8(0).Fixed(), notes))[0].command, 1005);
+
+    // "demo chat" with the chat open closes the old window first; the client's leaving line for
+    // that window does not take the new one out of its conference.
+    const auto reopened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    ASSERT_GE(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0].command, 1004);
+    EXPECT_EQ(reopened[1].command, 1005);
+    EXPECT_TRUE(ChatCommands(words.OnClientMessage(ChatLine(u"X"), notes)).empty());
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes)).size(), 2u);
 }
 
 // The open chat request as the client sends it: byte 0, the name in 30 units, one more zero unit.
