@@ -146,6 +146,52 @@ TEST_F(ChatTest, AScriptedSessionFillsTheWindow)
     EXPECT_EQ(TakeLines(), std::vector<std::u16string> { u"X" });
 }
 
+TEST_F(ChatTest, EachCommandAddsItsLineInItsColours)
+{
+    const ConfigOptions& o = GetOptions();
+    const ChatColours system { ChatPixel(o.chatColorSystemMessage), ChatPixel(o.chatColorSystemMessage) };
+    const ChatColours ops { ChatPixel(o.chatColorOpsText), ChatPixel(o.chatColorOpsName) };
+    const ChatColours muted { ChatPixel(o.chatColorMutedText), ChatPixel(o.chatColorMutedName) };
+    const ChatColours self { ChatPixel(o.chatColorSelfText), ChatPixel(o.chatColorSelfName) };
+    const ChatColours plain { ChatPixel(o.chatColorText), ChatPixel(o.chatColorName) };
+    struct Case {
+        uint16_t command;
+        std::u16string first, second;
+        std::u16string line;
+        ChatColours colours;
+        int nameStart, nameEnd;
+    };
+    const Case cases[] = {
+        { 1, u"General", u"", u"You are already in General.", system, 19, 25 },
+        { 16, u"Sigrun", u"roads", u"Sigrun has set the topic: roads", system, 0, 5 },
+        { 19, u"Sigrun", u"back soon", u"Sigrun is away: back soon", system, 0, 5 },
+        { 40, u"In General: Aldric", u"", u"In General: Aldric", system, 0, 17 },
+        { 41, u"a", u"b", u"a b", system, 0, 0 },
+        { 37, u"7Bob", u"hi", u"Bob: hi", plain, 0, 2 },
+        { 37, u"3Sigrun", u"hi", u"Sigrun: hi", ops, 0, 5 },
+        { 38, u"1Sigrun", u"waves", u"* Sigrun waves", ops, 2, 7 },
+        { 39, u"2Mute", u"psst", u"Mute (private): psst", muted, 0, 3 },
+        { 37, u"1Aldric", u"mine", u"Aldric: mine", self, 0, 5 },
+        { 37, u"", u"no one", u": no one", plain, -1, -1 },
+        { 42, u"x", u"y", u"Error", plain, -1, -1 },
+        { 1002, u"x", u"", u"Error", plain, -1, -1 },
+    };
+    Chat(1005, u"Aldric");
+    const CTextAreaGump* conversation = Area(CChatConversationGump::kConversation);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Chat(c.command, c.first, c.second);
+        const CTextAreaGump::Line& line = conversation->Lines().back();
+        EXPECT_EQ(line.text, c.line);
+        EXPECT_EQ(line.colour, c.colours.text);
+        if (c.nameStart >= 0) {
+            EXPECT_EQ(line.highlightColour, c.colours.name);
+        }
+        EXPECT_EQ(line.highlightStart, c.nameStart);
+        EXPECT_EQ(line.highlightEnd, c.nameEnd);
+    }
+}
+
 TEST_F(ChatTest, TheConversationWindowShowsItsPanesAndMenu)
 {
     // A window at the desktop's saved place, size and split.
