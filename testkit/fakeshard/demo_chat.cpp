@@ -83,8 +83,8 @@ std::vector<Message> DemoChat::Join(const std::u16string& conference)
         Command(kUpdateUser, u"0" + chatName_) };
     if (conference == u"General") {
         out.push_back(Command(kUpdateUser, u"1" + std::u16string(kOtherUser)));
-        out.push_back(Command(
-            kUserMessage, u"1" + std::u16string(kOtherUser), u"Hallo " + chatName_ + u", schoen dich zu sehen!", "DEU"));
+        out.push_back(Command(kUserMessage, u"1" + std::u16string(kOtherUser),
+            u"Hallo " + chatName_ + u", schoen dich zu sehen!", "DEU"));
     }
     return out;
 }

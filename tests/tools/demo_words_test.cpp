@@ -251,7 +251,8 @@ TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
     EXPECT_EQ(request->number, 7u);
     EXPECT_EQ(request->text, u"Ja");
     EXPECT_EQ(bytes, std::vector<uint8_t> { 9 });
-    EXPECT_EQ(translationkit::ReplyRecord(258, u"A"), (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
+    EXPECT_EQ(translationkit::ReplyRecord(258, u"A"),
+        (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
     EXPECT_EQ(translationkit::TranslateDemoText(u"Das klingt gut!"), u"That sounds good!");
     EXPECT_EQ(translationkit::TranslateDemoText(u"x"), u"[translated] x");
 }
