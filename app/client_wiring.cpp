@@ -5,6 +5,7 @@
 #include "app/character_data.h"
 #include "app/file_manager.h"
 #include "app/login_steps.h"
+#include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
@@ -24,10 +25,14 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_edges.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/choice_messages.h"
@@ -50,6 +55,7 @@
 #include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
+#include "platform/message_queue.h"
 #include "render/anim_index.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -71,6 +77,9 @@
 #include "world/world_window_hooks.h"
 
 namespace {
+
+// How long a pass waits for input while a menu waits for its answer.
+constexpr uint32_t kMenuWaitMs = 10;
 
 // ---- The network pump's services and the message handlers ----
 
@@ -117,6 +126,7 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.openSpellbookGump = OpenSpellbookGump;
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // The desktop restore gives reopened containers and spellbooks their saved places.
@@ -210,10 +220,36 @@ void InstallOptionWiring()
     };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
+    hooks.setToolTipFont = SetTooltipFont;
+    hooks.setItemPropsMode = [](int mode) { SetItemPropsMode(mode, 0); };
     // The setting may have been read before the hook was there.
     SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
+}
+
+// ---- The menu of shard links: the pop-up menu, answered while the program runs on ----
+
+// One pass of the main loop while a menu waits for its answer; false when the program is quitting
+// (the quit message goes back into the queue for the main loop itself).
+bool PumpWhileMenuWaits()
+{
+    int exitCode = 0;
+    if (!RunMainLoopPass(exitCode)) {
+        platform::MainMessageQueue().PostQuit(exitCode);
+        return false;
+    }
+    platform::MainMessageQueue().WaitForMessage(kMenuWaitMs);
+    return true;
+}
+
+int ChooseShardLinkFromMenu(const std::vector<ShardLinkMenuItem>& items)
+{
+    std::vector<PopupMenuText> texts;
+    for (const ShardLinkMenuItem& item : items)
+        texts.push_back({ std::u16string(item.text.begin(), item.text.end()), item.enabled });
+    const int chosen = RunTextPopupMenu(texts, PumpWhileMenuWaits);
+    return chosen >= 0 ? items[static_cast<size_t>(chosen)].id : 0;
 }
 
 // ---- The frame's world and light passes ----
@@ -233,6 +269,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 
 void InstallClientWiring()
 {
+    SetShardLinksMenuHook(ChooseShardLinkFromMenu);
     InstallNetworkWiring();
     InstallWorldWindowWiring();
     InstallDataWiring();
@@ -308,6 +345,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setHelpDelay", o.setHelpDelay));
     slots.push_back(Slot("OptionHooks::setHelpFont", o.setHelpFont));
     slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
+    slots.push_back(Slot("OptionHooks::setItemPropsMode", o.setItemPropsMode));
     slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
     slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
     slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));

@@ -272,6 +272,8 @@ void SelectItemPropsMode(std::string_view text)
     for (int i = 0; i < 4; ++i) {
         if (StartsWithNoCase(text, kItemPropsModes[i])) {
             g_options.itemPropsModeIndex = i;
+            if (g_hooks.setItemPropsMode)
+                g_hooks.setItemPropsMode(i);
             return;
         }
     }

@@ -84,6 +84,7 @@ struct OptionHooks {
     std::function<void(bool)> setSelectedTargetGumps;
     std::function<void(bool sticky, bool persistent)> setHelpWindowFlags;
     std::function<void(int32_t)> setHelpTextColor, setHelpDelay, setHelpFont, setToolTipFont;
+    std::function<void(int)> setItemPropsMode; // the property pop-up follows the mode the setting chose
     std::function<void(int32_t)> setCircleRadius, trimMultiCache;
     std::function<void(int, int)> setGameWindowSize; // also re-places the game area and the view
     std::function<void(bool)> setTranslationLink;

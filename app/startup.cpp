@@ -61,6 +61,7 @@
 #include "render/unicode_fonts.h"
 #include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -114,8 +115,6 @@ bool RunLauncherHandOff(const std::vector<std::string>& args)
     return PatchFileExists() && RunPatchHandOff();
 }
 
-// FIXME: BuildSpellTable waits for the spell part of the world model.
-void BuildSpellTable() { }
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
 // sound device it plays through.

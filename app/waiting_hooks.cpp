@@ -12,30 +12,23 @@ constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
-constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
-constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
-constexpr const char* kPropertyRequests = "gump/property_requests_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
-constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "ShardLinksMenuHook", "gump framework: pop-up menus", "" },
     { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -49,7 +42,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "BuildSpellTable", "spells", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
@@ -70,40 +62,21 @@ constexpr WaitingHook kRows[] = {
     { "LoadMacros", "gump framework: macros", kGump },
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
-    { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "SendPendingPropertyRequests", "character windows: item properties", kGump },
-    { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
-    { "IsPropertyListOutdated", "character windows: item properties", kPropertyRequests },
-    { "QueuePropertyListRequest", "character windows: item properties", kPropertyRequests },
-    { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
-    { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
-    { "ClearPropertyList", "character windows: item properties", kPropertyRequests },
-    { "StorePropertyEntry", "character windows: item properties", kPropertyRequests },
-    { "PropertyListArrived", "character windows: item properties", kPropertyRequests },
-    { "RecolourReticle", "gump framework: target reticle", kGump },
-    { "CReticle", "gump framework: target reticle", kReticle },
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
-    { "ReadPopupMenu", "gump framework: pop-up menus", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
-    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
-    { "ClearActiveAbility", "combat abilities", kExtended },
-    { "SetIconState", "spell and ability icons", kExtended },
 
-    { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
-    { "EnsureItemPropertiesGump", "character windows: item properties", kGameArea },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
-    { "RequestPopupMenu", "character windows: context popup menu", kPopupMenu },
     { "ShowSkillGump", "character windows: skills", kSkillWindow },
     { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
     { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
@@ -124,10 +97,6 @@ constexpr WaitingHook kRows[] = {
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
-    { "CastSpell", "spells", kWorld },
-
-    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
-    { "ActionDelay", "weapon abilities", kWorldTick },
 };
 
 } // namespace

@@ -19,8 +19,10 @@
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
+#include "gumps/character/ability_book_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
@@ -259,7 +261,7 @@ void UpdateGumps()
     }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     RiseDamageNumbers();
-    // FIXME: the item-properties gump takes its step here once it exists.
+    ItemPropsTick();
     UpdateAllNamesFromKeys();
 }
 
@@ -552,6 +554,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     case kSmallRadarArt:
         gump = NewOrSwitchedRadarGump(artId);
         break;
+    case 11010:
+        gump = new CCombatAbilityBookGump(-1, -1);
+        break;
     default:
         if (container) {
             int cx = screenW - width - 10, cy = 10;
@@ -567,8 +572,6 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             }
             gump = new CContainerGump(cx, cy, nullptr, owner, 1, width, height, artId, false);
         } else {
-            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
-            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;

@@ -14,6 +14,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -55,12 +56,6 @@ void StorePointer(int x, int y, int& hx, int& hy)
 {
     SetPointerPosition(x, y);
     GetMouseHotSpot(hx, hy);
-}
-
-void ClosePopupMenuUnlessAt(int /*hx*/, int /*hy*/)
-{
-    // FIXME: an open context popup menu closes when a press or the wheel lands off it; that waits
-    // for the context popup menu.
 }
 
 bool IsChildOfHelpPopup(const CGump* gump)

@@ -9,7 +9,7 @@
 #include "app/wide_string.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/social/generic_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"

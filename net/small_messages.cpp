@@ -11,7 +11,7 @@
 #include "comms/system_messages.h"
 #include "data/def_table.h"
 #include "gump/pointer_gump_stand_in.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/course_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "net/message_reader.h"

@@ -18,7 +18,7 @@
 #include "world/item_queries.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
-#include "world/spells.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/world_store.h"
 
 const StaticTileData* LookupStaticTileData(int index)
@@ -369,6 +369,11 @@ void CCorpseItem::SetEquipment(int layer, uint32_t serial)
 CSpellbookItem::CSpellbookItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList)
     : CContainerItem(serial, graphic, graphicOffset, stayInWorldList)
 {
+}
+
+int CSpellbookItem::GetSpellId(int index) const
+{
+    return index >= 0 && index < GetSpellCount() ? m_spellIds[static_cast<size_t>(index)] : -1;
 }
 
 // ---- CMobile ----

@@ -42,5 +42,3 @@ void RemoveMultiPreviewItems()
             break;
     }
 }
-
-void CastSpell(int) { TraceHook("CastSpell"); }

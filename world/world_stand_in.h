@@ -1,8 +1,7 @@
 #pragma once
-// The least of the world model's placement preview and spells that
-// the session calls before those are built: each function below keeps its owner's name and
-// signature and only what the session needs of it, so the owner replaces it without callers
-// changing.
+// The least of the world model's placement preview that the session calls before it is built:
+// each function below keeps its owner's name and signature and only what the session needs of it,
+// so the owner replaces it without callers changing.
 
 #include <cstdint>
 
@@ -17,6 +16,3 @@ void SetForTest(bool exists, bool active);
 } // namespace CMultiTargetPreview
 // Deletes every preview item of the world model's preview list.
 void RemoveMultiPreviewItems();
-
-// Casts a spell by its number; nothing is cast yet.
-void CastSpell(int spell);

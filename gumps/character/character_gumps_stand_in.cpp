@@ -9,8 +9,6 @@
 #include "world/object_updates.h"
 #include "world/world_objects.h"
 
-void EndItemPropertiesHover() { }
-
 CGump* FindTargetGumpBySerial(uint32_t serial)
 {
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)

@@ -1,7 +1,7 @@
 #pragma once
 // The least of the character windows that war mode and the gump factory use before they are
-// built: the target gumps of the target lists, the item-properties hover and the world view gump
-// with the object under the pointer. The character windows replace this file with the same names;
+// built: the target gumps of the target lists and the world view gump with the object under the
+// pointer. The character windows replace this file with the same names;
 // the world view itself is world_view_gump.h.
 
 #include <cstdint>
@@ -24,6 +24,3 @@ public:
 
 // The first top-level target gump of the serial, or null.
 CGump* FindTargetGumpBySerial(uint32_t serial);
-
-// Tells the item-properties gump that the pointer left the gump it was showing.
-void EndItemPropertiesHover();

@@ -20,6 +20,8 @@
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/buff_icons_gump.h"
+#include "gump/property_cache.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
@@ -36,8 +38,8 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/party.h"
+#include "world/spells/spell_casting.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -388,7 +390,7 @@ void CStatusGump::OnCommand(int command)
 {
     if (command < 0 || command > 1 || !partyButtons[0] || !partyButtons[1] || !IsPartyMember(ownerSerial))
         return;
-    CastSpell(kPartySpells[command]);
+    CastSpell(kPartySpells[command], 0, false);
     castPending = true;
 }
 
@@ -936,7 +938,14 @@ void CTargetStatusGump::SetItemName()
     const CDynamicItem* object = FindObjectBySerial(serial);
     if (!object || object->IsMobile())
         return;
-    // FIXME: an item's property list names it first, once the item properties keep their texts.
+    if (const std::u16string title = PropertyTitlePlainText(serial); !title.empty()) {
+        // The name field is 8-bit: characters beyond it become '?'.
+        size_t i = 0;
+        for (; i < title.size() && i + 1 < sizeof name; ++i)
+            name[i] = title[i] < 0x100 ? static_cast<char>(title[i]) : '?';
+        name[i] = '\0';
+        return;
+    }
     const CNarrowString text = object->GetNameWithArticle();
     std::snprintf(name, sizeof name, "%s", text.GetBuffer() ? text.GetBuffer() : "");
 }

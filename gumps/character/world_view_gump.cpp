@@ -7,7 +7,9 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
 #include "gumps/character/game_area_edges.h"
+#include "gumps/character/item_properties_gump.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "render/view_state.h"
@@ -97,6 +99,19 @@ void CMapGump::ForgetHighlight(const CWorldObject* object)
         highlightedMobile = nullptr;
     if (highlightedItem == object)
         highlightedItem = nullptr;
+    PublishHighlight();
+}
+
+void CMapGump::HighlightObject(CWorldObject* object)
+{
+    CWorldObject*& slot = object && object->IsMobile() ? highlightedMobile : highlightedItem;
+    if (slot == object)
+        return;
+    if (slot && IsLiveObject(slot))
+        InvalidateWorldObject(slot);
+    slot = object;
+    if (object)
+        InvalidateWorldObject(object);
     PublishHighlight();
 }
 
@@ -230,11 +245,19 @@ void CMapGump::OnMouseMove(int px, int py)
                 InvalidateWorldObject(candidate);
         }
     }
-    // FIXME: the property pop-up comes with the item properties window.
+    // Objects with property lists show them in the pop-up; only movable items are highlighted.
     CWorldObject* itemCandidate = nullptr;
-    if (object && object->IsDynamic() && object->IsGameObject() && !object->IsMobile()) {
-        if (const auto* item = dynamic_cast<const CStaticItem*>(object); item && item->IsMovable())
+    auto* server
+        = object && object->IsDynamic() && object->IsGameObject() ? dynamic_cast<CDynamicItem*>(object) : nullptr;
+    if (server && (server->IsMovable() || server->IsMobile() || server->IsCorpse() || IsPropertyListObject(server))) {
+        const uint32_t serial = server->GetSerial();
+        if (serial != ItemPropsShownSerial() && serial != ItemPropsHoveredSerial())
+            ShowItemProperties(serial, 0, 1);
+        if (server->IsMovable())
             itemCandidate = object;
+    } else if (ItemPropsShownSerial() || ItemPropsHoveredSerial()) {
+        // A hover that is still waiting ends too: the pointer left its object before the pop-up opened.
+        HideItemProperties();
     }
     HighlightedItem();
     if (itemCandidate != highlightedItem) {
@@ -252,10 +275,14 @@ void CMapGump::OnMouseLeave()
     if (HighlightedMobile())
         InvalidateWorldObject(highlightedMobile);
     highlightedMobile = nullptr;
+    const bool itemWasSet = highlightedItem != nullptr;
     if (HighlightedItem())
         InvalidateWorldObject(highlightedItem);
     highlightedItem = nullptr;
     PublishHighlight();
+    // A mobile's pop-up (no highlighted item) closes too when the pointer leaves the view.
+    if (itemWasSet || ItemPropsShownSerial() || ItemPropsHoveredSerial())
+        HideItemProperties();
     if (leftClickState == 1)
         SettlePendingPress();
 }

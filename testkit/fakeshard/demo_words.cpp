@@ -7,6 +7,7 @@
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -33,6 +34,10 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "spellbook", "the spellbook in the backpack opens; double-click a spell to cast it, drag one out as an icon",
+            [] { return DemoMessagesFeature(DemoSpellbookMessages); } },
+        { "abilities", "the combat ability book: the sword's two moves, armed by a double click",
+            [] { return DemoMessagesFeature(DemoAbilityBookMessages); } },
         { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
             MakeDemoIgr },
         { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",

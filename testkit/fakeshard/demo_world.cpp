@@ -7,6 +7,7 @@
 #include "net/byte_order.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -166,7 +167,8 @@ std::vector<ShardContainer> DemoContainers()
         { kDemoBoxSerial, kBoxArt, { { 0x40000121, kCoins, 4, 40, 70, 0 }, { 0x40000122, kIngots, 3, 100, 80, 0 } } },
         { kDemoBackpackSerial, kBackpackArt,
             { { 0x40000310, kCoins, 35, 60, 80, 0 }, { 0x40000311, kIngots, 5, 120, 110, 0 },
-                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 } } },
+                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 },
+                DemoSpellbookItem() } },
         { 0x40000312, kBoxArt, { { 0x40000313, kCrystal, 1, 80, 80, 0 } } },
     };
 }

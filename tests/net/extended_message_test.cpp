@@ -11,7 +11,7 @@
 #include "app/session.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
@@ -127,17 +127,19 @@ TEST_F(ExtendedMessageTest, CloseWindowsByKindAndSerial)
 
 TEST_F(ExtendedMessageTest, PropertyRevisionQueuesTheSerialAndPicksTheExtendedRequestForm)
 {
-    (void)TakePendingPropertyRequestsForTest();
+    ResetPropertyCacheForTest();
     PropertyRequestForm() = 1;
     Deliver(0x10, [](Wire& w) { w.U32(0x40000001).U32(7); });
     EXPECT_EQ(PropertyRequestForm(), 0);
-    EXPECT_EQ(TakePendingPropertyRequestsForTest(), (std::vector<uint32_t> { 0x40000001 }));
+    EXPECT_TRUE(IsPropertyRequestPending(0x40000001));
+    EXPECT_EQ(PendingPropertyRequestCount(), 1u);
 
     // A revision cut short is dropped.
     PropertyRequestForm() = 1;
     Deliver(0x10, [](Wire& w) { w.U32(0x40000002); });
     EXPECT_EQ(PropertyRequestForm(), 1);
-    EXPECT_TRUE(TakePendingPropertyRequestsForTest().empty());
+    EXPECT_EQ(PendingPropertyRequestCount(), 1u);
+    ResetPropertyCacheForTest();
 }
 
 TEST_F(ExtendedMessageTest, SmallSubCommandsAndShortPayloads)

@@ -295,11 +295,14 @@ TEST_F(PaperdollTest, ClicksOnItemsAskForTheNameOrUseThemAndADeadPlayerIsRefused
     const uint32_t pack = player_->GetLayer(21)->GetSerial();
     const Message use { 0x06, uint8_t(pack >> 24), uint8_t(pack >> 16), uint8_t(pack >> 8), uint8_t(pack) };
 
-    // One click: the name once the double-click time has passed.
+    // One click: the context menu once the double-click time has passed; the backpack has a
+    // property list, so no look request follows.
     Click(doll, kBackpackX, kBackpackY);
     EXPECT_TRUE(Ids().empty());
     Tick(600);
-    ASSERT_EQ(Ids(), std::vector<uint8_t> { 0x09 });
+    ASSERT_EQ(Ids(), std::vector<uint8_t> { 0xBF });
+    EXPECT_EQ(WordAt(sent_[0], 3), 0x13);
+    EXPECT_EQ(SerialAt(sent_[0], 5), pack);
     sent_.clear();
 
     // Two: the backpack is used.
