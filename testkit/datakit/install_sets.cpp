@@ -12,6 +12,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
@@ -346,6 +347,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddChatArt(gumps);
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
+    AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
@@ -468,6 +470,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         menuAndBuffs.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
+    AddMahjongTexts(texts);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"

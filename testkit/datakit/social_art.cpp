@@ -106,10 +106,11 @@ void AddPartyArt(IdxMulPair& gumps)
     box.Outline(0, kWoodDark);
     box.Outline(1, kWood);
     PutCanvas(gumps, 4002, box);
-    // Close: 249 normal, 247 hover, 248 pressed.
-    Labelled(gumps, 249, 60, 24, kWood, u"Close", 0);
-    Labelled(gumps, 247, 60, 24, Rgb5(16, 11, 5), u"Close", 0);
-    Labelled(gumps, 248, 60, 24, Rgb5(9, 6, 3), u"Close", 1);
+    // Close: 249 normal, 247 hover, 248 pressed. Art 249 is also the notices' OK button, so all three
+    // say OK.
+    Labelled(gumps, 249, 60, 24, kWood, u"OK", 0);
+    Labelled(gumps, 247, 60, 24, Rgb5(16, 11, 5), u"OK", 0);
+    Labelled(gumps, 248, 60, 24, Rgb5(9, 6, 3), u"OK", 1);
 }
 
 std::vector<std::u16string> DemoChatStrings()
