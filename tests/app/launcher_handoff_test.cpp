@@ -125,11 +125,11 @@ TEST_F(HandOffTest, AStarterThatKeepsRunningIsEndedAfterFifteenSeconds)
     bool reaped = false;
     SetHandOffSleepForTest([&](uint32_t ms) {
         sleeps.push_back(ms);
-        // The ended child is reaped as soon as it has gone, as its parent would. The 100 ms polls come
-        // after it was told to end: there the wait is for it to go, which on a busy machine takes
-        // longer than polls that do not really sleep.
-        if (!reaped)
-            reaped = waitpid(child, &status, ms == 100 ? 0 : WNOHANG) == child;
+        // The short polls after the kill take a little real time, so the killed child can go.
+        if (ms < 1000)
+            usleep(2000);
+        // The ended child is reaped as soon as it has gone, as its parent would.
+        reaped = reaped || waitpid(child, &status, WNOHANG) == child;
     });
     EXPECT_TRUE(WaitForStarterExit());
     ASSERT_GE(sleeps.size(), 15u);
