@@ -9,7 +9,6 @@ constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
-constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
@@ -17,7 +16,6 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
@@ -28,7 +26,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -37,7 +34,7 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
+    { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
@@ -50,8 +47,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Stand-in functions ----
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
-    { "LaunchBrowserWithUrl", "help: web links", kHelp },
-    { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
@@ -59,8 +54,6 @@ constexpr WaitingHook kRows[] = {
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
     { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
-
-    { "TranslateText", "chat: translation link", kTranslation },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -75,7 +68,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 
-    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
@@ -92,8 +84,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "RefreshPartyGump", "social windows: party window", kPartyGump },
-    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
