@@ -1,7 +1,6 @@
 #include "net/text_window_messages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "gumps/social/tips_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "platform/browser_launcher.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -300,14 +300,12 @@ void HandleOpenWebPageMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
     const std::string address(AsText(reader.ReadBytes(reader.GetRemaining())));
-    // A server names web pages only: any other scheme could start a program on the player's machine.
-    const auto startsWith = [&](std::string_view scheme) {
-        return address.size() > scheme.size()
-            && std::equal(scheme.begin(), scheme.end(), address.begin(),
-                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    };
-    if (!startsWith("http://") && !startsWith("https://")) {
-        ReportError("HandleOpenWebPageMessage - refused an address that is no web page\n");
+    // A server names web pages only: any other address could start a program on the player's machine.
+    // One the browser launcher would refuse does not take the player out of full screen either.
+    if (const platform::WebAddressCheck check = platform::CheckWebAddress(address);
+        check != platform::WebAddressCheck::kAllowed) {
+        ReportError("HandleOpenWebPageMessage - refused an address of %zu bytes: %s\n", address.size(),
+            platform::DescribeWebAddressCheck(check));
         return;
     }
     LeaveFullScreenIfActive();

@@ -670,6 +670,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
     stat(kMapScroll, kMap, 1, 0, 0, 1, "map");
+    stat(kTradeContainer, kContainer, 0, 0, 0, 0, "trade container");
+    stat(kVendorStock, kContainer, 0, 26, 0, 0, "vendor stock");
     stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
     stat(kRedBook, 0, 1, 0, 0, 1, "book");
     stat(kBlueBook, 0, 1, 0, 0, 1, "book");

@@ -17,7 +17,9 @@
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/text_window_art.h"
@@ -346,6 +348,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
@@ -353,6 +357,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTradeArt(gumps);
     AddTargetArt(gumps);
     AddTextWindowArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
@@ -478,6 +483,7 @@ void WriteDemoInstall(const InstallFolder& folder)
              { demo::kBulletinBoard, "bulletin board" }, { demo::kSignPost, "sign" } })
         texts.push_back({ 1020000u + graphic, name });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"

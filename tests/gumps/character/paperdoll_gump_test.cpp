@@ -25,6 +25,7 @@
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/party_gump.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -376,17 +377,16 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
     const uint32_t me = player_->GetSerial();
     const uint8_t m0 = uint8_t(me >> 24), m1 = uint8_t(me >> 16), m2 = uint8_t(me >> 8), m3 = uint8_t(me);
     sent_.clear();
-    SetHookTracing(true);
     Click(doll, 26, 205);
     Click(doll, 26, 205);
     Click(doll, 42, 205);
     Click(doll, 42, 205);
-    std::vector<std::string> trace = TakeHookTrace();
-    std::erase_if(trace, [](const std::string& name) { return name.rfind("S", 0) != 0; });
-    EXPECT_EQ(trace, (std::vector<std::string> { "ShowPartyGump" }));
     // The profile scroll asks for the mobile's profile.
     ASSERT_EQ(Ids(), std::vector<uint8_t> { 0xB8 });
     EXPECT_EQ(Message(sent_[0].begin() + 3, sent_[0].end()), (Message { 0, m0, m1, m2, m3 }));
+    // The party button opened the party manifest.
+    ASSERT_NE(GetPartyGump(), nullptr);
+    delete GetPartyGump();
     // The icon answers the server's gump 461 with the mobile as its one switch.
     sent_.clear();
     Click(doll, 95, 20);

@@ -295,7 +295,7 @@ TEST_F(TipsTest, AWebPageOtherThanHttpOrHttpsIsRefusedWithAnErrorLine)
     HandleOpenWebPageMessage(Msg(0xA5).Done());
     EXPECT_EQ(errors, 3);
     for (const std::string& call : TakeHookTrace())
-        EXPECT_EQ(call.find("LaunchBrowserWithUrl"), std::string::npos) << call;
+        EXPECT_EQ(call.find("StartWebBrowser"), std::string::npos) << call;
     SetHookTracing(false);
 }
 
