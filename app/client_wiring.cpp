@@ -32,6 +32,7 @@
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "net/house_design_messages.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -65,6 +66,7 @@
 #include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
@@ -107,6 +109,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterHouseDesignHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -132,6 +135,13 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    // The server's multi placement (0x99, 0xB4) shows the multi under the target cursor.
+    hooks.loadPreviewFromMultiFile = [](int multiId, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromMultiFile(multiId, dx, dy, dz);
+    };
+    hooks.loadPreviewFromObjectList = [](std::span<const int16_t> values, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromObjectList(static_cast<int>(values.size() / 5), values, dx, dy, dz);
+    };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -250,6 +260,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.placeMultiPreview = PlaceMultiPreviewUnderPointer;
     frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 

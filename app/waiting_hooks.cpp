@@ -18,7 +18,6 @@ constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
-constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
@@ -32,14 +31,11 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
-    { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
+    { "messages 0xDA", "message handlers: mahjong", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -49,9 +45,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "BuildSpellTable", "spells", kStartup },
     { "LoadHelpIndex", "help", kStartup },
-    { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
-    { "FreeMultiTargetPreview", "house placement preview", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
@@ -81,8 +75,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
     { "ReadSpellbookContent", "character windows: spellbook", kExtended },
-    { "HandleHouseDesignRevision", "house designer", kExtended },
-    { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
@@ -101,18 +93,9 @@ constexpr WaitingHook kRows[] = {
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
 
-    { "GetHouseCustomizationGump", "house designer", kHousing },
-    { "CHouseDesigner::IsActive", "house designer", kHousing },
-    { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
-    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
-    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
-    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
-    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
-    { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
 
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },

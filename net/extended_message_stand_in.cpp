@@ -6,7 +6,5 @@ void SendHelpMail(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
 void SetStatusGumpLocks(uint32_t, int, int, int) { }
 void ReadSpellbookContent(CMessageReader&) { }
-void HandleHouseDesignRevision(CMessageReader&) { }
-void HandleHouseCustomisation(CMessageReader&) { }
 void ClearActiveAbility() { }
 void SetIconState(CMessageReader&) { }

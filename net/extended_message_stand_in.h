@@ -15,10 +15,6 @@ void HandleHelpCommand(CMessageReader& reader);
 void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence);
 // 0x1B: a spellbook's spell list.
 void ReadSpellbookContent(CMessageReader& reader);
-// 0x1D: the house design cache check.
-void HandleHouseDesignRevision(CMessageReader& reader);
-// 0x20: house customisation.
-void HandleHouseCustomisation(CMessageReader& reader);
 // 0x21: clears the armed weapon ability.
 void ClearActiveAbility();
 // 0x25: a spell or ability icon's state.
