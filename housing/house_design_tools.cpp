@@ -345,8 +345,9 @@ void CHouseDesigner::UpdatePlacementPreview(CDynamicItem* house, int x, int y, b
 {
     HouseDesignerState& s = S();
     int tx = 0, ty = 0;
+    // Off every object there is no cell: nothing is under the piece, so every mark goes.
     if (!GetTileAtScreenPoint(x, y + GetViewZShift(), tx, ty))
-        return;
+        tx = ty = -1;
     if (tx == s.lastPreviewX && ty == s.lastPreviewY && !force)
         return;
     s.lastPreviewX = tx;

@@ -163,8 +163,17 @@ void AddHouseDesignerArt(IdxMulPair& gumps)
             }
         return px;
     };
-    SetArt(gumps, 22000, 30, 155, panel(30, 155, Rgb(12, 9, 6)));
-    SetArt(gumps, 22001, 16, 155, panel(16, 155, Rgb(11, 8, 5)));
+    // The middle piece is a band above and below the page; the page shows through between them.
+    auto band = [](int w, int h) {
+        std::vector<uint16_t> px(static_cast<size_t>(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (y < 19 || y >= 139)
+                    px[static_cast<size_t>(y * w + x)] = (y < 3 || y >= h - 3) ? Rgb(24, 19, 10) : Rgb(11, 8, 5);
+        return px;
+    };
+    SetArt(gumps, 22000, 121, 155, panel(121, 155, Rgb(12, 9, 6)));
+    SetArt(gumps, 22001, 16, 155, band(16, 155));
     SetArt(gumps, 22002, 110, 155, panel(110, 155, Rgb(12, 9, 6)));
     SetArt(gumps, 22009, 110, 155, panel(110, 155, Rgb(10, 9, 7)));
     SetArt(gumps, 3604, 16, 16, std::vector<uint16_t>(256, Rgb(22, 19, 14)));

@@ -154,6 +154,8 @@ std::vector<Message> DemoHouse::OnClientMessage(const std::vector<uint8_t>& m, s
             floor_ = a[0];
             notes.push_back("demo house: the player goes to floor " + std::to_string(floor_));
             out.push_back(PlayerUpdate());
+            // The revision again, as a server does after moving the designer: the client shows the floor.
+            out.push_back(RevisionMessage());
         }
         break;
     case 4:
