@@ -13,6 +13,7 @@
 #include "app/session.h"
 #include "comms/system_messages.h"
 #include "data/data_files.h"
+#include "gump/button_gump.h"
 #include "gump/gump_manager.h"
 #include "housing/house_customization_gump.h"
 #include "housing/house_designer.h"
@@ -25,7 +26,9 @@
 #include "testkit/datakit/multi_writer.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
+#include "app/session_commands.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -470,6 +473,52 @@ TEST_F(HouseDesignerTest, AFloorMarkerDrawsTranslucentWithoutChangingTheTileData
     const uint32_t flags = GetStaticTileFlags(1174);
     marker.Draw({ 0, 0, 10, 10 });
     EXPECT_EQ(GetStaticTileFlags(1174), flags);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HouseDesignerTest, TheStripsSlotsPagesAndFloorButtons)
+{
+    Design();
+    CHouseCustomizationGump* strip = GetHouseCustomizationGump();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->pageKind, CHouseCustomizationGump::kWallCategories);
+    EXPECT_EQ(strip->SlotAt(150, 100), 8);
+    EXPECT_EQ(strip->SlotAt(179, 40), 1);
+    EXPECT_EQ(strip->SlotAt(131, 40), -1);
+    // A three-floor house: no floor-4 buttons.
+    EXPECT_FALSE(strip->floorButtons[3]->visible);
+    EXPECT_FALSE(strip->floorViewButtons[3]->visible);
+    EXPECT_TRUE(strip->floorButtons[2]->visible);
+    // The floor styles wrap both ways.
+    strip->ShowPage(CHouseCustomizationGump::kFloors);
+    EXPECT_EQ(strip->pageCount, 2);
+    strip->NextPage();
+    strip->NextPage();
+    EXPECT_EQ(strip->pageIndexes[1], 0);
+    strip->PreviousPage();
+    EXPECT_EQ(strip->pageIndexes[1], 1);
+    // The wall category opens its pieces; a piece arms the placement tool with its preview.
+    strip->ShowPage(CHouseCustomizationGump::kWallCategories);
+    EXPECT_EQ(strip->slotIds[0], kWallWest);
+    strip->pressX = 140;
+    strip->pressY = 50;
+    strip->ClickSlot();
+    EXPECT_EQ(strip->pageKind, CHouseCustomizationGump::kWallPieces);
+    EXPECT_EQ(strip->category, 0);
+    EXPECT_EQ(strip->slotIds[0], kWallNorth);
+    strip->ClickSlot();
+    EXPECT_EQ(CHouseDesigner::GetMode(), 2);
+    EXPECT_EQ(CHouseDesigner::State().selectedItem, kWallNorth);
+    EXPECT_TRUE(IsHouseDesignerPlacing());
+    EXPECT_TRUE(CMultiTargetPreview::IsActive());
+    // Picking a stairs piece opens the stairs page with no tool armed.
+    strip->SelectPickedComponent(kBlock, kHouseStairs, 0, 0, 0);
+    EXPECT_EQ(strip->pageKind, CHouseCustomizationGump::kStairs);
+    EXPECT_FALSE(IsHouseDesignerPlacing());
+    EXPECT_FALSE(GetTargetModeState().active);
 }
 
 } // namespace
