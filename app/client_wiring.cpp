@@ -30,8 +30,10 @@
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/mahjong_board.h"
 #include "net/house_design_messages.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
@@ -41,6 +43,7 @@
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/mahjong_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
@@ -71,7 +74,6 @@
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
@@ -110,6 +112,7 @@ void InstallNetworkWiring()
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
     RegisterHouseDesignHandlers();
+    RegisterMahjongHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -125,6 +128,7 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.openSpellbookGump = OpenSpellbookGump;
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // The desktop restore gives reopened containers and spellbooks their saved places.
@@ -142,6 +146,7 @@ void InstallWorldWindowWiring()
     hooks.loadPreviewFromObjectList = [](std::span<const int16_t> values, int dx, int dy, int dz) {
         CMultiTargetPreview::LoadFromObjectList(static_cast<int>(values.size() / 5), values, dx, dy, dz);
     };
+    hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -208,6 +213,7 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
+    hooks.setCircleCentre = SetCircleTransCentre;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
@@ -312,6 +318,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
     slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::closeMahjongBoardOf", windows.closeMahjongBoardOf));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
@@ -348,6 +355,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
     slots.push_back(Slot("OptionHooks::setItemPropsMode", o.setItemPropsMode));
     slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
+    slots.push_back(Slot("OptionHooks::setCircleCentre", o.setCircleCentre));
     slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
     slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));
     slots.push_back(Slot("OptionHooks::setTranslationLink", o.setTranslationLink));

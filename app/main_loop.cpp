@@ -29,13 +29,13 @@
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
 
 using namespace platform;
 

@@ -62,6 +62,7 @@
 #include "render/unicode_fonts.h"
 #include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/multi_target_preview.h"
@@ -116,16 +117,16 @@ bool RunLauncherHandOff(const std::vector<std::string>& args)
     return PatchFileExists() && RunPatchHandOff();
 }
 
-// FIXME: BuildSpellTable waits for the spell part of the world model.
-void BuildSpellTable() { }
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
-// sound device it plays through.
+// sound device it plays through, and so does a movie's sound: the release after the main loop closes
+// the movie, but a process that ends early (a fatal report during the movie) comes here with it open.
 void InitSoundState()
 {
     InitSound();
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
+    RegisterTeardown("CloseMovie", CloseMovie);
 }
 
 // FIXME: the help index waits for the chat and help part.

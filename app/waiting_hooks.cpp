@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
+constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
@@ -19,8 +20,6 @@ constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
-constexpr const char* kWorld = "world/world_stand_in.h";
-constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -31,11 +30,9 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
-    { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xDA", "message handlers: mahjong", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -43,7 +40,6 @@ constexpr WaitingHook kRows[] = {
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "BuildSpellTable", "spells", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
@@ -59,6 +55,7 @@ constexpr WaitingHook kRows[] = {
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
+    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -74,9 +71,6 @@ constexpr WaitingHook kRows[] = {
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
     { "SetStatusGumpLocks", "character windows: status", kExtended },
-    { "ReadSpellbookContent", "character windows: spellbook", kExtended },
-    { "ClearActiveAbility", "combat abilities", kExtended },
-    { "SetIconState", "spell and ability icons", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
@@ -95,11 +89,6 @@ constexpr WaitingHook kRows[] = {
 
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
-
-    { "CastSpell", "spells", kWorld },
-
-    { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
-    { "ActionDelay", "weapon abilities", kWorldTick },
 };
 
 } // namespace

@@ -25,7 +25,9 @@
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/icon_gump.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/social/book_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -411,6 +413,48 @@ bool ApplyLastWindowPlace(std::span<const uint8_t> bytes)
     return true;
 }
 
+// A book window turns to a saved page (the window keeps the page within its book).
+void ShowBookPage(CGump* window, int page)
+{
+    if (!window || !IsValidGump(window) || !window->IsBookGump())
+        return;
+    auto* book = static_cast<CBookGump*>(window);
+    book->current = static_cast<uint16_t>(page);
+    book->Render();
+}
+
+// A spell, skill or ability icon at its saved place. The id comes from the file, so one the icons do
+// not know (a spell no book holds, a skill past the table, an ability slot other than the two) makes
+// no icon.
+void RestoreIcon(uint8_t tag, int32_t x, int32_t y, int32_t value)
+{
+    CGump* icon = nullptr;
+    switch (tag) {
+    case kDesktopOldSpellIcon:
+    case kDesktopSpellIcon: {
+        const int32_t spell = tag == kDesktopOldSpellIcon ? value + 1 : value;
+        if (IsValidSpellIconId(spell))
+            icon = new CSpellIconGump(x, y, spell);
+        break;
+    }
+    case kDesktopSkillIcon:
+        if (IsValidSkillIconId(value))
+            icon = new CSkillIconGump(x, y, value);
+        break;
+    case kDesktopAbilityIcon:
+        if (IsValidAbilityIconSlot(value))
+            icon = new CAbilityIconGump(x, y, value);
+        break;
+    default:
+        break;
+    }
+    if (!icon) {
+        ReportError("LoadDesktop - an icon record (tag %d) names %d, which no icon shows; left out\n", tag, value);
+        return;
+    }
+    icon->AddToParent(nullptr);
+}
+
 // One record; false when the reading ends here (an end tag, an unknown tag or a record cut short).
 bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
 {
@@ -507,13 +551,14 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
     case kDesktopOldSpellIcon:
     case kDesktopSkillIcon:
     case kDesktopAbilityIcon:
-        in.Skip(9);
-        // FIXME: the spell, skill and ability icons are made here once the icon gumps exist.
+    case kDesktopSpellIcon: {
+        const int32_t x = in.I32(), y = in.I32();
+        const int32_t value = tag == kDesktopSpellIcon ? static_cast<int32_t>(in.U32()) : in.U8();
+        if (!in.Ok())
+            return false;
+        RestoreIcon(tag, x, y, value);
         break;
-    case kDesktopSpellIcon:
-        in.Skip(12);
-        // FIXME: as above, the spell icon.
-        break;
+    }
     case kDesktopHelpTextPlace:
         g_places.helpTextX = in.I32();
         g_places.helpTextY = in.I32();
@@ -561,7 +606,7 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
             return false;
         CGump* book = CreateGumpByArtId(11010);
         if (book && book->IsCombatAbilityBookGump()) {
-            book->page = page;
+            ShowBookPage(book, page);
             if (minimised && !book->minimised)
                 book->Minimise();
             PlaceWindowOnScreen(book, x, y);
@@ -645,6 +690,18 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.U8(gump->minimised ? 1 : 0);
         out.U16(static_cast<uint32_t>(gump->width));
         out.U16(static_cast<uint32_t>(gump->height));
+    } else if (gump->IsSpellIconGump()) {
+        out.U8(kDesktopSpellIcon);
+        out.Place(gump);
+        out.I32(static_cast<const CSpellIconGump*>(gump)->spellId);
+    } else if (gump->IsAbilityIconGump()) {
+        out.U8(kDesktopAbilityIcon);
+        out.Place(gump);
+        out.U8(static_cast<uint32_t>(static_cast<const CAbilityIconGump*>(gump)->slot));
+    } else if (gump->IsSkillIconGump()) {
+        out.U8(kDesktopSkillIcon);
+        out.Place(gump);
+        out.U8(static_cast<uint32_t>(static_cast<const CSkillIconGump*>(gump)->skillId));
     } else if (gump->IsSkillGump()) {
         out.U8(kDesktopSkills);
         out.Place(gump);
@@ -677,7 +734,6 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.Place(gump);
         out.U8(gump->artId == 5010 ? 1 : 0);
     }
-    // FIXME: the spell, ability and skill icons write their records once they exist.
 }
 
 // Containers and spellbooks the player carries, parents first: pass k writes those k holders deep.
@@ -693,7 +749,7 @@ void WriteCarriedWindows(DesktopWriter& out)
                 out.U8(kDesktopCombatBook);
                 out.Place(gump);
                 out.U8(gump->minimised ? 1 : 0);
-                out.U8(gump->page);
+                out.U8(static_cast<const CBookGump*>(gump)->current);
                 continue;
             }
             if (depth == 1 && gump->IsPropertyGump()) {
@@ -719,7 +775,7 @@ void WriteCarriedWindows(DesktopWriter& out)
                 out.U8(kDesktopSpellbook);
                 out.Place(gump);
                 out.U8(gump->minimised ? 1 : 0);
-                out.U8(gump->page);
+                out.U8(static_cast<const CBookGump*>(gump)->current);
                 out.U32(item->GetSerial());
             }
         }
@@ -943,7 +999,7 @@ bool ApplyRestoredContainerPlace(uint32_t serial, CGump* container, CGump* spell
     if (!found || !window || !IsValidGump(window))
         return true;
     if (spellbook)
-        window->page = place.page;
+        ShowBookPage(window, place.page);
     if (place.minimised == 1 && !window->minimised)
         window->Minimise();
     PlaceWindowOnScreen(window, place.x, place.y);

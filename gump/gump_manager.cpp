@@ -19,6 +19,7 @@
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
+#include "gumps/character/ability_book_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/item_properties_gump.h"
@@ -553,6 +554,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     case kSmallRadarArt:
         gump = NewOrSwitchedRadarGump(artId);
         break;
+    case 11010:
+        gump = new CCombatAbilityBookGump(-1, -1);
+        break;
     default:
         if (container) {
             int cx = screenW - width - 10, cy = 10;
@@ -568,8 +572,6 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             }
             gump = new CContainerGump(cx, cy, nullptr, owner, 1, width, height, artId, false);
         } else {
-            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
-            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;

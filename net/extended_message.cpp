@@ -15,6 +15,8 @@
 #include "net/packet_manager.h"
 #include "net/party_messages.h"
 #include "net/small_messages.h"
+#include "world/spells/spell_casting.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -240,7 +242,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         ReadExtendedStats(reader);
         break;
     case 0x1B:
-        ReadSpellbookContent(reader);
+        HandleSpellbookContentMessage(reader);
         break;
     case 0x1D:
         HandleHouseDesignRevision(reader);
@@ -255,7 +257,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         ShowDamageNumberFromInfo(reader);
         break;
     case 0x25:
-        SetIconState(reader);
+        HandleSpellMarkMessage(reader);
         break;
     case 0x26:
         SetMovementMode(reader);

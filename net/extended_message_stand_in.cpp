@@ -5,6 +5,3 @@
 void SendHelpMail(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
 void SetStatusGumpLocks(uint32_t, int, int, int) { }
-void ReadSpellbookContent(CMessageReader&) { }
-void ClearActiveAbility() { }
-void SetIconState(CMessageReader&) { }

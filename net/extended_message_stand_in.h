@@ -13,9 +13,3 @@ void SendHelpMail(CMessageReader& reader);
 void HandleHelpCommand(CMessageReader& reader);
 // 0x19 with a lock byte: the status gump's three stat locks.
 void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence);
-// 0x1B: a spellbook's spell list.
-void ReadSpellbookContent(CMessageReader& reader);
-// 0x21: clears the armed weapon ability.
-void ClearActiveAbility();
-// 0x25: a spell or ability icon's state.
-void SetIconState(CMessageReader& reader);

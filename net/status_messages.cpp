@@ -12,6 +12,7 @@
 #include "gump/reticle_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/shop_window_stand_in.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -115,8 +116,10 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
             r.damageMin = reader.UInt16();
             r.damageMax = reader.UInt16();
             r.tithing = reader.UInt32();
-            if (isPlayer)
+            if (isPlayer) {
                 player->m_tithingPoints = static_cast<int32_t>(r.tithing);
+                RedrawSpellbookGumpsOfKind(3);
+            }
         } else {
             r.fire = r.cold = r.poison = r.energy = r.luck = 0;
             r.damageMin = r.damageMax = 0;

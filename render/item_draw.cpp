@@ -12,7 +12,6 @@
 #include "world/item_queries.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

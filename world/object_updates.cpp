@@ -33,13 +33,13 @@
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
 DragRecord g_drag;
 LastUsedObject g_lastUsed;
 uint32_t g_swingDefender = 0;
+int g_lastSkill = -1;
 
 constexpr int kWrapMargin = 18;
 constexpr uint32_t kRestAfterMs = 2000;
@@ -273,6 +273,7 @@ void SendUseRequest(uint32_t serial)
 DragRecord& GetDragRecord() { return g_drag; }
 LastUsedObject& GetLastUsedObject() { return g_lastUsed; }
 uint32_t& LastSwingDefenderSerial() { return g_swingDefender; }
+int& LastUsedSkill() { return g_lastSkill; }
 
 void ResetObjectUpdatesForTest()
 {
@@ -280,6 +281,7 @@ void ResetObjectUpdatesForTest()
     g_drag = DragRecord {};
     g_lastUsed = LastUsedObject {};
     g_swingDefender = 0;
+    g_lastSkill = -1;
 }
 
 // ---- Updates ----

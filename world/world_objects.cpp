@@ -19,8 +19,9 @@
 #include "world/multi_components.h"
 #include "world/multi_target_preview.h"
 #include "world/object_pools.h"
-#include "world/spells.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 const StaticTileData* LookupStaticTileData(int index)
 {
@@ -203,6 +204,10 @@ void CDynamicItem::ReleaseDynamicParts()
     LeaveMultiComponents();
     UnlinkFromWorldList(this);
     DeleteOverheadTexts(this);
+    // A table that leaves the world for good takes its mahjong board along. Only here: an update
+    // that places the table again goes through RemoveFromWorld and keeps the board open.
+    if (const auto& closeTable = GetWorldWindowHooks().closeMahjongBoardOf)
+        closeTable(GetSerial());
 }
 
 void CDynamicItem::Destroy()
@@ -370,6 +375,11 @@ void CCorpseItem::SetEquipment(int layer, uint32_t serial)
 CSpellbookItem::CSpellbookItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList)
     : CContainerItem(serial, graphic, graphicOffset, stayInWorldList)
 {
+}
+
+int CSpellbookItem::GetSpellId(int index) const
+{
+    return index >= 0 && index < GetSpellCount() ? m_spellIds[static_cast<size_t>(index)] : -1;
 }
 
 // ---- CMobile ----

@@ -20,6 +20,7 @@
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "net/container_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -797,7 +798,7 @@ void RedrawContainerWindow(CContainerItem* container)
 {
     if (!container || !container->m_openGump || !IsValidGump(container->m_openGump))
         return;
-    // FIXME: a spellbook's window rebuilds its pages here once spellbook windows exist.
+    RebuildSpellbookPages(container->m_openGump);
     if (container->m_openGump->IsContainerGump()) {
         auto* window = static_cast<CContainerGump*>(container->m_openGump);
         window->RedrawRect({ 0, 0, window->width, window->height });

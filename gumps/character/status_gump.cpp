@@ -38,8 +38,8 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/party.h"
+#include "world/spells/spell_casting.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -390,7 +390,7 @@ void CStatusGump::OnCommand(int command)
 {
     if (command < 0 || command > 1 || !partyButtons[0] || !partyButtons[1] || !IsPartyMember(ownerSerial))
         return;
-    CastSpell(kPartySpells[command]);
+    CastSpell(kPartySpells[command], 0, false);
     castPending = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/effect_art.h"
+#include "testkit/datakit/spellbook_art.h"
 
 namespace datakit::demo {
 
@@ -454,6 +455,20 @@ namespace {
     }
 
     // A standing mirror: a wooden frame round silver glass.
+    // A closed book bound in red leather, with brass corners.
+    Bytes Spellbook()
+    {
+        Picture p(20, 16);
+        for (int y = 2; y < 16; ++y)
+            for (int x = 1; x < 19; ++x) {
+                const bool edge = y >= 13 || x <= 2;
+                const bool corner = (x < 5 || x > 15) && (y < 5 || y > 12);
+                const uint16_t leather = Shade(Rgb(20, 4, 4), 0.85 + 0.3 * (20 - x) / 20.0);
+                p.Put(x, y, corner ? Rgb(26, 21, 8) : edge ? Rgb(27, 25, 19) : leather);
+            }
+        return p.Art();
+    }
+
     Bytes Mirror()
     {
         Picture p(20, 46);
@@ -588,6 +603,7 @@ void AddDemoArt(IdxMulPair& art)
     statics(kDyeTub, DyeTub());
     statics(kMirror, Mirror());
     statics(kMapScroll, MapScroll());
+    statics(kSpellbook, Spellbook());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
@@ -650,6 +666,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
     stat(kMapScroll, kMap, 1, 0, 0, 1, "map");
+    stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");
@@ -660,6 +677,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    // The weapons of the ability table, so the combat ability book names them.
+    AddWeaponTileData(tiles);
     effects::AddEffectTileData(tiles);
 }
 

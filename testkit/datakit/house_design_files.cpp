@@ -176,8 +176,7 @@ void AddHouseDesignerArt(IdxMulPair& gumps)
     SetArt(gumps, 22001, 16, 155, band(16, 155));
     SetArt(gumps, 22002, 110, 155, panel(110, 155, Rgb(12, 9, 6)));
     SetArt(gumps, 22009, 110, 155, panel(110, 155, Rgb(10, 9, 7)));
-    SetArt(gumps, 3604, 16, 16, std::vector<uint16_t>(256, Rgb(22, 19, 14)));
-    SetArt(gumps, 2604, 16, 2, std::vector<uint16_t>(32, Rgb(8, 6, 4)));
+    // The page's background (3604) and the stairs page's rule (2604) are the shared control art.
     SetArt(gumps, 5538, 40, 20, std::vector<uint16_t>(800, Rgb(10, 8, 6)));
     SetArt(gumps, 22003, 150, 20, panel(150, 20, Rgb(14, 11, 7)));
     SetArt(gumps, 22004, 60, 16, panel(60, 16, Rgb(16, 12, 8)));

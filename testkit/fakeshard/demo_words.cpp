@@ -6,7 +6,9 @@
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_house.h"
+#include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
 
@@ -34,6 +36,10 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "spellbook", "the spellbook in the backpack opens; double-click a spell to cast it, drag one out as an icon",
+            [] { return DemoMessagesFeature(DemoSpellbookMessages); } },
+        { "abilities", "the combat ability book: the sword's two moves, armed by a double click",
+            [] { return DemoMessagesFeature(DemoAbilityBookMessages); } },
         { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
             MakeDemoIgr },
         { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
@@ -48,6 +54,10 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoHouse>()); } },
         { "place", "place a small house with the target cursor: its outline follows the pointer",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoPlace>()); } },
+        { "mahjong",
+            "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
+            "dice, the markers and points go to the table",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

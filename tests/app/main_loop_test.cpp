@@ -24,11 +24,11 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "session_test_support.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
 
 namespace {
 

@@ -47,6 +47,7 @@
 #include "testkit/fakeshard/billing_service.h"
 #include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -129,6 +130,8 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
             for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoSpellbookReplies(message))
                 shard.SendMessage(reply);
         }
         if (party)
