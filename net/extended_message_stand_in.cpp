@@ -4,4 +4,3 @@
 
 void SendHelpMail(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
-void SetStatusGumpLocks(uint32_t, int, int, int) { }

@@ -11,5 +11,3 @@ class CMessageReader;
 void SendHelpMail(CMessageReader& reader);
 // 0x17: the help window.
 void HandleHelpCommand(CMessageReader& reader);
-// 0x19 with a lock byte: the status gump's three stat locks.
-void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence);
