@@ -12,6 +12,8 @@
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/chat_protocol.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -112,6 +114,7 @@ void InstallNetworkWiring()
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
     RegisterHouseDesignHandlers();
+    RegisterChatHandlers();
     RegisterMahjongHandlers();
 }
 
@@ -224,6 +227,11 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     hooks.setToolTipFont = SetTooltipFont;

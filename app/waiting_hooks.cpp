@@ -9,7 +9,6 @@ constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
-constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
@@ -17,7 +16,6 @@ constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
-constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -27,14 +25,13 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
 
     // ---- Message ids without a handler ----
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
+    { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
@@ -45,8 +42,6 @@ constexpr WaitingHook kRows[] = {
     // ---- Stand-in functions ----
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
-    { "LaunchBrowserWithUrl", "help: web links", kHelp },
-    { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
@@ -54,8 +49,6 @@ constexpr WaitingHook kRows[] = {
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
     { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
-
-    { "TranslateText", "chat: translation link", kTranslation },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -68,7 +61,6 @@ constexpr WaitingHook kRows[] = {
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
 
-    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
@@ -81,9 +73,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-
-    { "RefreshPartyGump", "social windows: party window", kPartyGump },
-    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 };
 
 } // namespace
