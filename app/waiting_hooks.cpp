@@ -14,8 +14,6 @@ constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
-constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -25,19 +23,13 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0xC3 0xCB", "message handlers: pages", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "LoadHelpIndex", "help", kStartup },
-    { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
-    { "FreeMultiTargetPreview", "house placement preview", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
@@ -61,8 +53,6 @@ constexpr WaitingHook kRows[] = {
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
-    { "HandleHouseDesignRevision", "house designer", kExtended },
-    { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
@@ -72,17 +62,6 @@ constexpr WaitingHook kRows[] = {
     { "RefreshSkillGump", "character windows: skills", kSkillWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-
-    { "GetHouseCustomizationGump", "house designer", kHousing },
-    { "CHouseDesigner::IsActive", "house designer", kHousing },
-    { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
-    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
-    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
-    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-
-    { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
-    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
-    { "RemoveMultiPreviewItems", "house placement preview", kWorld },
 };
 
 } // namespace

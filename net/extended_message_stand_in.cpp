@@ -4,5 +4,3 @@
 
 void SendHelpMail(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
-void HandleHouseDesignRevision(CMessageReader&) { }
-void HandleHouseCustomisation(CMessageReader&) { }

@@ -11,7 +11,3 @@ class CMessageReader;
 void SendHelpMail(CMessageReader& reader);
 // 0x17: the help window.
 void HandleHelpCommand(CMessageReader& reader);
-// 0x1D: the house design cache check.
-void HandleHouseDesignRevision(CMessageReader& reader);
-// 0x20: house customisation.
-void HandleHouseCustomisation(CMessageReader& reader);

@@ -52,6 +52,14 @@ constexpr uint16_t kBlueBook = 0x0FF0;
 constexpr uint16_t kBulletinBoard = 0x1E5E; // a container: its posts lie in it
 constexpr uint16_t kSignPost = 0x0B98;
 
+// The customisable house's pieces beyond the walls, floor and roof above: the bare foundation
+// tile, the designer's floor marker, a stone floor, a door and a stair step.
+constexpr uint16_t kFoundationTile = 12788;
+constexpr uint16_t kFloorMarkerTile = 1174;
+constexpr uint16_t kStoneFloor = 0x0500;
+constexpr uint16_t kDoorWest = 0x0675;
+constexpr uint16_t kStairStep = 0x0759;
+
 // Worn items (graphic, tile-data layer, animation id).
 constexpr uint16_t kShirt = 0x1517;
 constexpr uint16_t kPants = 0x1539;

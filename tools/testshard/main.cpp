@@ -443,6 +443,8 @@ int main(int argc, char** argv)
             // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            if (referee)
+                words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
             // The books, the bulletin board, the sign and the profiles answer as they are used.
             fakeshard::DemoTexts texts;
