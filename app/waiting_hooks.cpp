@@ -26,7 +26,6 @@ constexpr const char* kWorld = "world/world_stand_in.h";
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
@@ -48,9 +47,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
-    { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
     { "GetContextHelpGump", "help", kHelp },
@@ -61,9 +58,25 @@ constexpr WaitingHook kRows[] = {
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
-    { "ResetMessengerLink", "chat: GM chat link", kMessenger },
-    { "SendGmsCommand", "chat: GM chat link", kMessenger },
+    { "GetMessengerListState", "messenger: store", kMessenger },
+    { "ClearMessengerMessages", "messenger: store", kMessenger },
+    { "ClearMessengerAddresses", "messenger: store", kMessenger },
+    { "ForgetMessengerMessages", "messenger: store", kMessenger },
+    { "ForgetMessengerAddresses", "messenger: store", kMessenger },
+    { "ParseMessengerMessageList", "messenger: store", kMessenger },
+    { "ParseMessengerAddressList", "messenger: store", kMessenger },
+    { "StoreMessengerMessageBody", "messenger: store", kMessenger },
+    { "CountUnreadMessengerMessages", "messenger: store", kMessenger },
+    { "RefreshMessengerWindows", "messenger: windows", kMessenger },
+    { "GetMessengerWebPageGump", "messenger: web page window", kMessenger },
+    { "SetMessengerWebPage", "messenger: web page window", kMessenger },
+    { "GetMessengerMessagesGump", "messenger: Messages window", kMessenger },
+    { "GetMessengerReadGump", "messenger: Read window", kMessenger },
+    { "OpenMessengerComposeGump", "messenger: compose windows", kMessenger },
+    { "OpenMessengerReadGump", "messenger: Read window", kMessenger },
+    { "OpenMessengerMailFormGump", "messenger: mail form", kMessenger },
     { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
+    { "CMessengerInfoGump", "messenger: notices", kMessengerNotice },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
