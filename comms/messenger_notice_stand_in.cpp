@@ -41,7 +41,8 @@ CMessengerNoticeGump::CMessengerNoticeGump(
     const ArtSize ok = GumpArtSize(kOkArt);
     const ArtSize cancel = GumpArtSize(kCancelArt);
     const int buttonY = height - kMargin - std::max(ok.height, cancel.height);
-    auto* okButton = new CButtonGump(withCancel ? width / 2 - ok.width - 8 : (width - ok.width) / 2, buttonY, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, kOkArt, kOkArt, false);
+    auto* okButton = new CButtonGump(withCancel ? width / 2 - ok.width - 8 : (width - ok.width) / 2, buttonY,
+        CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, kOkArt, kOkArt, false);
     okButton->SetCommand(kOkCommand);
     okButton->AddToParent(this);
     if (!withCancel) {

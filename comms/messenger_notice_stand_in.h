@@ -20,9 +20,8 @@ public:
 
     // Added to the parent (at the top level when there is none). A style other than 0 frames the
     // text with the panel frame (3500-3508).
-    CMessengerNoticeGump(
-        CGump* parent, int x, int y, int width, int height, int code, std::u16string_view text, int style,
-        bool withCancel = true);
+    CMessengerNoticeGump(CGump* parent, int x, int y, int width, int height, int code, std::u16string_view text,
+        int style, bool withCancel = true);
     // A mahjong board forgets its open notice.
     ~CMessengerNoticeGump() override;
 

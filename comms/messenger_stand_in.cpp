@@ -33,8 +33,8 @@ CGump* GetMessengerReadGump() { return nullptr; }
 void SetMessengerWebPage(CGump*, const char16_t*) { TraceHook("SetMessengerWebPage"); }
 void OpenMessengerComposeGump(CGump*, int, bool) { TraceHook("OpenMessengerComposeGump"); }
 void OpenMessengerReadGump(CGump*, int) { TraceHook("OpenMessengerReadGump"); }
-void OpenMessengerMailFormGump(
-    bool, const char16_t*, const char16_t*, bool, bool, const char16_t*, bool, const char16_t*, const char16_t*, const char16_t*)
+void OpenMessengerMailFormGump(bool, const char16_t*, const char16_t*, bool, bool, const char16_t*, bool,
+    const char16_t*, const char16_t*, const char16_t*)
 {
     TraceHook("OpenMessengerMailFormGump");
 }
