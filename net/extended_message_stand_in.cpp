@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-void SendHelpMail(CMessageReader&) { }
-void HandleHelpCommand(CMessageReader&) { }
 void SetStatusGumpLocks(uint32_t, int, int, int) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }
