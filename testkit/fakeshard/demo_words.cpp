@@ -53,6 +53,8 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
         { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
             MakeDemoGm },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
