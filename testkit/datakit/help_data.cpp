@@ -75,14 +75,9 @@ std::vector<ClilocEntry> HelpClilocs()
 
 void AddHelpArt(IdxMulPair& gumps)
 {
-    const uint16_t kField = Rgb5(3, 3, 5);
     const uint16_t kFieldEdge = Rgb5(14, 14, 16);
     const uint16_t kParchment = Rgb5(27, 25, 19);
     const uint16_t kInk = Rgb5(9, 6, 3);
-    // The search field: a dark box 120 x 20.
-    Canvas field(120, 20, kField);
-    field.Outline(0, kFieldEdge);
-    PutCanvas(gumps, 3507, field);
     // The escalation window's picture while minimised, its separator's right end and its grip's hover.
     Canvas picture(60, 40, kParchment);
     picture.Outline(0, kInk);
