@@ -12,8 +12,10 @@
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/chat_protocol.h"
 #include "comms/gm_link_socket.h"
 #include "comms/page_queue.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -113,6 +115,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterChatHandlers();
     RegisterMahjongHandlers();
     RegisterPageQueueHandlers();
 }
@@ -219,6 +222,11 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     hooks.setToolTipFont = SetTooltipFont;

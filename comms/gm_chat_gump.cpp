@@ -150,6 +150,8 @@ CGmChatGump::CGmChatGump(int px, int py, int w, int h, int32_t number, std::u16s
 
 CGmChatGump::~CGmChatGump()
 {
+    // A translation answered after the window went has nowhere to go.
+    CancelTranslationRequests(history);
     SendGmsCommand(kGmsEndChat, GmWords(gmNumber, gmName).c_str());
     if (g_gmChat == this)
         g_gmChat = nullptr;
@@ -447,7 +449,7 @@ void OpenGmChatGump()
     SendGmsCommand(kGmsAcceptChat, GmWords(session.gmId, session.gmName).c_str());
 }
 
-void OnGmChatLineTranslated(void* userData, uint32_t, const char* name, const char16_t* text)
+void OnGmChatLineTranslated(void* userData, uint32_t, const char16_t* name, const char16_t* text)
 {
     CGmChatGump* window = GetGmChatGump();
     // The pane must still be the open window's history.
@@ -455,10 +457,7 @@ void OnGmChatLineTranslated(void* userData, uint32_t, const char* name, const ch
         return;
     std::u16string line;
     if (name)
-        for (const char* p = name; *p; ++p)
-            line.push_back(static_cast<unsigned char>(*p));
-    if (name)
-        line += u": ";
+        line = std::u16string(name) + u": ";
     line += text ? text : u"";
     const uint16_t colour = Pixel(GetOptions().chatColorText);
     window->PaneAt(CGmChatGump::kHistory)->AddLine(line, colour, 0, -1, -1, GetSpeechLanguage().c_str());

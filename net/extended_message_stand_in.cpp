@@ -2,6 +2,5 @@
 
 #include <cstdint>
 
-void SetStatusGumpLocks(uint32_t, int, int, int) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }

@@ -19,6 +19,7 @@
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
@@ -344,6 +345,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
     AddHelpArt(gumps);
@@ -352,6 +355,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
@@ -474,6 +478,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         texts.push_back(entry);
     WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"
