@@ -13,6 +13,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
@@ -350,6 +351,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
@@ -481,6 +483,9 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"

@@ -6,6 +6,7 @@
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
+#include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_house.h"
 #include "testkit/fakeshard/demo_mahjong.h"
@@ -77,6 +78,10 @@ namespace {
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
+        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
+            MakeDemoGm },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
