@@ -8,7 +8,6 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
@@ -63,7 +62,7 @@ constexpr WaitingHook kRows[] = {
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
-    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
+    { "OpenGmChatGump", "chat: GM chat window", kMessenger },
 
     { "TranslateText", "chat: translation link", kTranslation },
 

@@ -17,6 +17,10 @@
 #include "app/settings_file.h"
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
+#include "comms/messenger_messages.h"
+#include "comms/messenger_stand_in.h"
+#include "comms/messenger_store.h"
+#include "comms/messenger_web_page.h"
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
@@ -582,10 +586,13 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         break;
     case kDesktopMessengerWebPage:
         ReadGmChatLike(in, g_places.messengerWebPage);
-        // FIXME: an open page opens again once the messenger exists.
+        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && IsMessengerLinkOpen())
+            OpenMessengerWebPage();
         break;
     case kDesktopMessengerMessages:
         ReadGmChatLike(in, g_places.messengerMessages);
+        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && IsMessengerLinkOpen())
+            OpenMessengerMessages();
         break;
     case kDesktopRadar: {
         const int32_t x = in.I32(), y = in.I32();
@@ -715,10 +722,11 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
     } else if (gump->IsGmChatGump()) {
         StoreGmChatLike(gump, g_places.gmChat);
         WriteGmChatLike(out, kDesktopGmChat, g_places.gmChat);
-    } else if (gump->IsMessengerGump()) {
+    } else if (gump == MessengerWebPageWindow()) {
+        // Of the messenger's windows only the page and the Messages window come back.
         StoreGmChatLike(gump, g_places.messengerWebPage);
         WriteGmChatLike(out, kDesktopMessengerWebPage, g_places.messengerWebPage);
-    } else if (gump->IsMessengerListGump()) {
+    } else if (gump == MessengerMessagesWindow()) {
         StoreGmChatLike(gump, g_places.messengerMessages);
         WriteGmChatLike(out, kDesktopMessengerMessages, g_places.messengerMessages);
     } else if (gump->IsChatConversationGump()) {
@@ -870,7 +878,9 @@ void SaveDesktop()
     // A failed write keeps the previous file whole; the game goes on.
     if (!FileManager::ReplacePathContent(path, image))
         ReportError("SaveDesktop - Could not open file for writing: %s\n", path.c_str());
-    // FIXME: the messenger's address and message tables are forgotten here once it exists.
+    // The tables come again from the service at the next opening.
+    ForgetMessengerAddresses();
+    ForgetMessengerMessages();
 }
 
 bool LoadDesktop()

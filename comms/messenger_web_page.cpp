@@ -1,0 +1,98 @@
+#include "comms/messenger_web_page.h"
+
+#include "comms/messenger_stand_in.h"
+#include "gump/desktop_layout.h"
+#include "gump/gump_manager.h"
+#include "gump/html_document.h"
+#include "gump/rich_text_gump.h"
+
+namespace {
+
+CMessengerWebPageGump* g_webPage = nullptr;
+constexpr int32_t kPageFlags = 0;
+constexpr int32_t kPageColour = 1;
+
+} // namespace
+
+CMessengerWebPageGump* MessengerWebPageWindow() { return g_webPage && IsValidGump(g_webPage) ? g_webPage : nullptr; }
+
+CMessengerWebPageGump::CMessengerWebPageGump(int px, int py, int w, int h)
+    : CMessengerGump(0)
+{
+    debugName = "messenger web page gump";
+    if (CMessengerWebPageGump* old = MessengerWebPageWindow())
+        delete old;
+    g_webPage = this;
+    x = px;
+    y = py;
+    CreateIconFrame();
+    bodyView = new CRichTextGump(this, 0, kPageFlags, 0, 1);
+    bodyView->placeholder = false;
+    bodyView->SetText(u"<TITLE>LOADING</TITLE><BODY>Loading page, please wait...</BODY>", kPageColour);
+    titleCentred = true;
+    if (const CHtmlDocument* document = bodyView->Document())
+        title = document->title.substr(0, CHtmlDocument::kMaxTitle);
+    HtmlLinkHistory& history = GetHtmlLinkHistory();
+    if (history.count == 0) {
+        const std::string start = MessengerStartPage();
+        history.entries[0] = std::u16string(start.begin(), start.end());
+        history.current = 0;
+        history.count = 1;
+    }
+    AddStandardButton(kCloseButton, 0);
+    AddStandardButton(kResizeGrip, 0);
+    AddStandardButton(kBackCommand, 5);
+    minWidth = kMinWidth;
+    minHeight = kMinHeight;
+    ApplySize(w, h, true);
+    AddToParent(nullptr);
+}
+
+CMessengerWebPageGump::~CMessengerWebPageGump()
+{
+    if (g_webPage == this)
+        g_webPage = nullptr;
+    if (ModalGump())
+        SendGmsCommandA(0, "leaving");
+}
+
+void CMessengerWebPageGump::SetPage(std::u16string_view html)
+{
+    if (!bodyView || !IsValidGump(bodyView))
+        return;
+    bodyView->SetText(html, kPageColour);
+    if (const CHtmlDocument* document = bodyView->Document())
+        title = document->title.substr(0, CHtmlDocument::kMaxTitle);
+    Relayout(width, height);
+}
+
+void CMessengerWebPageGump::OnCommand(int command)
+{
+    HtmlLinkHistory& history = GetHtmlLinkHistory();
+    if (command != kBackCommand || history.current < 0)
+        return;
+    const std::u16string address = history.entries[static_cast<size_t>(history.current % HtmlLinkHistory::kSize)];
+    // Back alternates between the newest page and the one before it.
+    if (history.current == history.count - 1)
+        --history.current;
+    else
+        ++history.current;
+    SendGmsCommand(1, address.c_str());
+}
+
+void CMessengerWebPageGump::UpdateButtons() { SetButtonEnabled(kBackCommand, GetHtmlLinkHistory().current >= 0); }
+
+void OpenMessengerWebPage()
+{
+    if (CMessengerWebPageGump* open = MessengerWebPageWindow()) {
+        open->BringToFront();
+    } else {
+        const SavedWindowPlace& saved = GetDesktopSavedPlaces().messengerWebPage;
+        CMessengerWebPageGump* window = saved.known
+            ? new CMessengerWebPageGump(saved.x, saved.y, saved.width, saved.height)
+            : new CMessengerWebPageGump(0, 0, 640, 480);
+        if (saved.known && saved.minimised && IsValidGump(window))
+            window->Minimise();
+    }
+    SendGmsCommandA(1, MessengerStartPage().c_str());
+}
