@@ -12,6 +12,7 @@
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_socket.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -90,6 +91,7 @@ void InstallNetworkWiring()
     AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
+    services.pollGmChat = PollGmChatLink;
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();

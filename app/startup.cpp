@@ -30,6 +30,7 @@
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_socket.h"
 #include "comms/journal.h"
 #include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
@@ -140,9 +141,6 @@ void StartSoundAndMusic()
     InitMusic();
 }
 
-// FIXME: the GM chat link socket waits for the chat part.
-void CreateGmChatLink() { }
-
 // The introduction movie; its end (or a movie that cannot play) shows the login screen.
 bool StartIntroMovie()
 {
@@ -164,8 +162,9 @@ void ReleaseAfterMainLoop()
     DestroyAllConnections();
     CloseMovie();
     CloseJournalFile();
-    // FIXME: FreeMultiTargetPreview and DeleteGmChatLink wait for the house placement preview and the
-    // GM chat link. Sockets need no library holder here.
+    DeleteGmChatLink();
+    // FIXME: FreeMultiTargetPreview waits for the house placement preview. Sockets need no library
+    // holder here.
     CloseClientMapping();
 }
 

@@ -7,7 +7,6 @@ namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
-constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
@@ -25,7 +24,6 @@ constexpr const char* kWorld = "world/world_stand_in.h";
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
@@ -47,9 +45,7 @@ constexpr WaitingHook kRows[] = {
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "CreateGmChatLink", "chat: GM chat link", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
-    { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
     { "GetContextHelpGump", "help", kHelp },
@@ -60,9 +56,6 @@ constexpr WaitingHook kRows[] = {
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
-    { "ResetMessengerLink", "chat: GM chat link", kMessenger },
-    { "SendGmsCommand", "chat: GM chat link", kMessenger },
-    { "OpenGmChatGump", "chat: GM chat window", kMessenger },
 
     { "TranslateText", "chat: translation link", kTranslation },
 

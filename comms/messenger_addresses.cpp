@@ -3,7 +3,7 @@
 #include "comms/messenger_compose.h"
 #include "comms/messenger_lists.h"
 #include "comms/messenger_notices.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/messenger_store.h"
 #include "gump/rich_text_gump.h"
 
@@ -108,8 +108,7 @@ bool CMessengerAddressesGump::OnDialogResult(int code, const char16_t* text, int
         SendGmsCommand(9, u"");
     } else if (entry && code == kDialogStoreDescription && text) {
         entry->description = std::u16string(text).substr(0, kMessengerFieldLength);
-        const std::u16string own = u"<" + MessengerSenderAddress() + u"> ";
-        SendGmsCommand(3, (own + FormatMessengerAddressEntry(*entry)).c_str());
+        SendGmsCommand(3, (FormatOwnMessengerAddress() + FormatMessengerAddressEntry(*entry)).c_str());
     }
     RelayoutAtLeastMinimum();
     return true;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "app/session.h"
 #include "comms/messenger_addresses.h"
 #include "comms/messenger_lists.h"
 #include "comms/messenger_messages.h"
 #include "comms/messenger_notices.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/messenger_store.h"
 #include "gump/html_document.h"
 #include "gump/rich_text_gump.h"
@@ -109,6 +110,34 @@ bool SendMail(CMessengerGump* window, const std::u16string& mail)
 
 CMessengerGump* MessengerComposeWindow() { return g_compose && IsValidGump(g_compose) ? g_compose : nullptr; }
 CMessengerAddressPickerGump* MessengerAddressPicker() { return g_picker && IsValidGump(g_picker) ? g_picker : nullptr; }
+
+std::u16string MessengerAccountName()
+{
+    const std::string& account = GetSession().acctId;
+    return std::u16string(account.begin(), account.end());
+}
+
+void OpenMessengerComposeGump(CGump* over, int index, bool forward)
+{
+    if (!over || !IsValidGump(over))
+        return;
+    new CMessengerComposeGump(
+        over, over->x, over->y, over->width, over->height, -1, forward ? -1 : index, forward ? index : -1);
+}
+
+void OpenMessengerMailFormGump(bool askRecipient, const char16_t* toId, const char16_t* toName, bool useAccountName,
+    bool editSubject, const char16_t* subject, bool editBody, const char16_t* body, const char16_t* title,
+    const char16_t*)
+{
+    const auto text = [](const char16_t* t) { return t ? std::u16string_view(t) : std::u16string_view {}; };
+    CGump* messages = GetMessengerMessagesGump();
+    const int fx = messages ? messages->x : 120;
+    const int fy = messages ? messages->y : 90;
+    const int fw = messages ? messages->width : CMessengerMailFormGump::kMinWidth;
+    const int fh = messages ? messages->height : CMessengerMailFormGump::kMinHeight;
+    new CMessengerMailFormGump(messages, fx, fy, fw, fh, askRecipient, text(toId), text(toName), useAccountName,
+        editSubject, text(subject), editBody, text(body), text(title));
+}
 
 std::u16string MessengerSenderAddress() { return Decimal(MessengerUserId()) + u"@" + MessengerMailDomain(); }
 

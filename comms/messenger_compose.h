@@ -86,5 +86,15 @@ public:
 CMessengerGump* MessengerComposeWindow();
 CMessengerAddressPickerGump* MessengerAddressPicker();
 
+// The link's "/r" opens a reply or a forward compose window over the window at its place and size;
+// the help mail and the other prefilled mails open the mail form over the Messages window (at the
+// Messages window's place and size, else at 120, 90 with 450 x 300).
+void OpenMessengerComposeGump(CGump* over, int index, bool forward);
+void OpenMessengerMailFormGump(bool askRecipient, const char16_t* toId, const char16_t* toName, bool useAccountName,
+    bool editSubject, const char16_t* subject, bool editBody, const char16_t* body, const char16_t* title,
+    const char16_t* senderId);
+
+// The account name, for the mails that go out under it.
+std::u16string MessengerAccountName();
 // The sender address of the player's mails: the messenger user id, "@" and the mail domain.
 std::u16string MessengerSenderAddress();

@@ -6,7 +6,7 @@
 #include "comms/messenger_addresses.h"
 #include "comms/messenger_compose.h"
 #include "comms/messenger_messages.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_socket.h"
 #include "comms/messenger_store.h"
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
@@ -266,25 +266,25 @@ void CMessengerMessageListGump::DeleteRows()
 void CMessengerMessageListGump::Redraw()
 {
     DrawFrame();
-    if (!IsMessengerLinkOpen())
-        MessengerListState() = kMessengerUnavailable;
+    if (!IsGmLinkOpen())
+        SetMessengerListState(kMessengerListUnavailable);
     GumpImage* frame = GetFrame(0);
     if (frame) {
         const platform::SurfaceView view = frame->View();
         const GumpRect all { 0, 0, width, height };
         const UnicodeTextStateScope keep;
         const int tx = fromX + 2;
-        const int state = MessengerListState();
+        const int state = GetMessengerListState();
         const auto status = [&](std::u16string_view text, uint16_t colour) {
             PushUnicodeTextStyle(kStatusStyle);
             DrawUnicodeText(view, text, tx, topInset, ScreenColour(colour), all);
             PopUnicodeTextStyle();
         };
-        if (state == kMessengerUnavailable) {
+        if (state == kMessengerListUnavailable) {
             status(u"Varnhold Messenger not available", kUnavailableColour);
-        } else if (state == kMessengerWaiting) {
+        } else if (state == kMessengerListWaiting) {
             status(u"Waiting for messages...", kGreyColour);
-        } else if (state == kMessengerProcessing) {
+        } else if (state == kMessengerListProcessing) {
             status(u"Processing...", kGreyColour);
         } else if (MessengerMessageCount() > 0) {
             PushUnicodeTextStyle(kHeadStyle);
@@ -299,7 +299,7 @@ void CMessengerMessageListGump::Redraw()
             PopUnicodeTextStyle();
         }
     }
-    if (MessengerListState() == kMessengerReceived)
+    if (GetMessengerListState() == kMessengerListReceived)
         BuildRows();
     PlaceThumb();
 }

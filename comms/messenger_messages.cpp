@@ -1,13 +1,14 @@
 #include "comms/messenger_messages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/sound_effects.h"
 #include "comms/messenger_addresses.h"
 #include "comms/messenger_compose.h"
 #include "comms/messenger_lists.h"
 #include "comms/messenger_notices.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/messenger_store.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
@@ -43,7 +44,7 @@ enum : int {
 
 void RequestBody(const MessengerMessage& message, int action, bool byMessages)
 {
-    MessengerBodyAction& pending = PendingBodyAction();
+    PendingBodyActionState& pending = PendingBodyAction();
     pending.action = action;
     pending.askedByMessages = byMessages;
     pending.askedByRead = !byMessages;
@@ -65,12 +66,6 @@ std::u16string CardQuestion(std::u16string_view name)
 }
 
 } // namespace
-
-MessengerBodyAction& PendingBodyAction()
-{
-    static MessengerBodyAction pending;
-    return pending;
-}
 
 CMessengerMessagesGump* MessengerMessagesWindow() { return g_messages && IsValidGump(g_messages) ? g_messages : nullptr; }
 CMessengerReadGump* MessengerReadWindow() { return g_read && IsValidGump(g_read) ? g_read : nullptr; }
@@ -378,31 +373,13 @@ void OpenMessengerMessages()
         window->Minimise();
 }
 
-void OpenWindowForMessengerBody(int index)
+CGump* GetMessengerMessagesGump() { return MessengerMessagesWindow(); }
+CGump* GetMessengerReadGump() { return MessengerReadWindow(); }
+
+void OpenMessengerReadGump(CGump* over, int index)
 {
-    const MessengerBodyAction pending = PendingBodyAction();
-    // One body answers one request.
-    PendingBodyAction().action = -1;
-    CMessengerMessagesGump* messages = MessengerMessagesWindow();
-    CMessengerReadGump* read = MessengerReadWindow();
-    const CGump* over = nullptr;
-    if (pending.askedByMessages)
-        over = messages;
-    else if (pending.askedByRead)
-        over = read;
-    switch (pending.action) {
-    case kReply:
-    case kForward:
-        if (over)
-            OpenComposeOver(over, index, pending.action, 0);
-        break;
-    case kMessengerReadCommand:
-        if (pending.askedByMessages && messages)
-            new CMessengerReadGump(messages, messages->x, messages->y, messages->width, messages->height, index);
-        break;
-    default:
-        break;
-    }
+    if (over && IsValidGump(over))
+        new CMessengerReadGump(over, over->x, over->y, over->width, over->height, index);
 }
 
 void RefreshMessengerWindows()

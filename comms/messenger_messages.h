@@ -12,15 +12,6 @@
 // A second press on the selected row of the message list.
 inline constexpr int kMessengerReadCommand = 49;
 
-// What to open when a requested body arrives: 7 reply, 10 forward, 49 read, -1 none; and which
-// window asked.
-struct MessengerBodyAction {
-    int32_t action = -1;
-    bool askedByMessages = false;
-    bool askedByRead = false;
-};
-MessengerBodyAction& PendingBodyAction();
-
 class CMessengerMessagesGump : public CMessengerGump {
 public:
     static constexpr int kMinWidth = 400;
@@ -73,9 +64,11 @@ CMessengerReadGump* MessengerReadWindow();
 // place (120, 90, 400 x 400 when none).
 void OpenMessengerMessages();
 
-// A "/r" body was stored at the index: opens what the pending action asked for (the reply or
-// forward compose window, or the Read window) over the window that asked.
-void OpenWindowForMessengerBody(int index);
+// The link's "/r" opens these when a requested body arrives: the windows while open (else null),
+// and a Read window for the stored message over the window (at its place and size).
+CGump* GetMessengerMessagesGump();
+CGump* GetMessengerReadGump();
+void OpenMessengerReadGump(CGump* over, int index);
 
 // Deletes a stored message on the service and in the store (command 8).
 void DeleteMessengerMessageById(int32_t id);

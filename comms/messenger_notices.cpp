@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_chat_gump.h"
 #include "gump/rich_text_gump.h"
 #include "gumps/social/mahjong_board.h"
 

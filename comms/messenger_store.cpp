@@ -10,7 +10,7 @@
 
 #include "app/report.h"
 #include "comms/messenger_lists.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 
 namespace {
 
@@ -97,11 +97,12 @@ std::u16string Decimal(int32_t value) { return Widen(std::to_string(value).c_str
 
 } // namespace
 
-int32_t& MessengerListState()
-{
-    static int32_t state = kMessengerUnavailable;
-    return state;
+namespace {
+MessengerListState g_listState = kMessengerListUnavailable;
 }
+
+MessengerListState GetMessengerListState() { return g_listState; }
+void SetMessengerListState(MessengerListState state) { g_listState = state; }
 
 std::recursive_mutex& MessengerLock()
 {
@@ -415,6 +416,21 @@ void ParseMessengerMessageList(std::u16string_view payload)
     RedrawMessengerMessageList();
 }
 
+void ParseMessengerMessageList(const char16_t* payload)
+{
+    ParseMessengerMessageList(payload ? std::u16string_view(payload) : std::u16string_view {});
+}
+
+int StoreMessengerMessageBody(const char16_t* payload)
+{
+    return StoreMessengerMessageBody(payload ? std::u16string_view(payload) : std::u16string_view {});
+}
+
+void ParseMessengerAddressList(const char16_t* payload)
+{
+    ParseMessengerAddressList(payload ? std::u16string_view(payload) : std::u16string_view {});
+}
+
 int StoreMessengerMessageBody(std::u16string_view payload)
 {
     std::unique_lock guard(MessengerLock());
@@ -466,7 +482,7 @@ void ClearMessengerMessages()
 
 void ForgetMessengerMessages()
 {
-    MessengerListState() = kMessengerProcessing;
+    SetMessengerListState(kMessengerListProcessing);
     ClearMessengerMessages();
 }
 

@@ -38,14 +38,15 @@ struct MessengerAddress {
     uint8_t flag = 0;
 };
 
-enum MessengerListStates : int32_t {
-    kMessengerUnavailable = 0,
-    kMessengerWaiting = 1,
-    kMessengerReceived = 2,
-    kMessengerProcessing = 3,
-};
 // What the message list view can show; Unavailable at start.
-int32_t& MessengerListState();
+enum MessengerListState : int32_t {
+    kMessengerListUnavailable = 0,
+    kMessengerListWaiting = 1,
+    kMessengerListReceived = 2,
+    kMessengerListProcessing = 3,
+};
+MessengerListState GetMessengerListState();
+void SetMessengerListState(MessengerListState state);
 
 // Taken by every change, count and rebuild of the tables; never around a call into the link or a
 // window. Recursive, since a rebuild may count the unread messages.
@@ -61,12 +62,14 @@ int FindMessengerMessageById(int32_t id);
 
 // A "/s" payload: id lines, each followed by its header lines.
 void ParseMessengerMessageList(std::u16string_view payload);
+void ParseMessengerMessageList(const char16_t* payload);
 // One entry's header lines (the text after its id line); answers how much of the text it used, so
 // the list parser goes on at the next id line. At a full table the whole rest is used.
 size_t ParseMessengerMessageEntry(std::u16string_view text, int32_t id);
 // A "/r" payload: the id line, header lines, a blank line and the body. The index of the message
 // that took the body, or -1 (unknown id, or a message the service reports gone).
 int StoreMessengerMessageBody(std::u16string_view payload);
+int StoreMessengerMessageBody(const char16_t* payload);
 // The count before the call; an index outside 0 .. count - 1 changes nothing.
 int RemoveMessengerMessage(int index);
 void ClearMessengerMessages();
@@ -83,6 +86,7 @@ int MessengerAddressCount();
 MessengerAddress* GetMessengerAddress(int index);
 // A "/b" payload: one entry a line, up to a line that begins with ".".
 void ParseMessengerAddressList(std::u16string_view payload);
+void ParseMessengerAddressList(const char16_t* payload);
 // One "<address> \"name\" (description)" line.
 void ParseMessengerAddressEntry(std::u16string_view line);
 int RemoveMessengerAddress(int index);

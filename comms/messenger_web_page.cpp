@@ -1,6 +1,6 @@
 #include "comms/messenger_web_page.h"
 
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/html_document.h"
@@ -34,8 +34,7 @@ CMessengerWebPageGump::CMessengerWebPageGump(int px, int py, int w, int h)
         title = document->title.substr(0, CHtmlDocument::kMaxTitle);
     HtmlLinkHistory& history = GetHtmlLinkHistory();
     if (history.count == 0) {
-        const std::string start = MessengerStartPage();
-        history.entries[0] = std::u16string(start.begin(), start.end());
+        history.entries[0] = MessengerStartPage();
         history.current = 0;
         history.count = 1;
     }
@@ -82,6 +81,14 @@ void CMessengerWebPageGump::OnCommand(int command)
 
 void CMessengerWebPageGump::UpdateButtons() { SetButtonEnabled(kBackCommand, GetHtmlLinkHistory().current >= 0); }
 
+CGump* GetMessengerWebPageGump() { return MessengerWebPageWindow(); }
+
+void SetMessengerWebPage(CGump* window, const char16_t* html)
+{
+    if (window && window == MessengerWebPageWindow())
+        static_cast<CMessengerWebPageGump*>(window)->SetPage(html ? std::u16string_view(html) : std::u16string_view {});
+}
+
 void OpenMessengerWebPage()
 {
     if (CMessengerWebPageGump* open = MessengerWebPageWindow()) {
@@ -94,5 +101,5 @@ void OpenMessengerWebPage()
         if (saved.known && saved.minimised && IsValidGump(window))
             window->Minimise();
     }
-    SendGmsCommandA(1, MessengerStartPage().c_str());
+    SendGmsCommand(1, MessengerStartPage());
 }

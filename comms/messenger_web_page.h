@@ -25,6 +25,9 @@ public:
 };
 
 CMessengerWebPageGump* MessengerWebPageWindow();
+// The link's "/h" and "/f": the page window while open (else null), and its SetPage.
+CGump* GetMessengerWebPageGump();
+void SetMessengerWebPage(CGump* window, const char16_t* html);
 // Raises the page window, or opens it at the desktop's saved place (0, 0, 640 x 480 when none);
 // then asks for the start page.
 void OpenMessengerWebPage();

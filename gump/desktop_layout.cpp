@@ -18,7 +18,7 @@
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/messenger_messages.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_socket.h"
 #include "comms/messenger_store.h"
 #include "comms/messenger_web_page.h"
 #include "data/skill_names.h"
@@ -586,12 +586,12 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         break;
     case kDesktopMessengerWebPage:
         ReadGmChatLike(in, g_places.messengerWebPage);
-        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && IsMessengerLinkOpen())
+        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && IsGmLinkOpen())
             OpenMessengerWebPage();
         break;
     case kDesktopMessengerMessages:
         ReadGmChatLike(in, g_places.messengerMessages);
-        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && IsMessengerLinkOpen())
+        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && IsGmLinkOpen())
             OpenMessengerMessages();
         break;
     case kDesktopRadar: {

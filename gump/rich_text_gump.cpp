@@ -6,7 +6,7 @@
 #include "app/report.h"
 #include "app/session_commands.h"
 #include "comms/help_stand_in.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"

@@ -4,6 +4,7 @@
 
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_effects.h"
+#include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
@@ -50,6 +51,8 @@ namespace {
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
+        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
+            MakeDemoGm },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

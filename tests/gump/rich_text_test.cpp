@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "comms/gm_link_socket.h"
 #include "comms/help_stand_in.h"
 #include "control_fixture.h"
 #include "control_window.h"
@@ -23,6 +24,7 @@
 #include "platform/clipboard.h"
 #include "platform/input_messages.h"
 #include "testkit/datakit/edge_art.h"
+#include "testkit/fakeshard/link_queue.h"
 
 namespace {
 
@@ -239,9 +241,12 @@ TEST_F(RichTextTest, AClickFollowsTheLinkUnderIt)
     ClickAt(view, linkAt(u"jump "), view->inner.top + 5);
     EXPECT_EQ(LastShownHelpTopic(), 7);
     EXPECT_EQ(view->scrollOffset, 0);
-    SetHookTracing(true);
+    // An INT link asks the messenger service for the page.
+    CreateGmChatLink();
     ClickAt(view, linkAt(u"jump help "), view->inner.top + 5);
-    EXPECT_EQ(TakeHookTrace(), std::vector<std::string> { "SendGmsCommand" });
+    EXPECT_EQ(fakeshard::TakeQueuedGmsLinesA(), std::vector<std::string> { "/g page\r\n" });
+    DeleteGmChatLink();
+    SetHookTracing(true);
     // A web address that is not plain ASCII never reaches the browser.
     int errors = 0;
     SetReportLineObserver([&](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
