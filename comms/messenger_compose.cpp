@@ -198,9 +198,8 @@ CMessengerComposeGump::CMessengerComposeGump(
     AddStandardButton(kCloseButton, 0);
     AddStandardButton(kResizeGrip, 0);
     if (isReply) {
+        // The box starts in its first state (art 211, ticked): the quote is included.
         AddStandardButton(kCheckBox, 1);
-        if (CMessengerButtonGump* box = StandardButton(kCheckBox))
-            box->currentFrame = 1;
         checkBoxLabel = u"Include the message you are answering";
         AddStandardButton(kSend, 4);
     } else {

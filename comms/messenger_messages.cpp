@@ -369,8 +369,12 @@ void OpenMessengerMessages()
     CMessengerMessagesGump* window = saved.known
         ? new CMessengerMessagesGump(saved.x, saved.y, saved.width, saved.height)
         : new CMessengerMessagesGump(120, 90, 400, 400);
-    if (saved.known && saved.minimised && IsValidGump(window))
+    if (saved.known && saved.minimised && IsValidGump(window)) {
+        // The icon stays where it was saved.
+        window->iconX = saved.x;
+        window->iconY = saved.y;
         window->Minimise();
+    }
 }
 
 CGump* GetMessengerMessagesGump() { return MessengerMessagesWindow(); }

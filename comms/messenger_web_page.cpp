@@ -98,8 +98,11 @@ void OpenMessengerWebPage()
         CMessengerWebPageGump* window = saved.known
             ? new CMessengerWebPageGump(saved.x, saved.y, saved.width, saved.height)
             : new CMessengerWebPageGump(0, 0, 640, 480);
-        if (saved.known && saved.minimised && IsValidGump(window))
+        if (saved.known && saved.minimised && IsValidGump(window)) {
+            window->iconX = saved.x;
+            window->iconY = saved.y;
             window->Minimise();
+        }
     }
     SendGmsCommand(1, MessengerStartPage());
 }

@@ -18,6 +18,7 @@
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/messenger_messages.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/gm_link_socket.h"
 #include "comms/messenger_store.h"
 #include "comms/messenger_web_page.h"
@@ -347,6 +348,11 @@ void RestoreArtWindow(int artId, int32_t x, int32_t y, bool minimised)
     PlaceWindowOnScreen(gump, x, y);
 }
 
+// The desktop is read at world entry, before the messenger link's first connection: the player's
+// messenger id and the link object are what tell that the windows can come back (their requests
+// wait in the link's queue until it connects).
+bool MessengerSessionKnown() { return MessengerUserId() >= 0 && GetGmLink(); }
+
 void ReadGmChatLike(DesktopReader& in, SavedWindowPlace& place)
 {
     place.x = in.I32();
@@ -586,12 +592,12 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         break;
     case kDesktopMessengerWebPage:
         ReadGmChatLike(in, g_places.messengerWebPage);
-        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && IsGmLinkOpen())
+        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && MessengerSessionKnown())
             OpenMessengerWebPage();
         break;
     case kDesktopMessengerMessages:
         ReadGmChatLike(in, g_places.messengerMessages);
-        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && IsGmLinkOpen())
+        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && MessengerSessionKnown())
             OpenMessengerMessages();
         break;
     case kDesktopRadar: {

@@ -6,6 +6,7 @@
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
@@ -53,6 +54,8 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
         { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
             MakeDemoGm },
+        { "mail", "three letters arrive in your mailbox; read them in the Messages window and write back: the sender answers",
+            MakeDemoMail },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
