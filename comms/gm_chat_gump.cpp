@@ -4,10 +4,8 @@
 
 namespace {
 CGmChatGump* g_gmChat = nullptr;
-GmChatPlacement g_kept;
 } // namespace
 
 CGmChatGump* GetGmChatGump() { return g_gmChat; }
 void OpenGmChatGump() { }
-GmChatPlacement& GmChatKeptPlacement() { return g_kept; }
 void CGmChatGump::AddTypedLine(const char16_t*, int, int, int, const char*) { }

@@ -123,8 +123,8 @@ public:
     CGmChatHistoryGump(CGump* window, int paneNumber, bool wrap, bool selectable, int maxLines, int32_t background);
     ~CGmChatHistoryGump() override;
 
-    void AddLine(const char16_t* text, uint16_t colour, uint16_t highlightColour, int highlightStart,
-        int highlightEnd, const char* language);
+    void AddLine(const char16_t* text, uint16_t colour, uint16_t highlightColour, int highlightStart, int highlightEnd,
+        const char* language);
     // Places and sizes the pane; every line is measured again for the new width.
     void Place(int px, int py, int newWidth, int newHeight);
     void Render();
@@ -203,13 +203,3 @@ CGmChatGump* GetGmChatGump();
 void OpenGmChatGump();
 // The translation link's answer for a history line (user data: the history pane).
 void OnGmChatLineTranslated(void* userData, uint32_t serial, const char16_t* name, const char16_t* text);
-
-// Desktop record 12: the window's kept place, size and minimised flag (x -1: none kept).
-struct GmChatPlacement {
-    int32_t x = -1;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t minimised = 0;
-};
-GmChatPlacement& GmChatKeptPlacement();

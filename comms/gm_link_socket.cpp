@@ -154,6 +154,14 @@ bool CGMSSock::Connect(int port)
     return true;
 }
 
+void CGMSSock::AdoptSocket(int fd)
+{
+    Close();
+    ForgetReceived();
+    m_socket = fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 // Reconnect: the list state becomes Unavailable; nothing more unless the game connection is open and
 // the player has a messenger id; then at most one attempt per minute of calendar time, creating the
 // link object when there is none and recording the attempt whatever its result.

@@ -47,6 +47,9 @@ public:
     // queued (two per unit, terminator included), else 0 and nothing is queued.
     int QueueLine(const char16_t* text);
 
+    // Takes a socket that is already connected (a test's socketpair) in place of Connect.
+    void AdoptSocket(int fd);
+
     bool IsConnecting() const { return m_connecting; }
     int32_t ReceiveLength() const { return m_receiveLength; }
     int32_t SendLength() const { return m_sendLength; }

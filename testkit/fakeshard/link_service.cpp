@@ -13,42 +13,42 @@ namespace fakeshard {
 
 namespace {
 
-constexpr int kPollMs = 20;
+    constexpr int kPollMs = 20;
 
-std::u16string Decimal(int value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-std::string Encode(const std::u16string& line)
-{
-    std::string bytes;
-    bytes.reserve(2 * line.size() + 2);
-    for (char16_t c : line) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
+    std::u16string Decimal(int value)
+    {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
     }
-    bytes.append(2, '\0');
-    return bytes;
-}
 
-// What follows the number and the name in "/m <number> <name> <text>", the name being the one the
-// client was given (it may hold blanks).
-std::u16string ChatText(const std::u16string& line, const std::u16string& name)
-{
-    const size_t number = line.find(u' ', 3);
-    if (number == std::u16string::npos)
-        return {};
-    std::u16string rest = line.substr(number + 1);
-    if (rest.starts_with(name))
-        rest.erase(0, std::min(rest.size(), name.size() + 1));
-    while (!rest.empty() && (rest.back() == u'\n' || rest.back() == u'\r'))
-        rest.pop_back();
-    return rest;
-}
+    char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+    std::string Encode(const std::u16string& line)
+    {
+        std::string bytes;
+        bytes.reserve(2 * line.size() + 2);
+        for (char16_t c : line) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        bytes.append(2, '\0');
+        return bytes;
+    }
+
+    // What follows the number and the name in "/m <number> <name> <text>", the name being the one the
+    // client was given (it may hold blanks).
+    std::u16string ChatText(const std::u16string& line, const std::u16string& name)
+    {
+        const size_t number = line.find(u' ', 3);
+        if (number == std::u16string::npos)
+            return {};
+        std::u16string rest = line.substr(number + 1);
+        if (rest.starts_with(name))
+            rest.erase(0, std::min(rest.size(), name.size() + 1));
+        while (!rest.empty() && (rest.back() == u'\n' || rest.back() == u'\r'))
+            rest.pop_back();
+        return rest;
+    }
 
 } // namespace
 
@@ -176,7 +176,8 @@ std::u16string LinkService::FromUtf8(const std::string& text)
             out.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (text[i + 1] & 0x3F)));
             i += 2;
         } else if ((b & 0xF0) == 0xE0 && i + 2 < text.size()) {
-            out.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F)));
+            out.push_back(
+                static_cast<char16_t>(((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F)));
             i += 3;
         } else {
             ++i;
@@ -204,7 +205,8 @@ void LinkService::Serve()
             std::lock_guard lock(mutex_);
             fds.push_back({ fd_, POLLIN, 0 });
             for (auto& connection : connections_)
-                fds.push_back({ connection->fd, static_cast<short>(POLLIN | (connection->unsent.empty() ? 0 : POLLOUT)), 0 });
+                fds.push_back(
+                    { connection->fd, static_cast<short>(POLLIN | (connection->unsent.empty() ? 0 : POLLOUT)), 0 });
         }
         if (::poll(fds.data(), fds.size(), kPollMs) < 0)
             continue;
@@ -214,8 +216,8 @@ void LinkService::Serve()
         {
             std::lock_guard lock(mutex_);
             for (size_t i = 1; i < fds.size(); ++i) {
-                auto found = std::find_if(connections_.begin(), connections_.end(),
-                    [&](const auto& c) { return c->fd == fds[i].fd; });
+                auto found = std::find_if(
+                    connections_.begin(), connections_.end(), [&](const auto& c) { return c->fd == fds[i].fd; });
                 if (found == connections_.end())
                     continue;
                 Connection& connection = **found;
@@ -336,10 +338,7 @@ LinkGmDesk::LinkGmDesk(LinkService& service)
     service.SetCommandHandler(u'e', [this](LinkClient&, const std::u16string&) { inChat_ = false; });
 }
 
-bool LinkGmDesk::RequestChat()
-{
-    return service_.SendToAll(u"/i: " + Decimal(kGmNumber) + u" " + kGmName) > 0;
-}
+bool LinkGmDesk::RequestChat() { return service_.SendToAll(u"/i: " + Decimal(kGmNumber) + u" " + kGmName) > 0; }
 
 bool LinkGmDesk::EndChat()
 {
