@@ -366,14 +366,17 @@ void OpenMessengerMessages()
         return;
     }
     const SavedWindowPlace& saved = GetDesktopSavedPlaces().messengerMessages;
-    CMessengerMessagesGump* window = saved.known
-        ? new CMessengerMessagesGump(saved.x, saved.y, saved.width, saved.height)
-        : new CMessengerMessagesGump(120, 90, 400, 400);
-    if (saved.known && saved.minimised && IsValidGump(window)) {
-        // The icon stays where it was saved.
-        window->iconX = saved.x;
-        window->iconY = saved.y;
+    if (!saved.known) {
+        new CMessengerMessagesGump(120, 90, 400, 400);
+        return;
+    }
+    // A window saved minimised was saved at its icon's place: the icon goes back there, and the
+    // window opens at the usual place when it is restored.
+    const bool icon = saved.minimised != 0;
+    auto* window = new CMessengerMessagesGump(icon ? 120 : saved.x, icon ? 90 : saved.y, saved.width, saved.height);
+    if (icon && IsValidGump(window)) {
         window->Minimise();
+        window->MoveTo(saved.x, saved.y, true);
     }
 }
 

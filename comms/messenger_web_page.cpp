@@ -95,13 +95,14 @@ void OpenMessengerWebPage()
         open->BringToFront();
     } else {
         const SavedWindowPlace& saved = GetDesktopSavedPlaces().messengerWebPage;
-        CMessengerWebPageGump* window = saved.known
+        // A page saved minimised was saved at its icon's place (see OpenMessengerMessages).
+        const bool icon = saved.known && saved.minimised;
+        CMessengerWebPageGump* window = saved.known && !icon
             ? new CMessengerWebPageGump(saved.x, saved.y, saved.width, saved.height)
-            : new CMessengerWebPageGump(0, 0, 640, 480);
-        if (saved.known && saved.minimised && IsValidGump(window)) {
-            window->iconX = saved.x;
-            window->iconY = saved.y;
+            : new CMessengerWebPageGump(0, 0, saved.known ? saved.width : 640, saved.known ? saved.height : 480);
+        if (icon && IsValidGump(window)) {
             window->Minimise();
+            window->MoveTo(saved.x, saved.y, true);
         }
     }
     SendGmsCommand(1, MessengerStartPage());

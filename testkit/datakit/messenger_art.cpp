@@ -69,8 +69,8 @@ void AddMessengerArt(IdxMulPair& gumps)
         int first;
         const char16_t* label;
     } kButtons[] = {
-        { 4002, u"Delete card" }, { 4005, u"Forward" }, { 4008, u"Addresses" }, { 4011, u"New" },
-        { 4014, u"Back" }, { 4017, u"Delete" }, { 4020, u"Cancel" }, { 4023, u"OK" }, { 4026, u"Edit" },
+        { 4002, u"Del card" }, { 4005, u"Forward" }, { 4008, u"Addresses" }, { 4011, u"New" },
+        { 4014, u"Reply" }, { 4017, u"Delete" }, { 4020, u"Cancel" }, { 4023, u"OK" }, { 4026, u"Edit" },
         { 4029, u"Send" },
     };
     for (const auto& b : kButtons) {
@@ -78,7 +78,7 @@ void AddMessengerArt(IdxMulPair& gumps)
         PutCanvas(gumps, b.first + 1, Labelled(b.label, kGrey, Rgb5(22, 22, 22), 0));
         PutCanvas(gumps, b.first + 2, Labelled(b.label, Rgb5(9, 6, 3), kParchment, 1));
     }
-    // Type 7 (reply) shares its art with type 5 in the window's table; the demo labels the pair once.
+    // Type 7 (reply) shares its art 4014 with type 5 (the web page's Back): one label serves both.
     PutCanvas(gumps, 2708, WindowButton(kWood, kParchment, 0));
     PutCanvas(gumps, 2709, WindowButton(kWoodDark, kParchment, 0));
     // 2710 and 2711 (minimise) are the object information window's close button art, and 2700
