@@ -9,11 +9,9 @@ constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
-constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
@@ -64,19 +62,16 @@ constexpr WaitingHook kRows[] = {
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
-    { "SetStatusGumpLocks", "character windows: status", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
-    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
     { "ShowSkillGump", "character windows: skills", kSkillWindow },

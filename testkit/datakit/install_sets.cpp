@@ -352,6 +352,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());

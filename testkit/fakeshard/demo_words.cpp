@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_arrow.h"
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gm.h"
@@ -46,6 +47,8 @@ namespace {
             MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
             MakeDemoConfig },
+        { "arrow", "the quest arrow points to the mahjong table; a click on it answers the shard and it goes",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
         { "mahjong",
