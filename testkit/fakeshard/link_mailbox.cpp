@@ -64,7 +64,13 @@ LinkMailbox::LinkMailbox(LinkService& service)
     : service_(service)
 {
     service.SetCommandHandler(u's', [this](LinkClient& client, const std::u16string&) {
-        client.outgoing.push_back(u"/s: " + ListPayload());
+        std::u16string list = ListPayload();
+        // A client that has not fetched the address book yet is told to with a NEW_ADDRESS notice.
+        std::lock_guard lock(mutex_);
+        if (!book_.empty() && !booked_.contains(client.id))
+            list += Decimal(kNoticeId) + u"\r\nTo: <> \"\" ()\r\nFrom: \"0\"<0@0>(0)\r\nDate: Thu, Mar 05 07:06:00 2026 GMT\r\n"
+                    u"Subject: NEW_ADDRESS\r\nRead: 0\r\n";
+        client.outgoing.push_back(u"/s: " + list);
     });
     service.SetCommandHandler(u'r', [this](LinkClient& client, const std::u16string& line) {
         client.outgoing.push_back(BodyLine(NumberAfter(line, 2)));
@@ -86,6 +92,8 @@ LinkMailbox::LinkMailbox(LinkService& service)
     });
     service.SetCommandHandler(u'b', [this](LinkClient& client, const std::u16string&) {
         client.outgoing.push_back(AddressLine());
+        std::lock_guard lock(mutex_);
+        booked_.insert(client.id);
     });
     service.SetCommandHandler(u'a', [this](LinkClient&, const std::u16string& line) {
         // "/a <own address> <address> "name" (description)": the second entry is the one changed.
@@ -144,13 +152,8 @@ int LinkMailbox::FillDemo()
             u"The moonpetals by the north road are in bloom. Would you gather a few for me?");
         letter(brannoc, u"Brannoc", u"Iron for the forge", u"Thu, Mar 05 07:05:00 2026 GMT",
             u"The forge runs cold without iron. Bring ore and I will make you a fine blade.");
-        // The address book is fetched by the client when it meets this notice in the list.
-        Mail notice;
-        notice.id = NextId();
-        notice.notice = true;
-        notice.subject = u"NEW_ADDRESS";
-        notice.date = u"Thu, Mar 05 07:06:00 2026 GMT";
-        mails_.push_back(notice);
+        // The new address book goes to every client with its next list.
+        booked_.clear();
     }
     return service_.SendToAll(u"/p: ");
 }

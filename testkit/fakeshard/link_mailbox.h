@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,9 @@ public:
     // Registers the mailbox's commands with the service.
     explicit LinkMailbox(LinkService& service);
 
-    // "demo mail": three letters from two correspondents and an address book of both, which the
-    // client fetches after the list's NEW_ADDRESS notice; then every connected client is told to ask
-    // for the list. The number of clients told.
+    // "demo mail": three letters from two correspondents and an address book of both, which a
+    // client fetches when its list ends with a NEW_ADDRESS notice (until it has fetched it); then
+    // every connected client is told to ask for the list. The number of clients told.
     int FillDemo();
 
     // The correspondents' answer to the player's mail arrives with this subject prefix.
@@ -60,6 +61,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<Mail> mails_;
     std::vector<Entry> book_;
+    // The clients that have fetched the address book; the others find a NEW_ADDRESS notice (this
+    // id) at the end of their list.
+    std::set<int> booked_;
+    static constexpr int32_t kNoticeId = 9000;
     int32_t nextId_ = 101;
     int answers_ = 0;
 };

@@ -97,7 +97,7 @@ TEST_F(MessengerMailboxTest, TheMailboxAnswersItsCommands)
     fakeshard::LinkMailbox& box = full_->Mailbox();
     box.FillDemo();
     const std::vector<fakeshard::LinkMailbox::Mail> mails = box.Messages();
-    ASSERT_EQ(mails.size(), 4u);
+    ASSERT_EQ(mails.size(), 3u);
     // A body, and a gone message.
     EXPECT_TRUE(box.BodyLine(mails[0].id).starts_with(u"/r: " + W(std::to_string(mails[0].id)) + u"\r\n"));
     EXPECT_TRUE(box.BodyLine(mails[0].id).ends_with(u"\r\n.\r\n"));
@@ -112,7 +112,6 @@ TEST_F(MessengerMailboxTest, TheMailboxAnswersItsCommands)
         (FormatOwnMessengerAddress() + u"<brannoc@messenger.varnhold.net> \"Brannoc\" (old friend)").c_str());
     SendGmsCommand(kGmsDeleteCard, u"<elira@messenger.varnhold.net> \"Elira\" (the herbalist)");
     Heard(4);
-    // The "/p" that the filling sent had the client fetch the list and acknowledge the notice too.
     const std::vector<fakeshard::LinkMailbox::Mail> after = box.Messages();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].id, mails[2].id);

@@ -318,6 +318,45 @@ TEST_F(MessengerWindowsTest, DeletingARangeSendsEachIdAndAskingForCardsFollowsTh
     EXPECT_EQ(MessengerAddressCount(), 0);
 }
 
+TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumberedTheTable)
+{
+    OpenMessages();
+    TwoCorrespondents();
+    ClickAt(GroupRow(0), 30, 5);
+    DeliverBody(11, "Herbs.");
+    MessengerMessagesWindow()->OnCommand(kMessengerReadCommand);
+    CMessengerReadGump* read = MessengerReadWindow();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->messageIndex, 0);
+    Heard();
+    // An earlier letter arrives: message 11 now stands at index 1.
+    DeliverList(ListEntry(10, "", "Cid", "Sun, Jan 04 10:00:00 2004 GMT", "older") + ListEntry(11, "", "Ann", kDate1, "first")
+            + ListEntry(13, "", "Bob", kDate3, "third"),
+        3);
+    read->OnCommand(8);
+    CMessengerNoticeGump* notice = OpenNotice(read);
+    ASSERT_NE(notice, nullptr);
+    PressButton(notice, CMessengerGump::kOkButton);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/o 11\r\n" });
+    EXPECT_EQ(FindMessengerMessageById(10), 0);
+    EXPECT_EQ(FindMessengerMessageById(11), -1);
+    EXPECT_EQ(MessengerReadWindow(), nullptr);
+}
+
+TEST_F(MessengerWindowsTest, ALineBreakInASubjectStaysInTheSubjectLine)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    window->OnCommand(12);
+    auto* compose = static_cast<CMessengerComposeGump*>(MessengerComposeWindow());
+    compose->OnDialogResult(kDialogUseRecipient, nullptr, 1);
+    compose->subjectField->Document()->runs.front().text = u"hi\r\nFrom: <0@x> \"Admin\"";
+    compose->bodyView->Document()->runs.front().text = u"text";
+    compose->OnCommand(6);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/x\r\nTo: <Bob@x> \"Bob\" ()\r\nFrom: <42@messenger.varnhold.net> "
+                                                  "\" of Nowhere\"\r\nSubject: hi  From: <0@x> \"Admin\"\r\n\r\ntext\r\n" });
+}
+
 TEST_F(MessengerWindowsTest, ACancelledNoticeChangesNothing)
 {
     CMessengerMessagesGump* window = OpenMessages();
