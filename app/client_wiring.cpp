@@ -13,6 +13,7 @@
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/gm_link_socket.h"
+#include "comms/page_queue.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -113,6 +114,7 @@ void InstallNetworkWiring()
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
     RegisterMahjongHandlers();
+    RegisterPageQueueHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -269,6 +271,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 void InstallClientWiring()
 {
     SetShardLinksMenuHook(ChooseShardLinkFromMenu);
+    SetPageQueueMenuPump(PumpWhileMenuWaits);
     InstallNetworkWiring();
     InstallWorldWindowWiring();
     InstallDataWiring();
@@ -289,6 +292,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
     slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
+    slots.push_back({ "PageQueueMenuPump", HasPageQueueMenuPump() });
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the

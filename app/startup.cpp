@@ -31,6 +31,7 @@
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/gm_link_socket.h"
+#include "comms/help_index.h"
 #include "comms/journal.h"
 #include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
@@ -127,9 +128,6 @@ void InitSoundState()
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
     RegisterTeardown("CloseMovie", CloseMovie);
 }
-
-// FIXME: the help index waits for the chat and help part.
-void LoadHelpIndex() { }
 
 // FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
 void CreateMultiTargetPreview() { }

@@ -37,23 +37,16 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
+    { "messages 0xB2 0xB3", "message handlers: chat", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
 
     // ---- Stand-in functions ----
-    { "GetContextHelpGump", "help", kHelp },
-    { "BuildCurrentHelpPage", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
-    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
-    { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
-    { "ShowHelpTopic", "help", kHelp },
-    { "CContextHelpGump::OnLinkClicked", "help", kHelp },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -65,8 +58,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
-    { "SendHelpMail", "messenger: help mail", kExtended },
-    { "HandleHelpCommand", "help", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 

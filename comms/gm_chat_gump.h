@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "gump/child_panel.h"
+#include "gump/text_area.h"
 
 class CButtonGump;
-class CThumbGump;
+class CGmChatEdgeGump;
 class CGmChatHistoryGump;
 class CGmChatScrollBarGump;
 
@@ -50,7 +51,7 @@ public:
     const std::u16string& GmName() const { return gmName; }
     CGmChatHistoryGump* PaneAt(int pane) const;
     CGmChatScrollBarGump* ScrollBar() const { return scrollBar; }
-    CChildPanelGump* EdgeAt(int edge) const { return edges[edge]; }
+    CGmChatEdgeGump* EdgeAt(int edge) const { return edges[edge]; }
     CButtonGump* MinimiseButton() const { return minimiseButton; }
     CButtonGump* CloseButton() const { return closeButton; }
     CButtonGump* ResizeButton() const { return resizeButton; }
@@ -58,7 +59,6 @@ public:
     int InputTop() const;
 
     CGump* HitTest(int px, int py, CGump* excluded) override;
-    void SaveBackground(const GumpRect& clip) override;
     void Draw(const GumpRect& clip) override;
     bool ContainsPoint(int px, int py) override;
     void OnLeftButtonDown(int px, int py) override;
@@ -75,6 +75,9 @@ public:
     void Notify(int code, const char16_t* text, CGump* sender) override;
     int OnLineEntered(const char16_t* text, CGump* sender) override;
     void OnFocusLost() override;
+    void OnContentChanged(int offset, int extent, int tag) override;
+    void OnScrollBarThumb(int position, int range, CGump* bar) override;
+    void OnScrollBarButton(int id, CGump* bar) override;
 
     // Button callbacks.
     void OnMinimiseClicked();
@@ -93,7 +96,7 @@ private:
     CGmChatHistoryGump* input = nullptr;
     CGmChatHistoryGump* history = nullptr;
     CGmChatScrollBarGump* scrollBar = nullptr;
-    CChildPanelGump* edges[kEdgeCount] = {};
+    CGmChatEdgeGump* edges[kEdgeCount] = {};
     int32_t inputAreaHeight = kInputAreaHeight;
     int32_t gmNumber = 0;
     std::u16string gmName;
@@ -103,96 +106,34 @@ private:
     int32_t held = 0;
 };
 
-// One pane of the GM chat window: a list of lines, newest at the bottom, that follows its newest line.
-class CGmChatHistoryGump : public CChildPanelGump {
+// One pane of the GM chat window (banner, history or input): the text area of the child-panel family
+// (gump/text_area.h), which keeps its lines, heights and scroll place, follows its newest line and
+// edits the newest line as the typing line.
+class CGmChatHistoryGump : public CTextAreaGump {
 public:
-    static constexpr int kLeastLineHeight = 18;
-    static constexpr int kMaxTypedLength = 1023;
-
-    struct Line {
-        std::u16string text;
-        uint16_t colour = 0;
-        uint16_t highlightColour = 0;
-        int32_t highlightStart = -1;
-        int32_t highlightEnd = -1;
-        int32_t height = kLeastLineHeight;
-        std::string language;
-    };
-
     // A child of the window; background >= 0 is an RGB555 colour, -a tiles gump art a.
     CGmChatHistoryGump(CGump* window, int paneNumber, bool wrap, bool selectable, int maxLines, int32_t background);
     ~CGmChatHistoryGump() override;
 
-    void AddLine(const char16_t* text, uint16_t colour, uint16_t highlightColour, int highlightStart, int highlightEnd,
-        const char* language);
-    // Places and sizes the pane; every line is measured again for the new width.
-    void Place(int px, int py, int newWidth, int newHeight);
-    void Render();
-    // The line under the mouse's hot spot, or null; its top goes to `top` when given.
-    const Line* LineAtMouse(int* top) const;
-
-    int LineCount() const { return static_cast<int>(lines.size()); }
-    const Line& LineAt(int index) const { return lines[static_cast<size_t>(index)]; }
-    // The newest line (the line being typed in the input pane).
-    Line* NewestLine() { return lines.empty() ? nullptr : &lines.back(); }
-    int32_t TotalHeight() const { return totalHeight; }
-    int32_t ScrollPosition() const { return scrollPosition; }
-    int32_t Caret() const { return caret; }
-    void SetCaret(int value);
-    int PaneNumber() const { return paneNumber; }
-
-    void OnLeftButtonDown(int px, int py) override;
-    void OnLeftButtonUp(int px, int py) override;
-    void OnMouseMove(int px, int py) override;
-    void OnMouseLeave() override;
-    void HandleCapturedMouseMove(int px, int py) override;
-    void OnKey(int code) override;
+    int PaneNumber() const { return tag; }
+    void Render() { Redraw(); }
     bool IsGmChatPartGump() const override { return true; }
-    void OnFocusLost() override;
-
-private:
-    int MeasureLine(const std::u16string& text) const;
-
-    int32_t paneNumber;
-    bool wrap;
-    bool selectable;
-    int32_t maxLines;
-    int32_t totalHeight = 0;
-    int32_t scrollPosition = 0;
-    int32_t caret = -1;
-    int32_t background;
-    // Oldest first; the newest at the back.
-    std::vector<Line> lines;
 };
 
-// The GM chat window's scroll bar: press-repeat buttons up and down and a thumb over a tiled track.
-class CGmChatScrollBarGump : public CChildPanelGump {
+// The window's scroll bar beside the history: press-repeat buttons (art 250 and 252) and a thumb
+// (art 254) over the tiled track (art 256), two pixels wider than the track art.
+class CGmChatScrollBarGump : public CScrollBarGump {
 public:
-    static constexpr int kUpArt = 250;
-    static constexpr int kDownArt = 252;
-    static constexpr int kThumbArt = 254;
-    static constexpr int kTrackArt = 256;
-
     explicit CGmChatScrollBarGump(CGump* window);
     void SetGeometry(int px, int py, int length);
-
-    CButtonGump* UpButton() const { return upButton; }
-    CButtonGump* DownButton() const { return downButton; }
-    CThumbGump* Thumb() const { return thumb; }
-
-    void OnLeftButtonDown(int px, int py) override;
-    void OnLeftButtonUp(int px, int py) override;
-    void OnMouseTick() override;
-    void OnThumbMoved(int position, int range, CGump* thumb) override;
-    void OnCommand(int command) override;
     bool IsGmChatPartGump() const override { return true; }
+};
 
-private:
-    CButtonGump* upButton = nullptr;
-    CButtonGump* downButton = nullptr;
-    CThumbGump* thumb = nullptr;
-    CButtonGump* heldButton = nullptr;
-    bool held = false;
+// One of the window's seven edge strips.
+class CGmChatEdgeGump : public CChildPanelGump {
+public:
+    explicit CGmChatEdgeGump(CGump* window);
+    bool IsGmChatPartGump() const override { return true; }
 };
 
 // The open GM chat window, or null.
@@ -202,4 +143,4 @@ CGmChatGump* GetGmChatGump();
 // was kept so, and sends command 10 once more.
 void OpenGmChatGump();
 // The translation link's answer for a history line (user data: the history pane).
-void OnGmChatLineTranslated(void* userData, uint32_t serial, const char16_t* name, const char16_t* text);
+void OnGmChatLineTranslated(void* userData, uint32_t serial, const char* name, const char16_t* text);

@@ -16,6 +16,7 @@
 #include "comms/messenger_web_page.h"
 #include "comms/system_messages.h"
 #include "gump/gump_manager.h"
+#include "net/message_reader.h"
 #include "net/server_list_messages.h"
 
 namespace {
@@ -303,6 +304,26 @@ int SendMessengerMail(bool askRecipient, const char16_t* toId, const char16_t* t
     if (!GetGmLink())
         return 0;
     return SendGmsCommand(kGmsSendMail, mail.c_str());
+}
+
+void SendHelpMail(CMessageReader& reader)
+{
+    auto field = [&reader](size_t size) {
+        const std::span<const uint8_t> bytes = reader.ReadBytes(size);
+        std::u16string text;
+        for (uint8_t b : bytes) {
+            if (b == 0)
+                break;
+            text.push_back(b);
+        }
+        return text;
+    };
+    const std::u16string toId = field(32);
+    const std::u16string toName = field(32);
+    const std::u16string subject = field(32);
+    const std::u16string body = field(128);
+    SendMessengerMail(false, toId.c_str(), toName.c_str(), false, false, subject.c_str(), false, body.c_str(),
+        u"Help Email", toId.c_str());
 }
 
 void ResetMessengerLink()

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class CMessageReader;
+
 // The longest incoming line handled, in units; a longer one is ignored whole.
 inline constexpr size_t kGmsMaxLineUnits = 30000;
 // The most units an outgoing command holds (prefix, payload and line end).
@@ -90,6 +92,11 @@ int SendGmsCommandA(int type, const char* text);
 int SendMessengerMail(bool askRecipient, const char16_t* toId, const char16_t* toName, bool useAccountName,
     bool editSubject, const char16_t* subject, bool editBody, const char16_t* body, const char16_t* title,
     const char16_t* senderId);
+
+// Message 0xBF sub-command 0x03, the reader after the sub-command: four 8-bit fields of 32, 32, 32 and
+// 128 bytes (to id, to name, subject, body) sent as a mail with the title "Help Email" and the to id
+// as the sender id.
+void SendHelpMail(CMessageReader& reader);
 
 // The logout and the return to the login screen: deletes the link object, empties the messenger's
 // messages and addresses, creates a new link object and forgets the messenger id.

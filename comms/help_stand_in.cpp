@@ -11,8 +11,6 @@
 extern char** environ;
 
 namespace {
-CContextHelpGump* g_helpGump = nullptr;
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
@@ -27,35 +25,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 } // namespace
-
-CContextHelpGump::CContextHelpGump() { g_helpGump = this; }
-
-CContextHelpGump::~CContextHelpGump()
-{
-    if (g_helpGump == this)
-        g_helpGump = nullptr;
-}
-
-CContextHelpGump* GetContextHelpGump() { return g_helpGump; }
-
-void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
-
-namespace {
-int g_lastTopic = -1;
-}
-
-void ShowHelpTopic(int topic, int force)
-{
-    TraceHook("ShowHelpTopic " + std::to_string(topic) + (force ? " forced" : ""));
-    g_lastTopic = topic;
-}
-
-int LastShownHelpTopic() { return g_lastTopic; }
-
-void ShowPageQueueMenu(CGump*, int, int) { TraceHook("ShowPageQueueMenu"); }
-
-// No page queue view exists yet, so no page is on display.
-uint32_t GetPageCustomerSerial() { return 0; }
 
 void PollTranslationReplies() { TraceHook("PollTranslationReplies"); }
 

@@ -2,6 +2,8 @@
 
 #include "app/session.h"
 #include "app/utilities.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/help_index.h"
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"

@@ -2,7 +2,5 @@
 
 #include <cstdint>
 
-void SendHelpMail(CMessageReader&) { }
-void HandleHelpCommand(CMessageReader&) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }

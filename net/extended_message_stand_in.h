@@ -7,10 +7,6 @@
 
 class CMessageReader;
 
-// 0x03: the help mail through the messenger link.
-void SendHelpMail(CMessageReader& reader);
-// 0x17: the help window.
-void HandleHelpCommand(CMessageReader& reader);
 // 0x1D: the house design cache check.
 void HandleHouseDesignRevision(CMessageReader& reader);
 // 0x20: house customisation.

@@ -12,6 +12,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/messenger_art.h"
 #include "testkit/datakit/movie_writer.h"
@@ -347,6 +348,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
     AddMessengerArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
@@ -473,6 +475,9 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"

@@ -59,6 +59,8 @@ namespace {
             MakeDemoGm },
         { "mail", "three letters arrive in your mailbox; read them in the Messages window and write back: the sender answers",
             MakeDemoMail },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

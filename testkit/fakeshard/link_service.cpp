@@ -327,8 +327,10 @@ LinkGmDesk::LinkGmDesk(LinkService& service)
     const std::u16string prefix = u"/m " + Decimal(kGmNumber) + u" " + name + u" ";
     // The player accepted: the GM greets.
     service.SetCommandHandler(u'i', [this, prefix](LinkClient& client, const std::u16string&) {
-        inChat_ = true;
-        client.outgoing.push_back(prefix + u"Greetings, I am Aldric of the game masters. How may I help you?");
+        // The client repeats its accept when the window opens; the GM greets once per chat.
+        if (inChat_.exchange(true))
+            return;
+        client.outgoing.push_back(prefix + u"Greetings, I am Elowen of the game masters. How may I help you?");
     });
     // A line the player typed: the GM answers it.
     service.SetCommandHandler(u'm', [prefix, name](LinkClient& client, const std::u16string& line) {
@@ -338,7 +340,11 @@ LinkGmDesk::LinkGmDesk(LinkService& service)
     service.SetCommandHandler(u'e', [this](LinkClient&, const std::u16string&) { inChat_ = false; });
 }
 
-bool LinkGmDesk::RequestChat() { return service_.SendToAll(u"/i: " + Decimal(kGmNumber) + u" " + kGmName) > 0; }
+bool LinkGmDesk::RequestChat()
+{
+    inChat_ = false;
+    return service_.SendToAll(u"/i: " + Decimal(kGmNumber) + u" " + kGmName) > 0;
+}
 
 bool LinkGmDesk::EndChat()
 {

@@ -44,7 +44,7 @@ public:
     bool IsListening() const { return fd_ >= 0; }
     uint16_t Port() const { return port_; }
     // Called (on the service's thread) with each log line: "link: client 1 connected",
-    // "link: heard 1 /m 7 Aldric hello", "link: sent 1 /i 7 Aldric", ...
+    // "link: heard 1 /m 7 Elowen hello", "link: sent 1 /i: 7 Elowen", ...
     void SetLogSink(std::function<void(const std::string& line)> sink);
     // The handler of a command letter (without regard to case); replaces an earlier one.
     void SetCommandHandler(char16_t letter, CommandHandler handler);
@@ -97,7 +97,7 @@ private:
 class LinkGmDesk {
 public:
     static constexpr int kGmNumber = 7;
-    static constexpr const char16_t* kGmName = u"Aldric";
+    static constexpr const char16_t* kGmName = u"Elowen";
 
     // Registers the desk's handlers with the service.
     explicit LinkGmDesk(LinkService& service);

@@ -330,9 +330,9 @@ TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumbe
     ASSERT_EQ(read->messageIndex, 0);
     Heard();
     // An earlier letter arrives: message 11 now stands at index 1.
-    DeliverList(ListEntry(10, "", "Cid", "Sun, Jan 04 10:00:00 2004 GMT", "older") + ListEntry(11, "", "Ann", kDate1, "first")
-            + ListEntry(13, "", "Bob", kDate3, "third"),
-        3);
+    Deliver(W("/s: " + ListEntry(10, "", "Cid", "Sun, Jan 04 10:00:00 2004 GMT", "older")
+                + ListEntry(11, "", "Ann", kDate1, "first") + ListEntry(13, "", "Bob", kDate3, "third")),
+        [] { return FindMessengerMessageById(11) == 1; });
     read->OnCommand(8);
     CMessengerNoticeGump* notice = OpenNotice(read);
     ASSERT_NE(notice, nullptr);

@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "comms/gm_link_socket.h"
-#include "comms/help_stand_in.h"
+#include "comms/help_index.h"
 #include "control_fixture.h"
 #include "control_window.h"
 #include "gump/button_gump.h"
@@ -24,7 +24,6 @@
 #include "platform/clipboard.h"
 #include "platform/input_messages.h"
 #include "testkit/datakit/edge_art.h"
-#include "testkit/fakeshard/link_queue.h"
 
 namespace {
 
@@ -239,12 +238,17 @@ TEST_F(RichTextTest, AClickFollowsTheLinkUnderIt)
     EXPECT_EQ(view->scrollOffset, std::min(21 * 18, view->scrollRange));
     view->OnMouseWheel(0, 0, 1000);
     ClickAt(view, linkAt(u"jump "), view->inner.top + 5);
-    EXPECT_EQ(LastShownHelpTopic(), 7);
+    ASSERT_FALSE(GetHelpHistory().empty());
+    EXPECT_EQ(GetHelpHistory().front().value, 7);
+    ResetHelpForTest();
     EXPECT_EQ(view->scrollOffset, 0);
-    // An INT link asks the messenger service for the page.
+    // An INT link asks the GM chat and messenger link for the page.
     CreateGmChatLink();
     ClickAt(view, linkAt(u"jump help "), view->inner.top + 5);
-    EXPECT_EQ(fakeshard::TakeQueuedGmsLinesA(), std::vector<std::string> { "/g page\r\n" });
+    const std::u16string request = u"/g page\r\n";
+    ASSERT_EQ(GetGmLink()->SendLength(), static_cast<int>(2 * request.size() + 2));
+    for (size_t i = 0; i < request.size(); ++i)
+        EXPECT_EQ(GetGmLink()->SendBuffer()[2 * i], request[i]);
     DeleteGmChatLink();
     SetHookTracing(true);
     // A web address that is not plain ASCII never reaches the browser.

@@ -156,6 +156,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             // A shard that keeps the settings files confirms the logout that waits for it.
             for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
                 shard.SendMessage(reply);
+            // The help request opens the help window at the topic about asking for help.
+            for (const fakeshard::Message& reply : fakeshard::DemoHelpReplies(message))
+                shard.SendMessage(reply);
         }
         if (courseMap)
             for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
