@@ -14,6 +14,8 @@
 #include "audio/sound_effects.h"
 #include "comms/gm_link_socket.h"
 #include "comms/page_queue.h"
+#include "comms/chat_protocol.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -31,6 +33,7 @@
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
@@ -113,6 +116,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterChatHandlers();
     RegisterMahjongHandlers();
     RegisterPageQueueHandlers();
 }
@@ -141,6 +145,7 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    hooks.deleteShopGumpOf = DeleteShopGumpOf;
     hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }
@@ -219,6 +224,11 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     hooks.setToolTipFont = SetTooltipFont;

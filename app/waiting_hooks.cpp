@@ -6,17 +6,13 @@
 namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kHelp = "comms/help_stand_in.h";
-constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
-constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
@@ -26,18 +22,14 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
     { "messages 0xD8", "message handlers: house designs", "" },
-    { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB2 0xB3", "message handlers: chat", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
@@ -45,10 +37,6 @@ constexpr WaitingHook kRows[] = {
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
 
     // ---- Stand-in functions ----
-    { "LaunchBrowserWithUrl", "help: web links", kHelp },
-    { "PollTranslationReplies", "chat: translation link", kHelp },
-
-    { "TranslateText", "chat: translation link", kTranslation },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -61,7 +49,6 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 
-    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
@@ -69,9 +56,6 @@ constexpr WaitingHook kRows[] = {
     { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
     { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
     { "RefreshSkillGump", "character windows: skills", kSkillWindow },
-    { "ClearShopChoices", "character windows: shops", kShopWindow },
-    { "SetShopGold", "character windows: shops", kShopWindow },
-    { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
 
@@ -81,8 +65,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "RefreshPartyGump", "social windows: party window", kPartyGump },
-    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },

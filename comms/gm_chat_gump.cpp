@@ -447,18 +447,17 @@ void OpenGmChatGump()
     SendGmsCommand(kGmsAcceptChat, GmWords(session.gmId, session.gmName).c_str());
 }
 
-void OnGmChatLineTranslated(void* userData, uint32_t, const char* name, const char16_t* text)
+void OnGmChatLineTranslated(void* userData, uint32_t, const char16_t* name, const char16_t* text)
 {
     CGmChatGump* window = GetGmChatGump();
     // The pane must still be the open window's history.
     if (!window || userData != window->PaneAt(CGmChatGump::kHistory))
         return;
     std::u16string line;
-    if (name)
-        for (const char* p = name; *p; ++p)
-            line.push_back(static_cast<unsigned char>(*p));
-    if (name)
+    if (name) {
+        line += name;
         line += u": ";
+    }
     line += text ? text : u"";
     const uint16_t colour = Pixel(GetOptions().chatColorText);
     window->PaneAt(CGmChatGump::kHistory)->AddLine(line, colour, 0, -1, -1, GetSpeechLanguage().c_str());

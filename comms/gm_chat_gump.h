@@ -143,4 +143,4 @@ CGmChatGump* GetGmChatGump();
 // was kept so, and sends command 10 once more.
 void OpenGmChatGump();
 // The translation link's answer for a history line (user data: the history pane).
-void OnGmChatLineTranslated(void* userData, uint32_t serial, const char* name, const char16_t* text);
+void OnGmChatLineTranslated(void* userData, uint32_t serial, const char16_t* name, const char16_t* text);

@@ -19,7 +19,9 @@
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
@@ -345,6 +347,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
     AddMessengerArt(gumps);
@@ -354,6 +358,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTradeArt(gumps);
     AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
@@ -479,6 +484,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         texts.push_back(entry);
     WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"

@@ -4,6 +4,7 @@
 
 #include "testkit/fakeshard/demo_arrow.h"
 #include "testkit/fakeshard/demo_buffs.h"
+#include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
@@ -11,6 +12,7 @@
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
+#include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -51,6 +53,16 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "shop", "the robed merchant offers five goods; sign the bill to buy, then he buys two of your things",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoShop>()); } },
+        { "trade", "the wanderer opens a secure trade, offers a crystal and accepts after you do",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoTrade>()); } },
+        { "pick", "choose a picture: a gift from the wanderer; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kPictures)); } },
+        { "menu", "choose a text from a list; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kTexts)); } },
+        { "prompt", "type a name into a query (accept or cancel); the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kQuery)); } },
         { "mahjong",
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",
@@ -61,9 +73,14 @@ namespace {
             MakeDemoMail },
         { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
             MakeDemoPage },
+        { "chat",
+            "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
+            "when the test translation server runs)",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kOpenChatRequest = 0xB5;
     constexpr uint8_t kAsciiSpeechRequest = 0x03;
     constexpr uint8_t kKeywordFlag = 0xC0;
     constexpr size_t kSpeechHeader = 12;
@@ -172,6 +189,15 @@ Message DemoSystemLine(const std::string& text)
 std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
 {
     std::vector<Message> out;
+    // The menu bar's chat button asks for the chat (0xB5) without "demo chat": the chat starts then,
+    // and answers the request itself.
+    if (!message.empty() && message[0] == kOpenChatRequest) {
+        const DemoWordEntry* chat = std::find_if(
+            std::begin(kWords), std::end(kWords), [](const DemoWordEntry& e) { return std::string(e.word) == "chat"; });
+        if (chat != std::end(kWords)
+            && std::none_of(features_.begin(), features_.end(), [&](const auto& f) { return f.first == chat; }))
+            features_.emplace_back(chat, chat->make());
+    }
     for (auto& [entry, feature] : features_)
         for (Message& reply : feature->OnClientMessage(message, notes))
             out.push_back(std::move(reply));

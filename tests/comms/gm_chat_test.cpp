@@ -289,7 +289,7 @@ TEST_F(GmChatTest, ATranslationForAClosedWindowGoesNowhere)
     CGmChatGump* window = Accept();
     ASSERT_NE(window, nullptr);
     void* pane = window->PaneAt(CGmChatGump::kHistory);
-    OnGmChatLineTranslated(pane, 0, "Elowen", u"Hallo");
+    OnGmChatLineTranslated(pane, 0, u"Elowen", u"Hallo");
     EXPECT_EQ(History(window).back(), u"Elowen: Hallo");
     delete window;
     OnGmChatLineTranslated(pane, 0, nullptr, u"late");
