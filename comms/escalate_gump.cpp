@@ -325,8 +325,9 @@ void CEscalateGump::OnCommand(int command)
     }
     if (built)
         SendGameMessage(buffer);
-    // The details view goes with the sent escalation.
-    if (GetPageDetailsView())
+    // The details view it was opened from goes with the sent escalation (a view that is no longer
+    // the details view is not this window's to close).
+    if (ownerView && ownerView == GetPageDetailsView())
         RunPageQueueCommand(1);
     delete this;
 }

@@ -150,6 +150,8 @@ CGmChatGump::CGmChatGump(int px, int py, int w, int h, int32_t number, std::u16s
 
 CGmChatGump::~CGmChatGump()
 {
+    // A translation answered after the window went has nowhere to go.
+    CancelTranslationRequests(history);
     SendGmsCommand(kGmsEndChat, GmWords(gmNumber, gmName).c_str());
     if (g_gmChat == this)
         g_gmChat = nullptr;
@@ -454,10 +456,8 @@ void OnGmChatLineTranslated(void* userData, uint32_t, const char16_t* name, cons
     if (!window || userData != window->PaneAt(CGmChatGump::kHistory))
         return;
     std::u16string line;
-    if (name) {
-        line += name;
-        line += u": ";
-    }
+    if (name)
+        line = std::u16string(name) + u": ";
     line += text ? text : u"";
     const uint16_t colour = Pixel(GetOptions().chatColorText);
     window->PaneAt(CGmChatGump::kHistory)->AddLine(line, colour, 0, -1, -1, GetSpeechLanguage().c_str());

@@ -5,8 +5,8 @@
 
 #include "app/login_steps.h"
 #include "app/options.h"
-#include "comms/context_help_gump.h"
 #include "comms/chat_protocol.h"
+#include "comms/context_help_gump.h"
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"

@@ -79,13 +79,6 @@ void AddHelpArt(IdxMulPair& gumps)
     const uint16_t kFieldEdge = Rgb5(14, 14, 16);
     const uint16_t kParchment = Rgb5(27, 25, 19);
     const uint16_t kInk = Rgb5(9, 6, 3);
-    // The search field is art 3507, which is also the bottom edge of the panel frame 3500-3508 that
-    // lists, rich-text views and notices are framed with: a 120-pixel stretch of that edge (the
-    // panel's shade, then its brass and wood lines), so the frame tiles as before.
-    Canvas field(120, kPanelFrameCorner, Rgb5(24, 22, 16));
-    field.Fill(0, kPanelFrameCorner - 2, 120, kPanelFrameCorner - 1, Rgb5(26, 21, 8));
-    field.Fill(0, kPanelFrameCorner - 1, 120, kPanelFrameCorner, Rgb5(12, 8, 4));
-    PutCanvas(gumps, 3507, field);
     // The escalation window's picture while minimised, its separator's right end and its grip's hover.
     Canvas picture(60, 40, kParchment);
     picture.Outline(0, kInk);

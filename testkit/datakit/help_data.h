@@ -1,8 +1,9 @@
 #pragma once
 // The help system's synthetic data: the topic list "helpindx.dat" with its titles, keywords and
-// bodies in the string table, the help window's texts, and the art the help window's search field
-// (3507), the escalation window (its picture 2516, the separator's end 94, the grip's hover 2095)
-// use. Topic numbers and texts are fixed, so tests can rely on them.
+// bodies in the string table, the help window's texts, and the art the escalation window uses (its
+// picture 2516, the separator's end 94, the grip's hover 2095); the help window's search field draws
+// on the panel frame's bottom piece 3507, which the control art has. Topic numbers and texts are fixed, so tests can
+// rely on them.
 
 #include <vector>
 

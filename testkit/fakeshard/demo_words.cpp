@@ -67,16 +67,16 @@ namespace {
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
-        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
-            MakeDemoGm },
         { "mail", "three letters arrive in your mailbox; read them in the Messages window and write back: the sender answers",
             MakeDemoMail },
-        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
-            MakeDemoPage },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
+        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
+            MakeDemoGm },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

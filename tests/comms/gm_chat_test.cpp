@@ -158,6 +158,30 @@ TEST_F(GmChatTest, TheGmsRequestAsksThePlayerAndOkOpensTheChat)
     EXPECT_EQ(GetGmChatSession().gmName, u"Elowen the Wise");
 }
 
+TEST_F(GmChatTest, TheRequestsPayloadStartsAtTheFifthCharacter)
+{
+    struct Case {
+        std::u16string line;
+        int32_t id;
+        std::u16string name;
+    };
+    const std::u16string longName(600, u'n');
+    const Case cases[] = {
+        // Without the two separator characters the payload loses its first two characters.
+        { u"/i7 Elowen", 0, u"" },
+        { u"/I: 12 Elowen", 12, u"Elowen" },
+        // A number past 32 bits wraps; a name past 499 characters is cut there.
+        { u"/i: 99999999999 " + longName, static_cast<int32_t>(99999999999LL & 0xFFFFFFFF), longName.substr(0, 499) },
+    };
+    for (const Case& c : cases) {
+        FromService(c.line);
+        ASSERT_NE(Notice(), nullptr);
+        EXPECT_EQ(GetGmChatSession().gmId, c.id);
+        EXPECT_EQ(GetGmChatSession().gmName, c.name);
+        delete Notice();
+    }
+}
+
 TEST_F(GmChatTest, CancelSendsNothingAndAClosedLinkOpensNoWindow)
 {
     FromService(u"/i: 7 Elowen");

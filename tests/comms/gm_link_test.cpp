@@ -211,6 +211,17 @@ TEST_F(GmLinkTest, HalfALineWaitsAndUnknownOrShortLinesDoNothing)
     EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(GmLinkTest, HalfALineOfAnEndedConnectionIsNoPartOfTheNext)
+{
+    AdoptPair();
+    Write(Encode(u"/K lost").substr(0, 6));
+    EXPECT_EQ(GetGmLink()->ReceiveLength(), 6);
+    ::close(peer_);
+    AdoptPair();
+    Write(Encode(u"/K fresh"));
+    EXPECT_EQ(Journal(), std::vector<std::string> { "fresh" });
+}
+
 TEST_F(GmLinkTest, TheSendQueueTakesATextThatFitsExactlyAndDropsOneUnitMore)
 {
     CGMSSock& link = *GetGmLink();
