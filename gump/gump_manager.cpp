@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/utilities.h"
+#include "comms/escalate_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/button_gump.h"
 #include "gump/child_panel.h"
@@ -119,13 +120,15 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
+    else if (former->IsEscalateGump())
+        static_cast<CEscalateGump*>(former)->EndTextEntry();
     else if (former->IsProfileGump())
         static_cast<CProfileGump*>(former)->OnFocusLost();
     else if (former->IsBookGump() && !former->IsSpellbookGump() && !former->IsCombatAbilityBookGump())
         static_cast<CBookGump*>(former)->OnFocusLost();
     else if (former->IsBulletinBoardMessageGump())
         static_cast<CBBMsgGump*>(former)->OnFocusLost();
-    // FIXME: the escalate gump and the skills window end their editing here once they exist.
+    // FIXME: the skills window ends its editing here once it exists.
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
+#include "testkit/datakit/messenger_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
@@ -353,6 +355,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
+    AddMessengerArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
@@ -439,7 +443,8 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
     // The default desktop a character without a layout of its own starts with: the journal at the
-    // top left and the backpack open (the container record names the player's backpack by rule).
+    // top left, the backpack open (the container record names the player's backpack by rule) and
+    // the Messages window minimised to its mail icon at the top right.
     std::vector<uint8_t> desktop;
     const auto field = [&desktop](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -448,6 +453,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     field(0, 4);
     field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
     field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
+    field(14, 1), field(592, 4), field(36, 4), field(400, 4), field(400, 4), field(1, 4), field(1, 4);
     folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
@@ -485,6 +491,9 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
     // The names of the books, the notice board and the sign (the item name clilocs 1020000 + graphic).
     for (const auto& [graphic, name] : { std::pair { demo::kRedBook, "book" }, { demo::kBlueBook, "book" },
              { demo::kBulletinBoard, "bulletin board" }, { demo::kSignPost, "sign" } })
