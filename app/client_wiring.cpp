@@ -59,6 +59,7 @@
 #include "net/small_messages.h"
 #include "net/speech_messages.h"
 #include "net/status_messages.h"
+#include "net/text_window_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "platform/message_queue.h"
@@ -121,6 +122,7 @@ void InstallNetworkWiring()
     RegisterChatHandlers();
     RegisterMahjongHandlers();
     RegisterPageQueueHandlers();
+    RegisterTextWindowHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

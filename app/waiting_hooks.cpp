@@ -7,7 +7,6 @@ namespace {
 
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
-constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 
@@ -19,11 +18,6 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
 
-    // ---- Message ids without a handler ----
-    { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
-        "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB8", "message handlers: profile", "" },
-
     // ---- Stand-in functions ----
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -33,7 +27,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
-    { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
     { "IsSkillGumpPending", "character windows: skills", kGameArea },
     { "ShowSkillGump", "character windows: skills", kSkillWindow },

@@ -33,9 +33,12 @@
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/bb_message_gump.h"
+#include "gumps/social/book_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
+#include "gumps/social/profile_gump.h"
 #include "platform/input_messages.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
@@ -119,8 +122,13 @@ void NotifyEditingEnded(CGump* former)
         generic->EndTextEntry();
     else if (former->IsEscalateGump())
         static_cast<CEscalateGump*>(former)->EndTextEntry();
-    // FIXME: the profile, book and bulletin-board message gumps and the skills window end their
-    // editing here once they exist.
+    else if (former->IsProfileGump())
+        static_cast<CProfileGump*>(former)->OnFocusLost();
+    else if (former->IsBookGump() && !former->IsSpellbookGump() && !former->IsCombatAbilityBookGump())
+        static_cast<CBookGump*>(former)->OnFocusLost();
+    else if (former->IsBulletinBoardMessageGump())
+        static_cast<CBBMsgGump*>(former)->OnFocusLost();
+    // FIXME: the skills window ends its editing here once it exists.
 }
 
 } // namespace

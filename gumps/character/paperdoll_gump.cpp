@@ -29,7 +29,7 @@
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/party_gump.h"
-#include "gumps/social/social_windows_stand_in.h"
+#include "gumps/social/profile_gump.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
 #include "net/send_game_message.h"

@@ -25,6 +25,7 @@
 #include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/datakit/text_window_art.h"
 #include "testkit/datakit/string_table_writer.h"
 
 namespace datakit {
@@ -177,6 +178,8 @@ namespace {
         PaintHouse(p, sx + 3, sy - 10, 5, 5);
         p.addStatic(sx + 4, sy - 8, kChairSouth, 0, 0);
         p.addStatic(sx + 4, sy - 7, kTable, 0, 0);
+        // A small table in the far corner for a book to lie on.
+        p.addStatic(sx + 5, sy - 10, kTable, 0, 0);
         p.addStatic(sx + 2, sy - 1, kLampPost, 0, 0);
         p.addStatic(sx + 7, sy + 2, kLampPost, 0, 0);
         p.addStatic(sx - 3, sy - 1, kFountain, 0, 0);
@@ -362,6 +365,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddHouseDesignerArt(gumps);
     AddTradeArt(gumps);
     AddTargetArt(gumps);
+    AddTextWindowArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
@@ -490,6 +494,10 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : HelpClilocs())
         texts.push_back(entry);
     WriteHelpIndex(folder);
+    // The names of the books, the notice board and the sign (the item name clilocs 1020000 + graphic).
+    for (const auto& [graphic, name] : { std::pair { demo::kRedBook, "book" }, { demo::kBlueBook, "book" },
+             { demo::kBulletinBoard, "bulletin board" }, { demo::kSignPost, "sign" } })
+        texts.push_back({ 1020000u + graphic, name });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"

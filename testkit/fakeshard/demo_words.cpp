@@ -12,6 +12,7 @@
 #include "testkit/fakeshard/demo_house.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/demo_world.h"
@@ -85,6 +86,8 @@ namespace {
             MakeDemoGm },
         { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
             MakeDemoPage },
+        { "tip", "a notice and a tip of the day (its box \"Don't show again\" is kept as ShowTips)",
+            [] { return DemoMessagesFeature(DemoTipMessages); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

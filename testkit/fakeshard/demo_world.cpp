@@ -8,6 +8,7 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/fakeshard/demo_spells.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -110,7 +111,7 @@ namespace {
 std::vector<std::vector<uint8_t>> DemoWorldMessages()
 {
     using namespace datakit::demo;
-    return {
+    std::vector<std::vector<uint8_t>> world {
         DemoPlayer(0x83EA, 0),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
@@ -131,6 +132,10 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
                 { 0x4000020A, kHair, 11, 0 } }),
         Wire(0x2E).U32(0x40000300).U16(kBackpack).U8(0).U8(0x15).U32(kDemoPlayerSerial).U16(0).Fixed(),
     };
+    // The books on the table, the bulletin board and the sign.
+    for (std::vector<uint8_t>& item : DemoTexts::WorldItems())
+        world.push_back(std::move(item));
+    return world;
 }
 
 std::vector<uint8_t> DemoLoginConfirm(uint16_t body)

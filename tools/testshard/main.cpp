@@ -53,6 +53,7 @@
 #include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
@@ -118,7 +119,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
     fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
-    fakeshard::DemoCourseMap* courseMap = nullptr, fakeshard::DemoObjectInfo* objectInfo = nullptr)
+    fakeshard::DemoCourseMap* courseMap = nullptr, fakeshard::DemoObjectInfo* objectInfo = nullptr,
+    fakeshard::DemoTexts* texts = nullptr)
 {
     bool endSeen = false;
     // The demo words' later messages go out when they fall due.
@@ -166,6 +168,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (objectInfo) {
             std::vector<std::string> notes;
             for (const fakeshard::Message& reply : objectInfo->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
+        if (texts) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : texts->OnClientMessage(message, notes))
                 shard.SendMessage(reply);
             for (const std::string& note : notes)
                 Say("%s\n", note.c_str());
@@ -474,9 +483,11 @@ int main(int argc, char** argv)
             if (referee)
                 words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
+            // The books, the bulletin board, the sign and the profiles answer as they are used.
+            fakeshard::DemoTexts texts;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
                 demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr,
-                demoGame ? &objectInfo : nullptr);
+                demoGame ? &objectInfo : nullptr, demoGame ? &texts : nullptr);
         } while (!once);
     };
 
