@@ -11,12 +11,10 @@ constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
-constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
-constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
-constexpr const char* kOptions = "gumps/character/options_stand_in.h";
+constexpr const char* kMacroWindows = "gump/macro_windows_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
@@ -65,14 +63,11 @@ constexpr WaitingHook kRows[] = {
 
     { "TranslateText", "chat: translation link", kTranslation },
 
-    { "MacroKeyList", "gump framework: macros", kGump },
-    { "LoadMacros", "gump framework: macros", kGump },
-    { "StartMacro", "gump framework: macros", kGump },
-    { "MacroTick", "gump framework: macros", kGump },
     { "TargetCallback", "character windows: world view", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
-    { "MacroWaitCounter", "gump framework: macros", kGump },
-    { "WaitForTargetCursor", "gump framework: macros", kGump },
+    { "OpenMessengerMessages", "messenger: message page", kMacroWindows },
+    { "ShowPartyChatGump", "social windows: party chat window", kMacroWindows },
+    { "GetPartyChatGump", "social windows: party chat window", kMacroWindows },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
@@ -83,17 +78,9 @@ constexpr WaitingHook kRows[] = {
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
-    { "SetSkillGumpPending", "character windows: skills", kGameArea },
-    { "IsSkillGumpPending", "character windows: skills", kGameArea },
-    { "ShowSkillGump", "character windows: skills", kSkillWindow },
-    { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
-    { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
-    { "RefreshSkillGump", "character windows: skills", kSkillWindow },
     { "ClearShopChoices", "character windows: shops", kShopWindow },
     { "SetShopGold", "character windows: shops", kShopWindow },
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
-    { "IsOptionsKeyField", "character windows: options window", kOptions },
-    { "OnOptionHuePicked", "character windows: options window", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },

@@ -24,9 +24,11 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -114,8 +116,10 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
-    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
-    // their editing here once they exist.
+    else if (former->IsSkillGump())
+        static_cast<CSkillGump*>(former)->RedrawList(-1);
+    // FIXME: the profile, escalate, book and bulletin-board message gumps end their editing here once
+    // they exist.
 }
 
 } // namespace
@@ -127,7 +131,7 @@ void GumpSystemStartup()
     g_manager = ManagerState {};
     ResetMouseInputState();
     ResetSaveUnderState(640, 480);
-    // FIXME: LoadSkillGroups waits for the skills window.
+    LoadSkillGroups();
 }
 
 void GumpSystemShutdown()
@@ -548,7 +552,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
             return nullptr;
         }
-        gump = new COptionsGump;
+        gump = ShowOptionsGump();
+        if (!gump)
+            return nullptr;
         break;
     case kLargeRadarArt:
     case kSmallRadarArt:

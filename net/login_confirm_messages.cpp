@@ -17,7 +17,7 @@
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/property_cache.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"

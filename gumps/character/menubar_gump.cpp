@@ -11,7 +11,7 @@
 #include "gump/control_drawing.h"
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"

@@ -23,7 +23,7 @@
 #include "gump/mouse_input.h"
 #include "gump/property_cache.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/status_gump.h"

@@ -19,7 +19,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
 #include "gump/toggle_control.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "net/send_game_message.h"

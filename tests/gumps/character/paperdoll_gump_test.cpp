@@ -21,7 +21,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"

@@ -1,0 +1,7 @@
+#include "gump/macro_windows_stand_in.h"
+
+#include "app/hook_trace.h"
+
+void OpenMessengerMessages() { TraceHook("OpenMessengerMessages"); }
+void ShowPartyChatGump() { TraceHook("ShowPartyChatGump"); }
+CGump* GetPartyChatGump() { return nullptr; }
