@@ -192,6 +192,11 @@ void CMacroCmdGump::ShowArgument(int argument, const std::u16string* text)
     choiceField->Render();
 }
 
+bool CMacroCmdGump::ContainsPoint(int px, int py)
+{
+    return visible && !noHit && px >= 0 && py >= 0 && px < width && py < height;
+}
+
 void CMacroCmdGump::OnLeftButtonDown(int, int)
 {
     pressed = true;

@@ -35,6 +35,8 @@ public:
     CInputControl* ChoiceField() const { return choiceField; }
     CUnicodeInputControl* TextField() const { return textField; }
 
+    // The whole row, so that its fields are reached through it.
+    bool ContainsPoint(int px, int py) override;
     void OnLeftButtonDown(int px, int py) override;
     void OnChildChanged(CGump* child) override;
     void OnChildActivated(CGump* child) override;

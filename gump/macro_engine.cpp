@@ -813,5 +813,6 @@ void FreeMacros()
 void ResetMacrosForTest()
 {
     FreeMacros();
+    ForgetSavedMacroImage();
     g_engine = EngineState {};
 }

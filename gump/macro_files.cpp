@@ -123,6 +123,8 @@ constexpr const char* kTargetKindNames[5] = { "Hostile", "Party", "Follower", "O
 
 std::vector<Macro> g_macros;
 std::array<std::string, kMacroKeyNameCount> g_keyNames;
+// The file image of the macros as last read or written: an unchanged list is not written again.
+std::string g_savedImage;
 
 bool EqualsExactly(std::u16string_view a, std::string_view b)
 {
@@ -281,6 +283,8 @@ bool ParseHeader(const std::string& line, std::string& name, uint8_t flags[3])
 // ---- The list ----
 
 std::vector<Macro>& MacroList() { return g_macros; }
+
+void ForgetSavedMacroImage() { g_savedImage.clear(); }
 std::array<std::string, kMacroKeyNameCount>& MacroKeyNames() { return g_keyNames; }
 
 // ---- Names and vocabularies ----
@@ -588,25 +592,31 @@ void LoadMacros()
     const std::string path = MacroFilePath();
     CopyOlderMacroFile(path);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return;
-    g_macros = ParseMacroFile(bytes, g_keyNames);
+    if (ReadWholeFile(path, bytes))
+        g_macros = ParseMacroFile(bytes, g_keyNames);
+    g_savedImage = BuildMacroFile(g_macros);
 }
 
 void SaveMacros()
 {
     const std::string image = BuildMacroFile(g_macros);
+    if (image == g_savedImage)
+        return;
     std::string path = MacroFilePath();
     CopyOlderMacroFile(path);
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    if (FileManager::ReplacePathContent(path, image))
+    if (FileManager::ReplacePathContent(path, image)) {
+        g_savedImage = image;
         return;
+    }
     const std::string fallback = WorkingFolderFile(kMacroFileName);
-    if (fallback != path && FileManager::ReplacePathContent(fallback, image))
+    if (fallback != path && FileManager::ReplacePathContent(fallback, image)) {
+        g_savedImage = image;
         return;
+    }
     // The old file stays whole and the macros stay in memory for the next save.
     ReportError("SaveMacros - Cannot open file '%s' for writing.\n", path.c_str());
     ShowSystemMessage(0, 3, "Your macros could not be saved.");

@@ -229,5 +229,7 @@ void ArmDisarm(int hand);
 void TargetCurrent();
 void ShowClilocSystemMessage(uint32_t cliloc);
 
+// The next save writes the file whatever it held (a new character's folder, or after a reset).
+void ForgetSavedMacroImage();
 // Test support: the list, the engine and the remembered weapons back to their start.
 void ResetMacrosForTest();

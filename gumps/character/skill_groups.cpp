@@ -22,6 +22,8 @@ constexpr size_t kMaxFileSize = 64 * 1024;
 
 SkillGroups g_groups;
 bool g_toldWriteFailure = false;
+// The file image of the groups as last read or written: an unchanged set is not written again.
+std::string g_savedImage = BuildSkillGroupFile(SkillGroups {});
 
 class LittleEndianReader {
 public:
@@ -207,23 +209,31 @@ void LoadSkillGroups()
     if (!ReadFile(SkillGroupFilePath(), bytes) && !ReadFile(CurrentFolderFile(), bytes)) {
         // Without a file there is one group, and every skill is in it.
         g_groups.groupOf.fill(0);
+        g_savedImage = BuildSkillGroupFile(g_groups);
         return;
     }
     g_groups = ParseSkillGroupFile(bytes, g_groups);
+    g_savedImage = BuildSkillGroupFile(g_groups);
 }
 
 bool SaveSkillGroups()
 {
     const std::string image = BuildSkillGroupFile(g_groups);
+    if (image == g_savedImage)
+        return true;
     const std::string path = SkillGroupFilePath();
     if (!path.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (FileManager::ReplacePathContent(path, image))
+        if (FileManager::ReplacePathContent(path, image)) {
+            g_savedImage = image;
             return true;
+        }
     }
-    if (FileManager::ReplacePathContent(CurrentFolderFile(), image))
+    if (FileManager::ReplacePathContent(CurrentFolderFile(), image)) {
+        g_savedImage = image;
         return true;
+    }
     ReportError("SaveSkillGroups - the skill groups could not be written\n");
     if (!g_toldWriteFailure) {
         g_toldWriteFailure = true;
@@ -290,4 +300,5 @@ void ResetSkillGroupsForTest()
 {
     g_groups = SkillGroups {};
     g_toldWriteFailure = false;
+    g_savedImage = BuildSkillGroupFile(g_groups);
 }
