@@ -115,6 +115,11 @@ void AddOptionsArt(IdxMulPair& gumps)
     PutCanvas(gumps, 5000, Panel(40, 40, kParchment));
     PutCanvas(gumps, 5001, Panel(40, 40, kParchmentShade));
     PutCanvas(gumps, 202, Canvas(kOptionsSideWidth, 16, kWood));
+    // The colour swatch: a frame whose see-through inside shows the colour.
+    Canvas swatch(20, 16);
+    swatch.Outline(0, kWoodDark);
+    swatch.Outline(1, kBrass);
+    PutCanvas(gumps, 212, swatch);
     PutCanvas(gumps, 203, Canvas(kOptionsSideWidth, 16, kWood));
 
     // The tabs, 40 x 60, brighter when current.
