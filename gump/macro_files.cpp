@@ -439,7 +439,8 @@ bool ParseMacroLine(std::string_view line, MacroStep& step)
             text.push_back(unit);
         }
     } else {
-        text = Widen(line);
+        // 8-bit text ends at its first NUL, as the 16-bit form does.
+        text = Widen(line.substr(0, line.find('\0')));
     }
     const std::vector<std::u16string> words = SplitWords(text);
     if (words.empty())
@@ -560,6 +561,11 @@ std::string BuildMacroFile(const std::vector<Macro>& macros)
         for (const MacroStep& step : macro.steps) {
             out.push_back('+');
             for (char16_t unit : FormatMacroStep(step.action, step.argument, step.hasText ? &step.text : nullptr)) {
+                // A line ends at any CR or LF byte, so a character with one in its two bytes would
+                // split the line and spoil the lines after it: it is written as '?'.
+                const uint8_t low = unit & 0xFF, high = unit >> 8;
+                if (low == '\r' || low == '\n' || high == '\r' || high == '\n')
+                    unit = u'?';
                 out.push_back(static_cast<char>(unit & 0xFF));
                 out.push_back(static_cast<char>(unit >> 8));
             }

@@ -247,6 +247,15 @@ TEST_F(MacroTest, TheFileIsWrittenAndReadBackAndBadLinesAreSkippedWithoutLosingT
     const std::string image = BuildMacroFile({ first, second });
     EXPECT_EQ(ParseMacroFile(Of(image), KeyNames()), (std::vector<Macro> { first, second }));
 
+    // A character with a CR or LF byte would split its line: it is written as '?', and the macro after
+    // it still loads.
+    Macro split = second;
+    split.steps = { Step(kMacroSay, u"a\u010Ab\u0D00c") };
+    const std::vector<Macro> back = ParseMacroFile(Of(BuildMacroFile({ split, first })), KeyNames());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].steps[0].text, u"a?b?c");
+    EXPECT_EQ(back[1], first);
+
     // An unreadable step ends its macro (the rest up to the end line is skipped); more than ten
     // steps keep ten; a line longer than the line buffer is cut; the next macro still loads.
     std::string text = "F1 0 0 0\nBow \nDance \nSalute \n########\n";
