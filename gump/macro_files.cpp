@@ -12,6 +12,7 @@
 #include "app/report.h"
 #include "app/server_config_sync.h"
 #include "app/session.h"
+#include "app/session_commands.h"
 #include "app/settings_file.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
@@ -232,7 +233,10 @@ void LoadKeyNames()
     for (std::string& name : g_keyNames)
         name.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(WorkingFolderFile(kKeyNamesFileName), bytes))
+    // The working folder is the install folder when the client is started from it; a client started
+    // elsewhere finds the installed file there.
+    if (!ReadWholeFile(WorkingFolderFile(kKeyNamesFileName), bytes)
+        && !ReadWholeFile(platform::ResolvePathNoCase(MakeInstallPath(kKeyNamesFileName)), bytes))
         return;
     MacroFileReader reader(bytes);
     std::string line;
