@@ -107,8 +107,8 @@ CMacroCmdGump::CMacroCmdGump(int px, int py, int w, int h, int action, int argum
 {
     debugName = "macro cmd gump";
     AllocateFrame(0, w, h);
-    actionField = new CInputControl(4, 4, kActionFieldArt, 0, CInputControl::kFixedText, kActionFieldLimit, kFieldFont,
-        kFieldHue, false, true, 0);
+    actionField = new CInputControl(
+        4, 4, kActionFieldArt, 0, CInputControl::kFixedText, kActionFieldLimit, kFieldFont, kFieldHue, false, true, 0);
     const char* name = GetMacroActionName(action);
     actionField->SetValue(static_cast<uint32_t>(action));
     actionField->SetText(name ? name : "");
@@ -142,8 +142,8 @@ void CMacroCmdGump::RebuildArgumentFields()
     }
     if (!TakesChoice(action))
         return;
-    choiceField = new CInputControl(
-        fx, fy, kArgumentFieldArt, 0, CInputControl::kFixedText, kChoiceFieldLimit, kFieldFont, kFieldHue, false, true, 0);
+    choiceField = new CInputControl(fx, fy, kArgumentFieldArt, 0, CInputControl::kFixedText, kChoiceFieldLimit,
+        kFieldFont, kFieldHue, false, true, 0);
     int value = 0;
     std::string label;
     switch (GetMacroArgumentKind(action)) {
@@ -270,8 +270,8 @@ void CMacroCmdGump::OnChildActivated(CGump* child)
         // A long list scrolls in a box of a few rows instead of running off the screen.
         list->visibleRows = kListRows;
         list->scrolling = true;
-        list->height = GumpArtSize(kListArt).height + GumpArtSize(kListArt + 4).height
-            + kListRows * CListBoxControl::kRowHeight;
+        list->height
+            = GumpArtSize(kListArt).height + GumpArtSize(kListArt + 4).height + kListRows * CListBoxControl::kRowHeight;
     }
     list->width = std::max(list->width, field->width + 4);
     list->rowPitch = list->width;
@@ -313,7 +313,8 @@ CMacroListGump::CMacroListGump(int px, int py, int w, int h, int art, int value)
     debugName = "macro list gump";
     artId = art;
     AllocateFrame(0, w, h);
-    upButton = new CButtonGump(w - 8, 4, CButtonGump::kPush, 0, GumpAction(&CMacroListGump::ScrollUp), kUpArt, kUpArt, false);
+    upButton = new CButtonGump(
+        w - 8, 4, CButtonGump::kPush, 0, GumpAction(&CMacroListGump::ScrollUp), kUpArt, kUpArt, false);
     upButton->hoverArt = kUpHoverArt;
     upButton->visible = false;
     upButton->AddToParent(this);
@@ -385,7 +386,8 @@ void CMacroListGump::Clear()
 void CMacroListGump::ScrollUp()
 {
     const std::vector<CMacroCmdGump*> rows = Rows();
-    const int above = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const CGump* r) { return r->y < 0; }));
+    const int above
+        = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const CGump* r) { return r->y < 0; }));
     if (above == 0)
         return;
     for (CMacroCmdGump* row : rows) {
@@ -400,7 +402,8 @@ void CMacroListGump::ScrollUp()
 void CMacroListGump::ScrollDown()
 {
     const std::vector<CMacroCmdGump*> rows = Rows();
-    const int below = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const CGump* r) { return r->y > 0; }));
+    const int below
+        = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const CGump* r) { return r->y > 0; }));
     if (below < 2)
         return;
     for (CMacroCmdGump* row : rows) {

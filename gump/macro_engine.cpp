@@ -1,6 +1,4 @@
 // The running macro: the world tick's step with its delays, waits and failure count, and the actions.
-#include "gump/macros.h"
-
 #include <array>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/macro_windows_stand_in.h"
+#include "gump/macros.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/menubar_gump.h"

@@ -1,7 +1,5 @@
 // The macro files and vocabularies: keynames.txt, macros2d.txt (8-bit headers, UTF-16 step lines),
 // the action table with its older names, the argument words and the step text.
-#include "gump/macros.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/skill_names.h"
+#include "gump/macros.h"
 #include "platform/key_names.h"
 #include "platform/path_resolve.h"
 #include "world/spells/spell_catalogue.h"
@@ -114,10 +113,10 @@ constexpr OlderName kOlderNames[] = {
 constexpr const char* kDirectionWords[8] = { "NW", "N", "NE", "E", "SE", "S", "SW", "W" };
 constexpr const char* kDirectionLabels[8] = { "NW (top)", "N (topright)", "NE (right)", "E (bottomright)",
     "SE (bottom)", "S (bottomleft)", "SW (left)", "W (topleft)" };
-constexpr const char* kWindowNames[kMacroWindowCount] = { "Configuration", "Paperdoll", "Status", "Journal", "Skills",
-    "MageSpellbook", "Chat", "Backpack", "Overview", "Mail", "PartyManifest", "PartyChat", "NecroSpellbook",
-    "PaladinSpellbook", "CombatBook", "BushidoSpellbook", "NinjitsuSpellbook", "Guild", "SpellWeavingSpellbook",
-    "QuestLog" };
+constexpr const char* kWindowNames[kMacroWindowCount]
+    = { "Configuration", "Paperdoll", "Status", "Journal", "Skills", "MageSpellbook", "Chat", "Backpack", "Overview",
+          "Mail", "PartyManifest", "PartyChat", "NecroSpellbook", "PaladinSpellbook", "CombatBook", "BushidoSpellbook",
+          "NinjitsuSpellbook", "Guild", "SpellWeavingSpellbook", "QuestLog" };
 // The virtues are the demo world's; the shard only hears their numbers.
 constexpr const char* kVirtueNames[3] = { "Courage", "Mercy", "Resolve" };
 constexpr const char* kTargetKindNames[5] = { "Hostile", "Party", "Follower", "Object", "Mobile" };
@@ -256,7 +255,8 @@ int FindKeyName(std::string_view name, const std::array<std::string, kMacroKeyNa
             continue;
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(known[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same = std::tolower(static_cast<unsigned char>(known[i]))
+                == std::tolower(static_cast<unsigned char>(name[i]));
         if (same)
             return static_cast<int>(code);
     }
@@ -318,7 +318,10 @@ const char* GetMacroWindowName(int window)
 {
     return window >= 0 && window < kMacroWindowCount ? kWindowNames[window] : "";
 }
-const char* GetMacroDirectionLabel(int direction) { return direction >= 0 && direction < 8 ? kDirectionLabels[direction] : ""; }
+const char* GetMacroDirectionLabel(int direction)
+{
+    return direction >= 0 && direction < 8 ? kDirectionLabels[direction] : "";
+}
 const char* GetMacroHandLabel(int hand) { return hand == 1 ? "Left Hand" : hand == 2 ? "Right Hand" : ""; }
 const char* GetMacroVirtueName(int virtue) { return virtue >= 1 && virtue <= 3 ? kVirtueNames[virtue - 1] : ""; }
 const char* GetMacroTargetKindName(int kind) { return kind >= 1 && kind <= 5 ? kTargetKindNames[kind - 1] : ""; }
@@ -437,7 +440,8 @@ bool ParseMacroLine(std::string_view line, MacroStep& step)
             for (size_t i = 1; i < bytes.size(); i += 2)
                 bytes[i] = 0;
         for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const char16_t unit = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            const char16_t unit
+                = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
             if (unit == 0)
                 break;
             text.push_back(unit);

@@ -37,7 +37,8 @@ CButtonGump* AddPush(CGump* window, int px, int py, GumpCallback action, int art
     return button;
 }
 
-CButtonGump* AddArea(CGump* window, int left, int top, int right, int bottom, int mode, GumpCallback action, bool minimised)
+CButtonGump* AddArea(
+    CGump* window, int left, int top, int right, int bottom, int mode, GumpCallback action, bool minimised)
 {
     CButtonGump* area = CButtonGump::CButtonGumpWithSize(left, top, right, bottom, mode, 0, action, minimised);
     area->pixelExactHit = false;

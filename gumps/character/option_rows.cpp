@@ -258,7 +258,8 @@ void COptionUnifont::ResetToDefault()
 
 int COptionSlider::TrackLength()
 {
-    return GumpArtSize(kTrackLeftArt).width + 3 * GumpArtSize(kTrackMiddleArt).width + GumpArtSize(kTrackRightArt).width;
+    return GumpArtSize(kTrackLeftArt).width + 3 * GumpArtSize(kTrackMiddleArt).width
+        + GumpArtSize(kTrackRightArt).width;
 }
 
 int COptionSlider::GetHeight() { return LabelHeight(kShortWrap) + 21; }
@@ -350,7 +351,10 @@ bool COptionRadio::OnClick(int, int py, int top)
     return true;
 }
 
-void COptionRadio::Apply() { SetStringOption(key, choiceCount > 0 ? choices[static_cast<size_t>(ChosenIndex())] : value); }
+void COptionRadio::Apply()
+{
+    SetStringOption(key, choiceCount > 0 ? choices[static_cast<size_t>(ChosenIndex())] : value);
+}
 
 void COptionRadio::ResetToDefault()
 {
@@ -369,7 +373,8 @@ void COptionsGump::LoadOptionRows()
         return;
     const auto entry = [table](int id) -> const CWideString* { return table->GetString(id); };
     const auto text = [](const CWideString* s) {
-        return s && s->GetBuffer() ? std::u16string(s->GetBuffer(), static_cast<size_t>(s->Length())) : std::u16string();
+        return s && s->GetBuffer() ? std::u16string(s->GetBuffer(), static_cast<size_t>(s->Length()))
+                                   : std::u16string();
     };
     if (const CWideString* notice = entry(0))
         pageTexts[20] = text(notice);
@@ -463,7 +468,8 @@ void COptionsGump::LoadOptionRows()
                 size_t at = open + 1;
                 while (at <= directive.size()) {
                     const size_t end = directive.find_first_of(u"|]", at);
-                    const std::u16string choice = directive.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+                    const std::u16string choice
+                        = directive.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
                     if (row->choiceCount < COptionRadio::kMaxChoices)
                         row->choices[static_cast<size_t>(row->choiceCount++)] = choice;
                     if (end == std::u16string::npos || directive[end] == u']')
@@ -472,8 +478,7 @@ void COptionsGump::LoadOptionRows()
                 }
             }
             row->value = Widen(GetStringOption(key));
-            if (row->choiceCount > 0 && row->ChosenIndex() == 0
-                && !EqualsAsciiNoCase(row->value, row->choices[0]))
+            if (row->choiceCount > 0 && row->ChosenIndex() == 0 && !EqualsAsciiNoCase(row->value, row->choices[0]))
                 row->value = row->choices[0];
             AddRow(std::move(row));
         } else if (startsWith(u"#DUMMY")) {
@@ -493,12 +498,12 @@ COptionsScrollBarGump::COptionsScrollBarGump(COptionsGump* window)
 {
     debugName = "options scroll bar";
     frames.resize(1);
-    up_ = new CButtonGump(0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kScrollUpArt,
-        kScrollUpPressedArt, false);
+    up_ = new CButtonGump(
+        0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kScrollUpArt, kScrollUpPressedArt, false);
     up_->SetCommand(0);
     up_->AddToParent(this);
-    down_ = new CButtonGump(0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kScrollDownArt,
-        kScrollDownPressedArt, false);
+    down_ = new CButtonGump(
+        0, 0, CButtonGump::kRepeat, 0, &CGump::DispatchButtonCommand, kScrollDownArt, kScrollDownPressedArt, false);
     down_->SetCommand(1);
     down_->AddToParent(this);
 }
@@ -521,8 +526,8 @@ void COptionsScrollBarGump::Layout(int px, int py, int barHeight)
         const platform::SurfaceRect tileClip { 0, 0, width, bottomY };
         if (tile.height > 0)
             for (int ty = topArt.height; ty < bottomY; ty += tile.height)
-                DrawGumpArtClipped(SpanCopyNonZero, kTrackTileArt, tileClip, 0, ty, image->pixels.data(), image->width,
-                    image->height);
+                DrawGumpArtClipped(
+                    SpanCopyNonZero, kTrackTileArt, tileClip, 0, ty, image->pixels.data(), image->width, image->height);
         ::DrawGumpArt(SpanCopyNonZero, kTrackBottomArt, 0, bottomY, view);
     }
     down_->y = height - down_->height;

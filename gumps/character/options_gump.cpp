@@ -72,8 +72,8 @@ enum OptionsCommand : int {
 
 uint16_t TextPixel() { return ScreenColour(kTextColour); }
 
-CButtonGump* AddButton(CGump* window, int px, int py, int mode, int command, int art, int pressedArt, int hoverArt,
-    uint8_t page)
+CButtonGump* AddButton(
+    CGump* window, int px, int py, int mode, int command, int art, int pressedArt, int hoverArt, uint8_t page)
 {
     auto* button = new CButtonGump(px, py, mode, 0, &CGump::DispatchButtonCommand, art, pressedArt, false);
     button->hoverArt = hoverArt;
@@ -268,7 +268,8 @@ void COptionsGump::CreateFilterPage()
     unlockArea->page = kOptionsFilterTab;
     unlockArea->AddToParent(this);
 
-    obscenityToggle = AddButton(this, 128, 110, CButtonGump::kToggle, kSwitchObscenity, 2151, 2153, 2152, kOptionsFilterTab);
+    obscenityToggle
+        = AddButton(this, 128, 110, CButtonGump::kToggle, kSwitchObscenity, 2151, 2153, 2152, kOptionsFilterTab);
     obscenityToggle->currentFrame = GetOptions().obscenityFilter ? 1 : 0;
     lockToggle = AddButton(this, 128, 242, CButtonGump::kToggle, kSwitchLock, 2151, 2153, 2152, kOptionsFilterTab);
     lockToggle->currentFrame = GetOptions().filterPWOn ? 1 : 0;
@@ -512,7 +513,8 @@ void COptionsGump::OpenHuePicker(COptionColor* row)
         picker->KeepOnScreen();
         return;
     }
-    picker = new CHueGump(100, 100, 0, 1, Narrow(row->label).substr(0, 30), row->hueFlag && row->value > 0 ? row->value : 2);
+    picker = new CHueGump(
+        100, 100, 0, 1, Narrow(row->label).substr(0, 30), row->hueFlag && row->value > 0 ? row->value : 2);
     picker->optionsRow = true;
     picker->AddToParent(nullptr);
     waitingRow = row;

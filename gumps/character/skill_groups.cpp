@@ -119,8 +119,8 @@ SkillGroups ParseSkillGroupFile(std::span<const uint8_t> bytes, const SkillGroup
         count = in.I32();
     }
     if (count < 1 || count > kMaxSkillGroups) {
-        ReportError("LoadSkillGroups - the skill group file names %d groups (1 to %d are kept)\n", count,
-            kMaxSkillGroups);
+        ReportError(
+            "LoadSkillGroups - the skill group file names %d groups (1 to %d are kept)\n", count, kMaxSkillGroups);
     }
     // The names are in the file whatever their number; only twelve have a place.
     const int64_t stored = std::max<int64_t>(count, 1) - 1;
@@ -174,8 +174,8 @@ SkillGroups ParseSkillGroupFile(std::span<const uint8_t> bytes, const SkillGroup
         groups.groupOf[static_cast<size_t>(skill)] = group;
     }
     if (badIndexes)
-        ReportError("LoadSkillGroups - %d skill(s) named a group the file does not have; they are in %s\n",
-            badIndexes, kMiscellaneousGroup);
+        ReportError("LoadSkillGroups - %d skill(s) named a group the file does not have; they are in %s\n", badIndexes,
+            kMiscellaneousGroup);
     if (in.Left() > 0)
         ReportError("LoadSkillGroups - %zu byte(s) after the 55 skills were ignored\n", in.Left());
     return groups;

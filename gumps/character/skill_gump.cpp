@@ -146,8 +146,8 @@ CSkillGump::CSkillGump(int px, int py)
 
     (new CButtonGump(170, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
         ->AddToParent(this);
-    (new CButtonGump(290, 56, CButtonGump::kRepeat, 0, GumpAction(&CSkillGump::ScrollUp), kScrollUpArt, kScrollUpArt,
-         false))
+    (new CButtonGump(
+         290, 56, CButtonGump::kRepeat, 0, GumpAction(&CSkillGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
         ->AddToParent(this);
     auto* newGroup = new CTextButtonGump(
         56, height - 59, CButtonGump::kPush, 0, GumpAction(&CSkillGump::OnNewGroup), kNewGroupArt, kNewGroupArt, false);
@@ -155,20 +155,20 @@ CSkillGump::CSkillGump(int px, int py)
     newGroup->labelColour = 7;
     newGroup->SetLabel(u"New Group");
     newGroup->AddToParent(this);
-    (new CButtonGump(290, height - h - 66, CButtonGump::kRepeat, 0, GumpAction(&CSkillGump::ScrollDown),
-         kScrollDownArt, kScrollDownArt, false))
+    (new CButtonGump(290, height - h - 66, CButtonGump::kRepeat, 0, GumpAction(&CSkillGump::ScrollDown), kScrollDownArt,
+         kScrollDownArt, false))
         ->AddToParent(this);
-    auto* resize = new CButtonGump(170, height - h - 3, CButtonGump::kPush, 0,
-        GumpAction(&CSkillGump::OnResizeButton), kResizeArt, kResizeArt, false);
+    auto* resize = new CButtonGump(170, height - h - 3, CButtonGump::kPush, 0, GumpAction(&CSkillGump::OnResizeButton),
+        kResizeArt, kResizeArt, false);
     resize->hoverArt = kResizeHoverArt;
     resize->AddToParent(this);
     thumb = new CThumbGump(width - 50, 72, true, height - h - 70, this, kThumbArt);
     thumb->AddToParent(this);
-    showRealToggle = new CToggleControl(width - 150, height - 60, kShowRealArt, kShowCapsArt, 1, kToggleHue,
-        "- Show Real", false, 0, 0);
+    showRealToggle = new CToggleControl(
+        width - 150, height - 60, kShowRealArt, kShowCapsArt, 1, kToggleHue, "- Show Real", false, 0, 0);
     showRealToggle->AddToParent(this);
-    showCapsToggle = new CToggleControl(width - 150, height - 48, kShowRealArt, kShowCapsArt, 1, kToggleHue,
-        "- Show Caps", false, 0, 0);
+    showCapsToggle = new CToggleControl(
+        width - 150, height - 48, kShowRealArt, kShowCapsArt, 1, kToggleHue, "- Show Caps", false, 0, 0);
     showCapsToggle->AddToParent(this);
 
     RedrawList(-1);
@@ -232,7 +232,8 @@ std::vector<CSkillGump::Row> CSkillGump::Rows() const
             const int skill = names.order[i];
             if (skill >= kSkillCount)
                 continue;
-            const int group = skill == draggedSkill && dropGroup >= 0 ? dropGroup : groups.groupOf[static_cast<size_t>(skill)];
+            const int group
+                = skill == draggedSkill && dropGroup >= 0 ? dropGroup : groups.groupOf[static_cast<size_t>(skill)];
             if (group == g)
                 rows.push_back({ false, skill });
         }
@@ -261,7 +262,8 @@ bool CSkillGump::RowAt(int px, int py, Row& row, int& rowTop) const
         return false;
     const std::vector<Row> rows = Rows();
     int top = listTop + 2;
-    for (size_t i = static_cast<size_t>(TopRowIndex()); i < rows.size() && top + 15 <= listBottom - 2; ++i, top += kRowHeight) {
+    for (size_t i = static_cast<size_t>(TopRowIndex()); i < rows.size() && top + 15 <= listBottom - 2;
+         ++i, top += kRowHeight) {
         if (py < top || py >= top + kRowHeight)
             continue;
         const Row& r = rows[i];
@@ -309,7 +311,8 @@ void CSkillGump::RedrawList(int)
     const std::vector<Row> rows = Rows();
     std::vector<std::pair<Row, int>> visible;
     int top = listTop + 2;
-    for (size_t i = static_cast<size_t>(TopRowIndex()); i < rows.size() && top + 15 <= listBottom - 2; ++i, top += kRowHeight) {
+    for (size_t i = static_cast<size_t>(TopRowIndex()); i < rows.size() && top + 15 <= listBottom - 2;
+         ++i, top += kRowHeight) {
         const Row& r = rows[i];
         visible.emplace_back(r, top);
         if (r.header) {
@@ -335,14 +338,16 @@ void CSkillGump::RedrawList(int)
             const GumpRect nameClip { 0, 0, width - 90, height };
             DrawAsciiTextEllipsis(listLeft + 22, top + b, kSkillFont, kSkillHue, SkillName(r.id), image, nameClip);
             const std::string value = Tenths(SkillValue(r.id));
-            DrawAsciiText(width - 74 - TextWidth(kSkillFont, value), top + b, kSkillFont, kSkillHue, value, image, whole);
+            DrawAsciiText(
+                width - 74 - TextWidth(kSkillFont, value), top + b, kSkillFont, kSkillHue, value, image, whole);
         }
     }
     RebuildRowControls(visible);
 
     int total = 0;
     for (int skill = 0; skill < kSkillCount; ++skill) {
-        const SkillEntry& e = ownCopy ? ownValues[static_cast<size_t>(skill)] : GetSkillTable()[static_cast<size_t>(skill)];
+        const SkillEntry& e
+            = ownCopy ? ownValues[static_cast<size_t>(skill)] : GetSkillTable()[static_cast<size_t>(skill)];
         total += ownCopy || showReal ? e.baseValue : e.value;
     }
     DrawAsciiText(width - 100, height - 72, kTotalFont, kTotalHue, Tenths(total), image, whole);
@@ -464,10 +469,7 @@ void CSkillGump::OnThumbMoved(int position, int range, CGump*)
 
 // ---- Groups ---------------------------------------------------------------------------------------------------
 
-void CSkillGump::ClearSelection()
-{
-    selectedGroup = -1;
-}
+void CSkillGump::ClearSelection() { selectedGroup = -1; }
 
 void CSkillGump::OnNewGroup()
 {
@@ -724,7 +726,9 @@ void CSkillGump::UpdateDropGroup(int px, int py)
     int top = 0;
     int group = GetSkillGroups().groupOf[static_cast<size_t>(draggedSkill)];
     if (RowAt(px, py, row, top))
-        group = row.header ? row.id : (row.id == draggedSkill ? dropGroup : GetSkillGroups().groupOf[static_cast<size_t>(row.id)]);
+        group = row.header
+            ? row.id
+            : (row.id == draggedSkill ? dropGroup : GetSkillGroups().groupOf[static_cast<size_t>(row.id)]);
     if (group != dropGroup) {
         dropGroup = group;
         RedrawList(-1);

@@ -125,9 +125,8 @@ void AddOptionsArt(IdxMulPair& gumps)
     // The tabs, 40 x 60, brighter when current.
     const std::array<const char16_t*, 10> labels
         = { u"Gen", u"Look", u"", u"View", u"Keys", u"Talk", u"Cmbt", u"Chat", u"Misc", u"Filt" };
-    const std::array<std::pair<int, int>, 10> arts
-        = { { { 217, 218 }, { 219, 220 }, { 0, 0 }, { 223, 224 }, { 236, 237 }, { 225, 226 }, { 227, 228 },
-            { 229, 230 }, { 231, 232 }, { 234, 235 } } };
+    const std::array<std::pair<int, int>, 10> arts = { { { 217, 218 }, { 219, 220 }, { 0, 0 }, { 223, 224 },
+        { 236, 237 }, { 225, 226 }, { 227, 228 }, { 229, 230 }, { 231, 232 }, { 234, 235 } } };
     for (size_t tab = 0; tab < arts.size(); ++tab) {
         if (arts[tab].first == 0)
             continue;

@@ -134,14 +134,10 @@ TEST_F(MacroTest, HeadersNameKeysByTheKeyNamesAndTheLastThreeFlags)
         uint8_t ctrl, alt, shift;
     };
     const Case cases[] = {
-        { "F5 0 0 0", true, platform::VK_F1 + 4, 0, 0, 0 },
-        { "f5 1 0 1", true, platform::VK_F1 + 4, 1, 0, 1 },
-        { "Page Up 0 1 0", true, platform::VK_PRIOR, 0, 1, 0 },
-        { "Up 0 0 0", true, platform::VK_UP, 0, 0, 0 },
-        { "1 0 1 0", true, '1', 0, 1, 0 },
-        { "0 1 1 1", true, '0', 1, 1, 1 },
-        { "Right Shift 0 0 1", true, platform::VK_SHIFT, 0, 0, 1 },
-        { "F5 0 0", false, 0, 0, 0, 0 }, // two flags
+        { "F5 0 0 0", true, platform::VK_F1 + 4, 0, 0, 0 }, { "f5 1 0 1", true, platform::VK_F1 + 4, 1, 0, 1 },
+        { "Page Up 0 1 0", true, platform::VK_PRIOR, 0, 1, 0 }, { "Up 0 0 0", true, platform::VK_UP, 0, 0, 0 },
+        { "1 0 1 0", true, '1', 0, 1, 0 }, { "0 1 1 1", true, '0', 1, 1, 1 },
+        { "Right Shift 0 0 1", true, platform::VK_SHIFT, 0, 0, 1 }, { "F5 0 0", false, 0, 0, 0, 0 }, // two flags
         { "Warp 0 0 0", false, 0, 0, 0, 0 }, // no such key
         { " 0 0 0", false, 0, 0, 0, 0 }, // no name
     };

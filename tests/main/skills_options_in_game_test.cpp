@@ -279,14 +279,16 @@ TEST(SkillsOptionsInGame, MusicOffSurvivesALoginAMacroSpeaksAndALockReachesTheSh
         };
     };
 
-    const Outcome first = RunAgainstDemoShards(install, [&] { FirstVisit(install.Path(), scratch.Path()); }, shard());
+    const Outcome first = RunAgainstDemoShards(
+        install, [&] { FirstVisit(install.Path(), scratch.Path()); }, shard());
     ASSERT_TRUE(WIFEXITED(first.status)) << "the client did not end by itself";
     ASSERT_EQ(WEXITSTATUS(first.status), 0) << "shard: " << first.shardError;
     EXPECT_EQ(Speech(first.received), std::vector<std::u16string> { u"hello" });
     // The first skill in the list (Alchemy, skill 0) goes from up to down.
     EXPECT_EQ(LockChanges(first.received), (std::vector<std::vector<uint8_t>> { { 0x00, 0x00, 0x01 } }));
 
-    const Outcome second = RunAgainstDemoShards(install, [&] { SecondVisit(install.Path(), scratch.Path()); }, shard());
+    const Outcome second = RunAgainstDemoShards(
+        install, [&] { SecondVisit(install.Path(), scratch.Path()); }, shard());
     ASSERT_TRUE(WIFEXITED(second.status)) << "the client did not end by itself";
     ASSERT_EQ(WEXITSTATUS(second.status), 0) << "shard: " << second.shardError;
     EXPECT_EQ(Speech(second.received), std::vector<std::u16string> { u"hello" });

@@ -169,11 +169,13 @@ TEST_F(OptionsGumpTest, TheTableGivesTabsAndRowsAndAMalformedOneKeepsWhatCameBef
             with({ u"a", u"#CHECKBOX%NoSuchSwitch", u"b", u"#SLIDER[9-3]%SoundVol", u"c", u"#RADIO[x|y]%FilterPassword",
                 u"d", u"#DUMMY", u"#END" }),
             3, { u"d" } },
-        { "a bad tab digit stops", with({ u"a", u"#DUMMY", u"##", u"#TABx", u"T", u"D", u"b", u"#DUMMY" }), 3, { u"a" } },
-        { "an unknown directive stops", with({ u"a", u"#DUMMY", u"b", u"#WHEEL%Music", u"c", u"#DUMMY" }), 3, { u"a" } },
+        { "a bad tab digit stops", with({ u"a", u"#DUMMY", u"##", u"#TABx", u"T", u"D", u"b", u"#DUMMY" }), 3,
+            { u"a" } },
+        { "an unknown directive stops", with({ u"a", u"#DUMMY", u"b", u"#WHEEL%Music", u"c", u"#DUMMY" }), 3,
+            { u"a" } },
         { "a missing directive stops", with({ u"a", u"#DUMMY", u"b" }), 3, { u"a" } },
-        { "a row before the first header stops", { u"notice", u"a", u"#DUMMY", u"##", u"#TAB3", u"T", u"D", u"b", u"#DUMMY" },
-            3, {} },
+        { "a row before the first header stops",
+            { u"notice", u"a", u"#DUMMY", u"##", u"#TAB3", u"T", u"D", u"b", u"#DUMMY" }, 3, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,8 +340,7 @@ TEST_F(OptionsGumpTest, CancelKeepsTheSwitchedFilterButNotInTheSettingsFile)
     EXPECT_FALSE(GetOptions().obscenityFilter);
     window->OnCommand(20);
     EXPECT_FALSE(GetOptions().obscenityFilter);
-    EXPECT_EQ(ReadFile(GetCharacterConfigPath()).find("ObscenityFilter=off"),
-        std::string::npos);
+    EXPECT_EQ(ReadFile(GetCharacterConfigPath()).find("ObscenityFilter=off"), std::string::npos);
 }
 
 TEST_F(OptionsGumpTest, AColourRowOpensOnePickerAndTakesItsHue)

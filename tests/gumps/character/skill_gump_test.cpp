@@ -46,8 +46,8 @@ void WriteSkillsWindowFiles(const datakit::InstallFolder& folder)
     datakit::AddSkillsArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // Eight skills; the usable ones are 1, 3 and 5.
-    const char* const names[] = { "Alchemy", "Anatomy", "Begging", "Camping", "Fishing", "Hiding", "Mining",
-        "Tracking" };
+    const char* const names[]
+        = { "Alchemy", "Anatomy", "Begging", "Camping", "Fishing", "Hiding", "Mining", "Tracking" };
     datakit::IdxMulPair skills;
     for (int i = 0; i < 8; ++i)
         skills.Set(i, datakit::SkillRecord(i % 2 == 1 && i < 6, names[i]));
@@ -109,26 +109,32 @@ TEST(SkillGroupFile, BothFormsAndWhatHostileFilesGive)
         int errors;
     };
     const Case cases[] = {
-        { "8-bit names", Join({ LittleEndian({ 3 }), Name8("Crafts"), Name8("Fighting"), Indexes({ { 4, 2 }, { 7, 1 } }) }),
-            3, { "Crafts", "Fighting" }, { { 4, 2 }, { 7, 1 }, { 0, 0 } }, 0 },
-        { "16-bit names after -1", Join({ LittleEndian({ -1, 3 }), Name16("Crafts"), Name16("Fighting"), Indexes({ { 4, 2 } }) }),
-            3, { "Crafts", "Fighting" }, { { 4, 2 } }, 0 },
-        { "a 16-bit name of 17 units loses its last", Join({ LittleEndian({ -1, 2 }), Name16("ABCDEFGHIJKLMNOPQ"), Indexes({ { 1, 1 } }) }),
-            2, { "ABCDEFGHIJKLMNOP" }, { { 1, 1 } }, 0 },
+        { "8-bit names",
+            Join({ LittleEndian({ 3 }), Name8("Crafts"), Name8("Fighting"), Indexes({ { 4, 2 }, { 7, 1 } }) }), 3,
+            { "Crafts", "Fighting" }, { { 4, 2 }, { 7, 1 }, { 0, 0 } }, 0 },
+        { "16-bit names after -1",
+            Join({ LittleEndian({ -1, 3 }), Name16("Crafts"), Name16("Fighting"), Indexes({ { 4, 2 } }) }), 3,
+            { "Crafts", "Fighting" }, { { 4, 2 } }, 0 },
+        { "a 16-bit name of 17 units loses its last",
+            Join({ LittleEndian({ -1, 2 }), Name16("ABCDEFGHIJKLMNOPQ"), Indexes({ { 1, 1 } }) }), 2,
+            { "ABCDEFGHIJKLMNOP" }, { { 1, 1 } }, 0 },
         { "count 0", Join({ LittleEndian({ 0 }), Indexes({}) }), 1, {}, {}, 1 },
         { "count -5", Join({ LittleEndian({ -5 }), Indexes({ { 2, 3 } }) }), 1, {}, { { 2, 0 } }, 2 },
-        { "13 groups: twelve are kept", [] {
-              Bytes file = LittleEndian({ 13 });
-              for (int g = 1; g < 13; ++g)
-                  file = Join({ file, Name8("G" + std::to_string(g)) });
-              return Join({ file, Indexes({ { 0, 12 }, { 1, 11 } }) });
-          }(),
+        { "13 groups: twelve are kept",
+            [] {
+                Bytes file = LittleEndian({ 13 });
+                for (int g = 1; g < 13; ++g)
+                    file = Join({ file, Name8("G" + std::to_string(g)) });
+                return Join({ file, Indexes({ { 0, 12 }, { 1, 11 } }) });
+            }(),
             12, { "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9", "G10", "G11" }, { { 0, 0 }, { 1, 11 } }, 1 },
         { "1000 groups in a short file", Join({ LittleEndian({ 1000 }), Name8("A") }), 1, {}, {}, 2 },
-        { "indexes -1 and 99", Join({ LittleEndian({ 2 }), Name8("Crafts"), Indexes({ { 3, -1 }, { 5, 99 }, { 6, 1 } }) }),
-            2, { "Crafts" }, { { 3, 0 }, { 5, 0 }, { 6, 1 } }, 1 },
-        { "an empty name: the group is left out", Join({ LittleEndian({ 3 }), Name8(""), Name8("Crafts"), Indexes({ { 2, 1 }, { 3, 2 } }) }),
-            2, { "Crafts" }, { { 2, 0 }, { 3, 1 } }, 1 },
+        { "indexes -1 and 99",
+            Join({ LittleEndian({ 2 }), Name8("Crafts"), Indexes({ { 3, -1 }, { 5, 99 }, { 6, 1 } }) }), 2,
+            { "Crafts" }, { { 3, 0 }, { 5, 0 }, { 6, 1 } }, 1 },
+        { "an empty name: the group is left out",
+            Join({ LittleEndian({ 3 }), Name8(""), Name8("Crafts"), Indexes({ { 2, 1 }, { 3, 2 } }) }), 2, { "Crafts" },
+            { { 2, 0 }, { 3, 1 } }, 1 },
         { "cut in the indexes", Join({ LittleEndian({ 2 }), Name8("Crafts"), LittleEndian({ 1, 1 }) }), 1, {}, {}, 1 },
         { "bytes after the 55 skills", Join({ LittleEndian({ 1 }), Indexes({}), LittleEndian({ 7 }) }), 1, {}, {}, 1 },
         { "nothing", {}, 1, {}, {}, 1 },
@@ -136,7 +142,8 @@ TEST(SkillGroupFile, BothFormsAndWhatHostileFilesGive)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int errors = 0;
-        SetReportLineObserver([&errors](const char* caption, const char*) { errors += caption == std::string("error: "); });
+        SetReportLineObserver(
+            [&errors](const char* caption, const char*) { errors += caption == std::string("error: "); });
         const SkillGroups groups = ParseSkillGroupFile(c.file, SkillGroups {});
         SetReportLineObserver(nullptr);
         EXPECT_EQ(errors, c.errors);
@@ -180,7 +187,8 @@ TEST(SkillGroupEditing, AddRenameMoveAndDeleteKeepEverySkillInAGroup)
         { "move to a group that is not there", [](SkillGroups& s) { return int(MoveSkillToGroup(s, 6, 3)); }, 0, 3 },
         { "move skill 55", [](SkillGroups& s) { return int(MoveSkillToGroup(s, 55, 1)); }, 0, 3 },
         { "an empty name leaves the old one", [](SkillGroups& s) { return int(RenameSkillGroup(s, 1, "")); }, 0, 3 },
-        { "a long name is cut to 16", [](SkillGroups& s) { return int(RenameSkillGroup(s, 1, "Crafts and Trades!")); }, 1, 3 },
+        { "a long name is cut to 16", [](SkillGroups& s) { return int(RenameSkillGroup(s, 1, "Crafts and Trades!")); },
+            1, 3 },
         { "group 0 is not deleted", [](SkillGroups& s) { return DeleteSkillGroup(s, 0); }, -1, 3 },
         { "deleting Crafts moves its one skill", [](SkillGroups& s) { return DeleteSkillGroup(s, 1); }, 1, 2 },
     };
@@ -388,7 +396,8 @@ TEST_F(SkillGumpTest, TheShowTogglesExcludeEachOtherAndTheButtonsSend)
     for (CGump* child = window_->firstChild; child; child = child->next) {
         if (child->IsSkillLockButtonGump() && static_cast<CSkillLockButton*>(child)->skillId == 1)
             lock = child;
-        if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->command == 1 && child->x < window_->ListLeft() + 20)
+        if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->command == 1
+            && child->x < window_->ListLeft() + 20)
             use = child;
     }
     ASSERT_NE(lock, nullptr);
@@ -398,7 +407,8 @@ TEST_F(SkillGumpTest, TheShowTogglesExcludeEachOtherAndTheButtonsSend)
         click(lock);
     ASSERT_EQ(sent_.size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Message(sent_[size_t(i)].begin() + 3, sent_[size_t(i)].end()), (Message { 0x00, 0x01, uint8_t((i + 1) % 3) }));
+        EXPECT_EQ(Message(sent_[size_t(i)].begin() + 3, sent_[size_t(i)].end()),
+            (Message { 0x00, 0x01, uint8_t((i + 1) % 3) }));
     sent_.clear();
     click(use, 6, 6);
     ASSERT_EQ(sent_.size(), 1u);
