@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/igr_reporting.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/server_config_sync.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/igr_reporting.h"
-#include "app/server_config_sync.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
 #include "audio/music_requests.h"
@@ -25,8 +25,8 @@
 #include "gump/macros.h"
 #include "gump/message_box.h"
 #include "gumps/character/game_area_edges.h"
-#include "gumps/character/skill_gump.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"

@@ -18,9 +18,9 @@
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "comms/system_messages.h"
+#include "gump/macros.h"
 #include "gumps/character/skill_groups.h"
 #include "gumps/character/skill_gump.h"
-#include "gump/macros.h"
 #include "net/send_game_message.h"
 #include "net/version_config_messages.h"
 #include "platform/clock.h"
@@ -37,9 +37,9 @@ struct SyncState {
 SyncState g_sync;
 
 constexpr int kActiveTypes[] = { 0, 1, 3, 5, 7, 9, 11 };
-constexpr const char* kFileNames[CServerConfigSync::kFileTypes] = { "ignore.lst", "vhobscene.lst", "vh.cfg",
-    "vh.cfg", "chardata.mul", "chardata.mul", "skillgrp.mul", "skillgrp.mul", "desktop.vhs", "desktop.vhs",
-    "macros2d.txt", "macros2d.txt" };
+constexpr const char* kFileNames[CServerConfigSync::kFileTypes]
+    = { "ignore.lst", "vhobscene.lst", "vh.cfg", "vh.cfg", "chardata.mul", "chardata.mul", "skillgrp.mul",
+          "skillgrp.mul", "desktop.vhs", "desktop.vhs", "macros2d.txt", "macros2d.txt" };
 
 std::vector<uint8_t> ReadFileBytes(int type)
 {

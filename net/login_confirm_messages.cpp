@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/igr_reporting.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/shard_links.h"
-#include "app/igr_reporting.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/language.h"

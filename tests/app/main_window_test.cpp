@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/client_wiring.h"
+#include "app/hardware_report.h"
 #include "app/hook_trace.h"
+#include "app/igr_reporting.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
-#include "app/hardware_report.h"
-#include "app/igr_reporting.h"
 #include "app/movie_player.h"
 #include "app/server_config_sync.h"
 #include "app/session_commands.h"
@@ -286,8 +286,8 @@ Macro KeyMacro(uint32_t key, bool ctrl, bool alt, bool shift)
 
 TEST_F(MainWindowTest, MacroKeysMatchExactlyAndAltDropsOnlyTheCharacterThatFollows)
 {
-    MacroList() = { KeyMacro('A', false, false, false), KeyMacro('A', false, true, false),
-        KeyMacro('B', true, false, true) };
+    MacroList()
+        = { KeyMacro('A', false, false, false), KeyMacro('A', false, true, false), KeyMacro('B', true, false, true) };
     MessageQueue& queue = MainMessageQueue();
 
     EXPECT_EQ(Send(WM_KEYDOWN, 'B', 0, kModCtrl | kModShift), 0);

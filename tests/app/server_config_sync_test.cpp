@@ -1,6 +1,4 @@
 // Settings files kept by the shard: what goes up (0xD0) and when, and what a file from the shard does.
-#include "app/server_config_sync.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include <zlib.h>
 
 #include "app/login_steps.h"
+#include "app/server_config_sync.h"
 #include "app/session.h"
 #include "gump/macros.h"
 #include "gumps/character/skill_groups.h"
