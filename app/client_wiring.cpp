@@ -12,6 +12,8 @@
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/chat_protocol.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -33,6 +35,7 @@
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/mahjong_board.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -41,6 +44,7 @@
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/mahjong_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
@@ -108,6 +112,8 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterChatHandlers();
+    RegisterMahjongHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -134,6 +140,7 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -200,6 +207,7 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
+    hooks.setCircleCentre = SetCircleTransCentre;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
@@ -210,6 +218,11 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     hooks.setToolTipFont = SetTooltipFont;
@@ -303,6 +316,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
     slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::closeMahjongBoardOf", windows.closeMahjongBoardOf));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
@@ -339,6 +353,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
     slots.push_back(Slot("OptionHooks::setItemPropsMode", o.setItemPropsMode));
     slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
+    slots.push_back(Slot("OptionHooks::setCircleCentre", o.setCircleCentre));
     slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
     slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));
     slots.push_back(Slot("OptionHooks::setTranslationLink", o.setTranslationLink));

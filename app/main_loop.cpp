@@ -12,7 +12,7 @@
 #include "app/utilities.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/help_stand_in.h"
+#include "comms/translation_link.h"
 #include "gump/gump_manager.h"
 #include "gump/macros.h"
 #include "gump/mouse_input.h"
@@ -185,6 +185,8 @@ bool RunMainLoopPass(int& exitCode)
 
     PumpNetwork();
     UpdateSound();
+    // The desktop sends no periodic messages, so an idle client polls the link once a pass as well.
+    PollTranslationReplies();
 
     const uint32_t interval = GetSession().frameInterval;
     const uint32_t now = GetTickCount32();

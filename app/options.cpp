@@ -1034,6 +1034,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         if (std::sscanf(copy.c_str(), "%d,%d", &x, &y) == 2) {
             o.circleTransX = x;
             o.circleTransY = y;
+            Call(g_hooks.setCircleCentre, x, y);
         }
         break;
     }

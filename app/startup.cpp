@@ -117,12 +117,14 @@ bool RunLauncherHandOff(const std::vector<std::string>& args)
 
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
-// sound device it plays through.
+// sound device it plays through, and so does a movie's sound: the release after the main loop closes
+// the movie, but a process that ends early (a fatal report during the movie) comes here with it open.
 void InitSoundState()
 {
     InitSound();
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
+    RegisterTeardown("CloseMovie", CloseMovie);
 }
 
 // FIXME: the help index waits for the chat and help part.

@@ -8,16 +8,13 @@ namespace {
 constexpr const char* kStartup = "app/startup.cpp";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kTranslation = "comms/translation_link.h";
+constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
-constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
 constexpr const char* kMacroWindows = "gump/macro_windows_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
@@ -28,18 +25,17 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
+    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
+    { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
@@ -52,32 +48,23 @@ constexpr WaitingHook kRows[] = {
     // ---- Stand-in functions ----
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
-    { "LaunchBrowserWithUrl", "help: web links", kHelp },
-    { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
     { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
     { "ShowHelpTopic", "help", kHelp },
     { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
     { "SendGmsCommand", "chat: GM chat link", kMessenger },
-
-    { "TranslateText", "chat: translation link", kTranslation },
+    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
 
     { "TargetCallback", "character windows: world view", kGump },
-    { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
     { "OpenMessengerMessages", "messenger: message page", kMacroWindows },
-    { "ShowPartyChatGump", "social windows: party chat window", kMacroWindows },
-    { "GetPartyChatGump", "social windows: party chat window", kMacroWindows },
 
     { "SendHelpMail", "messenger: help mail", kExtended },
     { "HandleHelpCommand", "help", kExtended },
-    { "SetStatusGumpLocks", "character windows: status", kExtended },
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
 
-    { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
-    { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
     { "ClearShopChoices", "character windows: shops", kShopWindow },
     { "SetShopGold", "character windows: shops", kShopWindow },
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
@@ -88,8 +75,6 @@ constexpr WaitingHook kRows[] = {
     { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
     { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
     { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-    { "RefreshPartyGump", "social windows: party window", kPartyGump },
-    { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },

@@ -17,6 +17,8 @@
 #include "app/session.h"
 #include "app/settings_file.h"
 #include "app/utilities.h"
+#include "comms/chat_protocol.h"
+#include "comms/chat_windows.h"
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
@@ -576,7 +578,9 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
     case kDesktopChat:
         for (int32_t& value : g_places.chat)
             value = in.I32();
-        // FIXME: an open conversation asks for the chat (0xB5 with an empty name) once chat exists.
+        // A conversation that was open asks for the chat again; the server's answer opens it here.
+        if (in.Ok() && g_places.chat[7] != 0 && !GetChatConversation())
+            SendOpenChatMessage(u"");
         break;
     case kDesktopOldWindowPlace:
     case kDesktopWindowPlace:

@@ -13,7 +13,7 @@
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gump/tooltip_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"

@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "gump/gump_manager.h"
 #include "gump/tooltip_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
 #include "render/art.h"

@@ -23,7 +23,7 @@
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/social/social_windows_stand_in.h"
+#include "gumps/social/party_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "render/dirty_rects.h"
@@ -263,7 +263,7 @@ void MinimiseOrRestore(int window, bool minimise)
         }
         return;
     }
-    CGump* gump = window == kMacroWindowPartyChat ? GetPartyChatGump() : FindMacroWindowGump(window);
+    CGump* gump = window == kMacroWindowPartyChat ? static_cast<CGump*>(GetPartyChatGump()) : FindMacroWindowGump(window);
     if (!gump)
         return;
     if (minimise && !gump->minimised)
@@ -631,7 +631,7 @@ void OpenMacroWindow(int window)
         ShowPartyGump();
         break;
     case kMacroWindowPartyChat:
-        ShowPartyChatGump();
+        ShowPartyChat();
         break;
     case kMacroWindowCombatBook:
         CreateGumpByArtId(11010);

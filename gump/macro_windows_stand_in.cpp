@@ -3,5 +3,3 @@
 #include "app/hook_trace.h"
 
 void OpenMessengerMessages() { TraceHook("OpenMessengerMessages"); }
-void ShowPartyChatGump() { TraceHook("ShowPartyChatGump"); }
-CGump* GetPartyChatGump() { return nullptr; }

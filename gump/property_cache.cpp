@@ -14,6 +14,8 @@
 #include "data/cliloc.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/social/mahjong_board.h"
+#include "gumps/social/mahjong_game.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -255,8 +257,10 @@ void PropertyListArrived(uint32_t serial)
         list->reportedDrop = false;
     }
     RefreshItemPropertiesOf(serial);
-    // FIXME: the shop and bill windows re-render their lists here, and the mahjong board refreshes
-    // when its game knows the serial, once those windows exist.
+    // The mahjong board shows what it knows of its players again.
+    if (const CMahjongGame* game = GetMahjongGame(); game && game->FindPlayerBySerial(serial))
+        RefreshMahjongBoard();
+    // FIXME: the shop and bill windows re-render their lists here, once those windows exist.
 }
 
 int& PropertyRequestForm() { return g_cache.requestForm; }

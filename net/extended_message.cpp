@@ -9,6 +9,7 @@
 #include "gumps/login/race_change_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "net/connection_registry.h"
+#include "gumps/character/status_gump.h"
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"

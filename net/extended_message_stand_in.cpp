@@ -4,6 +4,5 @@
 
 void SendHelpMail(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
-void SetStatusGumpLocks(uint32_t, int, int, int) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }

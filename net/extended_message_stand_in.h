@@ -11,8 +11,6 @@ class CMessageReader;
 void SendHelpMail(CMessageReader& reader);
 // 0x17: the help window.
 void HandleHelpCommand(CMessageReader& reader);
-// 0x19 with a lock byte: the status gump's three stat locks.
-void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence);
 // 0x1D: the house design cache check.
 void HandleHouseDesignRevision(CMessageReader& reader);
 // 0x20: house customisation.

@@ -86,6 +86,8 @@ std::vector<std::u16string> SplitGumpTextLines(uint32_t count, std::span<const u
 
 void HandleGenericGumpMessage(std::span<const uint8_t> message)
 {
+    // The message's faults, the gump's layout commands and markup among them, make one error line.
+    SingleErrorLineScope oneLine;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint32_t type = reader.UInt32();
@@ -106,6 +108,7 @@ void HandleGenericGumpMessage(std::span<const uint8_t> message)
 
 void HandleCompressedGenericGumpMessage(std::span<const uint8_t> message)
 {
+    SingleErrorLineScope oneLine;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint32_t type = reader.UInt32();

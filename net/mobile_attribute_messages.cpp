@@ -8,7 +8,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/message_reader.h"

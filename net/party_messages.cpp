@@ -11,7 +11,7 @@
 #include "app/wide_chars.h"
 #include "comms/system_messages.h"
 #include "gumps/character/status_gump.h"
-#include "gumps/social/party_gump_stand_in.h"
+#include "gumps/social/party_gump.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"

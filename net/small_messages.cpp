@@ -10,7 +10,7 @@
 #include "audio/sound_effects.h"
 #include "comms/system_messages.h"
 #include "data/def_table.h"
-#include "gump/pointer_gump_stand_in.h"
+#include "gump/pointer_gump.h"
 #include "gump/property_cache.h"
 #include "gumps/character/course_gump.h"
 #include "gumps/character/radar_gump.h"

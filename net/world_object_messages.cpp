@@ -8,7 +8,7 @@
 #include "data/map_view.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"

@@ -17,7 +17,7 @@
 #include "gump/gump_manager.h"
 #include "gump/macros.h"
 #include "gump/reticle_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "render/item_draw.h"
 #include "world/item_queries.h"

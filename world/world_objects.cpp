@@ -20,6 +20,7 @@
 #include "world/object_pools.h"
 #include "world/spells/spell_catalogue.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 const StaticTileData* LookupStaticTileData(int index)
 {
@@ -202,6 +203,10 @@ void CDynamicItem::ReleaseDynamicParts()
     LeaveMultiComponents();
     UnlinkFromWorldList(this);
     DeleteOverheadTexts(this);
+    // A table that leaves the world for good takes its mahjong board along. Only here: an update
+    // that places the table again goes through RemoveFromWorld and keeps the board open.
+    if (const auto& closeTable = GetWorldWindowHooks().closeMahjongBoardOf)
+        closeTable(GetSerial());
 }
 
 void CDynamicItem::Destroy()

@@ -319,7 +319,7 @@ void CDynamicItem::RemoveFromWorld()
         m_parent = nullptr;
         if (!wasWorn)
             RedrawItemPlaceInContainerWindows(parent, this);
-        // FIXME: shop and mahjong updates come with those windows.
+        // FIXME: shop updates come with the shop windows.
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);

@@ -13,7 +13,7 @@
 #include "gump/mouse_input.h"
 #include "gump/property_cache.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/send_game_message.h"

@@ -17,7 +17,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gump/property_cache.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/spellbook_gump.h"

@@ -66,6 +66,7 @@ template <typename Icon, typename Step> void ForEachTopLevel(bool (CGump::*kind)
 
 CIconGump::CIconGump(int px, int py)
 {
+    debugName = "icon gump";
     artId = -1;
     x = savedX = iconX = px;
     y = savedY = iconY = py;
@@ -77,9 +78,14 @@ void CIconGump::Draw(const GumpRect& clip)
 {
     if (!visible)
         return;
+    // Most icons have one face; the mahjong pieces keep a frame per face and switch between them.
+    const GumpImage* frame = GetFrame(currentFrame);
+    if (!frame)
+        return;
     const GumpRect rect = ScreenRect();
-    if (const GumpImage* frame = GetFrame(0))
-        BlitImageOnScreen(*frame, rect.left, rect.top, clip);
+    GumpRect area;
+    if (IntersectRects({ rect.left, rect.top, rect.left + frame->width, rect.top + frame->height }, clip, area))
+        BlitImageOnScreen(*frame, rect.left, rect.top, area);
 }
 
 bool CIconGump::ContainsPoint(int px, int py) { return !noHit && px >= 0 && py >= 0 && px < width && py < height; }

@@ -14,7 +14,7 @@ public:
     CIconGump(int x, int y);
     ~CIconGump() override;
 
-    // Frame 0 at the icon's place, colour 0 see-through; children are not drawn.
+    // The current frame at the icon's place, colour 0 see-through; children are not drawn.
     void Draw(const GumpRect& clip) override;
     // Anywhere inside the width and height.
     bool ContainsPoint(int px, int py) override;

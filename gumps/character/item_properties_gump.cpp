@@ -381,7 +381,8 @@ CRichTextGump* CNewItemPropGump::BodyView() const { return LiveView(g_props.body
 // ---- The icon ---------------------------------------------------------------------------------------------
 
 CItemPropertiesIconGump::CItemPropertiesIconGump(int px, int py, CNewItemPropGump* owner)
-    : popup(owner)
+    : CIconGump(px, py)
+    , popup(owner)
 {
     debugName = "ItemPropertiesIcon gump";
     artId = Mode() == kFollowMouse ? kFollowMouseArt : kSingleClickArt;

@@ -11,6 +11,7 @@
 
 #include "app/wide_string.h"
 #include "gump/gump.h"
+#include "gumps/character/icon_gump.h"
 
 class CButtonGump;
 class CItemPropertiesIconGump;
@@ -63,9 +64,9 @@ private:
 };
 
 // The pop-up's mark at its home position while it is open beside the pointer (Follow Mouse and
-// Single Click with ItemPropsIcon on); double-clicking it steps the mode, dragging it moves it.
-// FIXME: it becomes a member of the icon gump family once the icon gumps exist.
-class CItemPropertiesIconGump final : public CGump {
+// Single Click with ItemPropsIcon on); double-clicking it steps the mode, dragging it moves it. It
+// keeps its own press state (the members below), so the icon family's mouse tick never acts on it.
+class CItemPropertiesIconGump final : public CIconGump {
 public:
     CItemPropertiesIconGump(int x, int y, CNewItemPropGump* popup);
     ~CItemPropertiesIconGump() override;
@@ -76,7 +77,7 @@ public:
     void OnRightButtonUp(int px, int py) override;
     void HandleCapturedMouseMove(int px, int py) override;
     // The icon's action: the next mode, saved.
-    void Activate();
+    void Activate() override;
 
     CNewItemPropGump* popup = nullptr;
     bool buttonDown = false;

@@ -28,6 +28,7 @@
 #include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/party_gump.h"
 #include "gumps/social/social_windows_stand_in.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"

@@ -19,10 +19,10 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/buff_icons_gump.h"
 #include "gump/property_cache.h"
 #include "gump/tooltip_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -875,6 +875,55 @@ CStatusGump* FindStatusGumpBySerial(uint32_t serial)
         if (gump->IsStatusGump() && gump->ownerSerial == serial)
             return static_cast<CStatusGump*>(gump);
     return nullptr;
+}
+
+void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence)
+{
+    const CDynamicItem* object = FindObjectBySerial(serial);
+    CGump* gump = object ? FindGumpForObject(object) : nullptr;
+    if (!gump || !gump->IsStatusGump())
+        return;
+    auto* bar = static_cast<CStatusGump*>(gump);
+    const int locks[3] = { strength, dexterity, intelligence };
+    for (int i = 0; i < 3; ++i) {
+        bar->lockStates[i] = std::clamp(locks[i], 0, 2);
+        if (auto* button = static_cast<CButtonGump*>(bar->lockButtons[i]); button && IsValidGump(button))
+            button->artId = kLockArts[bar->lockStates[i]];
+    }
+}
+
+void TakeStatusSlotForTarget(uint32_t serial)
+{
+    if (serial == 0 || std::find(g_slots, g_slots + kStatusSlotCount, serial) != g_slots + kStatusSlotCount)
+        return;
+    const bool party = IsPartyMember(serial);
+    const int first = party ? 0 : kFirstOtherSlot;
+    const int end = party ? kFirstOtherSlot : kStatusSlotCount;
+    for (int i = first; i < end; ++i)
+        if (g_slots[i] == 0) {
+            g_slots[i] = serial;
+            return;
+        }
+    for (int i = first; i < end; ++i) {
+        const uint32_t old = g_slots[i];
+        if (IsTargetShown(old))
+            continue;
+        // A closing bar tells the server itself and frees the slot; without one the server is told here.
+        CloseBarsOf(old, nullptr);
+        if (g_slots[i] == old)
+            SendCloseStatusCommand(old);
+        g_slots[i] = serial;
+        return;
+    }
+}
+
+void ReleaseStatusSlotOfTarget(uint32_t serial)
+{
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsStatusGump() && gump->ownerSerial == serial && gump->visible)
+            return;
+    SendCloseStatusCommand(serial);
+    FreeSlotsOf(serial);
 }
 
 CStatusGump* OpenStatusGump(CMobile* mobile, bool startCompact)

@@ -12,12 +12,14 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/object_info_art.h"
 #include "testkit/datakit/options_art.h"
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
@@ -343,12 +345,16 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
     AddSpellbookArt(gumps);
+    AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTargetArt(gumps);
     AddSkillsArt(gumps);
     AddOptionsArt(gumps);
     AddFightingStyleArt(gumps);
@@ -475,7 +481,9 @@ void WriteDemoInstall(const InstallFolder& folder)
         menuAndBuffs.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
+    AddMahjongTexts(texts);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"

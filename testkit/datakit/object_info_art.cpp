@@ -88,16 +88,13 @@ void AddObjectInfoArt(IdxMulPair& gumps)
     PutCanvas(gumps, 225, Mark(u"F", kBrass));
     PutCanvas(gumps, 227, Mark(u"i", kBrass));
     PutCanvas(gumps, 236, Mark(u"S", kBrass));
+    // 2710 is the one minimise button of the game's windows (the chat's too): it shows a bar.
     Canvas close(16, 16, kWood);
     close.Outline(0, kBrass);
     Canvas pressed(16, 16, kBrassDark);
     pressed.Outline(0, kInk);
-    for (int i = 4; i < 12; ++i) {
-        close.Set(i, i, kParchment);
-        close.Set(15 - i, i, kParchment);
-        pressed.Set(i, i, kParchment);
-        pressed.Set(15 - i, i, kParchment);
-    }
+    close.Fill(4, 10, 12, 12, kParchment);
+    pressed.Fill(4, 10, 12, 12, kParchment);
     PutCanvas(gumps, 2710, close);
     PutCanvas(gumps, 2711, pressed);
 

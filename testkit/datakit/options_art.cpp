@@ -31,9 +31,13 @@ namespace {
             b.LabelCentred(label, ink, shift);
             return b;
         };
-        PutCanvas(gumps, normal, make(kWood, kParchment, 0));
-        PutCanvas(gumps, pressed, make(Rgb5(9, 6, 3), kParchment, 1));
-        PutCanvas(gumps, hover, make(Rgb5(16, 11, 5), Rgb5(31, 29, 12), 0));
+        // An id of 0 is a look other windows give already.
+        if (normal != 0)
+            PutCanvas(gumps, normal, make(kWood, kParchment, 0));
+        if (pressed != 0)
+            PutCanvas(gumps, pressed, make(Rgb5(9, 6, 3), kParchment, 1));
+        if (hover != 0)
+            PutCanvas(gumps, hover, make(Rgb5(16, 11, 5), Rgb5(31, 29, 12), 0));
     }
 
     // A small check box: empty, or with a mark; a lighter rim when hovered.
@@ -138,11 +142,11 @@ void AddOptionsArt(IdxMulPair& gumps)
             PutCanvas(gumps, current ? arts[tab].first : arts[tab].second, t);
         }
     }
-    // The bottom buttons, each as normal, pressed, hover.
-    PutButtonSet(gumps, 243, 241, 242, 80, 24, u"Cancel");
-    PutButtonSet(gumps, 239, 240, 238, 80, 24, u"Apply");
-    PutButtonSet(gumps, 246, 244, 245, 80, 24, u"Defaults");
-    PutButtonSet(gumps, 249, 248, 247, 80, 24, u"OK");
+    // The bottom buttons, each as normal, pressed, hover. Cancel (243) and OK (249, 248, 247) are the
+    // notices' and the party window's buttons, so only the looks they lack are made here, at their size.
+    PutButtonSet(gumps, 0, 241, 242, 56, 22, u"Cancel");
+    PutButtonSet(gumps, 239, 240, 238, 56, 22, u"Apply");
+    PutButtonSet(gumps, 246, 244, 245, 56, 22, u"Defaults");
 
     // The filter page.
     PutCanvas(gumps, 2440, Panel(110, 20, kField));
@@ -195,12 +199,7 @@ void AddFightingStyleArt(IdxMulPair& gumps)
     PutCanvas(gumps, 2110, window);
     PutButtonSet(gumps, 2111, 2112, 2113, 60, 22, u"Mode 1");
     PutButtonSet(gumps, 2114, 2115, 2116, 60, 22, u"Mode 0");
-    Canvas thumb(10, 14, kBrass);
-    thumb.Outline(0, kWoodDark);
-    PutCanvas(gumps, 2117, thumb);
-    Canvas thumbHover(10, 14, Rgb5(31, 27, 12));
-    thumbHover.Outline(0, kWoodDark);
-    PutCanvas(gumps, 2118, thumbHover);
+    // The thumbs (2117, 2118) are the hue picker's shade thumb.
     PutButtonSet(gumps, 2119, 2120, 2121, 56, 22, u"Close");
     PutButtonSet(gumps, 2122, 2123, 2124, 56, 22, u"Apply");
     PutButtonSet(gumps, 2125, 2126, 2127, 56, 22, u"Reset");

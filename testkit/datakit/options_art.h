@@ -16,13 +16,15 @@ inline constexpr int kSkillsWidth = 344;
 void AddSkillsArt(IdxMulPair& gumps);
 
 // The options window: 5000/5001, its side pieces 202 and 203 (kOptionsSideWidth wide each), the
-// colour swatch (212), the tabs (217-237), the bottom buttons (238-249), the password fields and buttons (2440,
+// colour swatch (212), the tabs (217-237), the bottom buttons (238-246; Cancel and OK are the
+// notices'), the password fields and buttons (2440,
 // 2450-2455, 2472-2474), the word and ignore lists (2430-2434), the check toggles (2151-2154), the macro buttons
 // (2460-2471) and the drop-down list strip (2485-2489).
 inline constexpr int kOptionsSideWidth = 50;
 void AddOptionsArt(IdxMulPair& gumps);
 
-// The fighting style window (2110), its buttons (2111-2130), thumb (2117, 2118) and icon (2131).
+// The fighting style window (2110), its buttons (2111-2116, 2119-2130) and icon (2131); its thumb is
+// the hue picker's (2117, 2118).
 void AddFightingStyleArt(IdxMulPair& gumps);
 
 // The demo's options table: a tab header and rows for the settings a player changes most.

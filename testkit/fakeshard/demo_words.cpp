@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_arrow.h"
 #include "testkit/fakeshard/demo_buffs.h"
+#include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
@@ -43,11 +46,22 @@ namespace {
             MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
             MakeDemoConfig },
+        { "arrow", "the quest arrow points to the mahjong table; a click on it answers the shard and it goes",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "mahjong",
+            "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
+            "dice, the markers and points go to the table",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
+        { "chat",
+            "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
+            "when the test translation server runs)",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kOpenChatRequest = 0xB5;
     constexpr uint8_t kAsciiSpeechRequest = 0x03;
     constexpr uint8_t kKeywordFlag = 0xC0;
     constexpr size_t kSpeechHeader = 12;
@@ -156,6 +170,15 @@ Message DemoSystemLine(const std::string& text)
 std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
 {
     std::vector<Message> out;
+    // The menu bar's chat button asks for the chat (0xB5) without "demo chat": the chat starts then,
+    // and answers the request itself.
+    if (!message.empty() && message[0] == kOpenChatRequest) {
+        const DemoWordEntry* chat = std::find_if(
+            std::begin(kWords), std::end(kWords), [](const DemoWordEntry& e) { return std::string(e.word) == "chat"; });
+        if (chat != std::end(kWords)
+            && std::none_of(features_.begin(), features_.end(), [&](const auto& f) { return f.first == chat; }))
+            features_.emplace_back(chat, chat->make());
+    }
     for (auto& [entry, feature] : features_)
         for (Message& reply : feature->OnClientMessage(message, notes))
             out.push_back(std::move(reply));

@@ -120,6 +120,7 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
         Item(0x40000102, kCrystal, 1, -2, 0, 1, 0x20),
         Item(kDyeTubSerial, kDyeTub, kDyeTubDx, kDyeTubDy),
         Item(kMirrorSerial, kMirror, -1, -2),
+        Item(kDemoMahjongTableSerial, kTable, 6, -8, kHueGreen),
         Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
             { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
                 { 0x40000204, kShoes, 3, 0 } }),

@@ -125,6 +125,9 @@ TEST_F(HandOffTest, AStarterThatKeepsRunningIsEndedAfterFifteenSeconds)
     bool reaped = false;
     SetHandOffSleepForTest([&](uint32_t ms) {
         sleeps.push_back(ms);
+        // The short polls after the kill take a little real time, so the killed child can go.
+        if (ms < 1000)
+            usleep(2000);
         // The ended child is reaped as soon as it has gone, as its parent would.
         reaped = reaped || waitpid(child, &status, WNOHANG) == child;
     });

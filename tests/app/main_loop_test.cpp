@@ -316,7 +316,7 @@ TEST_F(MainLoopTest, APassPumpsTheNetworkAndChecksSettingsAndThePlayerSerial)
     StartFramePacing();
     TakeHookTrace();
     Pass();
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "UpdateSound" }));
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "UpdateSound", "PollTranslationReplies" }));
 
     GetSession().serverStoredFiles = true;
     SetInGameFlag(true);

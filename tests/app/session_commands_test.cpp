@@ -12,7 +12,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"

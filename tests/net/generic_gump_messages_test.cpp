@@ -189,6 +189,37 @@ TEST_F(GenericGumpMessagesTest, APackedGumpMessageUnpacksWithinWhatItClaims)
     }
 }
 
+// However many parts of the client find something wrong with one message (the handler, the layout's
+// commands, an HTML item's markup), the message gives one error line; the next bad message its own.
+TEST_F(GenericGumpMessagesTest, ABadMessageGivesOneErrorLineWhereverItIsBad)
+{
+    std::u16string deep;
+    for (int i = 0; i < 1100; ++i)
+        deep += u"<b>";
+    deep += u"deep";
+    struct Bad {
+        const char* what;
+        Bytes message;
+    };
+    const Bad bad[] = {
+        // As the hostile-shard soak met it: 35200 lines counted and none there, and a command of noise.
+        { "an unknown keyword and lines missing", PlainGump(std::string("{\x01\xFC\xEB\x80\xBC}"), {}, 35200) },
+        { "two bad commands", PlainGump("{ frobnicate 1 2 }{ text 1 2 }{ text 1 2 0 0 }", { u"kept" }) },
+        { "a bad command, markup nested too deep and lines missing",
+            PlainGump("{ zap }{ htmlgump 0 0 100 50 0 0 0 }", { deep }, 3) },
+        { "packed: two bad commands and lines missing",
+            PackedGump(Pack(Text("{ zap }{ zip }{ text 1 2 0 0 }")), 4, Pack(LineData({ u"one" }))) },
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        const size_t before = Gumps().size();
+        errors = 0;
+        Deliver(b.message);
+        EXPECT_EQ(Gumps().size(), before + 1);
+        EXPECT_EQ(errors, 1);
+    }
+}
+
 TEST_F(GenericGumpMessagesTest, UnpackingAndSplittingStopAtTheirData)
 {
     EXPECT_FALSE(UnpackZlibText(Bytes { 0, 0, 1 })->present);

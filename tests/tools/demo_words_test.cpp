@@ -3,6 +3,7 @@
 // demo gump's answer is read back and noted, and the demo buffs end on time; the map in the demo
 // backpack keeps its course.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/translationkit/test_translation_server.h"
 #include "tests/main/client_process.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +145,117 @@ TEST(DemoWords, TheTestShardsUsageTextListsTheWords)
 } // namespace
 
 namespace {
+
+// The chat commands (0xB2) among messages: (command, first argument, language).
+struct ChatCommandSeen {
+    uint16_t command;
+    std::u16string first;
+    std::string language;
+};
+std::vector<ChatCommandSeen> ChatCommands(const std::vector<fakeshard::Message>& messages)
+{
+    std::vector<ChatCommandSeen> out;
+    for (const fakeshard::Message& m : messages) {
+        if (m.size() < 9 || m[0] != 0xB2)
+            continue;
+        ChatCommandSeen seen { uint16_t((m[3] << 8) | m[4]), {}, std::string(m.begin() + 5, m.begin() + 8) };
+        for (size_t at = 9; at + 1 < m.size() && (m[at] | m[at + 1]); at += 2)
+            seen.first.push_back(char16_t((m[at] << 8) | m[at + 1]));
+        out.push_back(seen);
+    }
+    return out;
+}
+
+std::vector<uint8_t> ChatLine(const std::u16string& line)
+{
+    Wire w(0xB3, true);
+    w.Text("enu", 4);
+    for (char16_t c : line)
+        w.U16(c);
+    return w.U16(0).Var();
+}
+
+TEST(DemoWords, TheDemoChatOpensTheChatAndSigrunAnswers)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    const auto opened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    std::vector<uint16_t> commands;
+    for (const ChatCommandSeen& c : opened)
+        commands.push_back(c.command);
+    EXPECT_EQ(commands, (std::vector<uint16_t> { 1005, 1000, 1000, 1008, 1009, 1006, 1006, 37 }));
+    EXPECT_EQ(opened[0].first, u"Aldric");
+    EXPECT_EQ(opened[7].language, "DEU");
+
+    // A conference line comes back as the player's, then Sigrun answers in German.
+    const auto answered = ChatCommands(words.OnClientMessage(ChatLine(u"ahello"), notes));
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0].first, u"0Aldric");
+    EXPECT_EQ(answered[1].first, u"1Sigrun");
+    EXPECT_EQ(answered[1].language, "DEU");
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "chat: \"ahello\""), notes.end());
+    // A private message to her is answered privately; the password conference wants a password.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"eSigrun hi"), notes)).back().command, 39);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" "), notes)).back().command, 40);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" pw"), notes))[1].first, u"Guild Hall");
+    // The open chat request opens it again.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(fakeshard::Wire(0xB5).U8(0).Fixed(), notes))[0].command, 1005);
+
+    // "demo chat" with the chat open closes the old window first; the client's leaving line for
+    // that window does not take the new one out of its conference.
+    const auto reopened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    ASSERT_GE(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0].command, 1004);
+    EXPECT_EQ(reopened[1].command, 1005);
+    EXPECT_TRUE(ChatCommands(words.OnClientMessage(ChatLine(u"X"), notes)).empty());
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes)).size(), 2u);
+}
+
+// The open chat request as the client sends it: byte 0, the name in 30 units, one more zero unit.
+std::vector<uint8_t> OpenChatRequest(const std::u16string& name)
+{
+    Wire w(0xB5);
+    w.U8(0);
+    for (size_t i = 0; i < 31; ++i)
+        w.U16(i < name.size() ? name[i] : 0);
+    return w.Fixed();
+}
+
+TEST(DemoWords, TheMenuBarsChatButtonAsksForAChatNameFirst)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    // Before "demo chat" no chat name is known: the shard asks for one.
+    const auto asked = ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, 1003);
+    // The name dialog's answer opens the chat under that name, and Sigrun greets it.
+    const auto opened = ChatCommands(words.OnClientMessage(OpenChatRequest(u"Ann"), notes));
+    ASSERT_EQ(opened.size(), 8u);
+    EXPECT_EQ(opened[0].command, 1005);
+    EXPECT_EQ(opened[0].first, u"Ann");
+    EXPECT_EQ(opened[7].first, u"1Sigrun");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Hallo Ann, schoen dich zu sehen!"), u"Hello Ann, nice to see you!");
+    // The button again (empty name): the chat reopens under the name it knows.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes))[0].first, u"Ann");
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes))[0].first, u"0Ann");
+}
+
+TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
+{
+    std::vector<uint8_t> bytes { 7, 0, 0, 0, 101, 0, 'u', 0, 101, 0, 'u', 0, 'J', 0 };
+    EXPECT_FALSE(translationkit::TakeRequest(bytes));
+    bytes.insert(bytes.end(), { 'a', 0, 0, 0, 9 });
+    const auto request = translationkit::TakeRequest(bytes);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->number, 7u);
+    EXPECT_EQ(request->text, u"Ja");
+    EXPECT_EQ(bytes, std::vector<uint8_t> { 9 });
+    EXPECT_EQ(translationkit::ReplyRecord(258, u"A"),
+        (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Das klingt gut!"), u"That sounds good!");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"x"), u"[translated] x");
+}
 
 TEST(DemoWords, TheShellWordsNameTheBillingServiceChangeTheSeasonAndKeepTheSettings)
 {

@@ -17,7 +17,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"

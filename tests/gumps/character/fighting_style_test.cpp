@@ -10,6 +10,7 @@
 #include "gump/desktop_layout.h"
 #include "gump/thumb_gump.h"
 #include "gumps/character/fighting_style_gump.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/options_art.h"
 #include "world_scene_fixture.h"
 
@@ -21,6 +22,7 @@ void WriteFightingStyleArt(const datakit::InstallFolder& folder)
 {
     datakit::IdxMulPair gumps;
     gumps.Reserve(0x10000);
+    datakit::AddControlArt(gumps);
     datakit::AddFightingStyleArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
 }

@@ -223,7 +223,8 @@ TEST_F(NameLabelTest, ALabelActsForItsObject)
     std::tie(mx, my) = On(FindAllNamesLabel(mobile->GetSerial()));
     Press(mx, my);
     Release(mx, my);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C }));
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C, 0x34 }));
     EXPECT_EQ(SerialAt(sent_[0], 7), mobile->GetSerial());
 
     // Dragging the item's label picks the item up.

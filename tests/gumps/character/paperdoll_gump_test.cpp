@@ -25,6 +25,7 @@
 #include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/party_gump.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -380,8 +381,10 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
     Click(doll, 42, 205);
     std::vector<std::string> trace = TakeHookTrace();
     std::erase_if(trace, [](const std::string& name) { return name.rfind("S", 0) != 0; });
-    EXPECT_EQ(trace,
-        (std::vector<std::string> { "SendProfileRequest " + std::to_string(player_->GetSerial()), "ShowPartyGump" }));
+    EXPECT_EQ(trace, (std::vector<std::string> { "SendProfileRequest " + std::to_string(player_->GetSerial()) }));
+    // The party button opened the party manifest.
+    ASSERT_NE(GetPartyGump(), nullptr);
+    delete GetPartyGump();
     // The icon answers the server's gump 461 with the mobile as its one switch.
     sent_.clear();
     Click(doll, 95, 20);

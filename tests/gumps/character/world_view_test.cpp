@@ -179,7 +179,8 @@ TEST_F(WorldViewTest, TheTargetCursorTakesTheClickAtTheRelease)
     ASSERT_TRUE(GetTargetModeState().active);
     Press(x, y);
     Release(x, y);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C }));
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C, 0x34 }));
     EXPECT_EQ(SerialAt(sent_[0], 2), 7u);
     EXPECT_EQ(SerialAt(sent_[0], 7), mobile->GetSerial());
     EXPECT_FALSE(GetTargetModeState().active);
