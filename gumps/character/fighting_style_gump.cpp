@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
+#include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
@@ -254,5 +255,6 @@ void RestoreFightingStyleGump(int px, int py, bool minimised)
         if (minimised)
             window->Minimise();
     }
-    window->MoveTo(px, py, false);
+    // A place from the file lies on the screen, wherever the file says.
+    PlaceWindowOnScreen(window, px, py);
 }
