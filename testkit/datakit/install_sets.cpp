@@ -437,7 +437,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     }
     // The default desktop a character without a layout of its own starts with: the journal at the
     // top left, the backpack open (the container record names the player's backpack by rule) and the
-    // fighting style window minimised at the bottom left.
+    // fighting style window minimised at the left, above the buff bar.
     std::vector<uint8_t> desktop;
     const auto field = [&desktop](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -446,7 +446,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     field(0, 4);
     field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
     field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
-    field(7, 1), field(10, 4), field(440, 4), field(1, 1);
+    field(7, 1), field(10, 4), field(395, 4), field(1, 1);
     folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
