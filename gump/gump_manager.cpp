@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/utilities.h"
+#include "comms/escalate_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/button_gump.h"
 #include "gump/child_panel.h"
@@ -28,6 +29,7 @@
 #include "gumps/character/options_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/skill_groups.h"
 #include "gumps/character/skill_gump.h"
 #include "gumps/character/stack_gump.h"
@@ -119,8 +121,9 @@ void NotifyEditingEnded(CGump* former)
         generic->EndTextEntry();
     else if (former->IsSkillGump())
         static_cast<CSkillGump*>(former)->RedrawList(-1);
-    // FIXME: the profile, escalate, book and bulletin-board message gumps end their editing here once
-    // they exist.
+    else if (former->IsEscalateGump())
+        static_cast<CEscalateGump*>(former)->EndTextEntry();
+    // FIXME: the profile, book and bulletin-board message gumps end their editing here once they exist.
 }
 
 } // namespace
@@ -531,10 +534,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         break;
     }
     case 48:
-        if (!owner)
+        if (!owner || !owner->IsMobile())
             return nullptr;
-        // FIXME: the shop window itself waits for the shops; a plain window stands in.
-        gump = NewArtGump(owner, artId, 150, 5);
+        gump = new CShopGump(150, 5, static_cast<CMobile*>(owner));
         break;
     case 49: {
         int hx = 0, hy = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/house_design_files.h"
 #include "testkit/datakit/container_art.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
@@ -12,12 +13,14 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/object_info_art.h"
 #include "testkit/datakit/options_art.h"
 #include "testkit/datakit/overview_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
@@ -349,11 +352,14 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddHouseDesignerArt(gumps);
+    AddTradeArt(gumps);
     AddTargetArt(gumps);
     AddSkillsArt(gumps);
     AddOptionsArt(gumps);
@@ -412,7 +418,10 @@ void WriteDemoInstall(const InstallFolder& folder)
             if (x == -3 || x == 3 || y == -3 || y == 3)
                 house.push_back(MultiComponent { 6, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 1 });
     multis.Set(0, MultiRecord(house));
+    // The customisable house and its stair flights, with the designer's tables.
+    AddHouseDesignMultis(multis);
     folder.WritePair("multi.idx", "multi.mul", multis);
+    WriteHouseDesignTables(folder);
 
     WriteSkills(folder, 55);
     WriteDemoUnicodeFonts(folder);
@@ -479,9 +488,14 @@ void WriteDemoInstall(const InstallFolder& folder)
         { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } };
     for (const ClilocEntry& entry : ObjectInfoClilocs())
         menuAndBuffs.push_back(entry);
+    for (const ClilocEntry& entry : HouseDesignerClilocs())
+        texts.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
