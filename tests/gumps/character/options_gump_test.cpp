@@ -68,8 +68,12 @@ protected:
         WorldSceneFixture::SetUp();
         LoadAsciiFontsFromBytes(datakit::DemoAsciiFontsFile());
         UnloadUnicodeFonts();
+        // The slots read these bytes until TearDown unloads them.
+        fonts_.clear();
         for (int slot = 0; slot < kUnicodeFontCount; ++slot)
-            UseUnicodeFontBytes(slot, datakit::DemoUnicodeFontFile(slot));
+            fonts_.push_back(datakit::DemoUnicodeFontFile(slot));
+        for (int slot = 0; slot < kUnicodeFontCount; ++slot)
+            UseUnicodeFontBytes(slot, fonts_[static_cast<size_t>(slot)]);
         InitOptionsAtStartup();
         ResetMacrosForTest();
         DestroyStringTables();
@@ -97,9 +101,12 @@ protected:
         GetSession().filterPassword.clear();
         platform::SetProtectKeyFilePathForTest("");
         UnloadUnicodeFonts();
+        fonts_.clear();
         FreeAsciiFonts();
         WorldSceneFixture::TearDown();
     }
+
+    std::vector<std::vector<uint8_t>> fonts_;
 
     // A table of its own in place of the demo's.
     static void UseTable(std::vector<std::u16string> texts)
