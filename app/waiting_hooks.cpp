@@ -5,12 +5,8 @@
 
 namespace {
 
-constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
-constexpr const char* kMacroWindows = "gump/macro_windows_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -25,31 +21,8 @@ constexpr WaitingHook kRows[] = {
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
-    // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-
     // ---- Stand-in functions ----
-    { "GetMessengerListState", "messenger: store", kMessenger },
-    { "ClearMessengerMessages", "messenger: store", kMessenger },
-    { "ClearMessengerAddresses", "messenger: store", kMessenger },
-    { "ForgetMessengerMessages", "messenger: store", kMessenger },
-    { "ForgetMessengerAddresses", "messenger: store", kMessenger },
-    { "ParseMessengerMessageList", "messenger: store", kMessenger },
-    { "ParseMessengerAddressList", "messenger: store", kMessenger },
-    { "StoreMessengerMessageBody", "messenger: store", kMessenger },
-    { "CountUnreadMessengerMessages", "messenger: store", kMessenger },
-    { "RefreshMessengerWindows", "messenger: windows", kMessenger },
-    { "GetMessengerWebPageGump", "messenger: web page window", kMessenger },
-    { "SetMessengerWebPage", "messenger: web page window", kMessenger },
-    { "GetMessengerMessagesGump", "messenger: Messages window", kMessenger },
-    { "GetMessengerReadGump", "messenger: Read window", kMessenger },
-    { "OpenMessengerComposeGump", "messenger: compose windows", kMessenger },
-    { "OpenMessengerReadGump", "messenger: Read window", kMessenger },
-    { "OpenMessengerMailFormGump", "messenger: mail form", kMessenger },
-    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
-    { "CMessengerInfoGump", "messenger: notices", kMessengerNotice },
-
     { "TargetCallback", "character windows: world view", kGump },
-    { "OpenMessengerMessages", "messenger: message page", kMacroWindows },
 
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
 };

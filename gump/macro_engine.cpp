@@ -8,13 +8,13 @@
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "app/wide_chars.h"
+#include "comms/messenger_messages.h"
 #include "comms/outgoing_speech.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/macro_windows_stand_in.h"
 #include "gump/macros.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/buff_icons_gump.h"
@@ -263,7 +263,13 @@ void MinimiseOrRestore(int window, bool minimise)
         }
         return;
     }
-    CGump* gump = window == kMacroWindowPartyChat ? static_cast<CGump*>(GetPartyChatGump()) : FindMacroWindowGump(window);
+    CGump* gump = nullptr;
+    if (window == kMacroWindowPartyChat)
+        gump = GetPartyChatGump();
+    else if (window == kMacroWindowMail)
+        gump = MessengerMessagesWindow(); // the Messages window, not the address book's list
+    else
+        gump = FindMacroWindowGump(window);
     if (!gump)
         return;
     if (minimise && !gump->minimised)
@@ -647,6 +653,18 @@ void OpenMacroWindow(int window)
     }
 }
 
+namespace {
+
+bool HoldsMessengerList(const CGump* gump)
+{
+    for (const CGump* child = gump->firstChild; child; child = child->next)
+        if (child->IsMessengerListGump())
+            return true;
+    return false;
+}
+
+} // namespace
+
 CGump* FindMacroWindowGump(int window)
 {
     CPlayerMobile* player = GetPlayer();
@@ -705,7 +723,9 @@ CGump* FindMacroWindowGump(int window)
             match = gump->IsRadarGump();
             break;
         case kMacroWindowMail:
-            match = gump->IsMessengerListGump();
+            // The messenger's list views live inside its windows (Messages, the address book): the
+            // window that holds one is the one found.
+            match = gump->IsMessengerListGump() || HoldsMessengerList(gump);
             break;
         case kMacroWindowPartyManifest:
             match = gump->IsPartyGump();
