@@ -6,9 +6,6 @@
 namespace {
 
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
-constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
-constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -19,22 +16,8 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
 
     // ---- Stand-in functions ----
-    { "MacroKeyList", "gump framework: macros", kGump },
-    { "LoadMacros", "gump framework: macros", kGump },
-    { "StartMacro", "gump framework: macros", kGump },
-    { "MacroTick", "gump framework: macros", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "MacroWaitCounter", "gump framework: macros", kGump },
-    { "WaitForTargetCursor", "gump framework: macros", kGump },
 
-    { "SetSkillGumpPending", "character windows: skills", kGameArea },
-    { "IsSkillGumpPending", "character windows: skills", kGameArea },
-    { "ShowSkillGump", "character windows: skills", kSkillWindow },
-    { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
-    { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
-    { "RefreshSkillGump", "character windows: skills", kSkillWindow },
-    { "IsOptionsKeyField", "character windows: options window", kOptions },
-    { "OnOptionHuePicked", "character windows: options window", kOptions },
 };
 
 } // namespace

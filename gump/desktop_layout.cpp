@@ -13,9 +13,9 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/server_config_sync.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/messenger_messages.h"
 #include "comms/gm_link_protocol.h"
@@ -28,11 +28,13 @@
 #include "gump/gump.h"
 #include "gump/gump_art.h"
 #include "gumps/character/buff_icons_gump.h"
+#include "gumps/character/fighting_style_gump.h"
 #include "gumps/character/game_area_edges.h"
-#include "gumps/character/game_area_stand_in.h"
-#include "gumps/character/menubar_gump.h"
-#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/icon_gump.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/menubar_gump.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/book_gump.h"
 #include "net/login_confirm_messages.h"
@@ -556,10 +558,14 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
             RestoreArtWindow(5000, x, y, minimised);
         break;
     }
-    case kDesktopFightingStyle:
-        in.Skip(9);
-        // FIXME: the fighting style window is made here at its place once it exists.
+    case kDesktopFightingStyle: {
+        const int32_t x = in.I32(), y = in.I32();
+        const bool minimised = in.U8() == 1;
+        if (!in.Ok())
+            return false;
+        RestoreFightingStyleGump(x, y, minimised);
         break;
+    }
     case kDesktopOldSpellIcon:
     case kDesktopSkillIcon:
     case kDesktopAbilityIcon:
@@ -719,7 +725,7 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.U8(kDesktopSkillIcon);
         out.Place(gump);
         out.U8(static_cast<uint32_t>(static_cast<const CSkillIconGump*>(gump)->skillId));
-    } else if (gump->IsSkillGump()) {
+    } else if (gump->IsSkillGump() && !static_cast<const CSkillGump*>(gump)->ShowsOwnCopy()) {
         out.U8(kDesktopSkills);
         out.Place(gump);
         out.U8(gump->minimised ? 1 : 0);
@@ -870,8 +876,8 @@ void SaveDesktop()
     if (!IsInWorld() || !IsInGame())
         return;
     const std::string path = DesktopSavePath();
-    // FIXME: the macros and the skill groups are saved here once the macro engine and the skills
-    // window exist.
+    SaveMacros();
+    SaveSkillGroups();
     GetMultiCache().Save();
     if (path.empty())
         return;
@@ -898,7 +904,7 @@ bool LoadDesktop()
     TraceHook("LoadDesktop");
     g_reopen.lastStep = GetFrameSeconds();
     // The macros and the settings' sound switches were applied by the world entry just before.
-    // FIXME: the skill groups are loaded here once the skills window exists.
+    LoadSkillGroups();
     LoadSkillNames();
     LoadCharacterDataFile();
     GetMultiCache().Load();

@@ -26,10 +26,12 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -120,6 +122,8 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
+    else if (former->IsSkillGump())
+        static_cast<CSkillGump*>(former)->RedrawList(-1);
     else if (former->IsEscalateGump())
         static_cast<CEscalateGump*>(former)->EndTextEntry();
     else if (former->IsProfileGump())
@@ -128,7 +132,6 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CBookGump*>(former)->OnFocusLost();
     else if (former->IsBulletinBoardMessageGump())
         static_cast<CBBMsgGump*>(former)->OnFocusLost();
-    // FIXME: the skills window ends its editing here once it exists.
 }
 
 } // namespace
@@ -140,7 +143,7 @@ void GumpSystemStartup()
     g_manager = ManagerState {};
     ResetMouseInputState();
     ResetSaveUnderState(640, 480);
-    // FIXME: LoadSkillGroups waits for the skills window.
+    LoadSkillGroups();
 }
 
 void GumpSystemShutdown()
@@ -560,7 +563,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
             return nullptr;
         }
-        gump = new COptionsGump;
+        gump = ShowOptionsGump();
+        if (!gump)
+            return nullptr;
         break;
     case kLargeRadarArt:
     case kSmallRadarArt:

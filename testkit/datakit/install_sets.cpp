@@ -18,8 +18,9 @@
 #include "testkit/datakit/messenger_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
-#include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/options_art.h"
+#include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/social_art.h"
@@ -366,7 +367,14 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddTradeArt(gumps);
     AddTargetArt(gumps);
     AddTextWindowArt(gumps);
+    AddSkillsArt(gumps);
+    AddOptionsArt(gumps);
+    AddFightingStyleArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+    // The options window's rows, and the key names the macro file names keys by.
+    folder.Write("options.enu", BuildStringTableFile(DemoOptionsTable()));
+    const std::string keyNames = KeyNamesFile();
+    folder.Write("keynames.txt", std::span(reinterpret_cast<const uint8_t*>(keyNames.data()), keyNames.size()));
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
     folder.Write("multimap.rle", MultiMapFile());
@@ -443,8 +451,9 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
     // The default desktop a character without a layout of its own starts with: the journal at the
-    // top left, the backpack open (the container record names the player's backpack by rule) and
-    // the Messages window minimised to its mail icon at the top right.
+    // top left, the backpack open (the container record names the player's backpack by rule), the
+    // Messages window minimised to its mail icon at the top right and the fighting style window
+    // minimised at the left, above the buff bar.
     std::vector<uint8_t> desktop;
     const auto field = [&desktop](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -454,6 +463,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
     field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
     field(14, 1), field(592, 4), field(36, 4), field(400, 4), field(400, 4), field(1, 4), field(1, 4);
+    field(7, 1), field(10, 4), field(395, 4), field(1, 1);
     folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
