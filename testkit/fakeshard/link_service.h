@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+
 namespace fakeshard {
 
 // One connected client as the handlers see it.
@@ -87,6 +89,7 @@ private:
     std::map<char16_t, CommandHandler> handlers_;
     std::vector<std::u16string> heard_;
     std::function<void(const std::string&)> sink_;
+    std::vector<pollfd> pollFds_;
     std::thread thread_;
 };
 
