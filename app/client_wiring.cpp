@@ -39,6 +39,7 @@
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "gumps/social/mahjong_board.h"
+#include "net/house_design_messages.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -73,11 +74,11 @@
 #include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
@@ -116,6 +117,7 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterHouseDesignHandlers();
     RegisterChatHandlers();
     RegisterMahjongHandlers();
     RegisterPageQueueHandlers();
@@ -145,6 +147,13 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    // The server's multi placement (0x99, 0xB4) shows the multi under the target cursor.
+    hooks.loadPreviewFromMultiFile = [](int multiId, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromMultiFile(multiId, dx, dy, dz);
+    };
+    hooks.loadPreviewFromObjectList = [](std::span<const int16_t> values, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromObjectList(static_cast<int>(values.size() / 5), values, dx, dy, dz);
+    };
     hooks.deleteShopGumpOf = DeleteShopGumpOf;
     hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
@@ -271,6 +280,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.placeMultiPreview = PlaceMultiPreviewUnderPointer;
     frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 

@@ -50,6 +50,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "housing/house_designer.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
@@ -66,6 +67,7 @@
 #include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
+#include "world/multi_target_preview.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -129,8 +131,6 @@ void InitSoundState()
     RegisterTeardown("CloseMovie", CloseMovie);
 }
 
-// FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
-void CreateMultiTargetPreview() { }
 
 // The sound device, then the music players and the start-up track.
 void StartSoundAndMusic()
@@ -160,9 +160,9 @@ void ReleaseAfterMainLoop()
     DestroyAllConnections();
     CloseMovie();
     CloseJournalFile();
+    FreeMultiTargetPreview();
     DeleteGmChatLink();
-    // FIXME: FreeMultiTargetPreview waits for the house placement preview. Sockets need no library
-    // holder here.
+    // Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -402,6 +402,10 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(35, "CreateMultiTargetPreview");
     CreateMultiTargetPreview();
+    // The house designer's catalogues and support table are read once at start and again for each
+    // design session.
+    CreateHouseDesigner();
+    RegisterTeardown("FreeHouseDesigner", FreeHouseDesigner);
 
     // Step 36: a previous instance is never passed on this platform (the markers above stand for it).
 

@@ -13,9 +13,6 @@ constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kExtended = "net/extended_message_stand_in.h";
-constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
@@ -24,19 +21,13 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "FreeMultiTargetPreview", "house placement preview", kStartup },
 
     // ---- Stand-in functions ----
     { "GetMessengerListState", "messenger: store", kMessenger },
@@ -67,8 +58,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
-    { "HandleHouseDesignRevision", "house designer", kExtended },
-    { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
@@ -79,17 +68,6 @@ constexpr WaitingHook kRows[] = {
     { "RefreshSkillGump", "character windows: skills", kSkillWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-
-    { "GetHouseCustomizationGump", "house designer", kHousing },
-    { "CHouseDesigner::IsActive", "house designer", kHousing },
-    { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
-    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
-    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
-    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-
-    { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
-    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
-    { "RemoveMultiPreviewItems", "house placement preview", kWorld },
 };
 
 } // namespace

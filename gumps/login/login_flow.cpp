@@ -42,7 +42,6 @@
 #include "world/party.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

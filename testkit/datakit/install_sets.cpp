@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/house_design_files.h"
 #include "testkit/datakit/container_art.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
@@ -356,6 +357,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddHouseDesignerArt(gumps);
     AddTradeArt(gumps);
     AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
@@ -408,7 +410,10 @@ void WriteDemoInstall(const InstallFolder& folder)
             if (x == -3 || x == 3 || y == -3 || y == 3)
                 house.push_back(MultiComponent { 6, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 1 });
     multis.Set(0, MultiRecord(house));
+    // The customisable house and its stair flights, with the designer's tables.
+    AddHouseDesignMultis(multis);
     folder.WritePair("multi.idx", "multi.mul", multis);
+    WriteHouseDesignTables(folder);
 
     WriteSkills(folder, 55);
     WriteDemoUnicodeFonts(folder);
@@ -473,6 +478,8 @@ void WriteDemoInstall(const InstallFolder& folder)
         { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } };
     for (const ClilocEntry& entry : ObjectInfoClilocs())
         menuAndBuffs.push_back(entry);
+    for (const ClilocEntry& entry : HouseDesignerClilocs())
+        texts.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);

@@ -468,6 +468,8 @@ int main(int argc, char** argv)
             // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            if (referee)
+                words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
                 demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr,
