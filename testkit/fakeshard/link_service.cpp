@@ -199,8 +199,11 @@ void LinkService::Log(const std::string& line)
 
 void LinkService::Serve()
 {
+    // The poll set is the service's own, not the thread's: a test that forks a client while this
+    // thread waits in poll leaves the child a copy of the service, and nothing of the thread's.
+    std::vector<pollfd>& fds = pollFds_;
     while (!stop_) {
-        std::vector<pollfd> fds;
+        fds.clear();
         {
             std::lock_guard lock(mutex_);
             fds.push_back({ fd_, POLLIN, 0 });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "testkit/fakeshard/link_mailbox.h"
+#include <poll.h>
 
 namespace fakeshard {
 
@@ -88,6 +89,7 @@ private:
     std::map<char16_t, CommandHandler> handlers_;
     std::vector<std::u16string> heard_;
     std::function<void(const std::string&)> sink_;
+    std::vector<pollfd> pollFds_;
     std::thread thread_;
 };
 
