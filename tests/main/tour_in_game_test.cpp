@@ -40,6 +40,7 @@
 #include "app/startup.h"
 #include "client_process.h"
 #include "demo_session.h"
+#include "comms/chat_windows.h"
 #include "gump/gump.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
@@ -64,6 +65,7 @@
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
 #include "render/back_buffer.h"
+#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_object_info.h"
@@ -254,6 +256,8 @@ struct Picture {
 // The frame as the player sees it: the world as the last frame drew it, the windows over it.
 Picture TakePicture()
 {
+    // The whole world drawn again, so that nothing a closed window left behind stays in the picture.
+    RequestFullRedraw();
     RunFrame(0);
     Picture p;
     GetGumpScreenSize(p.width, p.height);
@@ -311,6 +315,8 @@ std::function<bool()> MenubarButton(size_t index)
 
 bool OpenOwnPaperdollByDoubleClick()
 {
+    // A click of the step before must not pair up with this one.
+    RunFor(700);
     const auto point = ScreenPointOf(fakeshard::kDemoPlayerSerial);
     if (!point)
         return false;
@@ -324,6 +330,20 @@ CPaperdollGump* OwnPaperdoll()
     return player ? FindPaperdollOf(static_cast<const CMobile*>(player)) : nullptr;
 }
 
+// A click on the window's button with the given art (the chat windows' close and cancel buttons).
+void ClickButtonWithArt(CGump* window, int art)
+{
+    for (CGump* c = window ? window->firstChild : nullptr; c; c = c->next)
+        if (c->IsButtonGump() && c->artId == art) {
+            int x = c->width / 2, y = c->height / 2;
+            c->LocalToScreen(x, y);
+            ClickAt(x, y);
+            return;
+        }
+}
+
+constexpr int kChatCloseArt = 2708;
+
 const std::vector<TourStep>& TourTable()
 {
     static const std::vector<TourStep> steps = {
@@ -331,8 +351,8 @@ const std::vector<TourStep>& TourTable()
         { "paperdoll (menu bar)", MenubarButton(1) },
         { "backpack (menu bar)", MenubarButton(2) },
         { "journal (menu bar)", MenubarButton(3) },
-        { "chat name (menu bar)", MenubarButton(5) },
-        { "context help (menu bar)", MenubarButton(7) },
+        { "chat name (menu bar)", MenubarButton(5), [] { return GetChatNameDialog() != nullptr; },
+            [] { ClickButtonWithArt(GetChatNameDialog(), kChatCloseArt); } },
         { "paperdoll (double click on the player)", OpenOwnPaperdollByDoubleClick },
         { "status bar (paperdoll)",
             [] {
@@ -400,9 +420,22 @@ const std::vector<TourStep>& TourTable()
                 ClickAt(point->first, point->second);
                 return true;
             },
-            IsPopupMenuOpen, [] { PressKey(platform::VK_ESCAPE); }, [] { return !IsPopupMenuOpen(); } },
-        { "mahjong board (demo mahjong)", SayWord(u"demo mahjong"), [] { return GetMahjongBoard() != nullptr; } },
-        { "chat (demo chat)", SayWord(u"demo chat") },
+            IsPopupMenuOpen,
+            [] {
+                // The first entry chosen: the wanderer says which, and the menu goes.
+                CPopupMenuGump* menu = GetOpenPopupMenu();
+                int x = CPopupMenuGump::kMargin + 4, y = CPopupMenuGump::kMargin + menu->lineHeight / 2;
+                menu->LocalToScreen(x, y);
+                PointAt(x, y);
+                RunFor(100);
+                ClickAt(x, y);
+            },
+            [] { return !IsPopupMenuOpen(); } },
+        { "mahjong board (demo mahjong)", SayWord(u"demo mahjong"), [] { return GetMahjongBoard() != nullptr; },
+            // What the answer "yes" to the board's question whether to leave does.
+            CloseMahjongBoard, [] { return GetMahjongBoard() == nullptr; } },
+        { "chat (demo chat)", SayWord(u"demo chat"), [] { return GetChatConversation() != nullptr; },
+            [] { ClickButtonWithArt(GetChatConversation(), kChatCloseArt); } },
         { "party manifest (paperdoll's party scroll)",
             [] {
                 if (!IsPlayerInParty()) {
@@ -429,6 +462,8 @@ const std::vector<TourStep>& TourTable()
                 ClickAt(arrow->x + arrow->width / 2, arrow->y + arrow->height / 2);
             },
             [] { return GetPointerGump() == nullptr; } },
+        // Last: the help mode it starts takes the clicks that follow.
+        { "context help (menu bar)", MenubarButton(7) },
     };
     return steps;
 }
@@ -717,6 +752,10 @@ TEST(TourInGame, EveryWindowOfTheDemoWorldOpensDrawsAndClosesWithoutAnErrorLine)
     }
     shard.Terminate();
     shard.Wait(std::chrono::seconds(5));
+    if (const char* pictures = std::getenv("VH_TOUR_PICTURES")) {
+        std::error_code ignored;
+        fs::copy_file(shardLog, fs::path(pictures) / "shard.log", fs::copy_options::overwrite_existing, ignored);
+    }
 
     std::vector<StepResult> steps;
     std::vector<std::pair<int, long>> resident;
