@@ -31,6 +31,7 @@
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
@@ -140,6 +141,7 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    hooks.deleteShopGumpOf = DeleteShopGumpOf;
     hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }

@@ -11,7 +11,6 @@ constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
-constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
@@ -28,13 +27,11 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
     { "messages 0xD8", "message handlers: house designs", "" },
-    { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xC3 0xCB", "message handlers: pages", "" },
@@ -78,9 +75,6 @@ constexpr WaitingHook kRows[] = {
     { "CreateOtherSkillGump", "character windows: skills", kSkillWindow },
     { "SetSkillGumpLine", "character windows: skills", kSkillWindow },
     { "RefreshSkillGump", "character windows: skills", kSkillWindow },
-    { "ClearShopChoices", "character windows: shops", kShopWindow },
-    { "SetShopGold", "character windows: shops", kShopWindow },
-    { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
 

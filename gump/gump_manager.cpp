@@ -28,6 +28,7 @@
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -527,10 +528,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         break;
     }
     case 48:
-        if (!owner)
+        if (!owner || !owner->IsMobile())
             return nullptr;
-        // FIXME: the shop window itself waits for the shops; a plain window stands in.
-        gump = NewArtGump(owner, artId, 150, 5);
+        gump = new CShopGump(150, 5, static_cast<CMobile*>(owner));
         break;
     case 49: {
         int hx = 0, hy = 0;

@@ -14,6 +14,7 @@
 #include "data/cliloc.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/social/mahjong_board.h"
 #include "gumps/social/mahjong_game.h"
 #include "net/connection_registry.h"
@@ -257,10 +258,10 @@ void PropertyListArrived(uint32_t serial)
         list->reportedDrop = false;
     }
     RefreshItemPropertiesOf(serial);
+    RerenderShopLists();
     // The mahjong board shows what it knows of its players again.
     if (const CMahjongGame* game = GetMahjongGame(); game && game->FindPlayerBySerial(serial))
         RefreshMahjongBoard();
-    // FIXME: the shop and bill windows re-render their lists here, once those windows exist.
 }
 
 int& PropertyRequestForm() { return g_cache.requestForm; }
@@ -349,8 +350,8 @@ void ProcessPropertyRequests()
         const auto [serial, time] = *it;
         // An unanswered request leaves; the next revision notice queues it again.
         const bool expired = time != 0 && now - time > kPropertyRequestTimeoutMs;
-        // FIXME: a serial a shop window lists stays while its object is unknown, once shops exist.
-        const bool gone = serial != dragged && !FindObjectBySerial(serial);
+        // A serial a shop window lists stays while its object is unknown (a sell entry).
+        const bool gone = serial != dragged && !FindObjectBySerial(serial) && !IsSerialListedByShop(serial);
         if (expired || gone) {
             it = g_cache.pending.erase(it);
             continue;

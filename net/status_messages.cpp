@@ -10,8 +10,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/target_gump.h"
-#include "gumps/character/shop_window_stand_in.h"
 #include "gumps/character/spellbook_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
@@ -168,7 +168,7 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
     if (isPlayer)
         ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
             if (gump->IsShopGump())
-                SetShopGold(gump, r.gold);
+                static_cast<CShopGump*>(gump)->SetPlayerGold(r.gold);
         });
 }
 

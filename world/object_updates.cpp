@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/hook_trace.h"
@@ -18,6 +19,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/character/status_gump.h"
@@ -442,12 +444,25 @@ const char* AddObjectToContainer(const ContainerRecord& record)
 
     delete FindStatusGumpBySerial(record.serial);
 
-    if (CDynamicItem* existing = FindObjectBySerial(record.serial))
+    // A vendor's item sent again into its container has changed, not left: it keeps its price and
+    // name, and the open shops hear of it once, when it is back.
+    uint32_t shopPrice = 0;
+    std::string shopName;
+    if (CDynamicItem* existing = FindObjectBySerial(record.serial)) {
+        const bool again = existing->m_parent == container;
+        if (again) {
+            shopPrice = existing->m_shopPrice;
+            shopName = existing->m_shopName;
+        }
+        const ShopNoticePause pause(again ? record.serial : 0);
         existing->Destroy();
+    }
 
     CDynamicItem* object = CreateServerObject(record.serial, record.graphic, record.graphicOffset);
     if (!object)
         return nullptr;
+    object->m_shopPrice = shopPrice;
+    object->m_shopName = std::move(shopName);
     object->SetHue(record.hue);
     object->m_amount = record.amount;
     object->AddToContainer(container, record.x, record.y, 0);

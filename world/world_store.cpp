@@ -12,6 +12,7 @@
 #include "data/tile_data.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -319,7 +320,7 @@ void CDynamicItem::RemoveFromWorld()
         m_parent = nullptr;
         if (!wasWorn)
             RedrawItemPlaceInContainerWindows(parent, this);
-        // FIXME: shop updates come with the shop windows.
+        NotifyShopsOfVendorItem(parent, GetSerial());
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);
@@ -366,6 +367,7 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     RebuildSpellbookPages(container->m_openGump);
     if (!container->IsMagerySpellbookGraphic())
         RedrawItemInContainerWindow(container, this);
+    NotifyShopsOfVendorItem(container, GetSerial());
     if (!sorted && container->IsCorpse() && !container->m_parent && container->m_placed) {
         container->RemoveFromGrid();
         container->PlaceInGrid();

@@ -623,6 +623,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
     stat(kMapScroll, kMap, 1, 0, 0, 1, "map");
+    stat(kTradeContainer, kContainer, 0, 0, 0, 0, "trade container");
+    stat(kVendorStock, kContainer, 0, 26, 0, 0, "vendor stock");
     stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");

@@ -17,6 +17,7 @@
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
@@ -353,6 +354,7 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddTradeArt(gumps);
     AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.

@@ -10,6 +10,7 @@
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
+#include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -50,6 +51,16 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "shop", "the robed merchant offers five goods; sign the bill to buy, then he buys two of your things",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoShop>()); } },
+        { "trade", "the wanderer opens a secure trade, offers a crystal and accepts after you do",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoTrade>()); } },
+        { "pick", "choose a picture: a gift from the wanderer; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kPictures)); } },
+        { "menu", "choose a text from a list; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kTexts)); } },
+        { "prompt", "type a name into a query (accept or cancel); the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kQuery)); } },
         { "mahjong",
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",

@@ -15,6 +15,7 @@
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
@@ -287,6 +288,57 @@ TEST(DemoWords, TheShellWordsNameTheBillingServiceChangeTheSeasonAndKeepTheSetti
     fakeshard::GetDemoShardState().serverFiles = false;
     EXPECT_EQ(notes, (std::vector<std::string> { "demo word: igr", "demo word: season", "demo word: season",
                          "demo word: weather rain", "demo word: config" }));
+}
+
+// The demo shop closes after the order and offers the sale; the demo trade's wanderer accepts only
+// after the player and then ends the trade; a cancel ends it at once.
+TEST(DemoWords, TheShopAnswersOrdersAndTheWandererAcceptsAfterThePlayer)
+{
+    std::vector<std::string> notes;
+    fakeshard::DemoShop shop;
+    const std::vector<fakeshard::Message> opening = shop.Start();
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(opening[opening.size() - 2][0], 0x24);
+    const std::vector<uint8_t> order = Wire(0x3B, true)
+                                           .U32(fakeshard::DemoShop::kVendor)
+                                           .U8(2)
+                                           .U8(26)
+                                           .U32(fakeshard::DemoShop::kFirstGood)
+                                           .U16(2)
+                                           .Var();
+    const std::vector<fakeshard::Message> answer = shop.OnClientMessage(order, notes);
+    ASSERT_GE(answer.size(), 3u);
+    EXPECT_EQ(answer.front()[0], 0x3B);
+    EXPECT_EQ(answer.back()[0], 0x9E);
+    EXPECT_EQ(notes.back(), "shop: buy order 26:0x40000A10 x2");
+
+    using fakeshard::DemoTrade;
+    DemoTrade trade;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(trade.Start().back()[0], 0x6F);
+    // The offer comes after a moment.
+    EXPECT_TRUE(trade.TakeDue(start).empty());
+    EXPECT_EQ(trade.TakeDue(start + std::chrono::seconds(2)).size(), 2u);
+    EXPECT_EQ(trade.MillisecondsUntilDue(start), -1);
+    const auto tick = [](uint32_t value) {
+        return Wire(0x6F, true).U8(2).U32(DemoTrade::kMyOffer).U32(value).U32(0).U8(0).Var();
+    };
+    const std::vector<fakeshard::Message> echoed = trade.OnClientMessage(tick(1), notes);
+    ASSERT_EQ(echoed.size(), 1u);
+    EXPECT_EQ(echoed[0][11], 1); // the player's box, as the server tells it
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const std::vector<fakeshard::Message> done = trade.TakeDue(later);
+    ASSERT_GE(done.size(), 2u);
+    EXPECT_EQ(done[0][3], 2); // the wanderer accepts
+    EXPECT_EQ(done[1][3], 1); // and the trade ends
+    EXPECT_TRUE(trade.OnClientMessage(tick(1), notes).empty());
+
+    trade.Start();
+    const std::vector<fakeshard::Message> cancelled = trade.OnClientMessage(
+        Wire(0x6F, true).U8(1).U32(DemoTrade::kMyOffer).U32(0).U32(0).U8(0).Var(), notes);
+    ASSERT_FALSE(cancelled.empty());
+    EXPECT_EQ(cancelled[0][3], 1);
+    EXPECT_EQ(trade.MillisecondsUntilDue(start), -1);
 }
 
 } // namespace
