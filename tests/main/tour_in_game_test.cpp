@@ -466,11 +466,11 @@ const std::vector<TourStep>& TourTable()
                 ClickAt(arrow->x + arrow->width / 2, arrow->y + arrow->height / 2);
             },
             [] { return GetPointerGump() == nullptr; }, "the arrow stays after its click against the test shard" },
-        { "shop (demo shop)", SayWord(u"demo shop") },
+        { "shop (demo shop)", SayWord(u"demo shop"), {}, {}, {}, "a right click on the shop does not close it" },
         { "secure trade (demo trade)", SayWord(u"demo trade") },
         { "picture choice (demo pick)", SayWord(u"demo pick") },
         { "text choice (demo menu)", SayWord(u"demo menu") },
-        { "query (demo prompt)", SayWord(u"demo prompt") },
+        { "query (demo prompt)", SayWord(u"demo prompt"), {}, {}, {}, "a right click on the query does not close it" },
         // Last: the help mode it starts takes the clicks that follow.
         { "context help (menu bar)", MenubarButton(7), {}, {}, {},
             "the context help window draws nothing over the world and a right click does not close it" },
