@@ -354,8 +354,15 @@ const std::vector<TourStep>& TourTable()
         { "paperdoll (menu bar)", MenubarButton(1) },
         { "backpack (menu bar)", MenubarButton(2) },
         { "journal (menu bar)", MenubarButton(3) },
-        { "chat name (menu bar)", MenubarButton(5), [] { return GetChatNameDialog() != nullptr; },
-            [] { ClickButtonWithArt(GetChatNameDialog(), kChatCloseArt); } },
+        // Before the chat has a name the button asks for one; once it has (a later round of the soak,
+        // after "demo chat") it opens the conversation.
+        { "chat (menu bar)", MenubarButton(5), [] { return GetChatNameDialog() || GetChatConversation(); },
+            [] {
+                ClickButtonWithArt(
+                    GetChatNameDialog() ? static_cast<CGump*>(GetChatNameDialog()) : GetChatConversation(),
+                    kChatCloseArt);
+            },
+            [] { return !GetChatNameDialog() && !GetChatConversation(); } },
         { "paperdoll (double click on the player)", OpenOwnPaperdollByDoubleClick, {}, {}, {},
             "a double click on the player sends no use request" },
         { "status bar (paperdoll)",
