@@ -13,6 +13,8 @@
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/chat_protocol.h"
+#include "comms/gm_link_socket.h"
+#include "comms/page_queue.h"
 #include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
@@ -37,6 +39,7 @@
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "gumps/social/mahjong_board.h"
+#include "net/house_design_messages.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -71,11 +74,11 @@
 #include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
@@ -93,6 +96,7 @@ void InstallNetworkWiring()
     AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
+    services.pollGmChat = PollGmChatLink;
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
@@ -113,8 +117,10 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterHouseDesignHandlers();
     RegisterChatHandlers();
     RegisterMahjongHandlers();
+    RegisterPageQueueHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -141,6 +147,13 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    // The server's multi placement (0x99, 0xB4) shows the multi under the target cursor.
+    hooks.loadPreviewFromMultiFile = [](int multiId, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromMultiFile(multiId, dx, dy, dz);
+    };
+    hooks.loadPreviewFromObjectList = [](std::span<const int16_t> values, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromObjectList(static_cast<int>(values.size() / 5), values, dx, dy, dz);
+    };
     hooks.deleteShopGumpOf = DeleteShopGumpOf;
     hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
@@ -267,6 +280,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.placeMultiPreview = PlaceMultiPreviewUnderPointer;
     frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 
@@ -277,6 +291,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 void InstallClientWiring()
 {
     SetShardLinksMenuHook(ChooseShardLinkFromMenu);
+    SetPageQueueMenuPump(PumpWhileMenuWaits);
     InstallNetworkWiring();
     InstallWorldWindowWiring();
     InstallDataWiring();
@@ -297,6 +312,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
     slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
+    slots.push_back({ "PageQueueMenuPump", HasPageQueueMenuPump() });
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the

@@ -16,6 +16,7 @@
 #include "app/wide_string.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
@@ -333,6 +334,8 @@ void EnterGame()
 
     options.allowWindowResize = true;
     g_inGame = true;
+    // The GM chat and messenger link connects only while the player has a messenger id.
+    AssignMessengerUserId(GetSession().playerSerial);
     if (CSpeechEntryLine* line = GetSpeechEntryLine())
         line->Refresh();
 

@@ -12,7 +12,7 @@
 #include "app/settings_file.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
 #include "comms/web_links.h"
 #include "comms/outgoing_speech.h"
 #include "comms/speech_entry_line.h"
@@ -134,20 +134,6 @@ void DropMacroCharacter(MainWindow& window)
         queue.Peek(next, window.Id(), next.id, next.id, true);
 }
 
-void ShowContextHelp()
-{
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->BringToFront();
-        help->Refresh();
-        return;
-    }
-    auto* help = new CContextHelpGump;
-    std::u16string page;
-    BuildCurrentHelpPage(page);
-    help->SetPage(page);
-    help->AddToParent(nullptr, 0);
-}
-
 intptr_t OnKeyDown(MainWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     const uint32_t key = static_cast<uint32_t>(wParam);
@@ -184,7 +170,7 @@ intptr_t OnKeyDown(MainWindow& window, uint32_t message, uintptr_t wParam, intpt
     }
 
     if (key == VK_F1 && !ctrl && !shift && !alt) {
-        ShowContextHelp();
+        OpenContextHelpForKey();
         return 0;
     }
     if (key == 'V' && ctrl && !shift && !alt) {

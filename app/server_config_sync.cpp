@@ -87,8 +87,9 @@ void ReloadFile(int type)
     }
 }
 
-// Keys a shard may not set through a settings file it sends: where the client logs in, which folders
-// and files it reads and writes, and the stored account secrets. Their lines are left out, so a shard
+// Keys a shard may not set through a settings file it sends: where the client logs in and where its
+// GM chat and messenger link goes, which folders and files it reads and writes, and the stored
+// account secrets. Their lines are left out, so a shard
 // can move the player's options between computers but cannot redirect the next login or the files.
 bool IsKeyKeptFromShard(std::string_view key)
 {
@@ -100,6 +101,7 @@ bool IsKeyKeptFromShard(std::string_view key)
     case kCfgJournalSaveFile:
     case kCfgFileManagerAddSearchPath:
     case kCfgTranslationServerIPAddress:
+    case kCfgUserCentral:
     case kCfgAcctID:
     case kCfgAcctPassword:
         return true;

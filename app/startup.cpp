@@ -30,6 +30,8 @@
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_socket.h"
+#include "comms/help_index.h"
 #include "comms/journal.h"
 #include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
@@ -48,6 +50,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "housing/house_designer.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
@@ -64,6 +67,7 @@
 #include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
+#include "world/multi_target_preview.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -127,11 +131,6 @@ void InitSoundState()
     RegisterTeardown("CloseMovie", CloseMovie);
 }
 
-// FIXME: the help index waits for the chat and help part.
-void LoadHelpIndex() { }
-
-// FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
-void CreateMultiTargetPreview() { }
 
 // The sound device, then the music players and the start-up track.
 void StartSoundAndMusic()
@@ -139,9 +138,6 @@ void StartSoundAndMusic()
     CreateSoundDevice();
     InitMusic();
 }
-
-// FIXME: the GM chat link socket waits for the chat part.
-void CreateGmChatLink() { }
 
 // The introduction movie; its end (or a movie that cannot play) shows the login screen.
 bool StartIntroMovie()
@@ -164,8 +160,9 @@ void ReleaseAfterMainLoop()
     DestroyAllConnections();
     CloseMovie();
     CloseJournalFile();
-    // FIXME: FreeMultiTargetPreview and DeleteGmChatLink wait for the house placement preview and the
-    // GM chat link. Sockets need no library holder here.
+    FreeMultiTargetPreview();
+    DeleteGmChatLink();
+    // Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -405,6 +402,10 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(35, "CreateMultiTargetPreview");
     CreateMultiTargetPreview();
+    // The house designer's catalogues and support table are read once at start and again for each
+    // design session.
+    CreateHouseDesigner();
+    RegisterTeardown("FreeHouseDesigner", FreeHouseDesigner);
 
     // Step 36: a previous instance is never passed on this platform (the markers above stand for it).
 

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
@@ -14,46 +13,42 @@ constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kGameArea = "gumps/character/game_area_stand_in.h";
 constexpr const char* kOptions = "gumps/character/options_stand_in.h";
-constexpr const char* kExtended = "net/extended_message_stand_in.h";
-constexpr const char* kHousing = "housing/house_customization_stand_in.h";
-constexpr const char* kWorld = "world/world_stand_in.h";
 
 // Grouped by where the empty form lives; within a group, by feature.
 constexpr WaitingHook kRows[] = {
     // ---- Hook slots left unset ----
-    { "CNetworkServices::pollGmChat", "chat: GM chat link", "" },
     { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
     { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
     { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
     { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-    { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
-    { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xD8", "message handlers: house designs", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0xC3 0xCB", "message handlers: pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "LoadHelpIndex", "help", kStartup },
-    { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "CreateGmChatLink", "chat: GM chat link", kStartup },
-    { "FreeMultiTargetPreview", "house placement preview", kStartup },
-    { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
-    { "GetContextHelpGump", "help", kHelp },
-    { "BuildCurrentHelpPage", "help", kHelp },
-    { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
-    { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
-    { "ShowHelpTopic", "help", kHelp },
-    { "CContextHelpGump::OnLinkClicked", "help", kHelp },
-    { "ResetMessengerLink", "chat: GM chat link", kMessenger },
-    { "SendGmsCommand", "chat: GM chat link", kMessenger },
+    { "GetMessengerListState", "messenger: store", kMessenger },
+    { "ClearMessengerMessages", "messenger: store", kMessenger },
+    { "ClearMessengerAddresses", "messenger: store", kMessenger },
+    { "ForgetMessengerMessages", "messenger: store", kMessenger },
+    { "ForgetMessengerAddresses", "messenger: store", kMessenger },
+    { "ParseMessengerMessageList", "messenger: store", kMessenger },
+    { "ParseMessengerAddressList", "messenger: store", kMessenger },
+    { "StoreMessengerMessageBody", "messenger: store", kMessenger },
+    { "CountUnreadMessengerMessages", "messenger: store", kMessenger },
+    { "RefreshMessengerWindows", "messenger: windows", kMessenger },
+    { "GetMessengerWebPageGump", "messenger: web page window", kMessenger },
+    { "SetMessengerWebPage", "messenger: web page window", kMessenger },
+    { "GetMessengerMessagesGump", "messenger: Messages window", kMessenger },
+    { "GetMessengerReadGump", "messenger: Read window", kMessenger },
+    { "OpenMessengerComposeGump", "messenger: compose windows", kMessenger },
+    { "OpenMessengerReadGump", "messenger: Read window", kMessenger },
+    { "OpenMessengerMailFormGump", "messenger: mail form", kMessenger },
     { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
+    { "CMessengerInfoGump", "messenger: notices", kMessengerNotice },
 
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
@@ -63,10 +58,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
 
-    { "SendHelpMail", "messenger: help mail", kExtended },
-    { "HandleHelpCommand", "help", kExtended },
-    { "HandleHouseDesignRevision", "house designer", kExtended },
-    { "HandleHouseCustomisation", "house designer", kExtended },
 
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },
@@ -77,17 +68,6 @@ constexpr WaitingHook kRows[] = {
     { "RefreshSkillGump", "character windows: skills", kSkillWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-
-    { "GetHouseCustomizationGump", "house designer", kHousing },
-    { "CHouseDesigner::IsActive", "house designer", kHousing },
-    { "CHouseDesigner::HideItemsAbovePlayer", "house designer", kHousing },
-    { "CHouseDesigner::GetComponentCode", "house designer", kHousing },
-    { "CHouseDesigner::ShouldHideObject", "house designer", kHousing },
-    { "CHouseDesigner::HasLoweredRoofOffset", "house designer", kHousing },
-
-    { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
-    { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
-    { "RemoveMultiPreviewItems", "house placement preview", kWorld },
 };
 
 } // namespace

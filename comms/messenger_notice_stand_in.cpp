@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/hook_trace.h"
+#include "comms/gm_chat_gump.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gumps/social/mahjong_board.h"
@@ -19,7 +20,7 @@ constexpr uint16_t kTextColour = 0x0421;
 } // namespace
 
 CMessengerNoticeGump::CMessengerNoticeGump(
-    CGump* owner, int px, int py, int w, int h, int code, std::u16string_view message, int frameStyle)
+    CGump* owner, int px, int py, int w, int h, int code, std::u16string_view message, int frameStyle, bool withCancel)
     : CGump(px, py, nullptr, nullptr, 1, w, h)
     , resultCode(code)
     , style(frameStyle)
@@ -40,10 +41,14 @@ CMessengerNoticeGump::CMessengerNoticeGump(
     const ArtSize ok = GumpArtSize(kOkArt);
     const ArtSize cancel = GumpArtSize(kCancelArt);
     const int buttonY = height - kMargin - std::max(ok.height, cancel.height);
-    auto* okButton = new CButtonGump(
-        width / 2 - ok.width - 8, buttonY, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, kOkArt, kOkArt, false);
+    auto* okButton = new CButtonGump(withCancel ? width / 2 - ok.width - 8 : (width - ok.width) / 2, buttonY,
+        CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, kOkArt, kOkArt, false);
     okButton->SetCommand(kOkCommand);
     okButton->AddToParent(this);
+    if (!withCancel) {
+        AddToParent(owner);
+        return;
+    }
     auto* cancelButton = new CButtonGump(
         width / 2 + 8, buttonY, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, kCancelArt, kCancelArt, false);
     cancelButton->SetCommand(kCancelCommand);
@@ -63,8 +68,18 @@ void CMessengerNoticeGump::OnCommand(int command)
         // False: the parent closed itself, and this notice with it.
         if (parent && IsValidGump(parent) && !parent->OnDialogResult(resultCode, 0, 0))
             return;
+        // Without a parent, code 51 is the GM's chat request: OK accepts it by opening the window.
+        if (!parent && resultCode == kGmChatRequestCode)
+            OpenGmChatGump();
         delete this;
     } else if (command == kCancelCommand) {
         delete this;
     }
+}
+
+CMessengerInfoGump::CMessengerInfoGump(
+    CGump* owner, int px, int py, int w, int h, int code, std::u16string_view message)
+    : CMessengerNoticeGump(owner, px, py, w, h, code, message, 0, false)
+{
+    debugName = "messenger info gump";
 }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/utilities.h"
+#include "comms/escalate_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/button_gump.h"
 #include "gump/child_panel.h"
@@ -116,8 +117,10 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
-    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
-    // their editing here once they exist.
+    else if (former->IsEscalateGump())
+        static_cast<CEscalateGump*>(former)->EndTextEntry();
+    // FIXME: the profile, book and bulletin-board message gumps and the skills window end their
+    // editing here once they exist.
 }
 
 } // namespace

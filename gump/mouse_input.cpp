@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
+#include "render/picking.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/world_objects.h"
@@ -189,7 +190,8 @@ bool WasShiftHeldAtLeftRelease() { return g_mouse.shiftAtLeftRelease; }
 bool GetTileAtScreenPoint(int x, int y, int& cellX, int& cellY)
 {
     cellX = cellY = -1;
-    const CWorldObject* object = PickSelectableObjectAt(x, y, false);
+    // Land counts: a multi being placed over open ground stands on the land cell under the pointer.
+    const CWorldObject* object = PickWorldObjectAt(x, y, false, false);
     if (!IsLiveObject(object))
         return false;
     cellX = object->m_x;

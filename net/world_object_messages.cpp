@@ -23,7 +23,6 @@
 #include "world/target_lists.h"
 #include "world/weather/weather.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

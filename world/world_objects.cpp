@@ -17,6 +17,7 @@
 #include "world/effects/missile_gump.h"
 #include "world/item_queries.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/object_pools.h"
 #include "world/spells/spell_catalogue.h"
 #include "world/world_store.h"
@@ -553,8 +554,8 @@ CMultiPreviewItem::CMultiPreviewItem(int graphic, int x, int y, uint16_t hue, bo
     m_graphicOffset = 0;
     SetGraphic(graphic);
     m_displayHue = hue;
-    // FIXME: while the placement preview holds its components, its own height is used instead.
-    PlaceAt(x, y, GetSurfaceZAt(x, y));
+    // While the placement preview makes its items it hands each its height.
+    PlaceAt(x, y, CMultiTargetPreview::IsPlacing() ? CMultiTargetPreview::CurrentComponentHeight() : GetSurfaceZAt(x, y));
 }
 
 CMultiPreviewItem::~CMultiPreviewItem()

@@ -6,7 +6,7 @@
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "comms/chat_protocol.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
@@ -226,19 +226,7 @@ void OpenChatFromMenubar(CGump*)
     SendOpenChatMessage(u"");
 }
 
-void OpenContextHelpFromMenubar(CGump*)
-{
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->KeepOnScreen();
-        help->BringToFront();
-        return;
-    }
-    std::u16string page;
-    BuildCurrentHelpPage(page);
-    auto* help = new CContextHelpGump;
-    help->AddToParent(nullptr);
-    help->SetPage(page);
-}
+void OpenContextHelpFromMenubar(CGump*) { OpenContextHelpForButton(); }
 
 // ---- The bar's existence -------------------------------------------------------------------------
 

@@ -14,11 +14,12 @@
 #include "platform/double_click.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
+#include "housing/house_designer.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
+#include "world/multi_target_preview.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -149,7 +150,7 @@ void CMapGump::SettlePendingPress()
     leftClickState = 0;
     if (leftHeld)
         StartDrag();
-    else
+    else if (!IsHouseDesignerPlacing())
         ClickWorldObject(pressX, pressY);
 }
 
@@ -167,7 +168,9 @@ void CMapGump::OnLeftButtonDown(int px, int py)
     }
     pressX = px;
     pressY = py;
-    // FIXME: the house designer's placement click comes with the house designer.
+    // The designer's placement tool places at its preview on the press.
+    if (IsHouseDesignerPlacing())
+        HouseDesignerClickCallback(nullptr);
 }
 
 void CMapGump::OnLeftButtonUp(int px, int py)
@@ -185,7 +188,9 @@ void CMapGump::OnLeftButtonUp(int px, int py)
         DoubleClickWorldAt(px, py);
     } else if ((!pressConsumed && leftClickState == 0) || GetCursorKind() == kCursorTarget) {
         leftClickState = 0;
-        ClickWorldObject(px, py);
+        // The press already placed the designer's piece; the release answers nothing more.
+        if (!IsHouseDesignerPlacing())
+            ClickWorldObject(px, py);
     }
     pressConsumed = false;
     ReleaseMouseCaptureOf(this);
@@ -268,6 +273,7 @@ void CMapGump::OnMouseMove(int px, int py)
             InvalidateWorldObject(itemCandidate);
     }
     PublishHighlight();
+    CHouseDesigner::UpdatePreviewAtCursor(false);
 }
 
 void CMapGump::OnMouseLeave()
@@ -283,12 +289,16 @@ void CMapGump::OnMouseLeave()
     // A mobile's pop-up (no highlighted item) closes too when the pointer leaves the view.
     if (itemWasSet || ItemPropsShownSerial() || ItemPropsHoveredSerial())
         HideItemProperties();
+    CHouseDesigner::UpdatePreviewAtCursor(false);
     if (leftClickState == 1)
         SettlePendingPress();
 }
 
 void CMapGump::HandleCapturedMouseMove(int px, int py)
 {
+    // Dragging with the designer's placement tool places along the way.
+    if (dragging && IsHouseDesignerPlacing())
+        HouseDesignerClickCallback(nullptr);
     if (leftHeld && leftClickState != 0 && Far(px, py, pressX, pressY)) {
         leftClickState = 0;
         StartDrag();

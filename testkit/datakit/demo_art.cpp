@@ -178,6 +178,39 @@ namespace {
         return p.Art();
     }
 
+    // A flat tile of dressed stone.
+    Bytes StoneTile(uint16_t colour)
+    {
+        Picture p(44, 44);
+        p.Diamond(0, [colour](double u, double v, int x, int y) {
+            const bool joint = static_cast<int>(u * 60) % 15 == 0 || static_cast<int>(v * 60) % 15 == 0;
+            return Shade(joint ? Rgb(8, 8, 8) : colour, 0.9 + 0.15 * Noise(x, y, 11));
+        });
+        return p.Art();
+    }
+
+    // A wooden door along the west edge of the cell.
+    Bytes Door()
+    {
+        Picture p(44, 44 + kWallRise);
+        const int top = p.DiamondTop();
+        for (int i = 0; i < 22; ++i)
+            for (int k = 0; k < kWallRise - 8; ++k) {
+                const int y = top + i - k;
+                p.Put(21 - i, y, Shade(i % 7 == 0 ? Rgb(10, 6, 3) : Rgb(19, 11, 5), 0.8 + 0.1 * Noise(i, y, 12)));
+            }
+        return p.Art();
+    }
+
+    // A stone step 5 z high.
+    Bytes StairStep()
+    {
+        Picture p(44, 44 + 20);
+        p.Diamond(0, [](double, double, int, int) { return Rgb(10, 10, 9); });
+        p.Diamond(20, [](double, double, int x, int y) { return Shade(Rgb(21, 20, 18), 0.9 + 0.1 * Noise(x, y, 13)); });
+        return p.Art();
+    }
+
     Bytes Roof(bool ridge)
     {
         Picture p(44, 50);
@@ -549,6 +582,11 @@ void AddDemoArt(IdxMulPair& art)
     statics(kFloor, Floor());
     statics(kRoofLow, Roof(false));
     statics(kRoofHigh, Roof(true));
+    statics(kFoundationTile, StoneTile(Rgb(15, 15, 14)));
+    statics(kFloorMarkerTile, StoneTile(Rgb(24, 24, 24)));
+    statics(kStoneFloor, StoneTile(Rgb(20, 18, 15)));
+    statics(kDoorWest, Door());
+    statics(kStairStep, StairStep());
     statics(kTreeTrunk, TreeTrunk());
     statics(kTreeLeaves, TreeLeaves());
     statics(kChairSouth, Chair());
@@ -608,6 +646,11 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kFloor, kSurface | kBackground, 255, 0, 0, 0, "wooden floor");
     stat(kRoofLow, kRoof, 255, 0, 0, 3, "roof");
     stat(kRoofHigh, kRoof, 255, 0, 0, 3, "roof");
+    stat(kFoundationTile, kSurface | kBackground, 255, 0, 0, 0, "foundation");
+    stat(kFloorMarkerTile, kSurface | kBackground, 255, 0, 0, 0, "floor marker");
+    stat(kStoneFloor, kSurface | kBackground, 255, 0, 0, 0, "stone floor");
+    stat(kDoorWest, kWall | kImpassable, 255, 0, 0, 20, "door");
+    stat(kStairStep, kSurface | kImpassable, 255, 0, 0, 5, "stair step");
     stat(kTreeTrunk, kImpassable, 255, 0, 0, 20, "tree");
     stat(kTreeLeaves, kFoliage, 255, 0, 0, 20, "leaves");
     stat(kChairSouth, 0, 20, 0, 0, 0, "chair");

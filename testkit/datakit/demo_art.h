@@ -48,6 +48,14 @@ constexpr uint16_t kTradeContainer = 0x1E5E; // a container: the offers of a sec
 constexpr uint16_t kVendorStock = 0x2AF8; // a container a vendor wears on layers 26 and 27
 constexpr uint16_t kSpellbook = 0x0EFA; // a kind-1 spellbook
 
+// The customisable house's pieces beyond the walls, floor and roof above: the bare foundation
+// tile, the designer's floor marker, a stone floor, a door and a stair step.
+constexpr uint16_t kFoundationTile = 12788;
+constexpr uint16_t kFloorMarkerTile = 1174;
+constexpr uint16_t kStoneFloor = 0x0500;
+constexpr uint16_t kDoorWest = 0x0675;
+constexpr uint16_t kStairStep = 0x0759;
+
 // Worn items (graphic, tile-data layer, animation id).
 constexpr uint16_t kShirt = 0x1517;
 constexpr uint16_t kPants = 0x1539;

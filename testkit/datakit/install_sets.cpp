@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/house_design_files.h"
 #include "testkit/datakit/container_art.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
@@ -12,6 +13,7 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
@@ -349,11 +351,13 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
     AddObjectInfoArt(gumps);
+    AddHouseDesignerArt(gumps);
     AddTradeArt(gumps);
     AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
@@ -406,7 +410,10 @@ void WriteDemoInstall(const InstallFolder& folder)
             if (x == -3 || x == 3 || y == -3 || y == 3)
                 house.push_back(MultiComponent { 6, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 1 });
     multis.Set(0, MultiRecord(house));
+    // The customisable house and its stair flights, with the designer's tables.
+    AddHouseDesignMultis(multis);
     folder.WritePair("multi.idx", "multi.mul", multis);
+    WriteHouseDesignTables(folder);
 
     WriteSkills(folder, 55);
     WriteDemoUnicodeFonts(folder);
@@ -471,9 +478,14 @@ void WriteDemoInstall(const InstallFolder& folder)
         { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } };
     for (const ClilocEntry& entry : ObjectInfoClilocs())
         menuAndBuffs.push_back(entry);
+    for (const ClilocEntry& entry : HouseDesignerClilocs())
+        texts.push_back(entry);
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"

@@ -6,11 +6,14 @@
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
+#include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_house.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_trade.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -51,6 +54,12 @@ namespace {
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "house",
+            "a house to design rises round the player and design mode starts: walls, floors, doors, stairs, roofs; "
+            "every edit is kept, commit it from the actions page",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoHouse>()); } },
+        { "place", "place a small house with the target cursor: its outline follows the pointer",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoPlace>()); } },
         { "shop", "the robed merchant offers five goods; sign the bill to buy, then he buys two of your things",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoShop>()); } },
         { "trade", "the wanderer opens a secure trade, offers a crystal and accepts after you do",
@@ -69,6 +78,10 @@ namespace {
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
+        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
+            MakeDemoGm },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
@@ -121,6 +134,7 @@ namespace {
 
 std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
 void DemoFeature::TakeArgument(const std::string&) { }
+void DemoFeature::TakePlayerPosition(const WalkPosition&) { }
 std::vector<Message> DemoFeature::TakeDue(std::chrono::steady_clock::time_point) { return {}; }
 int DemoFeature::MillisecondsUntilDue(std::chrono::steady_clock::time_point) const { return -1; }
 
@@ -224,6 +238,7 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
         }
         notes.push_back(std::string("demo word: ") + entry.word);
         known->second->TakeArgument(argument);
+        known->second->TakePlayerPosition(position_ ? position_() : DemoStartPosition());
         for (Message& m : known->second->Start())
             out.push_back(std::move(m));
         return out;

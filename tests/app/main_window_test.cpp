@@ -13,7 +13,8 @@
 #include "app/movie_player.h"
 #include "app/server_config_sync.h"
 #include "app/session_commands.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
+#include "gump/rich_text_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
@@ -318,18 +319,24 @@ TEST_F(MainWindowTest, F1TwiceRaisesTheSameHelpWindow)
     EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
     CContextHelpGump* help = GetContextHelpGump();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->page, u"<html>Index</html>");
+    ASSERT_NE(help->PageView(), nullptr);
+    EXPECT_NE(help->PageView()->Document(), nullptr);
+    // Another window comes in front; F1 brings the same help window forward again.
+    auto* other = CGump::CGumpWithGeometry(0, 0, nullptr, nullptr, 1, 10, 10);
+    other->AddToParent(nullptr);
+    EXPECT_EQ(TopLevelGumpList(), other);
     EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
     EXPECT_EQ(GetContextHelpGump(), help);
-    EXPECT_EQ(help->frontCount, 1);
-    EXPECT_EQ(help->refreshCount, 1);
+    EXPECT_EQ(TopLevelGumpList(), help);
     int count = 0;
     for (CGump* g = TopLevelGumpList(); g; g = g->next)
-        ++count;
+        count += g->IsContextHelpGump();
     EXPECT_EQ(count, 1);
     // With a modifier F1 is no help key.
+    other->BringToFront(0);
     Send(WM_KEYDOWN, VK_F1, 0, kModShift);
-    EXPECT_EQ(help->frontCount, 1);
+    EXPECT_EQ(TopLevelGumpList(), other);
+    delete other;
 }
 
 TEST_F(MainWindowTest, NavigationKeysGoToTheFocusedGumpElseTheSpeechLine)

@@ -1,6 +1,4 @@
 // Settings files kept by the shard: what goes up (0xD0) and when, and what a file from the shard does.
-#include "app/server_config_sync.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include <zlib.h>
 
 #include "app/login_steps.h"
+#include "app/server_config_sync.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
 #include "settings_test_support.h"
@@ -155,10 +154,18 @@ TEST_F(ServerConfigSyncTest, ASettingsFileFromTheShardCannotMoveTheLoginOrTheFil
 {
     CServerConfigSync::ReceiveFile(3,
         Packed("Music=off\r\nEditServer=10.9.8.7,2593\r\nLoginServerFile=/etc/passwd\r\n"
-               "FileManagerAddSearchPath=/tmp/x\r\nJournalSaveFile=../../x\r\nFootsteps=on\r\n"));
+               "FileManagerAddSearchPath=/tmp/x\r\nJournalSaveFile=../../x\r\nUserCentral=10.9.8.7,5300\r\n"
+               "Footsteps=on\r\n"));
     const std::string written = ReadBytes(Common("vh.cfg"));
     EXPECT_EQ(written, "Music=off\r\nFootsteps=on\r\n");
     EXPECT_EQ(GetOptions().editServer.address, 0u);
+    EXPECT_EQ(GetOptions().userCentral.address, 0u);
+    // Nor can a character's own copy of the settings.
+    ApplyConfigText("UserCentral=10.9.8.7,5300\r\n", true, 1);
+    EXPECT_EQ(GetOptions().userCentral.address, 0u);
+    ApplyConfigText("UserCentral=10.9.8.7,5300\r\n", false, 1);
+    EXPECT_EQ(GetOptions().userCentral.address, 0x0A090807u);
+    GetOptions().userCentral = {};
     EXPECT_NE(GetLastReportText().find("left out"), std::string::npos);
 }
 

@@ -234,6 +234,9 @@ protected:
     void TearDown() override
     {
         delete ModalGump();
+        // A click may leave a window of its own (a question's parts); later tests count live gumps.
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
         GetTargetModeState() = {};
         TargetCallback() = nullptr;
         GetOptions().notorietyQuery = true;

@@ -3,7 +3,7 @@
 //
 //   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
 //             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
-//             [--billing-port N] [--billing-log FILE]
+//             [--billing-port N] [--billing-log FILE] [--link-port N] [--link-log FILE]
 //
 // Without a script it plays the demo world: a connection that starts with the account login gets the
 // login server's part, whose redirect names the game port (this port unless --game-port names
@@ -15,7 +15,10 @@
 // In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
 // listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
 // its window) is printed. "demo igr" names the test billing service, which listens on --billing-port (any
-// free port unless given) and logs each report it hears to stdout and to --billing-log FILE.
+// free port unless given) and logs each report it hears to stdout and to --billing-log FILE. The GM chat and
+// messenger link service (testkit/fakeshard/link_service.h) listens on --link-port (any free port unless given;
+// the client finds it through its UserCentral setting, else on the game server's address at port 5300) and logs
+// every line it hears and sends to stdout and to --link-log FILE; "demo gm" has its GM ask for a chat.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -45,6 +48,7 @@
 #include <unistd.h>
 
 #include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
@@ -52,6 +56,7 @@
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
+#include "testkit/fakeshard/link_service.h"
 #include "testkit/fakeshard/message_log.h"
 #include "tools/testshard/walk_mode.h"
 
@@ -148,6 +153,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
                 Say("%s\n", note.c_str());
             // A shard that keeps the settings files confirms the logout that waits for it.
             for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
+                shard.SendMessage(reply);
+            // The help request opens the help window at the topic about asking for help.
+            for (const fakeshard::Message& reply : fakeshard::DemoHelpReplies(message))
                 shard.SendMessage(reply);
         }
         if (courseMap)
@@ -306,6 +314,8 @@ int main(int argc, char** argv)
     WalkMode walk;
     uint16_t billingPort = 0;
     std::string billingLogPath;
+    uint16_t linkPort = 0;
+    std::string linkLogPath;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
@@ -331,6 +341,10 @@ int main(int argc, char** argv)
             billingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--billing-log") && i + 1 < argc) {
             billingLogPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--link-port") && i + 1 < argc) {
+            linkPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--link-log") && i + 1 < argc) {
+            linkLogPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -338,7 +352,8 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n"
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE] "
+                "[--link-port N] [--link-log FILE]\n"
                 "In the demo world, say one of these in the game:\n%s",
                 argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
@@ -401,6 +416,25 @@ int main(int argc, char** argv)
     if (billing.IsListening())
         Say("testshard: billing service on 127.0.0.1:%u\n", billing.Port());
 
+    // The GM chat and messenger link service, with its log of every line.
+    fakeshard::LinkServiceWithDesk link(linkPort);
+    std::mutex linkLogMutex;
+    std::ofstream linkLog;
+    if (!linkLogPath.empty())
+        linkLog.open(linkLogPath, std::ios::app);
+    link.Service().SetLogSink([&](const std::string& line) {
+        std::lock_guard lock(linkLogMutex);
+        Say("%s\n", line.c_str());
+        if (linkLog)
+            linkLog << line << std::endl;
+    });
+    if (link.Service().IsListening()) {
+        fakeshard::DemoGmDesk() = &link.Desk();
+        Say("testshard: GM chat link service on 127.0.0.1:%u\n", link.Service().Port());
+    } else {
+        std::fprintf(stderr, "testshard: the GM chat link service cannot listen on port %u\n", linkPort);
+    }
+
     auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
         do {
             if (!server.AcceptClient(-1))
@@ -434,6 +468,8 @@ int main(int argc, char** argv)
             // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            if (referee)
+                words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
                 demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr,
