@@ -478,6 +478,7 @@ const std::vector<TourStep>& TourTable()
         { "picture choice (demo pick)", SayWord(u"demo pick") },
         { "text choice (demo menu)", SayWord(u"demo menu") },
         { "query (demo prompt)", SayWord(u"demo prompt"), {}, {}, {}, "a right click on the query does not close it" },
+        { "house designer (demo house)", SayWord(u"demo house") },
         // Last: the help mode it starts takes the clicks that follow.
         { "context help (menu bar)", MenubarButton(7), {}, {}, {},
             "the context help window draws nothing over the world and a right click does not close it" },
@@ -789,14 +790,14 @@ TEST(TourInGame, EveryWindowOfTheDemoWorldOpensDrawsAndClosesWithoutAnErrorLine)
         else if (fields.size() == 3 && fields[0] == "rss")
             resident.emplace_back(std::stoi(fields[1]), std::stol(fields[2]));
     }
+    for (const StepResult& s : steps)
+        std::printf("tour: %-48s opened %d drew %d closed %d%s%s%s\n", s.name.c_str(), s.opened, s.drew, s.closed,
+            s.knownFault ? " (known fault)" : "", s.errors.empty() ? "" : " errors: ", s.errors.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "the client died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the client stopped on its way (see TourStop); shard: " << shard.Stderr();
     ASSERT_FALSE(steps.empty()) << "the client did not log in";
     EXPECT_GE(steps.size(), 1 + TourTable().size() + std::size(kWorldShows)) << "the tour did not finish";
     for (const StepResult& s : steps) {
-        std::printf("tour: %-48s opened %d drew %d closed %d%s%s%s\n", s.name.c_str(), s.opened, s.drew, s.closed,
-            s.knownFault ? " (known fault)" : "",
-            s.errors.empty() ? "" : " errors: ", s.errors.c_str());
         EXPECT_EQ(s.errors, "") << s.name << ": error lines";
         if (s.knownFault)
             continue;
