@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kMessenger = "comms/messenger_stand_in.h";
-constexpr const char* kMessengerNotice = "comms/messenger_notice_stand_in.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
@@ -27,29 +24,7 @@ constexpr WaitingHook kRows[] = {
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
-    // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-
     // ---- Stand-in functions ----
-    { "GetMessengerListState", "messenger: store", kMessenger },
-    { "ClearMessengerMessages", "messenger: store", kMessenger },
-    { "ClearMessengerAddresses", "messenger: store", kMessenger },
-    { "ForgetMessengerMessages", "messenger: store", kMessenger },
-    { "ForgetMessengerAddresses", "messenger: store", kMessenger },
-    { "ParseMessengerMessageList", "messenger: store", kMessenger },
-    { "ParseMessengerAddressList", "messenger: store", kMessenger },
-    { "StoreMessengerMessageBody", "messenger: store", kMessenger },
-    { "CountUnreadMessengerMessages", "messenger: store", kMessenger },
-    { "RefreshMessengerWindows", "messenger: windows", kMessenger },
-    { "GetMessengerWebPageGump", "messenger: web page window", kMessenger },
-    { "SetMessengerWebPage", "messenger: web page window", kMessenger },
-    { "GetMessengerMessagesGump", "messenger: Messages window", kMessenger },
-    { "GetMessengerReadGump", "messenger: Read window", kMessenger },
-    { "OpenMessengerComposeGump", "messenger: compose windows", kMessenger },
-    { "OpenMessengerReadGump", "messenger: Read window", kMessenger },
-    { "OpenMessengerMailFormGump", "messenger: mail form", kMessenger },
-    { "CMessengerNoticeGump", "messenger: notices", kMessengerNotice },
-    { "CMessengerInfoGump", "messenger: notices", kMessengerNotice },
-
     { "MacroKeyList", "gump framework: macros", kGump },
     { "LoadMacros", "gump framework: macros", kGump },
     { "StartMacro", "gump framework: macros", kGump },
@@ -57,7 +32,6 @@ constexpr WaitingHook kRows[] = {
     { "TargetCallback", "character windows: world view", kGump },
     { "MacroWaitCounter", "gump framework: macros", kGump },
     { "WaitForTargetCursor", "gump framework: macros", kGump },
-
 
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "SetSkillGumpPending", "character windows: skills", kGameArea },

@@ -16,7 +16,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "comms/gm_link_protocol.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/messenger_store.h"
 #include "gump/gump_manager.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"

@@ -17,6 +17,11 @@
 #include "app/settings_file.h"
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
+#include "comms/messenger_messages.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/gm_link_socket.h"
+#include "comms/messenger_store.h"
+#include "comms/messenger_web_page.h"
 #include "comms/chat_protocol.h"
 #include "comms/chat_windows.h"
 #include "data/skill_names.h"
@@ -345,6 +350,11 @@ void RestoreArtWindow(int artId, int32_t x, int32_t y, bool minimised)
     PlaceWindowOnScreen(gump, x, y);
 }
 
+// The desktop is read at world entry, before the messenger link's first connection: the player's
+// messenger id and the link object are what tell that the windows can come back (their requests
+// wait in the link's queue until it connects).
+bool MessengerSessionKnown() { return MessengerUserId() >= 0 && GetGmLink(); }
+
 void ReadGmChatLike(DesktopReader& in, SavedWindowPlace& place)
 {
     place.x = in.I32();
@@ -586,10 +596,13 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         break;
     case kDesktopMessengerWebPage:
         ReadGmChatLike(in, g_places.messengerWebPage);
-        // FIXME: an open page opens again once the messenger exists.
+        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && MessengerSessionKnown())
+            OpenMessengerWebPage();
         break;
     case kDesktopMessengerMessages:
         ReadGmChatLike(in, g_places.messengerMessages);
+        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && MessengerSessionKnown())
+            OpenMessengerMessages();
         break;
     case kDesktopRadar: {
         const int32_t x = in.I32(), y = in.I32();
@@ -719,10 +732,11 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
     } else if (gump->IsGmChatGump()) {
         StoreGmChatLike(gump, g_places.gmChat);
         WriteGmChatLike(out, kDesktopGmChat, g_places.gmChat);
-    } else if (gump->IsMessengerGump()) {
+    } else if (gump == MessengerWebPageWindow()) {
+        // Of the messenger's windows only the page and the Messages window come back.
         StoreGmChatLike(gump, g_places.messengerWebPage);
         WriteGmChatLike(out, kDesktopMessengerWebPage, g_places.messengerWebPage);
-    } else if (gump->IsMessengerListGump()) {
+    } else if (gump == MessengerMessagesWindow()) {
         StoreGmChatLike(gump, g_places.messengerMessages);
         WriteGmChatLike(out, kDesktopMessengerMessages, g_places.messengerMessages);
     } else if (gump->IsChatConversationGump()) {
@@ -874,7 +888,9 @@ void SaveDesktop()
     // A failed write keeps the previous file whole; the game goes on.
     if (!FileManager::ReplacePathContent(path, image))
         ReportError("SaveDesktop - Could not open file for writing: %s\n", path.c_str());
-    // FIXME: the messenger's address and message tables are forgotten here once it exists.
+    // The tables come again from the service at the next opening.
+    ForgetMessengerAddresses();
+    ForgetMessengerMessages();
 }
 
 bool LoadDesktop()

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "testkit/datakit/canvas.h"
+#include "testkit/datakit/control_art.h"
 
 namespace datakit {
 

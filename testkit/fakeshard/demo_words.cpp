@@ -8,6 +8,7 @@
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_house.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
@@ -74,6 +75,8 @@ namespace {
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
+        { "mail", "three letters arrive in your mailbox; read them in the Messages window and write back: the sender answers",
+            MakeDemoMail },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",

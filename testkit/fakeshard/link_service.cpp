@@ -354,17 +354,11 @@ bool LinkGmDesk::EndChat()
 
 // ---- The standard set ----
 
-namespace {
-    // The messenger's mailbox registers its commands here ("/s" list, "/r" body, "/x" mail, "/o" delete,
-    // "/j" read mark, "/b" addresses, "/a" description, "/v" delete card, "/g" web page, "/y" closed).
-    void AddMessengerHandlers(LinkService&) { }
-} // namespace
-
 LinkServiceWithDesk::LinkServiceWithDesk(uint16_t port)
     : service_(port)
     , desk_(service_)
+    , mailbox_(service_)
 {
-    AddMessengerHandlers(service_);
 }
 
 } // namespace fakeshard

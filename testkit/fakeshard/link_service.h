@@ -5,9 +5,8 @@
 //
 // It takes any number of clients. Every line a client sends is logged and handed to the handler of
 // its command ("/i", "/m", ...); what the handler answers goes back to that client. The GM desk
-// (LinkGmDesk) answers the GM chat commands; the messenger's mailbox belongs in the same place:
-// register its handlers for "/s", "/r", "/x", "/o", "/j", "/b", "/a", "/v", "/d", "/g", "/y", "/q"
-// with SetCommandHandler (see AddMessengerHandlers in link_service.cpp).
+// (LinkGmDesk) answers the GM chat commands, the mailbox (LinkMailbox, link_mailbox.h) the
+// messenger's.
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testkit/fakeshard/link_mailbox.h"
 
 namespace fakeshard {
 
@@ -111,16 +112,18 @@ private:
     std::atomic<bool> inChat_ { false };
 };
 
-// The service's standard set: the GM desk and (once it exists) the messenger's mailbox.
+// The service's standard set: the GM desk and the messenger's mailbox.
 class LinkServiceWithDesk {
 public:
     explicit LinkServiceWithDesk(uint16_t port = 0);
     LinkService& Service() { return service_; }
     LinkGmDesk& Desk() { return desk_; }
+    LinkMailbox& Mailbox() { return mailbox_; }
 
 private:
     LinkService service_;
     LinkGmDesk desk_;
+    LinkMailbox mailbox_;
 };
 
 } // namespace fakeshard

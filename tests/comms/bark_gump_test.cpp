@@ -242,6 +242,10 @@ protected:
         GetOptions().notorietyQuery = true;
         MouseShutdown();
         BarkGumpTest::TearDown();
+        // Answering a target on the talker leaves a window of its own at the top level; the
+        // program's later tests count on no gump being alive.
+        while (CGump* left = TopLevelGumpList())
+            delete left;
     }
     void Click()
     {

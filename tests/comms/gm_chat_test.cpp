@@ -14,7 +14,7 @@
 #include "comms/gm_chat_gump.h"
 #include "comms/gm_link_protocol.h"
 #include "comms/gm_link_socket.h"
-#include "comms/messenger_notice_stand_in.h"
+#include "comms/messenger_notices.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/desktop_layout.h"
@@ -98,11 +98,11 @@ protected:
                 return static_cast<CMessengerNoticeGump*>(g);
         return nullptr;
     }
-    static CMessengerNoticeGump* Info()
+    static CMessengerInfoGump* Info()
     {
         for (CGump* g = TopLevelGumpList(); g; g = g->next)
             if (std::string(g->GetDebugName()) == "messenger info gump")
-                return static_cast<CMessengerNoticeGump*>(g);
+                return static_cast<CMessengerInfoGump*>(g);
         return nullptr;
     }
     // The GM asks and the player accepts.
@@ -131,7 +131,7 @@ TEST_F(GmChatTest, TheGmsRequestAsksThePlayerAndOkOpensTheChat)
     FromService(u"/i: 7 Elowen the Wise");
     CMessengerNoticeGump* notice = Notice();
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text, u"A GM is requesting a chat session.");
+    EXPECT_EQ(notice->topText, u"A GM is requesting a chat session.");
     EXPECT_EQ(notice->resultCode, 51);
     EXPECT_EQ(notice->width, 150);
     EXPECT_EQ(notice->GetX(), 320 - 75);
@@ -244,13 +244,13 @@ TEST_F(GmChatTest, TheGmEndingTheChatShowsANoticeAndClosesTheWindow)
     ToService();
     FromService(u"/e: ");
     EXPECT_EQ(GetGmChatGump(), nullptr);
-    CMessengerNoticeGump* info = Info();
+    CMessengerInfoGump* info = Info();
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->text, u"The GM has ended this chat session.");
+    EXPECT_EQ(info->topText, u"The GM has ended this chat session.");
     EXPECT_EQ(info->GetX(), 100 + 320 - 75);
     EXPECT_EQ(info->GetY(), 50 + 240 - 50);
     EXPECT_EQ(ToService(), std::vector<std::u16string> { u"/e 7 Elowen the Wise\r\n" });
-    info->OnCommand(CMessengerNoticeGump::kOkCommand);
+    info->OnCommand(CMessengerInfoGump::kOkCommand);
     EXPECT_EQ(Info(), nullptr);
     // Lines for a window that is not open are dropped.
     FromService(u"/m: 7 Elowen the Wise late");

@@ -16,7 +16,7 @@
 #include "app/report.h"
 #include "comms/gm_link_protocol.h"
 #include "comms/gm_link_socket.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/messenger_store.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "platform/clock.h"
@@ -369,13 +369,16 @@ TEST_F(GmLinkTest, SendsNeedTheLinkObjectAndAMailWithoutSenderUsesTheMessengerId
 TEST_F(GmLinkTest, StoreLinesReachTheMessengerInTheirOrder)
 {
     AdoptPair();
-    TakeHookTrace();
-    Write(Encode(u"/S: 1\r\nFrom: a") + Encode(u"/b: <1@x> \"A\" (d)") + Encode(u"/r: 3"));
+    Write(Encode(u"/S: 1\r\nFrom: <a@x> \"a\"") + Encode(u"/b: <1@x> \"A\" (d)") + Encode(u"/r: 1\r\n\r\nbody"));
+    ASSERT_EQ(MessengerMessageCount(), 1);
+    EXPECT_EQ(GetMessengerMessage(0)->fromName, u"a");
+    ASSERT_EQ(MessengerAddressCount(), 1);
+    EXPECT_EQ(GetMessengerAddress(0)->name, u"A");
     // "/r" waits for the Messages window, which is not open.
-    EXPECT_EQ(TakeHookTrace(),
-        (std::vector<std::string> { "ForgetMessengerMessages", "ParseMessengerMessageList", "RefreshMessengerWindows",
-            "ForgetMessengerAddresses", "ParseMessengerAddressList" }));
+    EXPECT_EQ(GetMessengerMessage(0)->bodyLoaded, 0);
     EXPECT_EQ(GetMessengerListState(), kMessengerListReceived);
+    ClearMessengerMessages();
+    ClearMessengerAddresses();
 }
 
 } // namespace

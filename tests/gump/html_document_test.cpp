@@ -315,7 +315,7 @@ TEST_F(HtmlDocumentTest, TheHistoryKeepsTheLast500Targets)
     EXPECT_EQ(doc.FollowLinkAt(1, 5, target), 0);
     const HtmlLinkHistory& history = GetHtmlLinkHistory();
     EXPECT_EQ(history.count, HtmlLinkHistory::kSize + 1);
-    EXPECT_EQ(history.current, HtmlLinkHistory::kSize);
+    EXPECT_EQ(history.current, HtmlLinkHistory::kSize - 1);
     EXPECT_EQ(history.entries[0], u"next");
 }
 

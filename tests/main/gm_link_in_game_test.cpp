@@ -19,7 +19,7 @@
 #include "comms/context_help_gump.h"
 #include "comms/gm_chat_gump.h"
 #include "comms/gm_link_socket.h"
-#include "comms/messenger_notice_stand_in.h"
+#include "comms/messenger_notices.h"
 #include "comms/outgoing_speech.h"
 #include "demo_session.h"
 #include "gump/mouse_input.h"

@@ -18,7 +18,8 @@
 // free port unless given) and logs each report it hears to stdout and to --billing-log FILE. The GM chat and
 // messenger link service (testkit/fakeshard/link_service.h) listens on --link-port (any free port unless given;
 // the client finds it through its UserCentral setting, else on the game server's address at port 5300) and logs
-// every line it hears and sends to stdout and to --link-log FILE; "demo gm" has its GM ask for a chat.
+// every line it hears and sends to stdout and to --link-log FILE; "demo gm" has its GM ask for a chat, "demo mail" fills
+// its mailbox.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -49,6 +50,7 @@
 
 #include "testkit/fakeshard/billing_service.h"
 #include "testkit/fakeshard/demo_gm.h"
+#include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_spells.h"
@@ -430,6 +432,7 @@ int main(int argc, char** argv)
     });
     if (link.Service().IsListening()) {
         fakeshard::DemoGmDesk() = &link.Desk();
+        fakeshard::DemoLinkMailbox() = &link.Mailbox();
         Say("testshard: GM chat link service on 127.0.0.1:%u\n", link.Service().Port());
     } else {
         std::fprintf(stderr, "testshard: the GM chat link service cannot listen on port %u\n", linkPort);
