@@ -47,7 +47,7 @@
 #include "data/tile_data.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "housing/house_designer.h"

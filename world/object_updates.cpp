@@ -17,7 +17,6 @@
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/shop_gump.h"
 #include "gumps/character/target_gump.h"

@@ -17,7 +17,7 @@
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/world_view_gump.h"
