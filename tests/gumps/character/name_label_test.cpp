@@ -142,6 +142,21 @@ TEST_F(NameLabelTest, CtrlShiftLabelsTheObjectsOnScreenAndLettingGoRemovesThem)
     EXPECT_TRUE(Labels().empty());
 }
 
+TEST_F(NameLabelTest, TheRefreshTickKeepsThePlayersLabelOverThePlayer)
+{
+    HoldKeys(kCtrlShift);
+    CPlayerMobile* player = scene_.Player();
+    CNameLabelGump* label = FindAllNamesLabel(player->GetSerial());
+    ASSERT_NE(label, nullptr);
+    const int before = label->y;
+    // The player is drawn lower now (a step's pixel offset); the next refresh moves the label along.
+    player->m_bounds.top += 12;
+    player->m_bounds.bottom += 12;
+    RefreshWorldObjects();
+    ASSERT_EQ(FindAllNamesLabel(player->GetSerial()), label);
+    EXPECT_EQ(label->y, before + 12);
+}
+
 TEST_F(NameLabelTest, AtMostAHundredLabelsInTheWorldListsOrder)
 {
     std::vector<CDynamicItem*> items;
