@@ -109,7 +109,7 @@ uint32_t SplashMilliseconds()
     return kSplashMilliseconds;
 }
 
-// ---- Steps whose parts are not built yet. Each part wires itself in here when it arrives. ----------
+// ---- Steps that hand over to other parts of the client. ---------------------------------------------
 
 // A command file the patcher left in the install folder is carried out, and the launcher runs in the
 // client's place.
