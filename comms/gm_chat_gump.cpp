@@ -130,7 +130,7 @@ CGmChatGump::CGmChatGump(int px, int py, int w, int h, int32_t number, std::u16s
         0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::OnCloseClicked), kCloseArt, kCloseArt + 1, false);
     closeButton->AddToParent(this);
     resizeButton = new CButtonGump(
-        0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::OnResizeClicked), kResizeArt, kResizeArt, false);
+        0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::BeginGmChatResize), kResizeArt, kResizeArt, false);
     resizeButton->AddToParent(this);
     scrollBar = new CGmChatScrollBarGump(this);
     banner = new CGmChatHistoryGump(this, kBanner, false, false, 1, o.chatColorConferenceMenuBackground);
@@ -232,13 +232,7 @@ void CGmChatGump::OnMinimiseClicked()
 
 void CGmChatGump::OnCloseClicked() { delete this; }
 
-void CGmChatGump::OnResizeClicked()
-{
-    int screenWidth = 0, screenHeight = 0;
-    GetGumpScreenSize(screenWidth, screenHeight);
-    OpenResizeGump(
-        this, kMinWidth, kMinHeight, std::max(screenWidth - x, kMinWidth), std::max(screenHeight - y, kMinHeight));
-}
+void CGmChatGump::BeginGmChatResize() { BeginResizeFromHandle(this, ResizeHandleKind::kFreeWindow); }
 
 void CGmChatGump::Resize(int newWidth, int newHeight, int)
 {

@@ -238,7 +238,7 @@ TEST_F(BoardTest, AMessageIsAskedForOnceAndAReplyToAReplyAnswersTheThread)
     EXPECT_EQ(read->ReplyTo(), Serial(1));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(IsBoardMessageRequestPending());
-    read->OnReply();
+    read->Reply();
     CBBMsgGump* post = MessageWindow(true);
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->PostSubject(), u"RE: RE: Lost ring");
@@ -253,7 +253,7 @@ TEST_F(BoardTest, AMessageIsAskedForOnceAndAReplyToAReplyAnswersTheThread)
     Key(text_keys::kEnter);
     Type(u"by the well");
     sent.clear();
-    post->OnPost();
+    post->Post();
     EXPECT_EQ(MessageWindow(true), nullptr);
     ASSERT_EQ(Sent(0x71).size(), 1u);
     std::vector<uint8_t> expected { 5, 0x40, 0, 0x05, 0x10, 0x40, 0, 0x05, 0x30 };
@@ -335,7 +335,7 @@ TEST_F(BoardTest, ClosingTheBoardDeletesItsMessagesAndReopeningAsksForThemAgain)
 TEST_F(BoardTest, ANewPostWrapsAt213PixelsAndTakesAtMost80Lines)
 {
     HandleBulletinBoardMessage(Open());
-    Window()->OnPost();
+    Window()->OnPostButton();
     CBBMsgGump* post = MessageWindow(true);
     ASSERT_NE(post, nullptr);
     ClickAt(post, 40, 125);
@@ -358,7 +358,7 @@ TEST_F(BoardTest, ANewPostWrapsAt213PixelsAndTakesAtMost80Lines)
     EXPECT_GT(post->FirstShownLine(), 0);
     // Backspace on an empty body's only line leaves no line at all.
     delete post;
-    Window()->OnPost();
+    Window()->OnPostButton();
     post = MessageWindow(true);
     ClickAt(post, 40, 125);
     Type(u"x");
