@@ -9,16 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pointer_timer.h"
-
-#include "gump/mouse_input.h"
-
-#include "gump/button_gump.h"
-
 #include "app/options.h"
 #include "chat_fixture.h"
+#include "gump/button_gump.h"
 #include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
+#include "platform/pointer_timer.h"
 
 namespace {
 

@@ -6,10 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "gump/gump_manager.h"
-
-#include "gump/mouse_input.h"
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,10 +18,12 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/desktop_layout.h"
+#include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
 #include "gump/text_area.h"
+#include "render/art.h"
 #include "render/gump_composition.h"
 #include "testkit/datakit/edge_art.h"
-#include "render/art.h"
 #include "testkit/datakit/social_art.h"
 
 namespace {

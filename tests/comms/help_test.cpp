@@ -342,9 +342,9 @@ TEST_F(HelpTest, EachOfTheFourButtonsRunsItsCommandOnTheOpenHelpWindow)
     ShowHelpTopic(2, 1);
     CContextHelpGump* help = GetContextHelpGump();
     ASSERT_NE(help, nullptr);
-    const GumpCallback actions[4] = { GumpAction(&CContextHelpGump::ContextHelpButton0),
-        GumpAction(&CContextHelpGump::ContextHelpButton1), GumpAction(&CContextHelpGump::ContextHelpButton2),
-        GumpAction(&CContextHelpGump::ContextHelpButton3) };
+    const GumpCallback actions[4]
+        = { GumpAction(&CContextHelpGump::ContextHelpButton0), GumpAction(&CContextHelpGump::ContextHelpButton1),
+              GumpAction(&CContextHelpGump::ContextHelpButton2), GumpAction(&CContextHelpGump::ContextHelpButton3) };
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(help->Button(k)->callback, actions[k]) << k;
         EXPECT_EQ(help->Button(k)->mode, CButtonGump::kPush) << k;

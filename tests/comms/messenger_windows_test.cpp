@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gump/mouse_input.h"
-
 #include "app/session.h"
 #include "comms/messenger_addresses.h"
 #include "comms/messenger_compose.h"
@@ -20,6 +18,7 @@
 #include "comms/messenger_web_page.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
+#include "gump/mouse_input.h"
 #include "gump/rich_text_gump.h"
 #include "messenger_fixture.h"
 #include "platform/input_messages.h"
