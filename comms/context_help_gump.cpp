@@ -86,9 +86,9 @@ CContextHelpGump::CContextHelpGump()
         art = kNarrowButtonArt;
     const int w = GumpArtSize(art).width;
     const int gap = (4 * (79 - w)) / 3;
-    const GumpCallback actions[4] = { GumpAction(&CContextHelpGump::ContextHelpButton0),
-        GumpAction(&CContextHelpGump::ContextHelpButton1), GumpAction(&CContextHelpGump::ContextHelpButton2),
-        GumpAction(&CContextHelpGump::ContextHelpButton3) };
+    const GumpCallback actions[4]
+        = { GumpAction(&CContextHelpGump::ContextHelpButton0), GumpAction(&CContextHelpGump::ContextHelpButton1),
+              GumpAction(&CContextHelpGump::ContextHelpButton2), GumpAction(&CContextHelpGump::ContextHelpButton3) };
     for (int k = 0; k < 4; ++k) {
         auto* button
             = new CTextButtonGump(42 + k * (w + gap), kButtonY, CButtonGump::kPush, 0, actions[k], art, art, false);

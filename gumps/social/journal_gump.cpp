@@ -69,13 +69,14 @@ CTextGump::CTextGump(int px, int py)
         GumpAction(&CTextGump::BeginHeightResize), kResizeArt, kResizeArt, false);
     resize->hoverArt = kResizeHoverArt;
     resize->AddToParent(this);
-    m_follow = new CButtonGump(
-        233, height - h94 - 52, CButtonGump::kToggle, 0, GumpAction(&CTextGump::OnScrollLockToggled), 0, kFollowArt, false);
+    m_follow = new CButtonGump(233, height - h94 - 52, CButtonGump::kToggle, 0,
+        GumpAction(&CTextGump::OnScrollLockToggled), 0, kFollowArt, false);
     m_follow->AddToParent(this);
-    (new CButtonGump(249, 56, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
+    (new CButtonGump(
+         249, 56, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
         ->AddToParent(this);
-    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollDown), kScrollDownArt,
-         kScrollDownArt, false))
+    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollDown),
+         kScrollDownArt, kScrollDownArt, false))
         ->AddToParent(this);
     UpdateThumb();
 }

@@ -491,7 +491,8 @@ TEST_F(BoardTest, TheBodysStepButtonsRepeatAndAOneLineMessageIgnoresThem)
     for (CGump* child = read->firstChild; child; child = child->next)
         if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::ScrollDown))
             down = static_cast<CButtonGump*>(child);
-        else if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::ScrollUp))
+        else if (child->IsButtonGump()
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::ScrollUp))
             up = static_cast<CButtonGump*>(child);
     for (int i = 0; i < 3; ++i)
         ClickAt(down, 5, 5);

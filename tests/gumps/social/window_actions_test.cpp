@@ -70,7 +70,8 @@ protected:
                     Release(sx, sy);
                     return;
                 }
-        ADD_FAILURE() << "the control has no pixel to click: art " << art << ", " << control->width << " x " << control->height;
+        ADD_FAILURE() << "the control has no pixel to click: art " << art << ", " << control->width << " x "
+                      << control->height;
     }
     // Clicks a height handle, drags the outline to a pointer y (screen) and releases.
     static void ResizeThroughHandle(CGump* window, const CButtonGump* handle, int pointerY)
