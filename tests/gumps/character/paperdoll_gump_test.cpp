@@ -475,4 +475,31 @@ TEST_F(PaperdollTest, AGhostsDollShowsOnlyTheRobeAndADollWhoseMobileLeftCloses)
     EXPECT_FALSE(IsValidGump(doll));
 }
 
+TEST_F(PaperdollTest, AnotherMobileGoingHiddenClosesItsWindowsButItsStatusBar)
+{
+    CPaperdollGump* doll = Open(other_);
+    ASSERT_NE(doll, nullptr);
+    CStatusGump* bar = OpenStatusGump(other_, true);
+    ASSERT_NE(bar, nullptr);
+    CPaperdollGump* mine = Open(player_);
+    ASSERT_NE(mine, nullptr);
+
+    // Flags that do not newly hide leave the windows open.
+    SetObjectFlags(other_, 0x40);
+    EXPECT_TRUE(IsValidGump(doll));
+    SetObjectFlags(other_, 0xC0);
+    EXPECT_FALSE(IsValidGump(doll));
+    EXPECT_TRUE(IsValidGump(bar));
+    EXPECT_TRUE(IsValidGump(mine));
+
+    // A window opened while it stays hidden is left alone; so is the player's own when it hides.
+    doll = Open(other_);
+    ASSERT_NE(doll, nullptr);
+    SetObjectFlags(other_, 0x80);
+    EXPECT_TRUE(IsValidGump(doll));
+    SetObjectFlags(player_, 0x80);
+    EXPECT_TRUE(IsValidGump(mine));
+    SetObjectFlags(player_, 0);
+}
+
 } // namespace
