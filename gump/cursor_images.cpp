@@ -42,8 +42,8 @@ const CursorImage* ImageFor(int art, bool warMode)
     if (index < 0 || index >= kCursorImageCount)
         return nullptr;
     // Set B, untinted, belongs to peace mode away from facet 0; set A carries the war tint.
-    // FIXME: set B is also meant to pass once through the world drawing's 15-bit colour remap
-    // on those facets, but the renderer keeps no such table and nothing says what it holds.
+    // Set B is drawn as loaded: the facet colour remap it would pass through on those facets is a
+    // table the world drawing does not have (see the README's list of what the client does not do).
     const bool useSetB = !warMode && GetCurrentFacet() != 0;
     const CursorImage& image = (useSetB ? g_images.setB : g_images.setA)[static_cast<size_t>(index)];
     return image.pixels.empty() ? nullptr : &image;
