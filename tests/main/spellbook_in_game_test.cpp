@@ -19,6 +19,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/icon_gump.h"
+#include "gumps/character/menubar_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "net/login_confirm_messages.h"
 #include "platform/input_messages.h"
@@ -118,6 +119,11 @@ void EnterWorld(const std::string& install, const std::string& scratch)
     if (!RunUntil([] { return Book() && Book()->Book() && Book()->Book()->GetSpellCount() == 10; }))
         _exit(kNoBook);
     CSpellbookGump* book = Book();
+    // The menu bar stays on top of every window: the book goes below it, so that the clicks on the book
+    // (the minimised one is as small as its corner) reach the book however late the bar comes up.
+    RunUntil([] { return GetMenubarGump() && GetMenubarGump()->visible; });
+    const CMenubarGump* bar = GetMenubarGump();
+    book->MoveTo(40, bar ? bar->y + bar->height + 20 : 60, true);
     // The first entry of the first circle's index is spell 1.
     const int entryX = book->x + 60, entryY = book->y + 48;
     Click(entryX, entryY);
