@@ -132,8 +132,22 @@ void EnterWorld(const std::string& install, const std::string& scratch)
         _exit(kNoCastAnswer);
     if (!book->minimised)
         _exit(kNotMinimised);
-    Click(book->x + 10, book->y + 10);
-    Click(book->x + 10, book->y + 10);
+    // The double click that cast is over, and the small book is what the pointer finds: slow frames
+    // (the sanitizers) may still bring a passing window over it.
+    RunFor(700);
+    int restoreX = book->x + 10, restoreY = book->y + 10;
+    RunUntil([&] {
+        for (int ly = 2; ly < book->ShownHeight(); ly += 3)
+            for (int lx = 2; lx < book->ShownWidth(); lx += 3)
+                if (GumpAtPoint(book->x + lx, book->y + ly, nullptr, false) == book) {
+                    restoreX = book->x + lx;
+                    restoreY = book->y + ly;
+                    return true;
+                }
+        return false;
+    });
+    Click(restoreX, restoreY);
+    Click(restoreX, restoreY);
     if (book->minimised)
         _exit(kNotRestored);
     // A single click on the entry turns to the spell's page once the double-click time has passed.
