@@ -638,7 +638,8 @@ const std::vector<TourStep>& TourTable()
             } },
         { "house designer (demo house)", SayWord(u"demo house") },
         { "GM chat (demo gm)", SayWord(u"demo gm"), {}, {}, {},
-            "the GM's notice opens but a right click does not close it (its OK or cancel is the way: row to finish)" },
+            "the GM's chat request notice opens (its Cancel button lies over its text) and a right click does not "
+            "close it; accepting it to open the GM chat window is still to be toured" },
         { "page queue (demo page)", SayWord(u"demo page"), {},
             [] {
                 for (CGump* w : Windows())
