@@ -550,7 +550,7 @@ const std::vector<TourStep>& TourTable()
             [] { return GetBuffIconsGump() != nullptr; } },
         { "item properties pop-up (pointer on the ingots)",
             [] {
-                const auto point = ScreenPointOf(kIngots);
+                const auto point = PointOnObject(kIngots);
                 if (!point)
                     return false;
                 PointAt(point->first, point->second);
@@ -561,7 +561,7 @@ const std::vector<TourStep>& TourTable()
             [] { return !FindItemPropsGump() || FindItemPropsGump()->minimised; } },
         { "context menu (click on the wanderer)",
             [] {
-                const auto point = ScreenPointOf(fakeshard::DemoObjectInfo::kWanderer);
+                const auto point = PointOnObject(fakeshard::DemoObjectInfo::kWanderer);
                 if (!point)
                     return false;
                 ClickAt(point->first, point->second);
