@@ -107,6 +107,8 @@ enum TourStop : int {
 };
 
 constexpr uint32_t kIngots = 0x40000100;
+// The ingots in the player's backpack.
+constexpr uint32_t kPackIngots = 0x40000311;
 
 // ---- The child's hands and eyes ------------------------------------------------------------------
 
@@ -262,8 +264,8 @@ bool ClickMenubarButton(size_t index)
     return true;
 }
 
-// A double click on an item shown in an open container window.
-bool DoubleClickItemInContainers(uint32_t serial)
+// A screen point on an item shown in an open container window.
+std::optional<std::pair<int, int>> PointOnItemInContainers(uint32_t serial)
 {
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
         if (!g->IsContainerGump())
@@ -276,11 +278,19 @@ bool DoubleClickItemInContainers(uint32_t serial)
                     continue;
                 int x = lx, y = ly;
                 window->LocalToScreen(x, y);
-                DoubleClickAt(x, y);
-                return true;
+                return std::pair { x, y };
             }
     }
-    return false;
+    return std::nullopt;
+}
+
+// A double click on an item shown in an open container window.
+bool DoubleClickItemInContainers(uint32_t serial)
+{
+    const auto point = PointOnItemInContainers(serial);
+    if (point)
+        DoubleClickAt(point->first, point->second);
+    return point.has_value();
 }
 
 struct Picture {
@@ -548,11 +558,18 @@ const std::vector<TourStep>& TourTable()
                 return ClickButtonAt(OwnStatusBar(), 40, 49);
             },
             [] { return GetBuffIconsGump() != nullptr; } },
+        // From the second round of the soak on, the house that "demo house" raised round the player
+        // covers the ingots on the ground (its floor lies above them): then the pointer rests on the
+        // ingots in the backpack.
         { "item properties pop-up (pointer on the ingots)",
             [] {
-                const auto point = PointOnObject(kIngots);
-                if (!point)
-                    return false;
+                auto point = PointOnObject(kIngots);
+                if (!point) {
+                    const auto inPack = [] { return PointOnItemInContainers(kPackIngots).has_value(); };
+                    if (!ClickMenubarButton(2) || !RunUntil(inPack, 5000))
+                        return false;
+                    point = PointOnItemInContainers(kPackIngots);
+                }
                 PointAt(point->first, point->second);
                 return true;
             },
