@@ -31,6 +31,7 @@
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
 #include "net/extended_message.h"
+#include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
@@ -90,6 +91,7 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterGenericGumpHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -529,13 +531,68 @@ std::string GetWritePath(const char* name)
 
 namespace {
     void (*g_replaceInterrupt)(const std::string&) = nullptr;
+    void (*g_folderSynced)(const std::string&) = nullptr;
+
+    // True for "<file>.tmp.<pid>.<n>" written by a process that is gone, or by this one, whose
+    // saves never overlap: the temporary file of a save killed before its rename.
+    bool IsLeftoverTemporary(const std::string& name, const std::string& file)
+    {
+        const std::string prefix = file + ".tmp.";
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size() || dot > 9)
+            return false;
+        const auto digits = [](std::string_view text) {
+            return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (!digits(std::string_view(rest).substr(0, dot)) || !digits(std::string_view(rest).substr(dot + 1)))
+            return false;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
+        if (pid == ::getpid())
+            return true;
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    }
+
+    // Removes what killed saves of this file left beside it, so they do not pile up.
+    void RemoveLeftoverTemporaries(const std::string& path)
+    {
+        namespace fs = std::filesystem;
+        const fs::path target(path);
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const std::string file = target.filename().string();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code ignored;
+            if (IsLeftoverTemporary(name, file) && it->is_regular_file(ignored))
+                fs::remove(it->path(), ignored);
+        }
+    }
+
+    // The rename lives in the folder: without this a power loss can bring back the old file, or none.
+    void SyncFolderOf(const std::string& path)
+    {
+        const std::filesystem::path target(path);
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        ::fsync(fd);
+        ::close(fd);
+        if (g_folderSynced)
+            g_folderSynced(path);
+    }
 } // namespace
 
 void SetReplaceInterruptForTest(void (*interrupt)(const std::string& temporaryPath)) { g_replaceInterrupt = interrupt; }
+void SetFolderSyncObserverForTest(void (*observer)(const std::string& path)) { g_folderSynced = observer; }
 
 bool ReplacePathContent(const std::string& path, std::string_view content)
 {
     static unsigned counter = 0;
+    RemoveLeftoverTemporaries(path);
     std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -578,8 +635,10 @@ bool ReplacePathContent(const std::string& path, std::string_view content)
     if (!ok) {
         ::unlink(temp.c_str());
         ReportError("cannot write %s (%s)\n", path.c_str(), std::strerror(savedErrno));
+        return false;
     }
-    return ok;
+    SyncFolderOf(path);
+    return true;
 }
 
 bool ReplaceFileContent(const char* name, std::string_view content)

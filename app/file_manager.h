@@ -82,7 +82,8 @@ uint32_t GetFileSize(FILE* handle);
 // first search folder (the install folder).
 std::string GetWritePath(const char* name);
 // Replaces a file's content safely: the bytes go to a temporary file in the same folder that is
-// then renamed over the old one, so a crash or a full disk never leaves a truncated file. The
+// then renamed over the old one, and the folder is synced, so a crash or a full disk never leaves a
+// truncated file. Temporary files that killed saves of the same file left are removed first. The
 // name is resolved as GetWritePath does, and a new row records it. False (reported) on failure.
 bool ReplaceFileContent(const char* name, std::string_view content);
 // The same for a full path.
@@ -90,5 +91,7 @@ bool ReplacePathContent(const std::string& path, std::string_view content);
 // Test support: called with the temporary file's path after its bytes are written and before it
 // is renamed over the old file (where a crash or a kill is most telling); null for none.
 void SetReplaceInterruptForTest(void (*interrupt)(const std::string& temporaryPath));
+// Test support: called with the file's path once its folder has been synced after the rename.
+void SetFolderSyncObserverForTest(void (*observer)(const std::string& path));
 
 } // namespace FileManager

@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
@@ -57,6 +53,8 @@ int g_loginIndex = 0; // into the main list; used only while the list is not emp
 uint32_t g_nextAddress = 0;
 uint16_t g_nextPort = 0;
 CWaitingGump* g_waitBox = nullptr;
+// The "Connection lost" box while it holds the slot.
+const CWaitingGump* g_lossBox = nullptr;
 ConnectAttemptObserver g_attemptObserver;
 uint32_t g_gameConnectTimeout = kDefaultConnectTimeoutMs;
 
@@ -92,19 +90,6 @@ bool ConnectChosen(CGameConnection* connection)
     if (g_attemptObserver)
         g_attemptObserver(g_nextAddress, g_nextPort, connected);
     return connected;
-}
-
-// The port of the peer the connection is attached to; 0 when it has none.
-uint16_t PeerPort(const CGameConnection* connection)
-{
-    if (!connection || !connection->IsOpen())
-        return 0;
-    sockaddr_in peer {};
-    socklen_t length = sizeof peer;
-    if (::getpeername(connection->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0
-        || peer.sin_family != AF_INET)
-        return 0;
-    return ntohs(peer.sin_port);
 }
 
 void SendGameServerLogin(CGameConnection* connection, bool queueDirectly)
@@ -256,7 +241,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
     CGameConnection* primary = EnsureGameConnection();
     // The game server may be the very server this connection reached (one process serving both
     // roles); only then is the connection kept. Another port on this computer is another server.
-    const bool sameServer = address == GetLocalIPv4Address() && primary->IsOpen() && PeerPort(primary) == port;
+    const bool sameServer = RedirectKeepsConnection(*primary, address, port);
     if (!sameServer) {
         const bool severalShards = primary->SeveralShardsFlag();
         const bool shardReady = primary->ShardReadyFlag();
@@ -406,6 +391,8 @@ void ForgetLoginWaitBox(const CWaitingGump* box)
 {
     if (g_waitBox == box)
         g_waitBox = nullptr;
+    if (g_lossBox == box)
+        g_lossBox = nullptr;
 }
 
 void DeleteLoginWaitBox()
@@ -416,14 +403,17 @@ void DeleteLoginWaitBox()
 
 void ShowConnectionLostBox()
 {
-    if (GetLoginWaitBox())
+    // However often the loss is reported, the player sees one box.
+    if (g_lossBox && g_waitBox == g_lossBox)
         return;
     // The dragged item has nowhere to go any more.
     if (CDragGump* drag = GetDragGump(); drag && IsValidGump(drag))
         delete drag;
-    // Its button leads back to the login screen: there is nothing left to play.
+    // A box that waits for the server (some without a button) would wait for good: the notice
+    // takes its place, and its button leads back to the login screen.
     DeleteLoginWaitBox();
     g_waitBox = ShowMessageBox("Connection lost", nullptr, false, true);
+    g_lossBox = g_waitBox;
 }
 
 CWaitingGump* ShowLoginWaitBox(const char* text, CGump* owner, bool okShown)
@@ -452,6 +442,7 @@ void ResetLoginStepsForTest()
     g_nextAddress = 0;
     g_nextPort = 0;
     g_waitBox = nullptr;
+    g_lossBox = nullptr;
     g_attemptObserver = nullptr;
     g_gameConnectTimeout = kDefaultConnectTimeoutMs;
 }

@@ -56,9 +56,9 @@ void DeleteLoginWaitBox();
 void ForgetLoginWaitBox(const CWaitingGump* box);
 // Deletes any wait box and shows a new one; without okShown its button is hidden.
 CWaitingGump* ShowLoginWaitBox(const char* text, class CGump* owner, bool okShown);
-// The lost-connection notice: "Connection lost" in the current-box slot, unless a box already
-// holds it (a wait box of these steps, or the notice itself), so that however often the loss is
-// reported the player sees one box.
+// The lost-connection notice: "Connection lost" in the current-box slot, in place of any wait box
+// there (which would wait for good), unless the notice itself holds it, so that however often the
+// loss is reported the player sees one box.
 void ShowConnectionLostBox();
 
 // The login-server connect attempts in order (address, port) for tests; an empty function stops.

@@ -419,7 +419,8 @@ intptr_t MainWindowProc(MainWindow& window, uint32_t message, uintptr_t wParam, 
 void SetMainWindowTitle(const char* text)
 {
     g_state.title = kWindowName;
-    if (text) {
+    // An empty text means the bare name too: the way back to the login screen passes one.
+    if (text && *text) {
         g_state.title += " - ";
         g_state.title += text;
     }
@@ -510,6 +511,10 @@ void PasteFromClipboard()
         const char16_t c = (*text)[i];
         if (c == 0 || (stopAtReturn && c == u'\r'))
             break;
+        // Pasted text is text: a Backspace, Tab or Escape in it must not erase, move the focus or
+        // cancel a target as the keys would.
+        if (c == u'\b' || c == u'\t' || c == 27)
+            continue;
         HandleTypedCharacter(c);
     }
 }

@@ -39,7 +39,7 @@ platform::MainWindow& GetMainWindow();
 bool CreateMainWindow(int flag);
 intptr_t MainWindowProc(platform::MainWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// "Varnhold Online", or "Varnhold Online - " and the text.
+// "Varnhold Online" for null or an empty text, else "Varnhold Online - " and the text.
 void SetMainWindowTitle(const char* text);
 void SwitchToFullScreen();
 void SwitchToWindowed();

@@ -11,7 +11,6 @@ constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
-constexpr const char* kRichText = "gump/rich_text_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
 constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
@@ -52,7 +51,7 @@ constexpr WaitingHook kRows[] = {
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
 
     // ---- Message ids without a handler ----
-    { "messages 0xB0 0xD6 0xD8 0xDA 0xDD", "message handlers: properties, gumps and house designs", "" },
+    { "messages 0xD8 0xDA", "message handlers: house designs and mahjong", "" },
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
@@ -96,7 +95,11 @@ constexpr WaitingHook kRows[] = {
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
     { "PollTranslationReplies", "chat: translation link", kHelp },
     { "GetPageCustomerSerial", "chat: GM page queue", kHelp },
+    { "ShowPageQueueMenu", "chat: GM page queue", kHelp },
+    { "ShowHelpTopic", "help", kHelp },
+    { "CContextHelpGump::OnLinkClicked", "help", kHelp },
     { "ResetMessengerLink", "chat: GM chat link", kMessenger },
+    { "SendGmsCommand", "chat: GM chat link", kMessenger },
 
     { "TranslateText", "chat: translation link", kTranslation },
 
@@ -105,7 +108,6 @@ constexpr WaitingHook kRows[] = {
     { "StartMacro", "gump framework: macros", kGump },
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
-    { "CRichTextGump", "gump framework: rich text", kRichText },
     { "TargetCallback", "character windows: world view", kGump },
     { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
     { "ShowBuffIconsGump", "character windows: buff icons", kGump },
@@ -116,6 +118,9 @@ constexpr WaitingHook kRows[] = {
     { "QueuePropertyListRequest", "character windows: item properties", kPropertyRequests },
     { "AddPendingPropertyRequest", "character windows: item properties", kPropertyRequests },
     { "PropertyRequestForm", "character windows: item properties", kPropertyRequests },
+    { "ClearPropertyList", "character windows: item properties", kPropertyRequests },
+    { "StorePropertyEntry", "character windows: item properties", kPropertyRequests },
+    { "PropertyListArrived", "character windows: item properties", kPropertyRequests },
     { "RecolourReticle", "gump framework: target reticle", kGump },
     { "CReticle", "gump framework: target reticle", kReticle },
     { "MacroWaitCounter", "gump framework: macros", kGump },
@@ -134,6 +139,7 @@ constexpr WaitingHook kRows[] = {
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
     { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
+    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
     { "OpenCourseGump", "character windows: course map", kCourseGump },
     { "RenderCourseGump", "character windows: course map", kCourseGump },
     { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },

@@ -84,6 +84,26 @@ void BM_WorldScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_WorldScrollStep)->Name("BM_WorldScrollStep/800x600")->Unit(benchmark::kMillisecond);
 
+// The light pass alone over a frame of many small dirty rectangles (mobiles stepping about): each
+// rectangle places every light of the list again, so what the pass works out per light counts.
+void BM_LightingPass(benchmark::State& state)
+{
+    const auto scene = BusyScene();
+    imagekit::Image16 image(kWidth, kHeight, 0);
+    scene->DrawRect(image, { 0, 0, kWidth, kHeight }, false);
+    SetRenderTarget(image.View());
+    constexpr int kRects = 96;
+    // The pixels darken further each round; the pass costs the same whatever they hold.
+    for (auto _ : state)
+        for (int i = 0; i < kRects; ++i) {
+            const int x = (i * 131) % (kWidth - 40), y = (i * 71) % (kHeight - 60);
+            ApplyLightingPass({ x, y, x + 40, y + 60 });
+        }
+    SetRenderTarget(RenderTarget {});
+    state.SetItemsProcessed(state.iterations() * kRects);
+}
+BENCHMARK(BM_LightingPass)->Name("BM_LightingPass/96_rects")->Unit(benchmark::kMicrosecond);
+
 void BM_PickWorldObject(benchmark::State& state)
 {
     const auto scene = BusyScene();

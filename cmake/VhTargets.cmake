@@ -55,7 +55,7 @@ function(vh_tests)
     list(REMOVE_DUPLICATES groups)
     foreach(group IN LISTS groups)
         set(exe test_${group})
-        add_executable(${exe} ${srcs_${group}})
+        add_executable(${exe} ${srcs_${group}} ${CMAKE_SOURCE_DIR}/tests/own_marker_namespace.cpp)
         target_link_libraries(${exe} PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest_main)
         # Some tests run the client itself, or the test shard.
         add_dependencies(${exe} vhclient)

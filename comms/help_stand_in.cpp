@@ -40,6 +40,20 @@ CContextHelpGump* GetContextHelpGump() { return g_helpGump; }
 
 void BuildCurrentHelpPage(std::u16string& out) { out = u"<html>Index</html>"; }
 
+namespace {
+int g_lastTopic = -1;
+}
+
+void ShowHelpTopic(int topic, int force)
+{
+    TraceHook("ShowHelpTopic " + std::to_string(topic) + (force ? " forced" : ""));
+    g_lastTopic = topic;
+}
+
+int LastShownHelpTopic() { return g_lastTopic; }
+
+void ShowPageQueueMenu(CGump*, int, int) { TraceHook("ShowPageQueueMenu"); }
+
 // No page queue view exists yet, so no page is on display.
 uint32_t GetPageCustomerSerial() { return 0; }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gump/gump.h"
 
@@ -21,14 +23,25 @@ public:
     }
     bool IsContextHelpGump() const override { return true; }
     void Refresh() { ++refreshCount; }
+    // A rich-text link whose address starts with "?" and is no topic link ("?Index", ...).
+    void OnLinkClicked(std::u16string_view address) { clickedLinks.emplace_back(address); }
 
     std::u16string page;
     int frontCount = 0;
     int refreshCount = 0;
+    std::vector<std::u16string> clickedLinks;
 };
 
 // The open context help window, or null.
 CContextHelpGump* GetContextHelpGump();
+// Opens a help topic in the context help window (force: a "?ForceTopic" link). No topics are
+// loaded yet, so the topic is only recorded.
+void ShowHelpTopic(int topic, int force);
+// The last topic ShowHelpTopic was asked for, -1 before any (tests).
+int LastShownHelpTopic();
+// The page queue's menu at a screen point, for the page-details rich-text view; there is no page
+// queue yet.
+void ShowPageQueueMenu(CGump* view, int x, int y);
 // The page of the last help topic, or the index page.
 void BuildCurrentHelpPage(std::u16string& out);
 // The serial of the customer of the GM page on display (message 0xC3), 0 when none; the world

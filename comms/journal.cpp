@@ -85,6 +85,8 @@ void WriteUnits(FILE* file, std::u16string_view units)
     put(u'\n');
     put(u'\r');
     FileManager::Write(bytes.data(), 1, bytes.size(), file);
+    // Each line reaches the disk as it is said, so a crash loses none of them.
+    std::fflush(file);
 }
 
 void WriteNarrow(FILE* file, std::string_view text)
@@ -92,6 +94,7 @@ void WriteNarrow(FILE* file, std::string_view text)
     std::string line(text);
     line.push_back('\n');
     FileManager::Write(line.data(), 1, line.size(), file);
+    std::fflush(file);
 }
 
 } // namespace

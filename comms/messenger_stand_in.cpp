@@ -3,3 +3,9 @@
 #include "app/hook_trace.h"
 
 void ResetMessengerLink() { TraceHook("ResetMessengerLink"); }
+
+int SendGmsCommand(int, const char16_t*)
+{
+    TraceHook("SendGmsCommand");
+    return 0;
+}

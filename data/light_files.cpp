@@ -11,6 +11,7 @@ namespace {
 struct LightState {
     std::unique_ptr<CMappedFile> index;
     std::unique_ptr<CMappedFile> data;
+    uint32_t generation = 0;
 };
 
 LightState& State()
@@ -24,6 +25,7 @@ LightState& State()
 void LoadLightFiles()
 {
     LightState& state = State();
+    ++state.generation;
     state.index = std::make_unique<CMappedFile>(data::MakeDataFilePath("lightidx.mul").c_str());
     state.data = std::make_unique<CMappedFile>(data::MakeDataFilePath("light.mul").c_str());
     state.index->Map(true);
@@ -32,9 +34,12 @@ void LoadLightFiles()
 
 void CloseLightFiles()
 {
+    ++State().generation;
     State().index.reset();
     State().data.reset();
 }
+
+uint32_t GetLightFilesGeneration() { return State().generation; }
 
 const uint8_t* GetLightIndexBase() { return State().index ? State().index->Base() : nullptr; }
 const uint8_t* GetLightDataBase() { return State().data ? State().data->Base() : nullptr; }

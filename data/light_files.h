@@ -12,6 +12,9 @@ void LoadLightFiles();
 void CloseLightFiles();
 const uint8_t* GetLightIndexBase();
 const uint8_t* GetLightDataBase();
+// Changes whenever the files are mapped again or closed, so that what a reader worked out from the
+// images can be told stale even when a new mapping lands at the old address.
+uint32_t GetLightFilesGeneration();
 
 // One light image: its bytes inside light.mul and its size from the index extra (width in the low 16 bits,
 // height in the high 16 bits).

@@ -72,6 +72,8 @@ public:
     bool ownFrames = false;
     bool hovered = false;
     bool pixelExactHit = true;
+    // The mouse reaches it while a modal box is up (the login screens' quit button).
+    bool reachableUnderModal = false;
     GumpCallback callback = nullptr;
     bool held = false;
     bool flashPhase = false;

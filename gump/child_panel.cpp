@@ -11,12 +11,13 @@
 
 // ---- CChildPanelGump ----------------------------------------------------------------------------------
 
-CChildPanelGump::CChildPanelGump(CGump* owner)
+CChildPanelGump::CChildPanelGump(CGump* owner, bool link)
 {
     width = height = 1;
     rowPitch = 1;
     AllocateFrame(0, 1, 1);
-    AddToParent(owner, 0);
+    if (link)
+        AddToParent(owner, 0);
 }
 
 CChildPanelGump* CChildPanelGump::PanelParent() const

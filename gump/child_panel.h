@@ -22,8 +22,9 @@ class CThumbGump;
 
 class CChildPanelGump : public CGump {
 public:
-    // At (0, 0), 1 x 1, linked to the parent.
-    explicit CChildPanelGump(CGump* parent);
+    // At (0, 0), 1 x 1, linked to the parent (the top-level list when null) unless `link` is false,
+    // when the creator links it.
+    explicit CChildPanelGump(CGump* parent, bool link = true);
 
     // ---- The family's operations ----
     // Tells the parent (when it is a family member) with this panel as the sender.

@@ -14,6 +14,7 @@
 #include "platform/message_queue.h"
 #include "platform/pointer_timer.h"
 #include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -113,8 +114,8 @@ void MouseStartup()
     g_movePosted.store(false);
     g_viewLeft.store(0);
     g_viewTop.store(0);
-    g_viewWidth.store(640);
-    g_viewHeight.store(480);
+    g_viewWidth.store(GetGameWindowWidth());
+    g_viewHeight.store(GetGameWindowHeight());
     g_warMode.store(false);
     FillTableRanges();
 }
@@ -284,11 +285,11 @@ void RefreshCursorContext()
 {
     int left = 0, top = 0;
     GetWorldViewOffset(left, top);
-    const ViewDrawStateValues& view = ViewDrawState();
     g_viewLeft.store(left, std::memory_order_relaxed);
     g_viewTop.store(top, std::memory_order_relaxed);
-    g_viewWidth.store(view.gameWidth, std::memory_order_relaxed);
-    g_viewHeight.store(view.gameHeight, std::memory_order_relaxed);
+    // The game area's own size (GamePlayWindowSize): its centre is where the player stands.
+    g_viewWidth.store(GetGameWindowWidth(), std::memory_order_relaxed);
+    g_viewHeight.store(GetGameWindowHeight(), std::memory_order_relaxed);
     const CPlayerMobile* player = GetPlayer();
     g_warMode.store(player && player->m_warMode != 0, std::memory_order_relaxed);
 }

@@ -304,7 +304,10 @@ void RestoreJournal(int32_t x, int32_t y, bool minimised, int width, int height)
     CGump* journal = CreateGumpByArtId(7);
     if (!journal || !journal->IsJournalGump())
         return;
-    journal->Resize(width, height, 0);
+    // No taller than the screen: a window that cannot lie whole on it would be saved so again.
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    journal->Resize(width, std::min(height, screenH), 0);
     if (minimised && !journal->minimised)
         journal->Minimise();
     PlaceWindowOnScreen(journal, x, y);
@@ -362,8 +365,51 @@ void WriteGmChatLike(DesktopWriter& out, uint8_t tag, const SavedWindowPlace& pl
     out.I32(1);
 }
 
+// The bytes after each tag (the end tag has none and ends the reading).
+constexpr uint8_t kRecordSize[kDesktopFirstUnknownTag] = {
+    9, 9, 13, 13, 13, 14, 9, 9, 9, 8, // tags 0 to 9
+    32, 24, 24, 24, 24, 9, 25, 17, 0, 24, // tags 10 to 19
+    9, 9, 10, 8, 12, 9, 9, 8, // tags 20 to 27
+};
+
+bool IsWindowPlaceTag(uint8_t tag) { return tag == kDesktopOldWindowPlace || tag == kDesktopWindowPlace; }
+
+// The main window at the place and size the file ends with (tags 11 and 16). It is applied before
+// any window is made, so that every window is placed on the client area the player had, not on
+// the login screen's smaller one. Records are passed over as the reader would end: at the end
+// tag, an unknown tag or a record cut short. True when it placed the window.
+bool ApplyLastWindowPlace(std::span<const uint8_t> bytes)
+{
+    DesktopReader in(bytes);
+    in.U32();
+    std::span<const uint8_t> last;
+    for (size_t at = 4; in.Ok() && !in.AtEnd();) {
+        const uint8_t tag = in.U8();
+        if (!in.Ok() || tag == kDesktopEnd || tag >= kDesktopFirstUnknownTag)
+            break;
+        in.Skip(kRecordSize[tag]);
+        if (!in.Ok())
+            break;
+        if (IsWindowPlaceTag(tag))
+            last = bytes.subspan(at, 1 + kRecordSize[tag]);
+        at += 1 + kRecordSize[tag];
+    }
+    if (last.empty())
+        return false;
+    DesktopReader place(last);
+    const uint8_t tag = place.U8();
+    const int32_t viewX = place.I32(), viewY = place.I32();
+    const int32_t left = place.I32(), top = place.I32(), width = place.I32(), height = place.I32();
+    const bool maximised = tag == kDesktopWindowPlace && place.U8() == 1;
+    if (!ApplyWindowPlace(left, top, width, height, maximised))
+        return false;
+    // Windowed: the game area goes back where it was moved to on the larger client area.
+    MoveGameAreaTo(viewX, viewY);
+    return true;
+}
+
 // One record; false when the reading ends here (an end tag, an unknown tag or a record cut short).
-bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& placedWindow, bool& sawBuffBar)
+bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
 {
     const uint8_t tag = in.U8();
     if (!in.Ok() || tag == kDesktopEnd || tag >= kDesktopFirstUnknownTag)
@@ -479,19 +525,10 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& placedWindow, bool
         // FIXME: an open conversation asks for the chat (0xB5 with an empty name) once chat exists.
         break;
     case kDesktopOldWindowPlace:
-    case kDesktopWindowPlace: {
-        const int32_t viewX = in.I32(), viewY = in.I32();
-        const int32_t left = in.I32(), top = in.I32(), width = in.I32(), height = in.I32();
-        const bool maximised = tag == kDesktopWindowPlace && in.U8() == 1;
-        if (!in.Ok())
-            return false;
-        if (ApplyWindowPlace(left, top, width, height, maximised)) {
-            // Windowed: the game area goes back where it was moved to on the larger client area.
-            MoveGameAreaTo(viewX, viewY);
-            placedWindow = true;
-        }
+    case kDesktopWindowPlace:
+        // Applied before the windows were made (ApplyLastWindowPlace).
+        in.Skip(kRecordSize[tag]);
         break;
-    }
     case kDesktopGmChat:
         ReadGmChatLike(in, g_places.gmChat);
         break;
@@ -798,16 +835,11 @@ bool LoadDesktop()
 
 bool ReadDesktopRecords(std::span<const uint8_t> bytes, bool defaultDesktop)
 {
+    const bool placedWindow = ApplyLastWindowPlace(bytes);
     DesktopReader in(bytes);
     in.U32(); // the serial of the player who saved it: the current player's is used
-    bool placedWindow = false, sawBuffBar = false;
-    while (in.Ok() && !in.AtEnd() && ReadRecord(in, defaultDesktop, placedWindow, sawBuffBar)) { }
-    // A window place read after the windows may have made the client area smaller: every window
-    // opened so far is kept on the screen it now has.
-    if (placedWindow)
-        for (CGump* gump = TopLevelGumpList(); gump && IsValidGump(gump); gump = gump->next)
-            if (!gump->IsWorldViewGump() && !gump->IsWorldAnchored())
-                PlaceWindowOnScreen(gump, gump->x, gump->y);
+    bool sawBuffBar = false;
+    while (in.Ok() && !in.AtEnd() && ReadRecord(in, defaultDesktop, sawBuffBar)) { }
     if (g_pending.empty())
         g_restoring = false;
     if (!sawBuffBar) {

@@ -13,6 +13,7 @@
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "render/pixel_format.h"
 #include "render/spans.h"
 #include "world/world_objects.h"
 
@@ -322,6 +323,23 @@ GumpImage* CGump::GetFrame(int index) const
     if (index < 0 || static_cast<size_t>(index) >= frames.size())
         return nullptr;
     return frames[static_cast<size_t>(index)].get();
+}
+
+void CGump::InvertRect(int left, int top, int right, int bottom)
+{
+    GumpImage* image = GetFrame(0);
+    if (!image)
+        return;
+    const uint16_t mask = IsBackBuffer565() ? 0xFFFF : 0x7FFF;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, static_cast<int>(image->width));
+    bottom = std::min(bottom, static_cast<int>(image->height));
+    for (int py = top; py < bottom; ++py)
+        for (int px = left; px < right; ++px) {
+            uint16_t& p = image->pixels[static_cast<size_t>(py) * image->width + static_cast<size_t>(px)];
+            p = p == 0 ? 1 : static_cast<uint16_t>(~p & mask);
+        }
 }
 
 GumpImage* CGump::AllocateFrame(int index, int w, int h)

@@ -79,6 +79,9 @@ public:
     // the art is skipped. A hue draws the parts hued; a second hue hues them by intensity.
     void DrawGumpArt(int left, int top, int rectWidth, int rectHeight, const std::array<int, 9>& ids, bool transparent,
         int hue, int secondHue);
+    // Inverts left..right-1 x top..bottom-1 of frame 0, clipped to it: 0 becomes 1, any other pixel its
+    // complement within 15 bits (16 in the 5-6-5 form), so a selected look never turns see-through.
+    void InvertRect(int left, int top, int right, int bottom);
     // The size the gump shows: the minimised size while minimised.
     int ShownWidth() const { return minimised ? minimisedWidth : width; }
     int ShownHeight() const { return minimised ? minimisedHeight : height; }

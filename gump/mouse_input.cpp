@@ -235,11 +235,16 @@ CGump* PressTarget(CGump* (*hit)(int, int), int hx, int hy)
 }
 
 // The release ends the capture even when the gump kept it or is gone, so a gump that forgot to let
-// go never swallows every later press. A gump that handed it on keeps the hand-over.
+// go never swallows every later press. A gump that handed it on keeps the hand-over. The drag
+// picture is the exception: after a refused drop it stays and must go on following the pointer
+// wherever it moves, also where its own pixels are see-through; it lets go when it goes.
 void EndCaptureAfterRelease(const CGump* target)
 {
-    if (g_mouse.capture == target)
-        g_mouse.capture = nullptr;
+    if (g_mouse.capture != target)
+        return;
+    if (target && IsValidGump(target) && target->IsDragGump())
+        return;
+    g_mouse.capture = nullptr;
 }
 
 CGump* LeftPressHit(int hx, int hy) { return GumpAtPoint(hx, hy, nullptr, true); }

@@ -8,7 +8,37 @@
 namespace {
 int g_requestForm = 0;
 std::vector<uint32_t> g_pending;
+std::vector<RecordedPropertyEntry> g_recorded;
+// Only the latest records are kept: in the running client nobody takes them.
+constexpr size_t kRecordedLimit = 4096;
+
+void Record(RecordedPropertyEntry entry)
+{
+    if (g_recorded.size() >= kRecordedLimit)
+        g_recorded.erase(g_recorded.begin(), g_recorded.begin() + kRecordedLimit / 2);
+    g_recorded.push_back(std::move(entry));
+}
 } // namespace
+
+void ClearPropertyList(uint32_t serial)
+{
+    TraceHook("ClearPropertyList");
+    Record({ serial, 0, 0xFFFFFFFF, {} });
+}
+
+void StorePropertyEntry(uint32_t serial, uint32_t revision, uint32_t cliloc, std::u16string_view arguments)
+{
+    TraceHook("StorePropertyEntry");
+    Record({ serial, revision, cliloc, std::u16string(arguments) });
+}
+
+void PropertyListArrived(uint32_t serial)
+{
+    TraceHook("PropertyListArrived");
+    Record({ serial, 0, 0xFFFFFFFE, {} });
+}
+
+std::vector<RecordedPropertyEntry> TakeRecordedPropertyEntriesForTest() { return std::exchange(g_recorded, {}); }
 
 bool IsPropertyListOutdated(uint32_t, uint32_t) { return true; }
 

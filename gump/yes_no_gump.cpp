@@ -3,7 +3,7 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
-#include "gump/rich_text_stand_in.h"
+#include "gump/rich_text_gump.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"

@@ -1,6 +1,7 @@
 // The receive half of CStreamConnection: reading, unmasking, framing in both phases, decoding,
 // the pause queue and delivery.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include "app/report.h"
 #include "net/byte_order.h"
 #include "net/huffman.h"
+#include "net/message_layouts.h"
 #include "net/message_table.h"
 #include "net/stream_connection.h"
 
@@ -24,6 +26,8 @@ bool CStreamConnection::Receive()
         return false;
     // Drop the bytes the last call consumed, once per call, so the free space is whole again.
     CompactReceiveBuffer();
+    const uint32_t generation = m_generation;
+    bool peerClosed = false;
     while (m_rawLength < kRawReceiveBufferSize) {
         ssize_t n = ::recv(m_socket, m_raw + m_rawLength, kRawReceiveBufferSize - m_rawLength, 0);
         if (n < 0) {
@@ -36,16 +40,33 @@ bool CStreamConnection::Receive()
             return false;
         }
         if (n == 0) {
-            // The peer closed its side. The connection stays open (a pending redirect still
-            // sends on it); it is just no longer worth polling for reading.
-            m_peerClosedRead = true;
+            peerClosed = true;
             break;
         }
         AcceptReceivedBytes(static_cast<size_t>(n));
     }
+    // What came before the end of the stream is handled first: it may be a redirect, or a handler
+    // may close the connection itself.
     if (m_rawLength > m_rawStart)
         ExtractMessages();
+    if (peerClosed && IsOpen() && generation == m_generation)
+        OnPeerClosed();
     return !m_lost;
+}
+
+void CStreamConnection::OnPeerClosed()
+{
+    if (FollowsRedirectAfterPeerClose()) {
+        // The server has named the next server and ended this connection, which the redirect
+        // leaves anyway: it is followed on the next pass, and the end of the stream is not read
+        // again meanwhile.
+        m_peerClosedRead = true;
+        return;
+    }
+    // The server has gone: reported at once, not when a later send fails.
+    Close();
+    m_lost = true;
+    OnConnectionLost();
 }
 
 bool CStreamConnection::InjectReceivedBytes(const uint8_t* data, size_t size)
@@ -103,6 +124,17 @@ void CStreamConnection::ProtocolError(const char* what)
     OnConnectionLost();
 }
 
+bool CStreamConnection::HoldsItsLayout(const uint8_t* message, size_t length)
+{
+    const size_t required = GetRequiredMessageLength(std::span<const uint8_t>(message, length));
+    if (required <= length)
+        return true;
+    char what[96];
+    std::snprintf(what, sizeof what, "0x%02X of %zu bytes, whose own counts need %zu", message[0], length, required);
+    ProtocolError(what);
+    return false;
+}
+
 uint8_t* CStreamConnection::ActiveBase() { return m_gamePhase ? m_decoded : m_raw + m_rawStart; }
 
 size_t& CStreamConnection::ActiveLength() { return m_gamePhase ? m_decodedLength : m_rawLength; }
@@ -154,6 +186,8 @@ bool CStreamConnection::ExtractLoginMessage()
             LengthFieldToNetworkOrder(std::span<uint8_t>(message, kVariableHeaderSize));
         return false;
     }
+    if (variable && !HoldsItsLayout(message, length))
+        return false;
     if (m_paused) {
         DeliverMessage(message, length);
         return IsOpen() && generation == m_generation;
@@ -210,6 +244,8 @@ bool CStreamConnection::ExtractGameMessage()
         ProtocolError("a message whose size differs from its length");
         return false;
     }
+    if (!HoldsItsLayout(message, length))
+        return false;
     if (m_paused) {
         DeliverMessage(message, length);
         return IsOpen() && generation == m_generation;

@@ -201,6 +201,11 @@ void RequestServerRedirect(uint32_t address, uint16_t port)
     link->redirectPort = port;
 }
 
+bool RedirectKeepsConnection(const CGameConnection& connection, uint32_t address, uint16_t port)
+{
+    return connection.IsOpen() && connection.PeerPort() == port && address == GetLocalIPv4Address();
+}
+
 void ScheduleConnectionDelete(CGameConnection* connection)
 {
     if (connection && !IsConnectionScheduledForDelete(connection))
@@ -236,7 +241,7 @@ void PumpNetwork()
             // A redirect belongs to the connection it came on. One the client has closed or deleted
             // since (the player left for the login screen and may be logging in again) is not
             // followed: it would take over the connection of that new login. A peer that ended its
-            // side after the redirect leaves the connection open, and the redirect is followed.
+            // side after a redirect elsewhere leaves the connection open, and the redirect is followed.
             const bool cameOnOpenConnection = link->connection && link->connection->IsOpen();
             if (cameOnOpenConnection && r.services.connectToGameServer)
                 r.services.connectToGameServer(link->redirectAddress, link->redirectPort);
@@ -311,6 +316,12 @@ void SendKeepAlivePing()
     std::array<uint8_t, 2> ping {};
     if (BuildPingMessage(ping, 0))
         r.primary->QueueMessage(ping);
+}
+
+bool CGameConnection::FollowsRedirectAfterPeerClose() const
+{
+    const CShardLink* link = FindShardLinkByConnection(this);
+    return link && link->redirectPending && !RedirectKeepsConnection(*this, link->redirectAddress, link->redirectPort);
 }
 
 void CGameConnection::OnConnectionLost()

@@ -51,8 +51,8 @@ struct CNetworkServices {
     std::function<bool()> isInWorld;
     // The in-game flag of the login steps.
     std::function<bool()> isInGame;
-    // Shows "Connection lost" unless a message box already holds the current-message-box slot
-    // (deleting a drag gump first) and stores it there.
+    // Shows "Connection lost" in the current-message-box slot (deleting a drag gump first and
+    // replacing a wait box there) unless the notice already holds it.
     std::function<void()> showConnectionLostBox;
     std::function<void()> redrawFrame;
     // The pause after a loss report; the default sleeps for real.
@@ -96,6 +96,10 @@ CShardLink* FindShardLinkByConnection(const CGameConnection* connection);
 
 // Records a redirect on the current link for the next pump pass; dropped without a current link.
 void RequestServerRedirect(uint32_t address, uint16_t port);
+// True when a redirect to the address and port names the very server the connection is attached
+// to (this computer's address and the connection's peer port): the game login then goes on over
+// that connection instead of a new one.
+bool RedirectKeepsConnection(const CGameConnection& connection, uint32_t address, uint16_t port);
 // Adds the connection to the deletion list unless it is already there.
 void ScheduleConnectionDelete(CGameConnection* connection);
 bool IsConnectionScheduledForDelete(const CGameConnection* connection);

@@ -129,6 +129,14 @@ const char* LiftRejectText(int reason)
     }
 }
 
+// The server has answered the lift: nothing is in hand and nothing is left to give back.
+void EndLift()
+{
+    DragRecord& drag = GetDragRecord();
+    drag.dragging = false;
+    drag.awaitingAnswer = false;
+}
+
 } // namespace
 
 bool IsContainerBatchActive() { return g_batch; }
@@ -247,8 +255,9 @@ void HandleLiftRejectMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const int reason = reader.Byte();
     DragRecord& drag = GetDragRecord();
-    // Only a lift under way has an item to give back; a refusal without one makes nothing up.
-    if (reason != 5 && drag.dragging) {
+    // Only a lift the server has not answered yet has an item to give back, whether the picture is
+    // still in hand or was dropped meanwhile; a refusal without one makes nothing up.
+    if (reason != 5 && drag.awaitingAnswer) {
         if (CDynamicItem* item = RebuildLiftedItem(drag))
             ReturnLiftedItem(item, drag);
         else
@@ -256,16 +265,16 @@ void HandleLiftRejectMessage(std::span<const uint8_t> message)
     }
     delete GetDragGump();
     drag.gump = nullptr;
-    drag.dragging = false;
+    EndLift();
     if (const char* text = LiftRejectText(reason))
         ShowSystemMessage(0, 3, text);
 }
 
 // 0x28: two u16 values, not used.
-void HandleDragCancelMessage(std::span<const uint8_t> /*message*/) { GetDragRecord().dragging = false; }
+void HandleDragCancelMessage(std::span<const uint8_t> /*message*/) { EndLift(); }
 
 // 0x29: the id alone.
-void HandleDropAcceptedMessage(std::span<const uint8_t> /*message*/) { GetDragRecord().dragging = false; }
+void HandleDropAcceptedMessage(std::span<const uint8_t> /*message*/) { EndLift(); }
 
 void RegisterContainerHandlers()
 {

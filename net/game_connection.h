@@ -15,4 +15,8 @@ public:
     void OnConnectionLost() override;
     // PacketManager::HandlePacket (packet_manager.cpp).
     void HandlePacket(std::span<uint8_t> message) override;
+
+protected:
+    // A redirect to another server waits on this connection's link (connection_registry.cpp).
+    bool FollowsRedirectAfterPeerClose() const override;
 };

@@ -151,7 +151,7 @@ void HandleDeathStatusMessage(std::span<const uint8_t> message)
     DeathFadeCounter() = 1;
     for (CDynamicItem* object = GetWorldLists().worldHead; object; object = object->m_worldNext)
         DeleteOverheadTexts(object);
-    // The system lines go to the journal only until they are shown on screen; none to delete here.
+    DeleteSystemLineTexts();
     PlayMusic(42, 1, 1);
     if (const CPlayerMobile* player = GetPlayer(); player && player->m_warMode)
         SetWarMode(0);

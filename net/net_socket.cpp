@@ -81,6 +81,17 @@ bool CNetSocket::SetBlocking() { return SetNonBlockingFlag(m_socket, false); }
 
 bool CNetSocket::SetNonBlocking() { return SetNonBlockingFlag(m_socket, true); }
 
+uint16_t CNetSocket::PeerPort() const
+{
+    if (m_socket == -1)
+        return 0;
+    sockaddr_in peer {};
+    socklen_t length = sizeof peer;
+    if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET)
+        return 0;
+    return ntohs(peer.sin_port);
+}
+
 uint32_t GetLocalIPv4Address()
 {
     char name[256] = {};

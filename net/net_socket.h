@@ -41,6 +41,8 @@ public:
     // the switch failed.
     bool SetBlocking();
     bool SetNonBlocking();
+    // The port of the peer the socket is connected to; 0 when there is none.
+    uint16_t PeerPort() const;
 
 protected:
     // Closes the descriptor without running Reset; safe from destructors.

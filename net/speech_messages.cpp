@@ -13,6 +13,7 @@
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "world/world_helpers.h"
@@ -93,6 +94,9 @@ void ShowOverObject(CDynamicItem* object, uint32_t serial, int prefix, const cha
     SetJournalPrefix(prefix, name);
     if (type == 7)
         object->ReplaceOverheadText(text, hue, font, nullptr);
+    else if (type == 6)
+        // A label of a worn or contained item stands on the window that shows the item.
+        object->AddOverheadText(text, hue, font, GetGumpForObject(object), 0);
     else
         object->AddOverheadText(text, hue, font, nullptr, type == 10 ? 1 : 0);
 }

@@ -90,8 +90,9 @@ public:
     bool ShardReadyFlag() const { return m_shardReady; }
     bool IsSeeded() const { return m_seeded; }
 
-    // False once the peer has closed its side: the connection stays open (a redirect still
-    // uses it to send), but polling it for reading would only report the end of stream again.
+    // False once the peer has closed its side after a redirect that leaves this connection: it
+    // stays open until the redirect is followed, but polling it for reading would only report the
+    // end of the stream again.
     bool WantsToReceive() const { return IsOpen() && !m_peerClosedRead; }
 
     // Read access for tests and tools.
@@ -122,6 +123,12 @@ protected:
     void ReplayPausedMessages();
     // Forgets the held messages without delivering them.
     void DropHeldMessages();
+    // The peer has ended the stream (recv gave 0): Close and OnConnectionLost, unless the
+    // connection only waits for a redirect that leaves it.
+    void OnPeerClosed();
+    // True when a redirect that moves to another connection is pending on this one, so that the
+    // peer's end of the stream loses nothing. The base has no redirects.
+    virtual bool FollowsRedirectAfterPeerClose() const { return false; }
 
 private:
     void ClearStreamState();
@@ -130,6 +137,9 @@ private:
     void AcceptReceivedBytes(size_t count);
     // A malformed stream: report it, Close and OnConnectionLost, exactly once.
     void ProtocolError(const char* what);
+    // False (after a ProtocolError) when a framed message is shorter than its own fixed fields and
+    // counts need (message_layouts.h): its length word lies.
+    bool HoldsItsLayout(const uint8_t* message, size_t length);
     // One framing step of each phase; false when extraction must stop.
     bool ExtractLoginMessage();
     bool ExtractGameMessage();

@@ -295,8 +295,10 @@ void HandleDeleteObjectMessage(std::span<const uint8_t> message)
         return;
     if (object->IsMobile() && IsInDeathLinks(0, serial))
         return; // it plays its death under its dying serial
-    if (player && player->GetLayer(0) == object)
+    if (player && player->GetLayer(0) == object) {
         GetDragRecord().dragging = false;
+        GetDragRecord().awaitingAnswer = false;
+    }
     if (serial == GetRememberedTargetSerial()) {
         for (int kind = 1; kind <= 3; ++kind)
             CloseTargetGumpOfKind(kind);

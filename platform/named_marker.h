@@ -37,5 +37,6 @@ private:
 // the environment variable VH_TEST_MARKER_NAMESPACE (a test seam, so that client processes a test
 // starts see only that test's markers; empty when unset).
 void SetMarkerNamespace(const std::string& prefix);
+std::string GetMarkerNamespace();
 
 } // namespace platform

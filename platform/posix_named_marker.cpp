@@ -106,5 +106,6 @@ bool NamedMarker::Exists(const std::string& name)
 }
 
 void SetMarkerNamespace(const std::string& prefix) { g_namespace = prefix; }
+std::string GetMarkerNamespace() { return g_namespace; }
 
 } // namespace platform

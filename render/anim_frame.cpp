@@ -43,7 +43,8 @@ template <typename Fn> void ForEachRun(const AnimFrameView& frame, Fn&& fn)
 }
 
 // The colour of each palette entry under the hue word; entries with shade >= 0 darken what lies
-// under at that level instead. Drawn colours are never 0.
+// under at that level instead. An unhued palette black stays 0, which on the screen is black too;
+// hue colours are never 0.
 struct FrameColours {
     uint16_t colour[256];
     int8_t shade[256];
@@ -68,7 +69,7 @@ void BuildFrameColours(const uint16_t* palette, uint16_t hue, FrameColours& out)
                 colour = HueColour(number - 1, RedOf(c));
             }
         }
-        out.colour[i] = colour ? colour : 1;
+        out.colour[i] = colour;
         out.shade[i] = static_cast<int8_t>(shade);
         out.anyShade = out.anyShade || shade >= 0;
     }

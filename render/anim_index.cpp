@@ -141,6 +141,7 @@ AutomaticChoice ChooseAutomatic(int body, int type, bool running, const CMobile*
     const CDynamicItem* held = mobile ? mobile->GetLayer(2) : nullptr;
     const bool holdsLight = held && (held->GetTileFlags() & kTileFlagGivesLight) && GetItemAnimId(held) == body;
     const bool peaceful = !mobile || !mobile->m_warMode || mobile->IsDead();
+    // A held item outside the unarmed list changes the walk and the run; one in it does not.
     const bool armed = held && !IsUnarmed(GetItemAnimId(held));
     if (standing) {
         if (mounted) {
@@ -165,7 +166,7 @@ AutomaticChoice ChooseAutomatic(int body, int type, bool running, const CMobile*
     } else if (running) {
         c.action = armed ? 3 : 2;
     } else if (peaceful) {
-        c.action = held ? 1 : 0;
+        c.action = armed ? 1 : 0;
     } else {
         c.action = 15;
     }

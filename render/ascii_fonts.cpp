@@ -462,11 +462,13 @@ int FindAsciiLineBreak(int font, std::string_view text, int width)
     int candidate = -1;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-        if (c == ' ' && i >= 2)
-            candidate = i - 1;
         sum += WidthOf(*f, c);
         if (sum > width)
             return candidate >= 0 ? candidate : std::max(i - 2, 0);
+        // Only a space inside the part that fits is a break point; one that overflows is the
+        // overflowing character like any other.
+        if (c == ' ' && i >= 2)
+            candidate = i - 1;
     }
     return -1;
 }

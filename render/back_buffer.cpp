@@ -51,8 +51,6 @@ void CreateBackBuffer()
         && b.height <= platform::BackBuffer::kMaxSide)
         b.pixels.assign(static_cast<size_t>(b.width) * static_cast<size_t>(b.height), 0);
     b.drawOrigin = 0;
-    if (b.HasPixels() && b.scenePlane.size() < b.pixels.size())
-        b.scenePlane.assign(b.pixels.size(), 0);
     GetDirtyRectState().fullRedraw = false;
     RequestFullRedraw();
 }

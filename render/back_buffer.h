@@ -29,8 +29,6 @@ struct BackBufferState {
     // Where drawing's (0, 0) lies, as a pixel index from the first pixel: 0, or the ring start (or
     // the ring start less width x height) while a dirty rectangle is drawn. It may lie outside.
     ptrdiff_t drawOrigin = 0;
-    // What lies under the gumps, addressed like the pixels; kept at least width x height.
-    std::vector<uint16_t> scenePlane;
     // Where the game view's top-left lies on the screen.
     int viewOffsetX = 0;
     int viewOffsetY = 0;
@@ -50,8 +48,8 @@ struct BackBufferState {
 };
 BackBufferState& BackBuffer();
 
-// Raises width and height to the game view, makes the bitmap, grows the scene plane, and asks for a
-// full redraw. The earlier bitmap must have been released (ReleaseBackBufferBitmap).
+// Raises width and height to the game view, makes the bitmap and asks for a full redraw. The
+// earlier bitmap must have been released (ReleaseBackBufferBitmap).
 void CreateBackBuffer();
 // Sets width and height, then creates the buffer as above.
 void CreateBackBuffer(int width, int height);

@@ -47,8 +47,56 @@ constexpr TintRange kTintRanges[] = { { 0x0FAC, 0x0FAC, 30 }, { 0x0FB1, 0x0FB1, 
     { 0x3946, 0x3964, 6 }, { 0x3967, 0x397A, 6 }, { 0x398C, 0x399F, 31 }, { 0x3E02, 0x3E0B, 1 },
     { 0x3E27, 0x3E3A, 31 } };
 
+// What one light value v takes from the red, green and blue darkness, by tint kind. A darkening
+// (negative) value gives negative amounts, which add darkness; the curves read only 0..31.
+void TintAmounts(int kind, int v, int& r, int& g, int& b)
+{
+    r = g = b = 0;
+    switch (kind) {
+    case 1:
+        g = GetTintCurve(3, v);
+        break;
+    case 2:
+        r = v >> 1;
+        g = v >> 1;
+        b = v;
+        break;
+    case 6:
+        r = GetTintCurve(4, v);
+        b = GetTintCurve(3, v);
+        break;
+    case 30:
+        r = GetTintCurve(1, v);
+        g = GetTintCurve(1, v) / 2;
+        break;
+    case 31:
+        r = GetTintCurve(3, v);
+        g = GetTintCurve(3, v) / 2;
+        break;
+    case 40:
+        r = v;
+        break;
+    case 60:
+        r = GetTintCurve(3, v);
+        g = r;
+        break;
+    case 61:
+        r = GetTintCurve(2, v);
+        g = r;
+        break;
+    case 62:
+        r = GetTintCurve(2, v);
+        g = r;
+        b = r;
+        break;
+    default:
+        r = g = b = v;
+        break;
+    }
+}
+
 // What one light value subtracts from the red, green and blue darkness, by tint kind, for each of
-// the 256 byte values of a light image.
+// the 256 byte values of a light image (-128..127, so every amount fits a signed byte).
 struct TintTable {
     std::array<int8_t, 256> r, g, b;
 };
@@ -60,12 +108,11 @@ const TintTable& TintTableOf(int kind)
         constexpr int kKinds[11] = { kTintWhite, 1, 2, 6, 30, 31, 40, 60, 61, 62, -1 };
         for (size_t k = 0; k < t.size(); ++k)
             for (int byte = 0; byte < 256; ++byte) {
-                // Subtracting from 100 shows how much each channel loses.
-                int8_t r = 100, g = 100, b = 100;
-                ApplyTint(kKinds[k], static_cast<int8_t>(byte), r, g, b);
-                t[k].r[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - r);
-                t[k].g[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - g);
-                t[k].b[static_cast<size_t>(byte)] = static_cast<int8_t>(100 - b);
+                int r = 0, g = 0, b = 0;
+                TintAmounts(kKinds[k], static_cast<int8_t>(byte), r, g, b);
+                t[k].r[static_cast<size_t>(byte)] = static_cast<int8_t>(r);
+                t[k].g[static_cast<size_t>(byte)] = static_cast<int8_t>(g);
+                t[k].b[static_cast<size_t>(byte)] = static_cast<int8_t>(b);
             }
         return t;
     }();
@@ -167,6 +214,26 @@ bool HasDarkeningValues(const LightImage& image)
     return false;
 }
 
+// Whether a light id's image darkens anywhere, worked out once per id: scanning an image costs as
+// much as lighting a block, and the pass runs for every dirty rectangle. What was worked out holds
+// while the same mapping of the light files does.
+bool LightImageDarkens(int id, const LightImage& image)
+{
+    struct Known {
+        bool valid = false;
+        uint32_t generation = 0;
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        bool darkens = false;
+    };
+    static std::array<Known, kNoLight> known;
+    Known& k = known[static_cast<size_t>(id)];
+    const uint32_t generation = GetLightFilesGeneration();
+    if (!k.valid || k.generation != generation || k.bytes != image.bytes.data() || k.size != image.bytes.size())
+        k = { true, generation, image.bytes.data(), image.bytes.size(), HasDarkeningValues(image) };
+    return k.darkens;
+}
+
 std::vector<PlacedLight> PlaceLights(bool coloured)
 {
     std::vector<PlacedLight> lights;
@@ -184,7 +251,7 @@ std::vector<PlacedLight> PlaceLights(bool coloured)
         light.left = ax - (light.image.width >> 1);
         light.top = ay - (light.image.height >> 1) - 22;
         light.tint = &TintTableOf(coloured ? GetLightTintKind(source->m_graphic) : kTintWhite);
-        light.darkens = HasDarkeningValues(light.image);
+        light.darkens = LightImageDarkens(id, light.image);
         lights.push_back(light);
     }
     return lights;
@@ -206,10 +273,12 @@ struct BlockMaps {
 };
 
 // Subtracts the overlap of a light from the planes (limited to 0 .. 31 in the monochrome pass,
-// at 0 from below in the coloured one).
+// at 0 from below in the coloured one, where a darkness above 31 still counts against later lights;
+// there the byte's own 127 bounds it, so that darkening lights never wrap round into light).
 void SubtractLight(const PlacedLight& light, const WorldRect& block, const WorldRect& o, BlockMaps& maps, int planes)
 {
     const int w = block.right - block.left;
+    const int high = planes == 1 ? 31 : 127;
     const int8_t* tables[3] = { light.tint->r.data(), light.tint->g.data(), light.tint->b.data() };
     for (int y = o.top; y < o.bottom; ++y) {
         const uint8_t* src
@@ -220,7 +289,7 @@ void SubtractLight(const PlacedLight& light, const WorldRect& block, const World
             const int n = o.right - o.left;
             for (int i = 0; i < n; ++i) {
                 const int v = m[i] - table[src[i]];
-                m[i] = static_cast<int8_t>(v < 0 ? 0 : (planes == 1 && v > 31 ? 31 : v));
+                m[i] = static_cast<int8_t>(v < 0 ? 0 : (v > high ? high : v));
             }
         }
     }
@@ -404,50 +473,10 @@ int GetTintCurve(int curve, int value)
 
 void ApplyTint(int kind, int v, int8_t& red, int8_t& green, int8_t& blue)
 {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    switch (kind) {
-    case 1:
-        g = GetTintCurve(3, v);
-        break;
-    case 2:
-        r = v >> 1;
-        g = v >> 1;
-        b = v;
-        break;
-    case 6:
-        r = GetTintCurve(4, v);
-        b = GetTintCurve(3, v);
-        break;
-    case 30:
-        r = GetTintCurve(1, v);
-        g = GetTintCurve(1, v) / 2;
-        break;
-    case 31:
-        r = GetTintCurve(3, v);
-        g = GetTintCurve(3, v) / 2;
-        break;
-    case 40:
-        r = v;
-        break;
-    case 60:
-        r = GetTintCurve(3, v);
-        g = r;
-        break;
-    case 61:
-        r = GetTintCurve(2, v);
-        g = r;
-        break;
-    case 62:
-        r = GetTintCurve(2, v);
-        g = r;
-        b = r;
-        break;
-    default:
-        r = g = b = v;
-        break;
-    }
+    int r = 0, g = 0, b = 0;
+    TintAmounts(kind, v, r, g, b);
+    // The darkness bytes are signed: a darkening light saturates them rather than wrapping round
+    // into light.
     red = static_cast<int8_t>(std::clamp(red - r, 0, 127));
     green = static_cast<int8_t>(std::clamp(green - g, 0, 127));
     blue = static_cast<int8_t>(std::clamp(blue - b, 0, 127));

@@ -247,14 +247,19 @@ bool ReadMobileBodyFrame(CMobile& mobile, AnimFrameCopy& out, int* action)
     return out.Take(entry);
 }
 
-bool ReadMobileLayerFrame(const CMobile& mobile, int body, int action, int serverFrame, AnimFrameCopy& out)
+bool ReadMobileLayerFrame(CMobile& mobile, int body, int action, int serverFrame, AnimFrameCopy& out)
 {
     const MobileMotion motion = GetMobileMotion(mobile);
     const int offset = serverFrame >= 0 && mobile.m_animation.running ? mobile.m_animation.repeatCounter : 0;
     int index = kNoAnimIndex;
-    GetAnimationIndex(body, mobile.m_direction, motion.frameCounter, serverFrame, &action, offset, motion.running,
-        &mobile, &index, &out.frame);
-    return out.Take(GetArtCache()->GetAnimFrameAt(index, out.frame));
+    // The data layer reads the mobile's state to choose the action and stores the entry's frame count
+    // on it; the body's count is the one a server animation runs by, so a worn item's or a mount's
+    // entry must not replace it.
+    const int32_t bodyFrameCount = mobile.m_animation.frameCount;
+    const AnimFrameEntry* entry = GetArtCache()->GetAnimFrame(body, mobile.m_direction, motion.frameCounter,
+        serverFrame, 0, &action, offset, motion.running ? 1 : 0, &index, &out.frame, &mobile, nullptr, true);
+    mobile.m_animation.frameCount = bodyFrameCount;
+    return out.Take(entry);
 }
 
 bool ResolveMount(const CMobile& mobile, MountInfo& out)
@@ -317,7 +322,7 @@ bool ReadFigureFrames(CMobile& mobile, FigureFrames& out)
     return true;
 }
 
-bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame)
+bool ReadMountFrame(CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame)
 {
     if (!ResolveMount(mobile, mount))
         return false;

@@ -49,8 +49,9 @@ struct AnimFrameCopy {
 // The body frame a mobile shows now; `action` receives its action word after the choice.
 bool ReadMobileBodyFrame(CMobile& mobile, AnimFrameCopy& out, int* action);
 // The frame of another body (a worn item's or a mount's) read as the mobile's body is, with the
-// given action word and server frame (-1 for the automatic choice).
-bool ReadMobileLayerFrame(const CMobile& mobile, int body, int action, int serverFrame, AnimFrameCopy& out);
+// given action word and server frame (-1 for the automatic choice); a missing entry is tried once
+// more with the substitute action of the body's type. The mobile keeps its body's frame count.
+bool ReadMobileLayerFrame(CMobile& mobile, int body, int action, int serverFrame, AnimFrameCopy& out);
 
 // The mount a mobile rides: the graphic that chose the table row, the body drawn, the rider
 // raise and the mount's own hue.
@@ -67,7 +68,7 @@ bool ResolveMount(const CMobile& mobile, MountInfo& out);
 int GetMountAction(const MountInfo& mount, int riderAction);
 // The mount a mobile rides and its frame as drawn for the rider's action word; false when it rides
 // none or its frame is not drawn (then the rider is drawn unmounted).
-bool ReadMountFrame(const CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame);
+bool ReadMountFrame(CMobile& mobile, int riderAction, MountInfo& mount, AnimFrameCopy& frame);
 
 // A body through the body .def table when the table remaps it, taking the entry's hue for a hue of 0
 // (`hue` may be null).

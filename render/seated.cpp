@@ -131,10 +131,19 @@ constexpr EquipmentOrder kSeatedSouthEast
 constexpr EquipmentOrder kSeatedSouth
     = { 25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 21, 20, 6, 2 };
 
+using SeatBuffer = std::array<uint16_t, kSeatBufferWidth * kSeatBufferHeight>;
+
+constexpr SeatBuffer EmptySeatBuffer()
+{
+    SeatBuffer b {};
+    b.fill(kSeatBufferEmpty);
+    return b;
+}
+
 // The one seat renderer every seated mobile shares, one at a time.
 struct SeatRenderer {
     const SeatRow* row = nullptr;
-    std::array<uint16_t, kSeatBufferWidth * kSeatBufferHeight> buffer {};
+    SeatBuffer buffer = EmptySeatBuffer();
     std::array<std::array<uint16_t, kSeatBufferWidth * kSeatBufferHeight>, 4> remap {};
     bool remapBuilt = false;
     int cornerX = 0;
@@ -171,7 +180,7 @@ CStaticItem* FindSeatObject(const CMobile& mobile, bool requireSelectedRow)
     return nullptr;
 }
 
-void ClearSeatBuffer() { g_seat.buffer.fill(0); }
+void ClearSeatBuffer() { g_seat.buffer.fill(kSeatBufferEmpty); }
 
 // Renders the seated body and worn layers of a mobile into the buffer; false when the body's frame
 // is missing. `hueOf` gives each frame's hue word.
@@ -467,7 +476,7 @@ void DrawSeatBuffer(CMobile* mobile)
             continue;
         for (int x = x0; x < x1; ++x, ++d) {
             const uint16_t p = g_seat.buffer[remap[static_cast<size_t>(r * kSeatBufferWidth + x - g_seat.cornerX)]];
-            if (p)
+            if (p != kSeatBufferEmpty)
                 *d = p;
         }
     }
@@ -497,7 +506,7 @@ bool HitTestSeatBuffer(int pointX, int pointY)
     if (c < 0 || c >= kSeatBufferWidth || r < 0 || r >= kSeatBufferHeight)
         return false;
     const auto& remap = g_seat.remap[static_cast<size_t>(RemapSlot(g_seat.seatFacing))];
-    return g_seat.buffer[remap[static_cast<size_t>(r * kSeatBufferWidth + c)]] != 0;
+    return g_seat.buffer[remap[static_cast<size_t>(r * kSeatBufferWidth + c)]] != kSeatBufferEmpty;
 }
 
 void DrawSeatedMobile(CMobile& mobile, const WorldRect& clip)

@@ -13,6 +13,9 @@ class CMobile;
 
 inline constexpr int kSeatBufferWidth = 64;
 inline constexpr int kSeatBufferHeight = 128;
+// What an empty pixel of the seat buffer holds. Drawn colours are 15-bit, so none has bit 15 and a
+// figure's black (0) stays black rather than turning into a hole.
+inline constexpr uint16_t kSeatBufferEmpty = 0x8000;
 
 // A row of the sittable table: facing mask (0x1 facing 0, 0x2 facing 2, 0x4 facing 4, 0x8 facing
 // 6, 0x10 only while standing still), rises for facings 2/4 and 0/6, chair-back margin.
@@ -44,6 +47,7 @@ bool HitTestSeatBuffer(int pointX, int pointY);
 void BuildSeatRemapTables();
 // The source pixel (row * 64 + column) a destination pixel of a seat facing reads.
 int GetSeatRemapSource(int seatFacing, int row, int column);
+// The buffer's 64 x 128 pixels, kSeatBufferEmpty where nothing was rendered.
 const uint16_t* GetSeatBuffer();
 
 // The seated forms of the mobile's drawing and rectangle.

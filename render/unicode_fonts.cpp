@@ -20,6 +20,7 @@ namespace {
 constexpr int kFixedLineHeight = 18;
 constexpr int kUnderlineRow = 14;
 constexpr uint16_t kHalveMask = 0x3DEF;
+constexpr int kMaxUsedSpaceWidth = 255;
 
 struct UnicodeTextState {
     int font = 0;
@@ -129,12 +130,17 @@ struct Pen {
     }
 };
 
+// The space width the text routines use. The stored value comes from the settings file unchecked
+// (and is kept as it came); no glyph advances more than a byte's width, so bounding the space there
+// keeps every sum of advances and every position built from them far inside an int.
+int UsedSpaceWidth(int stored) { return std::clamp(stored, -kMaxUsedSpaceWidth, kMaxUsedSpaceWidth); }
+
 Pen CurrentPen()
 {
     const UnicodeTextState& s = Loaded();
     Pen p;
     p.font = IsMapped(s, s.font) ? s.bytes[static_cast<size_t>(s.font)] : std::span<const uint8_t>();
-    p.spaceWidth = s.spaceWidth;
+    p.spaceWidth = UsedSpaceWidth(s.spaceWidth);
     p.italic = (s.style & kUnicodeItalicBits) != 0;
     p.bold = (s.style & kUnicodeBoldBits) != 0;
     p.underline = (s.style & kUnicodeUnderlineBits) != 0;

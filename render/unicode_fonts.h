@@ -45,7 +45,8 @@ int GetUnicodeFontIndex();
 uint32_t GetUnicodeTextStyle();
 bool GetUnicodeEdgeShading();
 int GetUnicodeSpaceWidth();
-// A width outside 1..20 shows "Unreasonable width of space character."; the width is stored anyway.
+// A width outside 1..20 shows "Unreasonable width of space character."; the width is stored anyway
+// and used, bounded to -255..255.
 void SetUnicodeSpaceWidth(int pixels);
 void SetUnicodeEdgeShading(bool on);
 // Saves the font and style (one level), sets the style and chooses the font from it: bit 0x2 font 2;

@@ -623,6 +623,7 @@ void PickUpWorldItem(CStaticItem* object, int amount)
         view->ForgetHighlight(item);
     item->Destroy();
     drag.dragging = true;
+    drag.awaitingAnswer = true;
     SendPickUpRequest(drag.serial, drag.amount);
     // The drag gump files itself in the record.
     new CDragGump();

@@ -77,7 +77,12 @@ struct DragRecord {
     uint32_t wearerSerial = 0;
     int layer = 0;
     uint32_t containerSerial = 0;
+    // The item is in hand: set by the lift, cleared by the drop (the picture goes) and by the answers.
     bool dragging = false;
+    // The lift still waits for the server's answer: the record is kept until the refusal (0x27), the
+    // cancel (0x28), the accepted drop (0x29) or the item's removal from the hand (layer 0), since a
+    // refusal that comes after the drop must still give the item back.
+    bool awaitingAnswer = false;
     CDragGump* gump = nullptr;
 };
 DragRecord& GetDragRecord();

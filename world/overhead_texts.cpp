@@ -44,16 +44,16 @@ void CStaticItem::RemoveOverheadTexts()
     }
 }
 
-void CStaticItem::AddOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/, int extra)
+void CStaticItem::AddOverheadText(const char* text, uint16_t hue, int font, CGump* parent, int extra)
 {
     PruneOverheadTexts();
-    CreateBark(this, text, hue, font, extra);
+    CreateBark(this, text, hue, font, extra, parent);
 }
 
-void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* /*parent*/)
+void CStaticItem::ReplaceOverheadText(const char* text, uint16_t hue, int font, CGump* parent)
 {
     RemoveOverheadTexts();
-    CreateBark(this, text, hue, font, 0);
+    CreateBark(this, text, hue, font, 0, parent);
 }
 
 void CStaticItem::AddOverheadTextW(

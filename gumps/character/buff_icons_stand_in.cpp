@@ -8,4 +8,6 @@ std::vector<BuffIconRecord> g_records;
 
 void CDataRepository::UpdateFromServer(const BuffIconRecord& record) { g_records.push_back(record); }
 
+void CDataRepository::Clear() { g_records.clear(); }
+
 std::vector<BuffIconRecord> TakeBuffIconRecords() { return std::exchange(g_records, {}); }

@@ -29,6 +29,8 @@ struct BuffIconRecord {
 namespace CDataRepository {
 // Adds, updates or removes the buff icon and its timer.
 void UpdateFromServer(const BuffIconRecord& record);
+// Forgets every buff (back to the login screen).
+void Clear();
 } // namespace CDataRepository
 
 // The records handed over since the last take, oldest first.

@@ -263,8 +263,11 @@ void CPaperdollGump::AddButtons()
 CPaperdollGump::~CPaperdollGump()
 {
     ReleaseMouseCaptureOf(this);
-    // FIXME: overhead texts are not anchored to gumps yet; the doll's own texts hang on its mobile
-    // and leave with their lifetime.
+    // The labels standing on the doll (its scrolls' names, the worn items' labels) go with it.
+    ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [this](CGump* gump) {
+        if (gump->IsBarkGump() && gump->AttachedToGump() == this)
+            delete gump;
+    });
 }
 
 CMobile* CPaperdollGump::Mobile() const

@@ -195,6 +195,9 @@ void CMapGump::OnRightButtonUp(int px, int py)
     rightHeld = false;
     if (rightClickState == 2) {
         rightClickState = 0;
+        // The second press set a step of its own; taken at the next tick it would turn the player
+        // off the path just found.
+        rightStepPending = false;
         StartPathWalkTo(px, py);
     } else if (rightStepPending && rightClickState == 0 && WalkCanQueue()) {
         rightStepPending = false;

@@ -17,13 +17,17 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gump/message_box.h"
+#include "gump/pointer_gump_stand_in.h"
+#include "gumps/character/buff_icons_stand_in.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/profession_gump.h"
 #include "gumps/login/server_list_gump.h"
 #include "gumps/login/start_map_gump.h"
+#include "gumps/social/generic_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -34,6 +38,7 @@
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/party.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
@@ -268,8 +273,13 @@ void ReturnToLoginScreen()
         player->m_lastDexterity = -1;
         player->m_lastIntelligence = -1;
     }
+    ShowPointerGump(0, 0, false);
+    // The login screens lie over the world view; hidden, it takes no click meant for them.
+    if (CMapGump* view = GetWorldViewGump(); view && IsValidGump(view))
+        view->visible = false;
     ResetWorldAfterDisconnect();
     CloseAllGumpsExceptView();
+    ClearGenericGumpPositions();
     SetMainWindowTitle("");
     GetSession().shardName.clear();
     GetSession().characterName.clear();
@@ -280,7 +290,13 @@ void ReturnToLoginScreen()
     BackBufferState& buffer = BackBuffer();
     std::fill(buffer.pixels.begin(), buffer.pixels.end(), 0);
     ShowFreshMainMenu();
+    // The next character starts with no party, no server target lists, no selection and no buffs
+    // of the last one.
+    GetPartyMembers().Clear();
+    HostileSerialList().clear();
+    FollowerSerialList().clear();
     ClearTargetLists();
+    CDataRepository::Clear();
 }
 
 void OnLogoutConfirmed()

@@ -158,7 +158,9 @@ CAcctLoginGump::CAcctLoginGump()
     password_->Render();
     password_->AddToParent(this, 0);
 
-    CFramedInputControl* focused = HasIgrId() ? account_ : password_;
+    // With no account remembered (a first start) the player types the account first: a password
+    // focus would store the password as the account name.
+    CFramedInputControl* focused = HasIgrId() || session.acctId.empty() ? account_ : password_;
     focused->selected = true;
     focused->Render();
     SetKeyboardFocus(focused);
@@ -279,15 +281,20 @@ void AddLoginScreenButtons(CGump* gump)
     struct ButtonPlace {
         int x, y, art, pressed, hover, tooltip;
         CLoginScreenButton::Action action;
+        // Quitting leaves from any state before the world, a wait box up or not.
+        bool reachableUnderModal = false;
     };
     const ButtonPlace always[] = {
         { 14, 146, 5519, 5521, 5520, 100000, OpenAccountWebSite },
-        { 555, 4, 5513, 5515, 5514, 100011, [] { QuitFromLoginScreen(); } },
+        { 555, 4, 5513, 5515, 5514, 100011, [] { QuitFromLoginScreen(); }, true },
         { 14, 205, 5522, 5524, 5523, 100001, OpenNewAccountWebSite },
         { 14, 354, 5525, 5527, 5526, 100002, OpenSupportWebSite },
     };
-    for (const ButtonPlace& s : always)
-        (new CLoginScreenButton(s.x, s.y, s.art, s.pressed, s.hover, s.tooltip, s.action))->AddToParent(gump, 0);
+    for (const ButtonPlace& s : always) {
+        auto* button = new CLoginScreenButton(s.x, s.y, s.art, s.pressed, s.hover, s.tooltip, s.action);
+        button->reachableUnderModal = s.reachableUnderModal;
+        button->AddToParent(gump, 0);
+    }
     if (gump->IsAcctLoginGump())
         (new CLoginScreenButton(14, 306, 5510, 5512, 5511, 100005, ReplayIntroMovie))->AddToParent(gump, 0);
     (new CLoginScreenButton(14, 330, 5507, 5509, 5508, 100006, [] { ShowCredits(); }))->AddToParent(gump, 0);

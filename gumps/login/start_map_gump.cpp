@@ -8,7 +8,7 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/mouse_input.h"
-#include "gump/rich_text_stand_in.h"
+#include "gump/rich_text_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/creation_values.h"
 #include "gumps/login/login_controls.h"

@@ -106,10 +106,13 @@ CBarkGump::CBarkGump(BaseOnly)
     frames.resize(1);
 }
 
-CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag)
+CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag, CGump* anchor)
     : CBarkGump(BaseOnly {})
 {
     m_owner = owner;
+    // Only the windows that close their barks as they go can carry one.
+    if (anchor && IsValidGump(anchor) && (anchor->IsContainerGump() || anchor->IsPaperdollGump()))
+        m_anchorGump = anchor;
     ownerObject = owner;
     m_text.Assign(text ? text : "");
     m_hue = hue;
@@ -125,15 +128,17 @@ CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int fon
 void CBarkGump::Place(int wrapWidth, int systemLineRise)
 {
     int posX = 0, posY = 0;
-    CGump* containerGump = nullptr;
-    if (InContainer()) {
-        containerGump = GetGumpForObject(m_owner);
-        if (!containerGump)
+    if (!m_anchorGump && InContainer()) {
+        m_anchorGump = GetGumpForObject(m_owner);
+        if (!m_anchorGump)
             return; // no place to show it; the journal has the line
-        int sx = containerGump->pressX, sy = containerGump->pressY;
-        containerGump->LocalToScreen(sx, sy);
+    }
+    if (m_anchorGump) {
+        int sx = m_anchorGump->pressX, sy = m_anchorGump->pressY;
+        m_anchorGump->LocalToScreen(sx, sy);
         posX = m_anchorX = sx;
         posY = m_anchorY = sy;
+        m_onGump = true;
     } else if (m_owner) {
         OwnerAnchor(m_owner, m_anchorX, m_anchorY);
         posX = m_anchorX;
@@ -164,7 +169,7 @@ void CBarkGump::Place(int wrapWidth, int systemLineRise)
     h = std::max(h, 0);
     m_wrapWidth = wrapWidth;
     int maxX = 0, maxY = 0;
-    GameWindowLimits(!containerGump, maxX, maxY);
+    GameWindowLimits(!m_onGump, maxX, maxY);
 
     if (m_owner)
         posX -= w / 2;
@@ -263,9 +268,9 @@ void CUnicodeBarkGump::RenderText(int hue, const GumpRect& rect)
     OutlineTextBitmap(frame->pixels.data(), frame->width, frame->height, kOutlineColour);
 }
 
-CBarkGump* CreateBark(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag)
+CBarkGump* CreateBark(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag, CGump* anchor)
 {
-    auto* bark = new CBarkGump(owner, text, hue, font, keepFlag);
+    auto* bark = new CBarkGump(owner, text, hue, font, keepFlag, anchor);
     if (bark->Shown())
         return bark;
     delete bark;
@@ -329,7 +334,11 @@ bool CBarkGump::InContainer() const
 
 bool CBarkGump::Interactive() const { return IsMobileOrCorpse(m_owner); }
 
-bool CBarkGump::IsWorldAnchored() const { return !InContainer(); }
+bool CBarkGump::IsWorldAnchored() const { return !m_onGump && !InContainer(); }
+
+// Compared, never followed: the window is already leaving the gump lists when its destructor looks
+// for the barks standing on it, and it deletes them there, so the pointer never outlives it.
+CGump* CBarkGump::AttachedToGump() const { return m_anchorGump; }
 
 // ---- Placement ----
 
@@ -372,7 +381,8 @@ void CBarkGump::RestackBarks(CBarkGump* bark)
 
 void CBarkGump::FollowOwner()
 {
-    if (!m_owner || m_owner->IsPlayer() || InContainer())
+    // A bark on a window moves with the window, not with its owner.
+    if (!m_owner || m_owner->IsPlayer() || m_onGump || InContainer())
         return;
     int ax = 0, ay = 0;
     OwnerAnchor(m_owner, ax, ay);

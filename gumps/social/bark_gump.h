@@ -17,8 +17,11 @@ class CStaticItem;
 class CBarkGump : public CGump {
 public:
     // Creates, places, draws and links a bark and puts it at the front of the top-level list. An
-    // owner that lies in a container whose window is not open gets no bark (see Shown()).
-    CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag);
+    // owner that lies in a container whose window is not open gets no bark (see Shown()). With an
+    // anchor window (the paperdoll's labels, a worn item's label) the bark stands on that window
+    // where it was last pressed, moves with it and closes with it; an owner in a container is
+    // anchored to the window that shows it.
+    CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag, CGump* anchor = nullptr);
     // Unlinks the bark from its chain and re-lays the owner's remaining barks.
     ~CBarkGump() override;
 
@@ -63,6 +66,8 @@ public:
     void OnMouseLeave() override;
     void OnMouseTick() override;
     bool IsWorldAnchored() const override;
+    // The window the bark stands on; null for a bark in the world.
+    CGump* AttachedToGump() const override;
     bool IsClosable() const override { return false; }
     bool IsBarkGump() const override { return true; }
 
@@ -103,6 +108,11 @@ protected:
     // Made under the "You see: " journal prefix: over an item it stands where the view was pressed.
     bool m_youSee = false;
     bool m_shown = false;
+    // The window the bark stands on (screen coordinates, kept on the screen, not following the
+    // owner through the world). Only the container and the paperdoll windows anchor barks, and both
+    // close theirs as they go.
+    CGump* m_anchorGump = nullptr;
+    bool m_onGump = false;
 };
 
 class CUnicodeBarkGump : public CBarkGump {
@@ -124,7 +134,8 @@ private:
 
 // Creates an 8-bit or UTF-16 bark and hands it back, or null when it could not be placed (an owner
 // in a closed container); the journal line is written either way.
-CBarkGump* CreateBark(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag);
+CBarkGump* CreateBark(
+    CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag, CGump* anchor = nullptr);
 class CUnicodeBarkGump;
 CUnicodeBarkGump* CreateUnicodeBark(
     CStaticItem* owner, const char16_t* text, uint16_t hue, int font, const char* language);

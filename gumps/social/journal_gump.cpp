@@ -277,18 +277,21 @@ void CTextGump::PageTrack(int px, int py)
         if (!m_topEntry->older)
             m_topOffset = 0;
         UpdateThumb();
-        if (m_thumb->y <= target) {
+        // The thumb has not reached the pointer yet: the next tick while held pages again. Once
+        // it passes the pointer, it stops there.
+        const int stop = std::max(target, m_thumb->minY);
+        if (m_thumb->y >= stop) {
             Render();
             return;
         }
-        m_thumb->y = std::max(target, m_thumb->minY);
+        m_thumb->y = stop;
     } else {
         for (int i = 0; i < kPageEntries && m_topEntry->newer; ++i)
             m_topEntry = m_topEntry->newer;
         if (!m_topEntry->newer)
             m_topOffset = EntryHeight(m_topEntry) - 1;
         UpdateThumb();
-        if (m_thumb->y >= target) {
+        if (m_thumb->y <= target) {
             Render();
             return;
         }
@@ -304,6 +307,14 @@ void CTextGump::MoveOffEntry(const JournalEntry* oldest)
         m_topEntry = oldest->newer;
         m_topOffset = 0;
     }
+}
+
+void CTextGump::TakeNewLine()
+{
+    if (!ScrolledBack())
+        RebuildLines();
+    UpdateThumb();
+    Render();
 }
 
 // ---- Drawing and the mouse ----
@@ -453,11 +464,7 @@ void MoveJournalViewsOffEntry(const JournalEntry* oldest)
 void RelayJournalViews()
 {
     ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [](CGump* gump) {
-        if (!gump->IsJournalGump())
-            return;
-        auto* journal = static_cast<CTextGump*>(gump);
-        if (!journal->ScrolledBack())
-            journal->RebuildLines();
-        journal->Render();
+        if (gump->IsJournalGump())
+            static_cast<CTextGump*>(gump)->TakeNewLine();
     });
 }

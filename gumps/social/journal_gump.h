@@ -38,6 +38,9 @@ public:
     CButtonGump* FollowButton() const { return m_follow; }
     // The journal's share when it drops its oldest entry.
     void MoveOffEntry(const JournalEntry* oldest);
+    // The journal's share of a new line: the view follows it unless scrolled back, and the thumb
+    // and the picture show the longer journal either way.
+    void TakeNewLine();
 
     void Draw(const GumpRect& clip) override;
     bool ContainsPoint(int px, int py) override;

@@ -167,6 +167,16 @@ void AddControlArt(IdxMulPair& gumps)
         PutCanvas(gumps, id, box);
     }
 
+    // Radio buttons 208 (off) and 209 (on): a round well, with a dot when chosen.
+    for (int id : { 208, 209 }) {
+        Canvas radio(kCheckBoxSize, kCheckBoxSize, 0);
+        radio.Disc(7, 7, 7, kWoodDark);
+        radio.Disc(7, 7, 6, kParchment);
+        if (id == 209)
+            radio.Disc(7, 7, 3, kInk);
+        PutCanvas(gumps, id, radio);
+    }
+
     // Small arrows (2435 up, 2436 up hovered, 2437 down, 2438 down hovered) and the tiny one (5009).
     PutCanvas(gumps, 2435, Arrow(12, 10, true, kSteel, kInk));
     PutCanvas(gumps, 2436, Arrow(12, 10, true, kSteelLight, kInk));

@@ -1,10 +1,10 @@
 #pragma once
 // Synthetic gump art for the controls every window is made of, drawn in code: the message box
 // frame (2600-2608) and its buttons (1150-1155), the yes/no box (2070-2076), scroll parts
-// (250-257), the slider (213-216), check boxes (210, 211), input fields and arrows (2435-2446,
-// 5009), an edit-list row (5031), the highlight bar (5109, 5110), list marks and sort buttons
-// (2360-2371) and three more frames (3000-3008, 3500-3508, 5054-5062). Sizes are fixed, so tests
-// can rely on them (see the constants).
+// (250-257), the slider (213-216), check boxes (210, 211), radio buttons (208, 209), input fields
+// and arrows (2435-2446, 5009), an edit-list row (5031), the highlight bar (5109, 5110), list marks
+// and sort buttons (2360-2371) and three more frames (3000-3008, 3500-3508, 5054-5062). Sizes are
+// fixed, so tests can rely on them (see the constants).
 
 #include "testkit/datakit/datakit.h"
 
@@ -29,7 +29,7 @@ inline constexpr int kScrollButtonHeight = 21;
 inline constexpr int kScrollPartWidth = 16;
 // Slider: 213 and 215 are 8 x 14, 214 is 28 x 14 (the track is 100 wide), the thumb 216 12 x 14.
 inline constexpr int kSliderThumbWidth = 12;
-// Check boxes 210 (off) and 211 (on): 15 x 15.
+// Check boxes 210 (off) and 211 (on), radio buttons 208 and 209: 15 x 15.
 inline constexpr int kCheckBoxSize = 15;
 // The edit-list row art 5031: 136 x 16 (rows step 17 pixels).
 inline constexpr int kEditRowArtHeight = 16;

@@ -1,5 +1,6 @@
 #include "testkit/fakeshard/fake_shard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -200,6 +201,17 @@ std::vector<uint8_t> FakeShard::Encode(std::span<const uint8_t> message)
     if (!m_serverGamePhase)
         return std::vector<uint8_t>(message.begin(), message.end());
     std::vector<uint8_t> out = HuffmanEncodeMessage(message);
+    m_mask.Apply(out);
+    return out;
+}
+
+std::vector<uint8_t> FakeShard::EncodeCut(std::span<const uint8_t> message, size_t drop)
+{
+    if (!m_serverGamePhase)
+        return std::vector<uint8_t>(message.begin(), message.end() - std::min(drop, message.size()));
+    std::vector<uint8_t> out = HuffmanEncodeMessage(message);
+    // At least one byte stays, so that something is cut rather than nothing sent.
+    out.resize(out.size() - std::min(drop, out.size() > 1 ? out.size() - 1 : 0));
     m_mask.Apply(out);
     return out;
 }

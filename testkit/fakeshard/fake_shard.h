@@ -89,6 +89,10 @@ public:
     // The bytes a message takes on the wire: as it is in the login phase, Huffman-encoded and
     // masked in the game phase (the mask position moves on, so encode only what is sent).
     std::vector<uint8_t> Encode(std::span<const uint8_t> message);
+    // As Encode in the game phase, with the last `drop` bytes of the codes (the end code among them)
+    // left out, one byte at least kept: a compressed message cut short. The mask covers only what is kept, so the next message
+    // is masked as the client expects.
+    std::vector<uint8_t> EncodeCut(std::span<const uint8_t> message, size_t drop);
     // Sends bytes as they are; false when the client is gone or stalls for timeoutMs.
     bool SendRaw(std::span<const uint8_t> bytes, int timeoutMs = 5000);
     // Encode and send.

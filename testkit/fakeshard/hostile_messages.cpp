@@ -1,5 +1,7 @@
 #include "testkit/fakeshard/hostile_messages.h"
 
+#include <algorithm>
+
 #include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "testkit/datakit/datakit.h"
@@ -348,6 +350,143 @@ std::vector<uint8_t> HostileMessageSource::Next()
     if (id == 0x53 && message.size() > 1 && message[1] == 1)
         message[1] = 2;
     return message;
+}
+
+Framing HostileMessageSource::NextFraming()
+{
+    if (!Chance(kMisframeEvery))
+        return Framing::kWhole;
+    constexpr Framing kMisframings[] = { Framing::kLengthLiesShort, Framing::kLengthLiesLong, Framing::kCutCompression };
+    return kMisframings[Random(std::size(kMisframings))];
+}
+
+void HostileMessageSource::SetLengthWord(std::vector<uint8_t>& message, size_t length)
+{
+    if (IsVariableLengthMessage(message[0]))
+        PutU16(message, 1, uint16_t(std::min(length, kLargestMessage)));
+}
+
+void HostileMessageSource::Misframe(std::vector<uint8_t>& message, Framing framing)
+{
+    if (message.empty())
+        return;
+    const bool variable = IsVariableLengthMessage(message[0]);
+    switch (framing) {
+    case Framing::kLengthLiesShort: {
+        // A variable-length word below the size (down to 0); a fixed-length message cut short.
+        const size_t less = 1 + Random(uint32_t(message.size()));
+        if (variable)
+            SetLengthWord(message, message.size() - std::min(less, message.size()));
+        else if (message.size() > 1)
+            message.resize(message.size() - std::min(less, message.size() - 1));
+        break;
+    }
+    case Framing::kLengthLiesLong: {
+        const size_t more = 1 + Random(Chance(2) ? 8 : 4096);
+        if (variable)
+            SetLengthWord(message, message.size() + more);
+        else
+            message.resize(message.size() + more, BoundaryByte());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::vector<uint8_t> HostileMessageSource::LoginList(uint8_t id)
+{
+    std::vector<uint8_t> m { id, 0, 0 };
+    const uint32_t count = Chance(4) ? BoundaryByte() : Random(7);
+    auto text = [&](size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            m.push_back(Chance(3) ? BoundaryByte() : uint8_t('a' + Random(26)));
+    };
+    const uint32_t slots = std::max<uint32_t>(count, 5);
+    switch (id) {
+    case 0xA8:
+        AddU8(m, BoundaryByte());
+        AddU16(m, Chance(3) ? BoundaryWord() : uint16_t(count));
+        for (uint32_t i = 0; i < std::min<uint32_t>(count, 8); ++i) {
+            AddU16(m, BoundaryWord());
+            text(32);
+            AddU8(m, BoundaryByte());
+            AddU8(m, BoundaryByte());
+            AddU32(m, Chance(2) ? kLoopback : rng_());
+        }
+        break;
+    case 0xA9:
+    case 0x86:
+        AddU8(m, uint8_t(count));
+        for (uint32_t i = 0; i < std::min<uint32_t>(slots, 8); ++i)
+            text(60);
+        if (id == 0xA9) {
+            const uint32_t locations = Random(4);
+            AddU8(m, uint8_t(locations));
+            for (uint32_t i = 0; i < locations; ++i) {
+                AddU8(m, BoundaryByte());
+                text(62);
+            }
+            AddU32(m, Chance(2) ? 0 : rng_());
+        }
+        break;
+    default: // 0x81
+        AddU8(m, uint8_t(count));
+        AddU8(m, BoundaryByte());
+        for (uint32_t i = 0; i < std::min<uint32_t>(slots, 8); ++i)
+            text(60);
+        AddU8(m, uint8_t(Random(4)));
+        for (uint32_t i = 0, n = m.back(); i < n; ++i) {
+            AddU8(m, BoundaryByte());
+            text(16);
+        }
+        AddU8(m, 0);
+        break;
+    }
+    SetLengthWord(m, m.size());
+    return m;
+}
+
+std::vector<std::vector<uint8_t>> HostileMessageSource::LoginPhase()
+{
+    std::vector<std::vector<uint8_t>> phase;
+    if (!Chance(3))
+        return phase;
+    constexpr uint8_t kListIds[] = { 0xA8, 0xA8, 0xA9, 0x81, 0x86 };
+    for (uint32_t i = 0, n = 1 + Random(5); i < n; ++i) {
+        std::vector<uint8_t> m;
+        switch (Random(6)) {
+        case 0:
+        case 1:
+        case 2: {
+            m = LoginList(kListIds[Random(std::size(kListIds))]);
+            // The length word lies now and then; a server list whose word covers its key and count
+            // alone while its entry follows, most of all.
+            if (Chance(3)) {
+                if (m[0] == 0xA8 && Chance(2))
+                    SetLengthWord(m, 6);
+                else
+                    Misframe(m, Chance(2) ? Framing::kLengthLiesShort : Framing::kLengthLiesLong);
+            }
+            break;
+        }
+        case 3:
+            // A redirect to this shard, or to address 0.
+            m = { 0x8C };
+            AddU32(m, Chance(4) ? 0 : kLoopback);
+            AddU16(m, shardPort_);
+            AddU32(m, Chance(2) ? kDemoGameKey : rng_());
+            break;
+        case 4:
+            m = { 0x82, BoundaryByte() };
+            break;
+        default:
+            m = Next();
+            break;
+        }
+        phase.push_back(std::move(m));
+    }
+    return phase;
 }
 
 std::vector<std::vector<uint8_t>> HostileMessageSource::Ending()

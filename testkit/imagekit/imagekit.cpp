@@ -129,7 +129,9 @@ GoldenResult CompareWithGolden(std::string_view name, const Image16& actual)
     namespace fs = std::filesystem;
     GoldenResult result;
     const std::string golden = GoldenPath(name);
-    const std::string actualPath = std::string(VH_SOURCE_DIR) + "/tests/fixtures/" + std::string(name) + ".actual.png";
+    // The picture of a failing comparison goes to the build folder: a test never writes into the
+    // source tree.
+    const std::string actualPath = std::string(VH_BINARY_DIR) + "/test-pictures/" + std::string(name) + ".actual.png";
     if (UpdateRequested()) {
         std::error_code ignored;
         fs::create_directories(fs::path(golden).parent_path(), ignored);
@@ -164,6 +166,8 @@ GoldenResult CompareWithGolden(std::string_view name, const Image16& actual)
             + std::to_string(first % static_cast<size_t>(actual.width)) + ", "
             + std::to_string(first / static_cast<size_t>(actual.width)) + ")";
     }
+    std::error_code ignored;
+    fs::create_directories(fs::path(actualPath).parent_path(), ignored);
     if (WritePng(actualPath, actual))
         result.message += "; actual picture: " + actualPath;
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 // Pictures for tests: a 16-bit image, its PNG form (8-bit RGB, written and read with libpng), and the
-// comparison with a golden picture in tests/fixtures. A mismatch writes the actual picture beside the
-// golden one as "<name>.actual.png" for review; with VH_UPDATE_GOLDEN=1 in the environment the golden
-// picture is rewritten instead.
+// comparison with a golden picture in tests/fixtures. A mismatch writes the actual picture to the
+// build folder as "test-pictures/<name>.actual.png" for review; with VH_UPDATE_GOLDEN=1 in the
+// environment the golden picture is rewritten instead.
 
 #include <cstdint>
 #include <optional>

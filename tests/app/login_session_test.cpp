@@ -22,6 +22,7 @@
 #include "app/client_wiring.h"
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
+#include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -34,6 +35,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
+#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
@@ -56,6 +59,9 @@
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/party.h"
+#include "world/target_lists.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -395,6 +401,8 @@ protected:
     }
 
     Peer peer;
+    // Set by the peer once it has ended the connection.
+    std::atomic<bool> closed { false };
 };
 
 struct Denial {
@@ -486,6 +494,168 @@ TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
     EXPECT_TRUE(GetLoginFlowFlags().resetRequest);
     EXPECT_FALSE(GetLoginFlowFlags().loginInProgress);
     EXPECT_FALSE(GetLoginFlowFlags().gameServerLogin);
+}
+
+// The "Connection lost" box holds the current-box slot.
+bool LossBoxShown() { return GetLoginWaitBox() && GetLoginWaitBox()->TextForDisplay() == "Connection lost"; }
+
+// A pump pass waits at most 1 ms on the sockets, so this many passes take a second at most.
+constexpr int kPassesInASecond = 1000;
+
+// One box says the connection is lost, with the button that leads back to the login screen, and
+// more passes add none.
+void ExpectOneLossBox()
+{
+    ASSERT_TRUE(LossBoxShown());
+    EXPECT_TRUE(GetLoginWaitBox()->Button()->visible);
+    EXPECT_TRUE(GetLoginWaitBox()->ReturnsToLogin());
+    EXPECT_EQ(ModalGump(), GetLoginWaitBox());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(LossBoxShown());
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Connection lost"), 1) << ::testing::PrintToString(boxes);
+}
+
+// A login server that redirects the client to itself, the connection it is on, and then ends it:
+// the game login has nowhere to go. The player is told at once, with a button, instead of being
+// left on "Connecting... " for good.
+TEST_F(LoginReplyTest, AServerThatClosesRightAfterARedirectToItselfIsReportedLost)
+{
+    // The redirect names this computer's own address: the client keeps the connection.
+    const uint32_t self = GetLocalIPv4Address();
+    if (self == 0)
+        GTEST_SKIP() << "this computer's name does not resolve";
+    GetSession().loginServers = { Loopback(peer.shard.Port()) };
+    Run([this, self] {
+        if (!peer.shard.AcceptClient()) {
+            peer.error = "no client";
+            return;
+        }
+        if (peer.Expect(AccountLogin()))
+            peer.Send(ServerList({ { "Caldora", 7 } }));
+        if (peer.Expect(Msg(0xA0).U16(7).Fixed()))
+            peer.Send(Redirect(self, peer.shard.Port(), kGameSeed));
+        peer.shard.CloseClient();
+        closed = true;
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_NE(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Connecting... ");
+    (void)TakeShownMessageBoxes();
+    ASSERT_TRUE(PumpUntil([this] { return closed.load() || !peer.error.empty(); }));
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    ExpectOneLossBox();
+    JoinPeers();
+    EXPECT_EQ(peer.error, "");
+}
+
+// A login server that ends the connection right after a redirect to another server loses the
+// client nothing: the redirect is followed and the game server gets the game login.
+TEST_F(LoginSessionTest, AServerThatClosesRightAfterARedirectElsewhereIsLeftForTheRedirect)
+{
+    Peer login, game;
+    GetSession().loginServers = { Loopback(login.shard.Port()) };
+    Run([&] {
+        if (!login.shard.AcceptClient()) {
+            login.error = "no client";
+            return;
+        }
+        if (login.Expect(AccountLogin()))
+            login.Send(ServerList({ { "Caldora", 7 } }));
+        if (login.Expect(Msg(0xA0).U16(7).Fixed()))
+            login.Send(Redirect(kLoopbackAddress, game.shard.Port(), kGameSeed));
+        login.shard.CloseClient();
+    });
+    std::atomic<bool> gameLogin { false };
+    Run([&] {
+        if (!game.shard.AcceptClient()) {
+            game.error = "no client";
+            return;
+        }
+        game.shard.SetGameServer(true);
+        game.shard.SetClientCiphers(fakeshard::kClientLogin | fakeshard::kClientStream);
+        gameLogin = game.Expect(Msg(0x91).U32(kGameSeed).Text(kAccount, 30).Text(kPassword, 30).Fixed());
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([&] { return gameLogin.load() || !game.error.empty(); })) << login.error << game.error;
+    JoinPeers();
+    EXPECT_EQ(login.error, "");
+    EXPECT_EQ(game.error, "");
+    const std::vector<std::string> boxes = TakeShownMessageBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Connection lost"), 0) << ::testing::PrintToString(boxes);
+}
+
+// A login server that ends the connection while the client waits for its answer: the wait box
+// gives way to the loss box at once.
+TEST_F(LoginReplyTest, AServerThatClosesBeforeItAnswersTheLoginIsReportedLost)
+{
+    GetSession().loginServers = { Loopback(peer.shard.Port()) };
+    Run([this] {
+        if (!peer.shard.AcceptClient())
+            peer.error = "no client";
+        else if (peer.Expect(AccountLogin()))
+            peer.shard.CloseClient();
+        closed = true;
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
+    (void)TakeShownMessageBoxes();
+    ASSERT_TRUE(PumpUntil([this] { return closed.load(); }));
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    ExpectOneLossBox();
+    JoinPeers();
+    EXPECT_EQ(peer.error, "");
+}
+
+// A game server that ends the connection in the game is heard when it does, not when the client
+// next sends (the keep-alive comes 61 seconds apart): the frozen clock sends nothing meanwhile.
+TEST_F(LoginSessionTest, AServerThatClosesInTheGameIsReportedLostWithoutASend)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+    LoginGumpGlobal()->OnLogin();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    ASSERT_TRUE(IsInGame());
+    // Whatever the world made the client say has gone out.
+    ASSERT_TRUE(PumpUntil([] { return CurrentGameConnection()->SendLength() == 0; }));
+    const CGameConnection* connection = CurrentGameConnection();
+    const uint64_t sent = connection->SentTotals().MessageCount();
+    (void)TakeShownMessageBoxes();
+
+    // The server ends the stream in order, having read what the client sent (bytes left unread
+    // would turn the close into a reset, which any read reports).
+    uint8_t unread[4096];
+    while (::recv(game.ClientHandle(), unread, sizeof unread, MSG_DONTWAIT) > 0) { }
+    game.CloseClient();
+    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    // The connection is deleted only at the start of the next pass: it may still be read here.
+    EXPECT_EQ(connection->SentTotals().MessageCount(), sent);
+    EXPECT_FALSE(connection->IsOpen());
+    ExpectOneLossBox();
 }
 
 // The login link's connection has closed (its link goes at the next pass).
@@ -606,6 +776,40 @@ TEST_F(EscapeTest, EscapeReturnsToAFreshLoginScreen)
     JoinPeers();
     EXPECT_EQ(gameError, "");
     EXPECT_EQ(gameSent, std::vector<uint8_t> { 0x01 });
+}
+
+// Back to the login screen from the world: nothing of the last character is left for the next one,
+// and the world view no longer lies under the login screens.
+TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
+{
+    CreateWorldViewGump();
+    ShowWorldViewGump();
+    SetInGameFlag(true);
+    GetPartyMembers().members[1].serial = 0x00000055;
+    HostileSerialList() = { 0x00000077 };
+    FollowerSerialList() = { 0x00000078 };
+    BuffIconRecord buff;
+    buff.buffType = 1001;
+    buff.add = true;
+    CDataRepository::UpdateFromServer(buff);
+    SetMainWindowTitle("tester (Caldora)");
+    SetHookTracing(true);
+    TakeHookTrace();
+
+    ReturnToLoginScreen();
+    const std::vector<std::string> trace = TakeHookTrace();
+    SetHookTracing(false);
+    EXPECT_FALSE(IsInGame());
+    EXPECT_NE(GetMainMenuGump(), nullptr);
+    EXPECT_FALSE(GetPartyMembers().Contains(0x00000055));
+    EXPECT_TRUE(HostileSerialList().empty());
+    EXPECT_TRUE(FollowerSerialList().empty());
+    EXPECT_TRUE(TakeBuffIconRecords().empty());
+    ASSERT_NE(GetWorldViewGump(), nullptr);
+    EXPECT_FALSE(GetWorldViewGump()->visible);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "ShowPointerGump 0,0 hide"), trace.end());
+    EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
+    delete GetWorldViewGump();
 }
 
 TEST_F(LoginSessionTest, NoLoginServerSetsTheQuittingFlagAndEditServerBypassesTheList)

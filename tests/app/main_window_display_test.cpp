@@ -45,6 +45,7 @@ class MainWindowDisplayTest : public session_test::SessionFixture { };
 
 TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop)
 {
+    const std::string savedNamespace = GetMarkerNamespace();
     if (std::string why = displaykit::OpenRealDisplay("test-main-window-display-"); !why.empty())
         GTEST_SKIP() << why;
     ResetMainWindowForTest();
@@ -110,13 +111,14 @@ TEST_F(MainWindowDisplayTest, OpensTakesInputAndPresentsFramesThroughTheMainLoop
     ResetMainWindowForTest();
     ResetMainLoopForTest();
     MainMessageQueue().Clear();
-    SetMarkerNamespace("");
+    SetMarkerNamespace(savedNamespace);
 }
 
 // A window's frame cannot change while it is full screen: leaving full screen gives the window its
 // frame back only when the frame is restored after leaving.
 TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
 {
+    const std::string savedNamespace = GetMarkerNamespace();
     if (std::string why = displaykit::OpenRealDisplay("test-main-window-frame-"); !why.empty())
         GTEST_SKIP() << why;
     ResetMainWindowForTest();
@@ -135,7 +137,7 @@ TEST_F(MainWindowDisplayTest, LeavingFullScreenGivesTheWindowItsFrameBack)
 
     ResetMainWindowForTest();
     MainMessageQueue().Clear();
-    SetMarkerNamespace("");
+    SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
+#include "app/session_commands.h"
 #include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_entry_line.h"
@@ -401,6 +402,28 @@ TEST_F(MainWindowTest, PasteLimitsFollowTheReceiver)
     EXPECT_EQ(GetSpeechEntryLine()->GetText(), before);
 }
 
+TEST_F(MainWindowTest, BackspaceTabAndEscapeInPastedTextAreNoKeys)
+{
+    FakeClipboard clipboard;
+    clipboard.SetText(u"a\bb\tc\x1B" u"d");
+    auto* field = new KeyGump;
+    field->AddToParent(nullptr, 0);
+    SetKeyboardFocus(field);
+    Send(WM_KEYDOWN, 'V', 0, kModCtrl);
+    EXPECT_EQ(field->keys, (std::vector<int> { 'a', 'b', 'c', 'd' }));
+    EXPECT_EQ(KeyboardFocusGump(), field);
+    delete field;
+
+    // Into the speech line with a target cursor up: the pasted Escape cancels nothing.
+    GetTargetModeState().active = true;
+    sent_.clear();
+    Send(WM_KEYDOWN, 'V', 0, kModCtrl);
+    EXPECT_TRUE(GetTargetModeState().active);
+    EXPECT_EQ(GetSpeechEntryLine()->GetText(), u"abcd");
+    EXPECT_TRUE(sent_.empty());
+    GetTargetModeState() = {};
+}
+
 TEST_F(MainWindowTest, MouseMessagesReachTheGumpUnderThePointerWithSignedPositions)
 {
     auto* back = new MouseGump(-10, -10, 700, 500);
@@ -595,6 +618,8 @@ TEST_F(MainWindowTest, Helpers)
     EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
     SetMainWindowTitle("acct Smith");
     EXPECT_EQ(GetMainWindowState().title, "Varnhold Online - acct Smith");
+    SetMainWindowTitle(""); // what the way back to the login screen passes
+    EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
 
     // Addresses that are no web page are never handed to a launcher.
     TakeHookTrace();

@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         // The pid keeps parallel runs of this suite (other builds, other worktrees) apart.
+        savedNamespace_ = platform::GetMarkerNamespace();
         platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         ResetReportFacilityForTest();
         SetReportEcho(false);
@@ -26,8 +27,9 @@ protected:
     void TearDown() override
     {
         ResetReportFacilityForTest();
-        platform::SetMarkerNamespace("");
+        platform::SetMarkerNamespace(savedNamespace_);
     }
+    std::string savedNamespace_;
 };
 
 TEST_F(ReportTest, LongReportIsCutTo2047Characters)

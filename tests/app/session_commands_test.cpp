@@ -362,17 +362,32 @@ TEST_F(SessionCommandsTest, WorldResetsClearTheViewAndKeepThePlayer)
 
 TEST_F(SessionCommandsTest, LoginScreenIsCreatedOnceThenFocused)
 {
+    GetSession().acctId = "tester";
     ShowLoginScreen();
     CMainMenuGump* menu = GetMainMenuGump();
     ASSERT_NE(menu, nullptr);
     CAcctLoginGump* panel = menu->GetAcctLoginGump();
     ASSERT_NE(panel, nullptr);
-    // The password field has the focus; once the focus has gone, showing the screen again brings it back.
+    // With the account remembered the password field has the focus; once the focus has gone, showing
+    // the screen again brings it back.
     EXPECT_EQ(KeyboardFocusGump(), static_cast<CGump*>(panel->PasswordField()));
     ReleaseKeyboardFocus();
     ShowLoginScreen();
     EXPECT_EQ(GetMainMenuGump(), menu);
     EXPECT_EQ(KeyboardFocusGump(), static_cast<CGump*>(panel->PasswordField()));
+}
+
+// On a first start no account is remembered: the player types it first, so the focus starts there
+// (typed into the password field, the account name would be stored as the password and the password
+// as the account name, in vh.cfg and as a Desktop folder).
+TEST_F(SessionCommandsTest, WithNoAccountRememberedTheLoginScreenFocusesTheAccountField)
+{
+    GetSession().acctId.clear();
+    ShowLoginScreen();
+    ASSERT_NE(GetAcctLoginGump(), nullptr);
+    EXPECT_EQ(KeyboardFocusGump(), static_cast<CGump*>(GetAcctLoginGump()->AccountField()));
+    EXPECT_TRUE(GetAcctLoginGump()->AccountField()->selected);
+    EXPECT_FALSE(GetAcctLoginGump()->PasswordField()->selected);
 }
 
 TEST_F(SessionCommandsTest, FrameCounterRefreshesTheSpeechLine)

@@ -130,6 +130,7 @@ void ThrowOnExit(int) { }
 
 TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
 {
+    const std::string savedNamespace = platform::GetMarkerNamespace();
     platform::SetMarkerNamespace("startup-guard-" + std::to_string(getpid()) + "-");
     platform::SetProcessExitHook(ThrowOnExit);
     platform::MessageBoxRecorder boxes;
@@ -154,7 +155,7 @@ TEST(SecondGuard, TheClientMarkerIsHeldUntilClosedAndAnEightBitDesktopIsRefused)
         CloseClientMapping();
     }
     platform::SetProcessExitHook(nullptr);
-    platform::SetMarkerNamespace("");
+    platform::SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace

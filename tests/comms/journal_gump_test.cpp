@@ -83,6 +83,63 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(journal->TopOffset(), 0);
 }
 
+TEST_F(JournalGumpTest, NewLinesMoveTheThumbWhetherTheViewFollowsOrNot)
+{
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    const CThumbGump* thumb = journal->Thumb();
+    for (int i = 0; i < 40; ++i)
+        AddJournalLineA("line " + std::to_string(i), 0);
+    // Following: the view shows the end of a longer journal, so the thumb goes down.
+    const int following = thumb->y;
+    EXPECT_GT(following, thumb->minY);
+    AddJournalLineA("one more", 0);
+    AddJournalLineA("and another", 0);
+    EXPECT_GT(thumb->y, following);
+    // Scrolled back: the view stays, but it is a smaller share of the journal, higher up.
+    journal->StepUp();
+    const JournalEntry* top = journal->TopEntry();
+    const int scrolledBack = thumb->y;
+    for (int i = 0; i < 20; ++i)
+        AddJournalLineA("while scrolled back " + std::to_string(i), 0);
+    EXPECT_EQ(journal->TopEntry(), top);
+    EXPECT_LT(thumb->y, scrolledBack);
+}
+
+TEST_F(JournalGumpTest, APressHeldOnTheTrackPagesTenEntriesAtATimeUntilTheThumbReachesThePointer)
+{
+    for (int i = 0; i < 90; ++i)
+        AddJournalLineA("line " + std::to_string(i), 0);
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    const CThumbGump* thumb = journal->Thumb();
+    const auto indexOf = [](const JournalEntry* entry) {
+        int index = 0;
+        for (const JournalEntry* e = GetOldestJournalEntry(); e && e != entry; e = e->newer)
+            ++index;
+        return index;
+    };
+    const int start = indexOf(journal->TopEntry());
+    ASSERT_GE(start, 30);
+    // Held on the track halfway up, far above the thumb.
+    const int px = journal->width - 30, py = (thumb->minY + thumb->maxY) / 2 + 8;
+    ASSERT_LT(py - 8, thumb->y);
+    journal->OnLeftButtonDown(px, py);
+    journal->OnMouseTick();
+    EXPECT_TRUE(journal->ScrolledBack());
+    EXPECT_EQ(indexOf(journal->TopEntry()), start - 10);
+    // Every second update pages again.
+    journal->OnMouseTick();
+    EXPECT_EQ(indexOf(journal->TopEntry()), start - 10);
+    journal->OnMouseTick();
+    EXPECT_EQ(indexOf(journal->TopEntry()), start - 20);
+    // Held on, the paging stops with the thumb at the pointer.
+    for (int i = 0; i < 20; ++i)
+        journal->OnMouseTick();
+    EXPECT_EQ(thumb->y, py - 8);
+    journal->OnLeftButtonUp(px, py);
+}
+
 TEST_F(JournalGumpTest, ResizingKeepsTheWidthAndAtLeastTheMinimumHeight)
 {
     CTextGump* journal = Open();

@@ -65,6 +65,8 @@ TEST_F(JournalTest, FileLinesInBothForms)
         } else {
             AddJournalLineA(std::string(c.text.begin(), c.text.end()), 0);
         }
+        // On the disk while the file is still open: a crash now loses nothing.
+        EXPECT_EQ(JournalFileBytes(), c.bytes);
         CloseJournalFile();
         EXPECT_EQ(JournalFileBytes(), c.bytes);
     }

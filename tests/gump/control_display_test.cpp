@@ -28,6 +28,7 @@ class ControlDisplayTest : public ControlFixture {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = platform::GetMarkerNamespace();
         ControlFixture::SetUp();
         ResetMainWindowForTest();
         ResetMainLoopForTest();
@@ -40,9 +41,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
-        platform::SetMarkerNamespace("");
+        platform::SetMarkerNamespace(savedNamespace_);
         ControlFixture::TearDown();
     }
+    std::string savedNamespace_;
     // Opens the client's window on the display; empty, or why the test is skipped.
     std::string OpenWindow()
     {

@@ -27,6 +27,7 @@
 #include "net/login_confirm_messages.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
+#include "platform/input_messages.h"
 #include "render/back_buffer.h"
 #include "gump/gump_manager.h"
 #include "world/world_helpers.h"
@@ -104,6 +105,8 @@ protected:
         SetInWorldFlag(false);
         ResetDesktopLayoutForTest();
         ResetSessionForTest();
+        // A restored window place moves the game area; the next test starts from the corner.
+        BackBuffer().viewOffsetX = BackBuffer().viewOffsetY = 0;
         ControlFixture::TearDown();
     }
 
@@ -289,6 +292,46 @@ TEST_F(DesktopTest, DamagedFilesAreReadAsFarAsTheyAreValid)
     }
 }
 
+// The login screen is smaller than the client the player left: the windows come back where they
+// were on the client they were saved on, and a journal taller than the screen is cut to it.
+TEST_F(DesktopTest, WindowsComeBackOnTheClientSizeTheyWereSavedOn)
+{
+    GetOptions().allowWindowResize = true;
+    const auto resize = [](int width, int height) {
+        MainWindowProc(GetMainWindow(), platform::WM_SIZE, 0, static_cast<intptr_t>(height << 16 | width));
+    };
+    resize(1024, 768);
+    CGump* journal = CreateGumpByArtId(7);
+    const int rightEdge = 1024 - journal->ShownWidth();
+    journal->MoveTo(rightEdge, 400, false);
+    CGump* bar = OpenStatusGump(GetPlayer(), true);
+    const std::pair corner(1024 - bar->ShownWidth(), 768 - bar->ShownHeight());
+    bar->MoveTo(corner.first, corner.second, false);
+    // Twice: what a login read, the next save writes again.
+    for (int login = 1; login <= 2; ++login) {
+        SCOPED_TRACE(login);
+        SaveDesktop();
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
+        resize(640, 480); // the login screen
+        EXPECT_TRUE(LoadDesktop());
+        EXPECT_EQ(GetMainWindowState().clientWidth, 1024);
+        journal = Find(&CGump::IsJournalGump);
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(std::pair(journal->x, journal->y), std::pair(rightEdge, 400));
+        bar = Find(&CGump::IsStatusGump);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(std::pair(bar->x, bar->y), corner);
+    }
+
+    while (CGump* gump = TopLevelGumpList())
+        delete gump;
+    ReadDesktopRecords(DeskFile().I32(kPlayer).Journal(0, 0, 0, 60000).bytes, false);
+    journal = Find(&CGump::IsJournalGump);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->height, 768);
+}
+
 TEST_F(DesktopTest, TheGameAreaComesBackWhereItWasMovedOnTheClientArea)
 {
     // Tag 16: view offset, window left and top, client size, maximised.
@@ -362,9 +405,23 @@ TEST_F(DesktopTest, ASaveKilledBeforeItsRenameLeavesThePreviousFile)
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(ReadFile(CharacterFile()), before);
 
-    // Uninterrupted, the new layout replaces it.
+    // The killed save left its temporary file; the next one removes it, replaces the layout and
+    // syncs the folder once the new file is in place.
+    const auto leftovers = [this] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(CharacterFile().parent_path()))
+            n += entry.path().filename().string().starts_with("desktop.vhs.tmp.");
+        return n;
+    };
+    EXPECT_EQ(leftovers(), 1);
+    static std::string synced;
+    synced.clear();
+    FileManager::SetFolderSyncObserverForTest([](const std::string& path) { synced = ReadFile(path); });
     SaveDesktop();
+    FileManager::SetFolderSyncObserverForTest(nullptr);
+    EXPECT_EQ(leftovers(), 0);
     EXPECT_NE(ReadFile(CharacterFile()), before);
+    EXPECT_EQ(synced, ReadFile(CharacterFile()));
 }
 
 } // namespace

@@ -27,6 +27,7 @@ class GumpDisplayTest : public session_test::SessionFixture {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = platform::GetMarkerNamespace();
         SessionFixture::SetUp();
         ResetMainWindowForTest();
         ResetMainLoopForTest();
@@ -43,9 +44,10 @@ protected:
         ResetMainWindowForTest();
         ResetMainLoopForTest();
         platform::MainMessageQueue().Clear();
-        platform::SetMarkerNamespace("");
+        platform::SetMarkerNamespace(savedNamespace_);
         SessionFixture::TearDown();
     }
+    std::string savedNamespace_;
     // Runs the main loop until `done` or the time is up; false when the loop ended.
     template <typename Done> static bool RunFor(std::chrono::milliseconds span, Done done)
     {

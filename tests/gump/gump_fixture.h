@@ -11,12 +11,14 @@
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
+#include "app/options.h"
 #include "app/utilities.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "platform/pointer_timer.h"
+#include "render/back_buffer.h"
 #include "render/view_state.h"
 
 namespace gump_test {
@@ -134,6 +136,11 @@ protected:
             CreateObjectRegistry();
             ownRegistry_ = true;
         }
+        // What a test may change through the real code (a window place resizes the client area and
+        // the back buffer, a layout sets options) is put back for the next test.
+        savedWindow_ = GetMainWindowState();
+        savedBuffer_ = BackBuffer();
+        savedOptions_ = GetOptions();
         GetMainWindowState().clientWidth = 640;
         GetMainWindowState().clientHeight = 480;
         ViewDrawState() = ViewDrawStateValues {};
@@ -149,6 +156,9 @@ protected:
         EXPECT_EQ(LiveGumpCount(), 0u);
         if (ownRegistry_)
             DestroyObjectRegistry();
+        GetOptions() = savedOptions_;
+        BackBuffer() = savedBuffer_;
+        GetMainWindowState() = savedWindow_;
     }
 
     // The top-level gumps from the front, checked for consistent links on the way.
@@ -168,6 +178,9 @@ protected:
     }
 
     bool ownRegistry_ = false;
+    MainWindowState savedWindow_;
+    BackBufferState savedBuffer_;
+    ConfigOptions savedOptions_;
 };
 
 } // namespace gump_test

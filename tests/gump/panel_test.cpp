@@ -5,11 +5,14 @@
 
 #include "control_fixture.h"
 #include "control_window.h"
+#include "app/options.h"
+#include "app/settings_file.h"
 #include "gump/button_gump.h"
 #include "gump/text_area.h"
 #include "gump/text_entry.h"
 #include "gump/thumb_gump.h"
 #include "gump/yes_no_gump.h"
+#include "platform/message_box.h"
 #include "platform/input_messages.h"
 
 namespace {
@@ -122,6 +125,29 @@ TEST_F(PanelTest, TheViewFollowsNewLinesOnlyFromTheBottomAndScrollsByLines)
     popup->Clear();
     EXPECT_EQ(popup->LineCount(), 0);
     EXPECT_EQ(popup->Offset(), 0);
+}
+
+// The chat's space width comes from the settings file as it stands; one far beyond reason is still
+// shown (a wide space that ends the line, so the two words wrap) and no sum of it runs past an int.
+TEST_F(PanelTest, AnUnreasonableChatSpaceWidthLaysOutAsAWideSpace)
+{
+    platform::MessageBoxRecorder boxes;
+    const ConfigOptions kept = GetOptions();
+    const auto height = [&](const char* setting) {
+        ApplyConfigValue(kCfgChatSpaceWidth, setting, 0);
+        auto* area = new CTextAreaGump(panel, true, false, 50, 4, 0);
+        area->Resize(10, 10, 200, 100);
+        area->AddLine(u"ab cd", 0x7FFF, 0, -1, -1);
+        const int h = area->Lines().front().height;
+        delete area;
+        return h;
+    };
+    const int oneLine = height("8");
+    const int wrapped = height("255");
+    EXPECT_GT(wrapped, oneLine);
+    EXPECT_EQ(height("2147483647"), wrapped);
+    EXPECT_EQ(height("100000"), wrapped);
+    GetOptions() = kept;
 }
 
 TEST_F(PanelTest, AHeldTrackPressBelowTheThumbScrollsDownTillTheRelease)

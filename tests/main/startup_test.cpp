@@ -53,9 +53,10 @@ TEST_F(StartupTest, FirstRunShowsTheSplashThenSavesTheSettingsAndTearsDownAtTheC
     ASSERT_TRUE(finished) << client.Stderr();
     EXPECT_TRUE(client.TraceHasLine("splash shown 277"));
     // The window is open: it holds its marker.
+    const std::string ownMarkers = platform::GetMarkerNamespace();
     platform::SetMarkerNamespace(markers);
     EXPECT_TRUE(platform::NamedMarker::Exists(platform::kMainWindowMarker));
-    platform::SetMarkerNamespace("");
+    platform::SetMarkerNamespace(ownMarkers);
 
     client.Terminate();
     auto code = client.Wait();
@@ -118,12 +119,13 @@ TEST_P(RefusedStartTest, ShowsItsMessageAndEndsWithCodeOneBeforeAnyWindow)
     datakit::WriteRequiredFiles(install_);
     const std::string markers = UniqueMarkerNamespace("refused");
 
+    const std::string ownMarkers = platform::GetMarkerNamespace();
     platform::SetMarkerNamespace(markers);
     platform::NamedMarker held;
     if (c.heldMarker) {
         ASSERT_EQ(held.Create(c.heldMarker), platform::MarkerResult::Created);
     }
-    platform::SetMarkerNamespace("");
+    platform::SetMarkerNamespace(ownMarkers);
 
     ClientProcess client(kClient, Scratch(c.name), markers);
     if (c.displayBits)

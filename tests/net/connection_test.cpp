@@ -2,6 +2,7 @@
 // decoding of replies split at every byte, the pause queue, losses and the send buffer limits.
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -569,19 +570,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedTest,
         MalformedCase { "LongerThanTheDecodedBuffer", Bytes(70000, 0) }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConnectionTest, PeerCloseLeavesTheConnectionOpenButUnpolledAndSendsNeverRaiseSigpipe)
+// The lists of the login, whole: a count and that many records of one size (the layouts of
+// message_layouts.h).
+Bytes LoginList(uint8_t id)
+{
+    Bytes m;
+    switch (id) {
+    case 0xA8: // key, one server
+        m = Concat({ Bytes { 0xA8, 0, 0, 42, 0, 1 }, Bytes(40, 0x20) });
+        break;
+    case 0xA9: // six slots, one start location, flags
+        m = Concat({ Bytes { 0xA9, 0, 0, 6 }, Bytes(6 * 60, 0x20), Bytes { 1 }, Bytes(63, 0x20), Bytes(4, 0) });
+        break;
+    case 0x81: // five slots, two servers, no start location
+        m = Concat({ Bytes { 0x81, 0, 0, 0, 42 }, Bytes(5 * 60, 0x20), Bytes { 2 }, Bytes(2 * 17, 0x20), Bytes { 0 } });
+        break;
+    default: // 0x86: seven slots
+        m = Concat({ Bytes { 0x86, 0, 0, 7 }, Bytes(7 * 60, 0x20) });
+        break;
+    }
+    StoreBigEndian16(m.data() + 1, static_cast<uint16_t>(m.size()));
+    return m;
+}
+
+// A list whose length word is shorter than its own counts need lies about its length: read as the
+// word says, the list would come out empty and its records would be taken for further messages. It
+// is dropped with one error line, and the connection is lost as with any framing fault, in either
+// phase; the same list whole is delivered.
+TEST_F(ConnectionTest, ALoginListShorterThanItsCountsNeedIsAFramingFault)
+{
+    for (bool gamePhase : { false, true }) {
+        for (uint8_t id : { 0xA8, 0xA9, 0x81, 0x86 }) {
+            SCOPED_TRACE(testing::Message() << "id " << int(id) << (gamePhase ? " game phase" : " login phase"));
+            const Bytes whole = LoginList(id);
+            auto c = Open(gamePhase);
+            ASSERT_TRUE(shard.SendMessage(whole));
+            ReceiveUntilCount(*c, 1);
+            EXPECT_EQ(c->delivered, (std::vector<Bytes> { AsDelivered(whole) }));
+
+            // The word one short of the fields, with every byte of the list sent after it.
+            Bytes lying = whole;
+            StoreBigEndian16(lying.data() + 1, static_cast<uint16_t>(whole.size() - 1));
+            std::vector<std::string> errors;
+            SetReportLineObserver([&](const char* caption, const char* text) {
+                if (std::string(caption) == "error: ")
+                    errors.push_back(text);
+            });
+            if (gamePhase) {
+                // The server compresses what its word frames; the rest follows as more messages.
+                ASSERT_TRUE(shard.SendMessage(Bytes(lying.begin(), lying.end() - 1)));
+                ASSERT_TRUE(shard.SendMessage(Fixed(0x21, 1)));
+            } else {
+                ASSERT_TRUE(shard.SendRaw(Concat({ lying, Fixed(0x21, 1) })));
+            }
+            ReceiveUntilCount(*c, 3);
+            EXPECT_EQ(c->delivered.size(), 1u);
+            EXPECT_EQ(c->lost, 1);
+            EXPECT_FALSE(c->IsOpen());
+            SetReportLineObserver(nullptr);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("own counts need"), std::string::npos) << errors[0];
+        }
+    }
+}
+
+// The server's end of the stream is the loss of the connection, told at once after what came before
+// it, not when a later send fails.
+TEST_F(ConnectionTest, APeerCloseIsReportedLostOnceAfterWhatCameBeforeIt)
+{
+    for (bool gamePhase : { false, true }) {
+        SCOPED_TRACE(gamePhase);
+        auto c = Open(gamePhase);
+        ASSERT_TRUE(shard.SendMessage(Fixed(0x21, 1)));
+        shard.CloseClient();
+        for (int i = 0; i < 100 && c->IsOpen() && ReceiveOnce(*c); ++i) { }
+        EXPECT_EQ(c->delivered, (std::vector<Bytes> { Fixed(0x21, 1) }));
+        EXPECT_EQ(c->lost, 1);
+        EXPECT_FALSE(c->IsOpen());
+        EXPECT_EQ(c->SentTotals().MessageCount(), 0u); // nothing was sent to find it out
+    }
+}
+
+// A peer gone while nothing was read: sending fails (without a signal, which would end this test
+// program), and the failure is reported once.
+TEST_F(ConnectionTest, SendingToAGonePeerFailsOnceWithoutSigpipe)
 {
     auto c = Open();
-    ASSERT_TRUE(shard.SendRaw(Fixed(0x21, 1)));
     shard.CloseClient();
-    ReceiveUntilCount(*c, 1);
-    ReceiveOnce(*c);
-    EXPECT_EQ(c->delivered.size(), 1u);
-    EXPECT_TRUE(c->IsOpen());
-    EXPECT_FALSE(c->WantsToReceive());
-    EXPECT_EQ(c->lost, 0);
-    // The peer is gone: sending fails (without a signal, which would end this test program),
-    // and the failure is reported once.
     for (int i = 0; i < 100 && c->lost == 0; ++i) {
         Bytes m = Fixed(0x73, 0);
         c->QueueMessage(m);

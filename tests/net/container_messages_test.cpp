@@ -109,6 +109,27 @@ TEST_F(ContainerMessagesTest, OpeningAContainerMakesItsWindowOnce)
     EXPECT_EQ(all, 1);
 }
 
+TEST_F(ContainerMessagesTest, ARepeatedStatusRequestBringsBackTheOneBar)
+{
+    const auto bars = [] {
+        std::vector<CGump*> out;
+        for (CGump* g = TopLevelGumpList(); g; g = g->next)
+            if (g->IsStatusGump())
+                out.push_back(g);
+        return out;
+    };
+    Deliver(Wire(0x24).U32(player_->GetSerial()).U16(8).Fixed());
+    ASSERT_EQ(bars().size(), 1u);
+    CGump* bar = bars()[0];
+    // Hidden and pushed off the screen, the bar comes back visible and whole on the screen.
+    bar->visible = false;
+    bar->x = -500;
+    Deliver(Wire(0x24).U32(player_->GetSerial()).U16(8).Fixed());
+    ASSERT_EQ(bars(), std::vector<CGump*> { bar });
+    EXPECT_TRUE(bar->visible);
+    EXPECT_GE(bar->x, 0);
+}
+
 TEST_F(ContainerMessagesTest, TheRadarOpensWithSerialOneAndClosesWithSerialZero)
 {
     int deleted = 0;
@@ -243,6 +264,44 @@ TEST_F(ContainerMessagesTest, ARefusedLiftGivesTheItemBackWhereItWas)
         EXPECT_EQ(GetDragGump(), nullptr);
         EXPECT_FALSE(GetDragRecord().dragging);
         EXPECT_EQ(lines_, c.line ? std::vector<std::string> { c.line } : std::vector<std::string> {});
+    }
+}
+
+TEST_F(ContainerMessagesTest, ARefusalAfterTheDropGivesTheItemBackUntilTheServerHasAnswered)
+{
+    struct Case {
+        const char* name;
+        Bytes answer; // the server's answer between the drop and the refusal; empty: none
+        bool restored;
+    } cases[] = {
+        { "no answer yet", {}, true },
+        { "the drop accepted", Wire(0x29).Fixed(), false },
+        { "the drag cancelled", Wire(0x28).U16(1).U16(2).Fixed(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(Wire(0x25).U32(0x40000080).U16(kCoins).U8(0).U16(3).U16(30).U16(40).U32(kBagA).U16(0).Fixed());
+        PickUpWorldItem(FindObjectBySerial(0x40000080), 3);
+        CDragGump* drag = GetDragGump();
+        ASSERT_NE(drag, nullptr);
+        sent_.clear();
+        // Into the other bag: the drop goes out and the picture leaves the hand at once.
+        ASSERT_TRUE(drag->DropOnObject(bagB_));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0][0], 0x08);
+        EXPECT_EQ(GetDragGump(), nullptr);
+        EXPECT_FALSE(GetDragRecord().dragging); // the next item can be lifted meanwhile
+        if (!c.answer.empty())
+            Deliver(c.answer);
+        Deliver(Wire(0x27).U8(0).Fixed());
+        CDynamicItem* back = FindObjectBySerial(0x40000080);
+        EXPECT_EQ(back != nullptr, c.restored);
+        if (back) {
+            EXPECT_EQ(back->m_parent, bagA_);
+            EXPECT_EQ(back->m_amount, 3);
+            back->Destroy();
+        }
+        EXPECT_FALSE(GetDragRecord().awaitingAnswer);
     }
 }
 

@@ -179,6 +179,7 @@ TEST_F(MobileMessagesTest, DeathStatusActionOneOnlyClosesTheClosableAndModalGump
     ModalGump() = modal;
     player_->m_warMode = 1;
     player_->AddOverheadText("hello", 0, 3, nullptr, 0);
+    ShowSystemMessageW(0, 3, u"a system line", nullptr);
 
     Deliver(Wire(0x2C).U8(1).Fixed());
     EXPECT_FALSE(IsValidGump(closable));
@@ -186,6 +187,7 @@ TEST_F(MobileMessagesTest, DeathStatusActionOneOnlyClosesTheClosableAndModalGump
     EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(DeathFadeCounter(), 0);
     EXPECT_EQ(OverheadText(player_), "hello");
+    EXPECT_NE(SystemLineTexts(), nullptr);
     EXPECT_TRUE(sent_.empty());
 }
 
@@ -198,10 +200,13 @@ TEST_F(MobileMessagesTest, DeathStatusOtherActionsStartTheDeathSequenceAndEndWar
         player_->m_warMode = 1;
         player_->AddOverheadText("hello", 0, 3, nullptr, 0);
         wolf_->AddOverheadText("grr", 0, 3, nullptr, 0);
+        ShowSystemMessageW(0, 3, u"a system line", nullptr);
+        ShowSystemMessageW(0, 3, u"another", nullptr);
         Deliver(Wire(0x2C).U8(action).Fixed());
         EXPECT_EQ(DeathFadeCounter(), 1);
         EXPECT_EQ(player_->m_firstOverheadText, nullptr);
         EXPECT_EQ(wolf_->m_firstOverheadText, nullptr);
+        EXPECT_EQ(SystemLineTexts(), nullptr);
         // Leaving war mode asks the server (0x72 with mode 0).
         ASSERT_EQ(sent_.size(), 1u);
         EXPECT_EQ(sent_[0][0], 0x72);

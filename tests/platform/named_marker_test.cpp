@@ -13,10 +13,12 @@ class NamedMarkerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = platform::GetMarkerNamespace();
         platform::SetMarkerNamespace(std::string("test-") + std::to_string(getpid()) + "-"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
     }
-    void TearDown() override { platform::SetMarkerNamespace(""); }
+    void TearDown() override { platform::SetMarkerNamespace(savedNamespace_); }
+    std::string savedNamespace_;
 };
 
 TEST_F(NamedMarkerTest, SecondCreateSeesTheHolderAndReleaseFreesTheName)

@@ -23,6 +23,7 @@ using namespace platform;
 
 TEST(RealWindowTest, OpensTakesInputAndPresents)
 {
+    const std::string savedNamespace = GetMarkerNamespace();
     if (std::string why = displaykit::OpenRealDisplay("test-real-window-"); !why.empty())
         GTEST_SKIP() << why;
 
@@ -76,7 +77,7 @@ TEST(RealWindowTest, OpensTakesInputAndPresents)
     window.Destroy();
     // Video stays up until the process ends: stopping it unloads the GL driver, whose few
     // start-up allocations the leak checker would then report with no module to name.
-    SetMarkerNamespace("");
+    SetMarkerNamespace(savedNamespace);
 }
 
 } // namespace

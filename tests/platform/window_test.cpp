@@ -25,6 +25,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedNamespace_ = GetMarkerNamespace();
         SetMarkerNamespace(std::string("test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
         if (!InitVideo())
             GTEST_SKIP() << "no video: " << SDL_GetError();
@@ -32,8 +33,10 @@ protected:
     void TearDown() override
     {
         queue.Clear();
-        SetMarkerNamespace("");
+        SetMarkerNamespace(savedNamespace_);
     }
+
+    std::string savedNamespace_;
 
     MessageQueue queue;
 };

@@ -82,6 +82,30 @@ TEST_F(AnimIndexTest, AHumanStandsWalksAndFightsByItsState)
     EXPECT_EQ(Automatic(man, 0, false).action, 8);
 }
 
+// Walking at peace shows action 1 and running action 3 only while the second hand holds something
+// outside the unarmed list; an item in the list walks and runs like an empty hand.
+TEST_F(AnimIndexTest, OnlyAHeldItemOutsideTheUnarmedListChangesTheWalkAndTheRun)
+{
+    CMobile* man = scene.AddMobile(kHumanBody, 30, 30, 0, 3);
+    man->m_moveCount = 1;
+    EXPECT_EQ(Automatic(man, 0, false).action, 0);
+    EXPECT_EQ(Automatic(man, 0, true).action, 2);
+    GetStaticTileData(kSword)->quality = 2; // worn in the second hand's layer
+    scene.Dress(man, { { kSword, 0 } });
+    struct Case {
+        int anim;
+        int walk;
+        int run;
+    };
+    const Case cases[] = { { kSwordAnim, 1, 3 }, { 576, 0, 2 }, { 582, 0, 2 }, { 993, 0, 2 }, { 583, 1, 3 },
+        { 991, 1, 3 } };
+    for (const Case& c : cases) {
+        GetStaticTileData(kSword)->animation = static_cast<uint16_t>(c.anim);
+        EXPECT_EQ(Automatic(man, 0, false).action, c.walk) << c.anim;
+        EXPECT_EQ(Automatic(man, 0, true).action, c.run) << c.anim;
+    }
+}
+
 TEST_F(AnimIndexTest, AMountedHumanRidesOverFiveFrames)
 {
     CMobile* rider = scene.AddMobile(kHumanBody, 30, 30, 0, 5, { { kHorseMount, 0 } });

@@ -142,7 +142,8 @@ TEST_F(AsciiFontsTest, LineBreakLiesBeforeTheLastSpaceThatFits)
         { "ab cd", 100, -1 }, // fits
         { "ab cd", 14, -1 }, // exactly
         { "ab cd", 13, 1 }, // before the space
-        { "abc def", 9, 2 }, // the space itself overflows: still a break before it
+        { "abc def", 9, 1 }, // the space itself overflows: no space fits, two before it
+        { "ab cd ef", 15, 1 }, // the second space overflows: the first one breaks
         { "abcdef", 10, 1 }, // no space: two before the overflowing character
         { " abc def", 10, 1 }, // a space at index 0 is not used
         { "a bcdef", 10, 1 }, // nor one at index 1

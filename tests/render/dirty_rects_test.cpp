@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gump/gump_manager.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "tests/render/render_fixture.h"
@@ -184,6 +185,66 @@ TEST_F(DirtyRectsTest, ScrollingMovesTheRingStartClearsTheEnteringStripsAndShift
     EXPECT_LE(RingStart(), W() * H());
 }
 
+// A window larger than the game area: the buffer's memory outside the view is shown beside the game
+// area. The scroll clears the strips that leave the view, so that memory stays clear, and what enters
+// (memory that was outside) arrives clear as well; every other view pixel shows what the view pixel
+// (x - dx, y - dy) showed. A step at a time, as the walk scrolls, with the world drawn in between.
+TEST_F(DirtyRectsTest, ScrollingALargerBufferKeepsWhatLiesOutsideTheViewClear)
+{
+    struct Case {
+        int width, height; // the buffer's
+        std::vector<std::pair<int, int>> steps;
+    };
+    const Case cases[] = {
+        { 640, 480, { { 8, 0 }, { -4, -6 }, { 22, 22 } } },
+        { 900, 700,
+            { { 8, 0 }, { -8, 0 }, { 0, 6 }, { 0, -6 }, { -22, -22 }, { 22, -22 }, { 22, 22 }, { -30, 11 },
+                { 700, -10 }, { -22, 22 } } },
+        { 1000, 480, { { -22, -22 }, { -22, -22 }, { 22, 22 }, { 44, 0 } } },
+    };
+    const int viewWidth = GetGameWindowWidth(), viewHeight = GetGameWindowHeight();
+    for (const Case& c : cases) {
+        Make(c.width, c.height);
+        BackBuffer().viewOffsetX = 40;
+        BackBuffer().viewOffsetY = 30;
+        std::vector<uint16_t>& pixels = BackBuffer().pixels;
+        const int64_t size = static_cast<int64_t>(W()) * H();
+        auto at = [&](int x, int y) {
+            return static_cast<size_t>((RingStart() + static_cast<int64_t>(y) * W() + x) % size);
+        };
+        int round = 0;
+        for (const auto& [dx, dy] : c.steps) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << round << " by " << dx << ","
+                                            << dy);
+            ResetDirtyRectState();
+            // The world drawn into the whole view.
+            std::vector<uint16_t> before;
+            for (int y = 0; y < viewHeight; ++y)
+                for (int x = 0; x < viewWidth; ++x) {
+                    const uint16_t v = static_cast<uint16_t>(1 + (x * 7 + y * 13 + round * 5) % 0x7FFE);
+                    pixels[at(x, y)] = v;
+                    before.push_back(v);
+                }
+            ScrollViewAndInvalidate(dx, dy);
+            std::vector<uint8_t> inView(pixels.size(), 0);
+            for (int y = 0; y < viewHeight; ++y)
+                for (int x = 0; x < viewWidth; ++x) {
+                    inView[at(x, y)] = 1;
+                    const int fx = x - dx, fy = y - dy;
+                    const bool moved = fx >= 0 && fx < viewWidth && fy >= 0 && fy < viewHeight;
+                    ASSERT_EQ(pixels[at(x, y)], moved ? before[static_cast<size_t>(fy * viewWidth + fx)] : 0)
+                        << x << "," << y;
+                }
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (!inView[i]) {
+                    ASSERT_EQ(pixels[i], 0) << "memory " << i << " outside the view";
+                }
+            }
+            ++round;
+        }
+    }
+}
+
 TEST_F(DirtyRectsTest, FullRedrawClearsAndAsksForTheWholeViewOnce)
 {
     FillByIndex();
@@ -198,6 +259,11 @@ TEST_F(DirtyRectsTest, FullRedrawClearsAndAsksForTheWholeViewOnce)
     ClearBackgroundAndRedraw(); // forced
     EXPECT_EQ(BackBuffer().pixels[9], 0);
     EXPECT_EQ(GetDirtyRectState().count, 1);
+    // Closing every gump but the view forces one too, pending or not: nothing of them may stay.
+    BackBuffer().pixels[9] = 5;
+    CloseAllGumpsExceptView();
+    EXPECT_EQ(BackBuffer().pixels[9], 0);
+    EXPECT_EQ(Listed(), (std::vector<WorldRect> { { 0, 0, GetGameWindowWidth(), GetGameWindowHeight() } }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "data/tile_data.h"
 #include "render/lighting.h"
 #include "render/pixel_format.h"
 #include "render/render_target.h"
@@ -98,6 +99,52 @@ TEST_F(LightingTest, EveryChannelDarkensThroughTheTable)
     for (uint16_t p : image.pixels)
         ASSERT_EQ(p, Rgb555(15, 8, 4));
     SetRenderTarget(RenderTarget {});
+}
+
+// A darkening light keeps its whole depth: in daylight a light image of -40 darkens everything it
+// covers to black (darkness 31) in both passes, and five of them over one another saturate the
+// coloured darkness instead of wrapping round into light. A brightening image of the same size
+// before them changes nothing in daylight, and what the pass learnt of it does not outlive its files.
+TEST_F(LightingTest, DarkeningLightsKeepTheirDepthAndNeverWrapIntoLight)
+{
+    struct Case {
+        int value; // of every byte of light image 0
+        int sources;
+        bool coloured;
+    };
+    const Case cases[] = { { 40, 1, false }, { -40, 1, false }, { -40, 1, true }, { -40, 5, true }, { -40, 5, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " x " << c.sources << (c.coloured ? " coloured" : " monochrome"));
+        scenekit::Scene scene(
+            [&c](datakit::FacetMapBuilder& map) {
+                for (int i = 0; i < c.sources; ++i)
+                    map.AddStatic(31, 31, kRock, 0);
+            },
+            [&c](const datakit::InstallFolder& folder) {
+                datakit::IdxMulPair lights;
+                lights.Set(0, datakit::Bytes(40 * 40, static_cast<uint8_t>(c.value)), datakit::LightExtra(40, 40));
+                folder.WritePair("lightidx.mul", "light.mul", lights);
+            });
+        // The rock gives light image 0 (a white light in the coloured pass).
+        GetStaticTileData(kRock)->flags |= kTileFlagLightSource;
+        GetStaticTileData(kRock)->quality = 0;
+        scene.StandAt(32, 32, 0, 4, 160, 160);
+        GetOptions().coloredLighting = c.coloured;
+        const imagekit::Image16 unlit = scene.Draw(false);
+        const imagekit::Image16 lit = scene.Draw(true);
+        int changed = 0, black = 0;
+        for (size_t i = 0; i < lit.pixels.size(); ++i)
+            if (lit.pixels[i] != unlit.pixels[i]) {
+                ++changed;
+                black += lit.pixels[i] == 0;
+            }
+        if (c.value > 0) {
+            EXPECT_EQ(changed, 0);
+            continue;
+        }
+        EXPECT_GT(changed, 1200);
+        EXPECT_EQ(black, changed);
+    }
 }
 
 // A lamp standing under something higher in the cell diagonally in front gives no light.

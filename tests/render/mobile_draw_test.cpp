@@ -1,6 +1,10 @@
 // Mobiles: what the dead and the robed show, seats and their facings, and the band proxies that
 // draw a figure's lower part over what stands in front of its cell.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "render/draw_grid.h"
@@ -55,6 +59,86 @@ TEST(MobileDrawTest, ARobeCoversTheInnerTorso)
         m->PlaceInGrid();
     });
     EXPECT_EQ(robeOnly.pixels, robeAndTunic.pixels);
+}
+
+// A worn item or a mount whose entry lacks the action takes its type's substitute action, as the
+// body does: the hat shows its standing pose over the war stance (rather than the figure stopping at
+// the hat) and the horse stands under a walking rider (rather than the rider losing it). The pictures
+// equal those drawn from files whose missing entries are the substitutes' own.
+TEST(MobileDrawTest, WornItemsAndMountsWithoutTheActionTakeTheSubstituteAction)
+{
+    const auto files = [](bool missing) {
+        return [missing](const datakit::InstallFolder& folder) {
+            datakit::IdxMulPair anim;
+            AddFigureAnimations(anim);
+            for (int d = 0; d < 5; ++d) {
+                const int hat = 35000 + (kHatAnim - 400) * 175 + d;
+                const int horse = 22000 + (kHorseBody - 200) * 65 + d;
+                if (missing) {
+                    anim.SetRaw(hat + 7 * 5, -1, 0, 0); // the war stance
+                    anim.SetRaw(horse, -1, 0, 0); // walking
+                } else {
+                    anim.Share(hat + 7 * 5, hat + 4 * 5); // a human's substitute: standing
+                    anim.Share(horse, horse + 2 * 5); // an animal's: standing
+                }
+            }
+            folder.WritePair("anim.idx", "anim.mul", anim);
+            // The hat's body is typed (an unlisted body is equipment, which has no substitute).
+            const std::string types = DemoMobTypes() + "705 HUMAN 0\n";
+            folder.Write("mobtypes.txt", std::span(reinterpret_cast<const uint8_t*>(types.data()), types.size()));
+        };
+    };
+    const auto draw = [&](bool missing) {
+        scenekit::Scene scene({}, files(missing));
+        scene.StandAt(36, 36, 0, 4, 200, 200);
+        CMobile* fighter = scene.AddMobile(
+            kHumanBody, 35, 35, 0, 4, { { kShirt, kHueRed }, { kHat, kHueYellow }, { kPants, kHueBlue } });
+        fighter->m_warMode = 1;
+        fighter->PlaceInGrid();
+        CMobile* rider = scene.AddMobile(kHumanBody, 37, 34, 0, 4, { { kShirt, kHueGreen }, { kHorseMount, 0 } });
+        rider->m_moveCount = 1;
+        rider->PlaceInGrid();
+        FigureFrames f;
+        EXPECT_TRUE(ReadFigureFrames(*rider, f));
+        EXPECT_TRUE(f.mounted);
+        return scene.Draw();
+    };
+    EXPECT_EQ(draw(true).pixels, draw(false).pixels);
+}
+
+// Palette black is drawn black (0), standing or seated; the seat buffer marks its empty pixels apart.
+TEST(MobileDrawTest, AFiguresBlackStaysBlackStandingAndSeated)
+{
+    const auto blackFigure = [](const datakit::InstallFolder& folder) {
+        datakit::IdxMulPair anim;
+        AddFigureAnimations(anim);
+        std::vector<uint16_t> palette(256, Rgb555(20, 20, 20));
+        palette[7] = 0;
+        const datakit::AnimFrameSpec frame = datakit::SolidAnimFrame(10, 0, 20, 40, 7);
+        // The human standing (action 4), facing 4 (stored direction 1): also the seated frame.
+        anim.Set(35000 + 4 * 5 + 1, datakit::AnimRecord(palette, std::span(&frame, 1)));
+        folder.WritePair("anim.idx", "anim.mul", anim);
+    };
+    scenekit::Scene scene([](datakit::FacetMapBuilder& map) { map.AddStatic(37, 34, kChairSouth, 0); }, blackFigure);
+    scene.StandAt(36, 36, 0, 4, 200, 200);
+    CMobile* standing = scene.AddMobile(kHumanBody, 35, 35, 0, 4);
+    CMobile* seated = scene.AddMobile(kHumanBody, 37, 34, 0, 4);
+    ASSERT_TRUE(IsMobileSeated(seated));
+    const imagekit::Image16 image = scene.Draw();
+    const WorldDrawGrid& grid = GetWorldDrawGrid();
+    for (const CMobile* m : { standing, seated }) {
+        SCOPED_TRACE(m == seated ? "seated" : "standing");
+        int black = 0, nearlyBlack = 0;
+        for (int y = std::max(m->m_bounds.top - grid.scrollY, 0); y < std::min(m->m_bounds.bottom - grid.scrollY, 200);
+             ++y)
+            for (int x = std::max(m->m_bounds.left - grid.scrollX, 0);
+                 x < std::min(m->m_bounds.right - grid.scrollX, 200); ++x) {
+                black += image.At(x, y) == 0;
+                nearlyBlack += image.At(x, y) == 1;
+            }
+        EXPECT_GT(black, 300);
+        EXPECT_EQ(nearlyBlack, 0);
+    }
 }
 
 TEST(SeatTest, SeatsChooseTheFacingAndTheHeight)

@@ -9,6 +9,8 @@
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/session.h"
+#include "net/stream_connection.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
@@ -176,10 +178,18 @@ TEST_F(PresentTest, FullScreenModeFollowsFullScreenResOnlyInTheWorld)
 // window holds; leaving clears it all.
 TEST_F(PresentTest, FullScreenComesAndGoesThroughTheWindowAndShowsNoMoreThanTheMode)
 {
+    const std::string savedNamespace = platform::GetMarkerNamespace();
     platform::SetMarkerNamespace("test-present-full-screen-");
     platform::MainWindow& window = GetMainWindow();
-    if (!platform::InitVideo() || !window.Create("present test", 640, 480))
+    if (!platform::InitVideo() || !window.Create("present test", 640, 480)) {
+        platform::SetMarkerNamespace(savedNamespace);
         GTEST_SKIP() << "no video";
+    }
+    // Closing the main window saves the player's files and asks the program to end, as it does in
+    // the client: the files go to a scratch folder, and the request is taken back.
+    datakit::TempInstallFolder scratch;
+    const std::string savedDir = GetSession().currentDir;
+    GetSession().currentDir = scratch.Path() + "/";
     ConfigOptions& o = GetOptions();
     const ConfigOptions saved = o;
     const int viewWidth = GetGameWindowWidth(), viewHeight = GetGameWindowHeight();
@@ -251,7 +261,9 @@ TEST_F(PresentTest, FullScreenComesAndGoesThroughTheWindowAndShowsNoMoreThanTheM
     SetGameWindowSize(viewWidth, viewHeight);
     window.Destroy();
     platform::MainMessageQueue().Clear();
-    platform::SetMarkerNamespace("");
+    SetQuittingFlag(false);
+    GetSession().currentDir = savedDir;
+    platform::SetMarkerNamespace(savedNamespace);
 }
 
 TEST_F(PresentTest, ScreenViewsDrawWherePresentationShows)

@@ -1,13 +1,17 @@
 // The hostile-shard soak: the client, started as vhclient starts it (headless, demo install, in this
-// process), logs in to the test shard in its hostile mode and takes its stream of well-framed messages of
-// every id the dispatcher knows, with random and boundary contents, through the real main loop. Nothing
-// may crash, hang or read out of bounds (the sanitizer build checks those), the client logs in again
-// whenever a message ends its session, and no message gives more than one error line.
+// process), logs in to the test shard in its hostile mode and takes its stream of messages of every id the
+// dispatcher knows, with random and boundary contents, through the real main loop; now and then a message
+// is mis-framed (a length word that lies either way, a compressed message cut short), and one login in
+// three meets a hostile login phase (lists with lying counts and lengths, redirects, denials). Nothing may
+// crash, hang or read out of bounds (the sanitizer build checks those), the client logs in again whenever
+// its session ends, no message gives more than one error line, and afterwards the world holds together:
+// its lists and index agree, and the windows and objects are as many as a stream can leave.
 //
 // VH_SOAK_MESSAGES sets the length of the stream (10,000 by default; scripts/hostile-soak runs a million)
 // and VH_SOAK_SEED its seed (1 by default, so that a failure here fails the same way again).
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +30,8 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/login/character_selection_gump.h"
@@ -40,10 +46,12 @@
 #include "platform/message_queue.h"
 #include "platform/named_marker.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
 #include "tests/main/client_process.h"
 #include "tests/main/in_process_client.h"
+#include "world/world_objects.h"
 #include "world/world_store.h"
 
 namespace {
@@ -58,6 +66,53 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise)
 {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+// The gump tree holds together: every gump alive, the links both ways, each child's parent its own, no
+// cycle, and the modal and focused gumps in the tree. Empty when it does, else the first problem.
+std::string CheckGumpTree(size_t& count)
+{
+    count = 0;
+    bool modalFound = !ModalGump(), focusFound = !KeyboardFocusGump();
+    std::vector<std::pair<const CGump*, const CGump*>> pending; // a sibling list's head and its parent
+    pending.push_back({ TopLevelGumpList(), nullptr });
+    while (!pending.empty()) {
+        const auto [head, parent] = pending.back();
+        pending.pop_back();
+        const CGump* previous = nullptr;
+        for (const CGump* gump = head; gump; gump = gump->next) {
+            if (!IsValidGump(gump))
+                return "a gump in the tree is not alive";
+            if (gump->prev != previous)
+                return "a gump's back link is wrong";
+            if (gump->parent != parent)
+                return "a gump's parent is not the gump it lies in";
+            if (++count > 100000)
+                return "the gump tree has a cycle";
+            modalFound = modalFound || gump == ModalGump();
+            focusFound = focusFound || gump == KeyboardFocusGump();
+            if (gump->firstChild)
+                pending.push_back({ gump->firstChild, gump });
+            previous = gump;
+        }
+    }
+    if (!modalFound)
+        return "the modal gump is not in the tree";
+    if (!focusFound)
+        return "the focused gump is not in the tree";
+    return {};
+}
+
+// The number on the shard's report line that ends with `label` (": 12 label"), or -1.
+long long ReportedNumber(const std::string& report, const std::string& label)
+{
+    const size_t at = report.find(" " + label);
+    if (at == std::string::npos)
+        return -1;
+    size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(report[start - 1])))
+        --start;
+    return start < at ? std::stoll(report.substr(start, at - start)) : -1;
 }
 
 class HostileShardSoak : public client_test::InProcessClientSuite<HostileShardSoak> {
@@ -94,7 +149,10 @@ struct ErrorLines {
         // The dispatcher makes the delivering connection's link the current one.
         const CShardLink* link = GetCurrentShardLink();
         const CGameConnection* connection = link && link->connection ? link->connection : CurrentGameConnection();
-        lines.push_back({ login, connection, MessagesReceived(connection), text });
+        // The framer refuses a message before it is counted: its line belongs to the message after
+        // the last one delivered.
+        const bool refused = std::string(text).rfind("Connection closed: malformed message", 0) == 0;
+        lines.push_back({ login, connection, MessagesReceived(connection) + (refused ? 1 : 0), text });
     }
     // Every message that gave more than one error line: the number of lines and the first two.
     std::vector<std::string> Repeats() const
@@ -137,9 +195,9 @@ TEST_F(HostileShardSoak, EveryMessageOfTheStreamIsHandledOrDroppedWithOneErrorLi
     int logins = 0;
     bool quit = false;
     for (; passes < passLimit && !FindObjectBySerial(fakeshard::kHostileSentinelSerial); ++passes) {
-        // A connection whose peer has gone stays open until a send fails; the player logs in again.
+        // A connection that the server ended, or that the client dropped: the player logs in again.
         CGameConnection* connection = CurrentGameConnection();
-        if (!connection || !connection->IsOpen() || !connection->WantsToReceive()) {
+        if (!connection || !connection->IsOpen()) {
             SetConnectionLossNotice(false);
             CloseGameConnection();
             ASSERT_LT(uint64_t(logins), count / 20 + 100) << "the client cannot log in again";
@@ -175,6 +233,26 @@ TEST_F(HostileShardSoak, EveryMessageOfTheStreamIsHandledOrDroppedWithOneErrorLi
     EXPECT_FALSE(quit) << "the client quit";
     const bool finished = FindObjectBySerial(fakeshard::kHostileSentinelSerial) != nullptr;
 
+    // The world after the stream: its lists, places and index agree, and the player stands where the
+    // end of the stream put him. What is left is the world around one point (the client drops what lies
+    // beyond the update range) and the windows of a few dozen objects: a count past these bounds is a
+    // leak, however long the stream.
+    const char* problem = "";
+    EXPECT_TRUE(CheckWorldInvariants(&problem)) << problem;
+    ASSERT_NE(GetPlayer(), nullptr);
+    EXPECT_EQ(FindObjectBySerial(fakeshard::kDemoPlayerSerial), GetPlayer());
+    constexpr size_t kSaneObjects = 500;
+    constexpr size_t kSaneGumps = 200;
+    size_t objects = 0;
+    for (const CDynamicItem* object = GetWorldLists().worldHead; object && objects <= kSaneObjects;
+         object = object->m_worldNext)
+        ++objects;
+    EXPECT_LE(objects, kSaneObjects);
+    EXPECT_LE(GetMobileCount(), static_cast<int>(objects));
+    size_t gumps = 0;
+    EXPECT_EQ(CheckGumpTree(gumps), "");
+    EXPECT_LE(gumps, kSaneGumps);
+
     // The client says it has the end and leaves; the shard then reports what it sent and ends.
     if (finished) {
         std::array<uint8_t, 2> ping {};
@@ -209,11 +287,15 @@ TEST_F(HostileShardSoak, EveryMessageOfTheStreamIsHandledOrDroppedWithOneErrorLi
         EXPECT_NE(report.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(errors.Repeats(), std::vector<std::string> {});
+    // The stream had its mis-framed messages and the logins their hostile phases.
+    EXPECT_GT(ReportedNumber(report, "mis-framed messages"), 0) << report;
+    EXPECT_GT(ReportedNumber(report, "hostile login phases"), 0) << report;
     RecordProperty("messages", std::to_string(count));
     RecordProperty("error_lines", std::to_string(errors.lines.size()));
     RecordProperty("logins", std::to_string(logins));
-    std::printf("soak: %llu messages, %d logins, %zu error lines, %llu passes\n",
-        static_cast<unsigned long long>(count), logins, errors.lines.size(), static_cast<unsigned long long>(passes));
+    std::printf("soak: %llu messages, %d logins, %zu error lines, %llu passes, %zu objects, %zu gumps\n",
+        static_cast<unsigned long long>(count), logins, errors.lines.size(), static_cast<unsigned long long>(passes),
+        objects, gumps);
 }
 
 } // namespace

@@ -11,10 +11,16 @@
 // login.cfg naming this shard into the install folder when that folder has none. --log writes every message the clients
 // send to FILE, one line each: the id as two hex digits, the length in decimal, then the bytes in hex.
 //
+// In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
+// listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
+// its window) is printed.
+//
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
-// denial, a redirect) ends that connection; the stream goes on with the client's next game login. With
-// --once the shard stops when the stream has ended and its client has left.
+// denial, a redirect, a mis-framed message) ends that connection; the stream goes on with the client's next
+// game login. One login in three gets a hostile login phase in place of the login server's part: lists,
+// redirects and denials, some of them mis-framed, and then the end of the connection. With --once the shard
+// stops when the stream has ended and its client has left.
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
@@ -94,7 +101,7 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
 {
     bool endSeen = false;
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
@@ -112,6 +119,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (paperdoll)
             for (const fakeshard::Message& reply : paperdoll->OnClientMessage(message))
                 shard.SendMessage(reply);
+        if (words) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : words->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
     });
     shard.CloseClient();
     Say("client gone\n");
@@ -149,17 +163,50 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
     return true;
 }
 
+// A hostile login phase in place of the login server's part, for a client whose first message is the
+// account login: the phase's messages, then the end of the connection. False (nothing read or sent) for a
+// game login, or when the source gives an ordinary login this time.
+bool PlayHostileLoginPhase(fakeshard::FakeShard& shard, fakeshard::HostileMessageSource& source)
+{
+    constexpr uint8_t kAccountLogin = 0x80;
+    shard.SetGameServer(false);
+    const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, kHostileLoginTimeoutMs);
+    if (!first || *first != kAccountLogin)
+        return false;
+    const std::vector<std::vector<uint8_t>> phase = source.LoginPhase();
+    if (phase.empty())
+        return false;
+    shard.SetServerGamePhase(false);
+    shard.SetClientCiphers(fakeshard::kClientLogin);
+    if (!shard.ReadMessage(kHostileLoginTimeoutMs))
+        return false;
+    for (const std::vector<uint8_t>& message : phase)
+        if (!shard.SendRaw(message))
+            break;
+    // What the client answers meanwhile is read and left; then the shard ends the connection.
+    DrainClient(shard);
+    shard.CloseClient();
+    return true;
+}
+
 int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool once)
 {
     fakeshard::HostileMessageSource source(seed, shard.Port());
     uint64_t sent = 0;
     uint64_t sessions = 0;
     uint64_t perId[256] = {};
+    uint64_t misframed = 0;
+    uint64_t hostileLogins = 0;
     bool ended = false;
     while (!(ended && once)) {
         if (!shard.AcceptClient(-1))
             continue;
         Say("client connected, seed 0x%08X\n", shard.Seed());
+        if (PlayHostileLoginPhase(shard, source)) {
+            ++hostileLogins;
+            Say("client sent away after a hostile login phase\n");
+            continue;
+        }
         if (!PlayDemo(shard, shard.Port(), kHostileLoginTimeoutMs, kHostileLoginTimeoutMs)) {
             // A client that did not follow the script is sent away; it logs in again.
             shard.CloseClient();
@@ -169,12 +216,18 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
         ++sessions;
         bool connected = true;
         while (sent < count && connected) {
-            const std::vector<uint8_t> message = source.Next();
-            connected = shard.SendMessage(message);
+            std::vector<uint8_t> message = source.Next();
+            const fakeshard::Framing framing = source.NextFraming();
+            source.Misframe(message, framing);
+            // A compressed message cut short: its end code and the byte before it stay out.
+            connected = framing == fakeshard::Framing::kCutCompression ? shard.SendRaw(shard.EncodeCut(message, 2))
+                                                                      : shard.SendMessage(message);
             if (!connected)
                 break;
             ++sent;
             ++perId[message[0]];
+            if (framing != fakeshard::Framing::kWhole)
+                ++misframed;
             if (sent % 64 == 0)
                 DrainClient(shard);
             if (sent % 10000 == 0)
@@ -190,6 +243,8 @@ int RunHostile(fakeshard::FakeShard& shard, uint64_t count, uint32_t seed, bool 
     }
     Say("hostile: sent %llu messages in %llu game sessions\n", static_cast<unsigned long long>(sent),
         static_cast<unsigned long long>(sessions));
+    Say("hostile: %llu mis-framed messages, %llu hostile login phases\n", static_cast<unsigned long long>(misframed),
+        static_cast<unsigned long long>(hostileLogins));
     for (unsigned id = 0; id < 256; ++id)
         if (perId[id])
             Say("hostile: id 0x%02X sent %llu times\n", id, static_cast<unsigned long long>(perId[id]));
@@ -239,8 +294,9 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n",
-                argv[0]);
+                "[--walk-seed N] [--hostile COUNT [--seed N]]\n"
+                "In the demo world, say one of these in the game:\n%s",
+                argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
         }
     }
@@ -310,10 +366,12 @@ int main(int argc, char** argv)
                 for (const fakeshard::Message& message : party.Opening())
                     server.SendMessage(message);
             }
-            // The player's paperdoll opens on request and wears what is dropped on it.
+            // The player's paperdoll opens on request and wears what is dropped on it; the demo words
+            // ask for the other features.
             fakeshard::DemoPaperdoll paperdoll;
+            fakeshard::DemoWords words;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
         } while (!once);
     };
 

@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "comms/system_messages.h"
 #include "gump/gump.h"
+#include "net/send_game_message.h"
 #include "render/world_object.h"
 #include "world/movement/walk_queue.h"
 #include "world/movement/walk_test.h"
@@ -145,6 +146,12 @@ int DirectionOfDelta(int dx, int dy)
         if (kWalkDeltaX[d] == dx && kWalkDeltaY[d] == dy)
             return d;
     return -1;
+}
+
+void EndPathWalk()
+{
+    g_walk.active = false;
+    ClearPathLists();
 }
 
 void StartWalkingPath(PathNode* goal)
@@ -309,22 +316,38 @@ PathWalkState& GetPathWalkState() { return g_walk; }
 void AutoWalkStep()
 {
     TraceHook("AutoWalkStep");
-    if (!g_walk.active || GetWalkState().queue.count >= 3)
+    const WalkState& walk = GetWalkState();
+    const WalkQueue& queue = walk.queue;
+    if (!g_walk.active || queue.count >= 3)
         return;
     PathNode* current = g_walk.current;
     if (!current || !current->next) {
-        g_walk.active = false;
-        ClearPathLists();
+        EndPathWalk();
         return;
     }
     PathNode* next = current->next;
     const int direction = DirectionOfDelta(next->x - current->x, next->y - current->y);
-    // The step from the current node was requested last tick: the path moves on.
-    if (direction >= 0 && direction == current->direction)
-        g_walk.current = current = next;
     current->direction = direction;
-    if (direction >= 0)
-        RequestWalkStep(direction + 1, -1, true);
+    // While the walk waits for the server, or there is no game connection, no step can be asked
+    // for: the path waits too.
+    if (direction < 0 || walk.blocked || !CanSendGameMessages() || !GetPlayer())
+        return;
+    const int queued = queue.count;
+    RequestWalkStep(direction + 1, -1, true);
+    // The path moves on only when a move toward its next node was queued; advancing on anything
+    // else would leave every later step one cell off. A turn is followed by the move next tick.
+    if (queue.count > queued) {
+        const WalkStep& step = queue.steps[queue.count - 1];
+        if (!step.IsMove())
+            return;
+        if (step.direction == direction) {
+            g_walk.current = next;
+            return;
+        }
+    }
+    // The walk test refused the step, or slid round a corner that was free when the path was
+    // found: the path can no longer be walked as it was found.
+    EndPathWalk();
 }
 
 void PathfindToPoint(int x, int y, int z)

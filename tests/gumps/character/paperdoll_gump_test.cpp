@@ -24,6 +24,7 @@
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/social/bark_gump.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -393,6 +394,63 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
     HandleRightButtonDown(x, y);
     HandleRightButtonUp(x, y);
     EXPECT_EQ(FindPaperdollOf(player_), nullptr);
+}
+
+TEST_F(PaperdollTest, LabelsOnTheDollStandWhereItWasPressedMoveWithItAndCloseWithIt)
+{
+    CDynamicItem* hat = nullptr;
+    for (int layer = 1; layer < kLayerCount; ++layer)
+        if (CDynamicItem* item = player_->GetLayer(layer); item && item->m_graphic == kHat)
+            hat = item;
+    ASSERT_NE(hat, nullptr);
+    struct Case {
+        const char* name;
+        int pressX, pressY;
+        // Made after the press: the server's label of a worn item (0x1C type 6), or nothing (the
+        // press itself is the single click on the profile scroll).
+        bool serverLabel;
+        const char* text;
+        CStaticItem* owner;
+    } cases[] = {
+        { "the profile scroll's name", 26, 205, false, "Character Profile", player_ },
+        { "the server's label of the worn hat", kShirtX, kShirtY, true, "a green hat", hat },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaperdollGump* doll = Open(player_);
+        ASSERT_NE(doll, nullptr);
+        Click(doll, c.pressX, c.pressY);
+        Tick(600);
+        if (c.serverLabel)
+            Deliver(Wire(0x1C, true)
+                        .U32(hat->GetSerial())
+                        .U16(kHat)
+                        .U8(6)
+                        .U16(0x3B2)
+                        .U16(3)
+                        .Text("", 30)
+                        .Text(c.text, std::string(c.text).size() + 1)
+                        .Var());
+        const CBarkGump* label = c.owner->m_firstOverheadText;
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->GetText().GetBuffer(), c.text);
+        EXPECT_EQ(label->AttachedToGump(), doll);
+        EXPECT_FALSE(label->IsWorldAnchored());
+        // Its bottom edge on the point pressed, centred on it.
+        int px = c.pressX, py = c.pressY;
+        doll->LocalToScreen(px, py);
+        const GumpRect placed = label->ScreenRect();
+        EXPECT_EQ(placed.bottom, py);
+        EXPECT_EQ(placed.left, px - label->width / 2);
+        // The doll carries it; the player's walk does not.
+        doll->MoveBy(-40, 30, true);
+        RelayoutOverheadGumps();
+        EXPECT_EQ(label->ScreenRect(), placed.Offset(-40, 30));
+        HandleRightButtonDown(doll->x + kEmptyX, doll->y + kEmptyY);
+        HandleRightButtonUp(doll->x + kEmptyX, doll->y + kEmptyY);
+        ASSERT_EQ(FindPaperdollOf(player_), nullptr);
+        EXPECT_EQ(c.owner->m_firstOverheadText, nullptr);
+    }
 }
 
 TEST_F(PaperdollTest, AGhostsDollShowsOnlyTheRobeAndADollWhoseMobileLeftCloses)

@@ -41,6 +41,7 @@ protected:
     {
         InstallClientWiring();
         platform::SetDoubleClickTimeForTest(500);
+        savedWindow_ = GetMainWindowState();
         GetMainWindowState().clientWidth = 640;
         GetMainWindowState().clientHeight = 480;
         MouseStartup();
@@ -58,6 +59,8 @@ protected:
         MouseShutdown();
         SetInGameFlag(false);
         platform::SetDoubleClickTimeForTest(0);
+        // A test may give the client another size; the next one starts from what this one found.
+        GetMainWindowState() = savedWindow_;
     }
 
     // The pointer moves to a screen point; the next hover update sees it there.
@@ -90,6 +93,7 @@ protected:
     scenekit::Scene scene_;
     std::vector<Message> sent_;
     GameMessageSink previousSink_;
+    MainWindowState savedWindow_;
 };
 
 } // namespace world_scene

@@ -29,6 +29,7 @@
 #include "sent_ids.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/scenekit/scene.h"
+#include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
@@ -57,6 +58,8 @@ protected:
         TargetCallback() = nullptr;
         WorldSceneFixture::TearDown();
         GetWalkState() = WalkState {};
+        ResetPathSearchForTest();
+        SetGameWindowSize(640, 480);
     }
 
     // A game-area point where the pick finds the object.
@@ -182,6 +185,69 @@ TEST_F(WorldViewTest, HoldingTheRightButtonWalksTowardThePointer)
     EXPECT_EQ(static_cast<int>(Ids().size()), firstCount); // no path walk for a single press
 }
 
+TEST_F(WorldViewTest, TheCursorAndTheRightButtonTakeTheirDirectionFromTheCentreOfTheGameArea)
+{
+    // The demo's 800 x 600 game area, moved inside a larger client area: its centre is (500, 350).
+    GetMainWindowState().clientWidth = 1024;
+    GetMainWindowState().clientHeight = 768;
+    SetGameWindowSize(800, 600);
+    view_->x = 100;
+    view_->y = 50;
+    struct Case {
+        const char* name;
+        int dx, dy; // the pointer from the centre
+        int screenDirection; // 0 up, clockwise
+        int walkDirection; // on the wire: the screen direction minus 1
+    } cases[] = {
+        { "up-left", -100, -100, 7, 6 },
+        { "right", 200, 0, 2, 1 },
+        { "down", 0, 150, 4, 3 },
+        { "up", 0, -150, 0, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWalkState() = WalkState {};
+        sent_.clear();
+        const int x = 500 + c.dx, y = 350 + c.dy;
+        MoveTo(x, y);
+        Tick(30);
+        // Near the centre, in peace: the arrow of that side, 8 + 23 rows on.
+        UpdateCursorImage(); // as the pointer timer does every 25 ms
+        EXPECT_EQ(GetCurrentCursorRow(), 31 + c.screenDirection);
+        HandleRightButtonDown(x, y);
+        Tick(30);
+        HandleRightButtonUp(x, y);
+        ASSERT_FALSE(sent_.empty());
+        EXPECT_EQ(sent_[0][0], 0x02);
+        EXPECT_EQ(sent_[0][1], c.walkDirection);
+    }
+}
+
+TEST_F(WorldViewTest, ARightDoubleClickWalksThePathWithoutAStepTowardThePointer)
+{
+    // Two quick right clicks on the ground beside the player, quicker than a mouse update.
+    const auto groundOf = [](int cx, int cy, int& x, int& y) {
+        for (y = 0; y < 480; y += 2)
+            for (x = 0; x < 640; x += 2)
+                if (const CWorldObject* cell = PickWorldObjectAt(x, y, false, false);
+                    cell && cell->IsLand() && cell->m_x == cx && cell->m_y == cy)
+                    return true;
+        return false;
+    };
+    int x = 0, y = 0;
+    ASSERT_TRUE(groundOf(34, 32, x, y));
+    MoveTo(x, y);
+    HandleRightButtonDown(x, y);
+    HandleRightButtonUp(x, y);
+    HandleRightButtonDown(x, y);
+    HandleRightButtonUp(x, y);
+    ASSERT_TRUE(GetPathWalkState().active);
+    // The path walks on the world ticks; the mouse update adds no step of its own.
+    Tick(30);
+    Tick(30);
+    EXPECT_TRUE(sent_.empty());
+}
+
 TEST_F(WorldViewTest, DroppingOnTheGroundWithinReachSendsTheDropAndEndsTheDrag)
 {
     struct Case {
@@ -241,6 +307,35 @@ TEST_F(WorldViewTest, DroppingOnAMobileGivesItToHimOnlyWithinThreeCells)
         }
         mobile->Destroy();
     }
+}
+
+TEST_F(WorldViewTest, AfterARefusedDropThePictureKeepsFollowingThePointer)
+{
+    CMobile* mobile = scene_.AddMobile(400, 36, 32, 0, 4); // four cells: out of reach
+    int x = 0, y = 0;
+    ASSERT_TRUE(PointOn(mobile, x, y));
+    CDragGump* drag = Lift(scene_.AddItem(datakit::demo::kRock, 33, 31, 0), 1);
+    ASSERT_NE(drag, nullptr);
+    Release(x, y);
+    ASSERT_EQ(GetDragGump(), drag);
+    EXPECT_EQ(GetMouseCapture(), drag);
+    // A move far past the picture in one step: it follows, though the pointer is over none of its
+    // pixels.
+    const auto moveAndCheck = [&](int px, int py) {
+        platform::SetPointerPosition(px, py);
+        Tick(10);
+        EXPECT_EQ(drag->GetX(), px - drag->width / 2);
+        EXPECT_EQ(drag->GetY(), py - drag->height / 2);
+    };
+    moveAndCheck(x > 320 ? x - 200 : x + 200, y);
+    // A right click while dragging (the world view walks meanwhile) keeps it too.
+    HandleRightButtonDown(100, 100);
+    HandleRightButtonUp(100, 100);
+    EXPECT_EQ(GetMouseCapture(), drag);
+    moveAndCheck(500, 400);
+    delete drag;
+    EXPECT_EQ(GetMouseCapture(), nullptr);
+    mobile->Destroy();
 }
 
 TEST_F(WorldViewTest, ADropOnAPileOfTheSameHueStacksOntoItAndAnotherHueIsRefused)

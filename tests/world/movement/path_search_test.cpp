@@ -17,6 +17,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/movement/walk_test.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
 
 namespace {
 
@@ -205,6 +206,63 @@ TEST_F(PathSearchTest, AFoundPathIsWalkedOneRequestPerTick)
     for (int i = 0; i < 18; ++i)
         PathfindToPoint(x + 3, y, 0);
     EXPECT_FALSE(GetPathWalkState().active);
+}
+
+TEST_F(PathSearchTest, APathWalkAdvancesOnlyOnAMoveTowardItsNextCell)
+{
+    const int x = kOpenField.cx;
+    const int y = kOpenField.cy;
+    constexpr uint32_t kWallSerial = 0x40000100;
+    struct Case {
+        const char* name;
+        int facing;
+        int goalX, goalY; // from the start; the path stops one cell short of the goal
+        int blockedTick; // a tick at which the walk waits for the server, or -1
+        int wallX, wallY; // a wall put up once the path is found, or 0, 0 for none
+        int endX, endY; // where the player ends, from the start
+    } cases[] = {
+        // The first request only turns the player: the move toward the first cell comes next.
+        { "facing away from the first step", 4, 0, -4, -1, 0, 0, 0, -3 },
+        { "the walk waiting for the server one tick", 0, 0, -4, 2, 0, 0, 0, -3 },
+        // A cell shut meanwhile ends the walk where the player stands.
+        { "a wall across the path", 0, 0, -4, -1, 0, -2, 0, -1 },
+        // The diagonal slides past a wall beside it: the player has left the path, which ends.
+        { "a wall beside a diagonal step", 3, 4, 4, -1, 1, 0, 0, 1 },
+    };
+    std::vector<std::vector<uint8_t>> sent;
+    SetGameMessageSink([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_->StandAt(x, y, 0, c.facing);
+        ResetPathSearchForTest();
+        for (int i = 0; i < 19; ++i)
+            PathfindToPoint(x + c.goalX, y + c.goalY, 0);
+        ASSERT_TRUE(GetPathWalkState().active);
+        CDynamicItem* wall = nullptr;
+        if (c.wallX != 0 || c.wallY != 0) {
+            wall = CreateServerObject(kWallSerial, 1001, 0);
+            wall->PlaceAt(x + c.wallX, y + c.wallY, 0);
+        }
+        for (int tick = 0; tick < 40; ++tick) {
+            const bool waiting = tick == c.blockedTick;
+            if (waiting)
+                GetWalkState().blocked = true;
+            AutoWalkStep();
+            if (waiting)
+                GetWalkState().blocked = false;
+            AdvancePlayerWalk();
+            for (const auto& m : sent)
+                if (m[0] == 0x02 && GetWalkState().queue.count > 0)
+                    AcknowledgeWalkStep(m[2]);
+            sent.clear();
+        }
+        EXPECT_FALSE(GetPathWalkState().active);
+        EXPECT_EQ(world_->Player()->m_x, x + c.endX);
+        EXPECT_EQ(world_->Player()->m_y, y + c.endY);
+        if (wall)
+            wall->Destroy();
+        DeleteOverheadTexts(world_->Player());
+    }
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "testkit/fakeshard/demo_words.h"
+
+#include <algorithm>
+
+#include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/wire.h"
+
+namespace fakeshard {
+
+namespace {
+
+    // The words the demo world knows, in the order the usage text lists them.
+    const DemoWordEntry kWords[] = {
+        { "gump",
+            "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
+            "its answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+    };
+
+    constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kAsciiSpeechRequest = 0x03;
+    constexpr uint8_t kKeywordFlag = 0xC0;
+    constexpr size_t kSpeechHeader = 12;
+
+    uint16_t Big16(const std::vector<uint8_t>& m, size_t at) { return uint16_t((m[at] << 8) | m[at + 1]); }
+
+    // UTF-8 as the keyword-coded speech carries it (the demo's words are ASCII; others pass through).
+    std::u16string FromUtf8(const std::vector<uint8_t>& m, size_t at)
+    {
+        std::u16string text;
+        while (at < m.size() && m[at] != 0) {
+            const uint8_t b = m[at];
+            if (b < 0x80) {
+                text.push_back(b);
+                ++at;
+            } else if ((b & 0xE0) == 0xC0 && at + 1 < m.size()) {
+                text.push_back(char16_t(((b & 0x1F) << 6) | (m[at + 1] & 0x3F)));
+                at += 2;
+            } else if ((b & 0xF0) == 0xE0 && at + 2 < m.size()) {
+                text.push_back(char16_t(((b & 0x0F) << 12) | ((m[at + 1] & 0x3F) << 6) | (m[at + 2] & 0x3F)));
+                at += 3;
+            } else {
+                ++at;
+            }
+        }
+        return text;
+    }
+
+    std::string Lower(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text)
+            out.push_back(c < 0x80 ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '?');
+        return out;
+    }
+
+    std::string Trim(std::string text)
+    {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        const size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    }
+
+} // namespace
+
+std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
+
+std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
+
+std::string DemoWordsUsage()
+{
+    std::string usage;
+    for (const DemoWordEntry& entry : kWords) {
+        std::string word = std::string("  demo ") + entry.word;
+        word.resize(std::max<size_t>(word.size() + 2, 16), ' ');
+        usage += word + entry.help + "\n";
+    }
+    return usage;
+}
+
+std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& m)
+{
+    if (m.size() >= kSpeechHeader && m[0] == kSpeechRequest) {
+        if (m[3] & kKeywordFlag) {
+            // A block of 12-bit values, the first of them their count, then the UTF-8 text.
+            const size_t count
+                = size_t((m[kSpeechHeader] << 4) | (m.size() > kSpeechHeader + 1 ? m[kSpeechHeader + 1] >> 4 : 0));
+            const size_t block = (12 * (count + 1) + 7) / 8;
+            return FromUtf8(m, kSpeechHeader + block);
+        }
+        std::u16string text;
+        for (size_t at = kSpeechHeader; at + 1 < m.size(); at += 2) {
+            const char16_t c = char16_t(Big16(m, at));
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    }
+    if (m.size() >= 8 && m[0] == kAsciiSpeechRequest) {
+        std::u16string text;
+        for (size_t at = 8; at < m.size() && m[at] != 0; ++at)
+            text.push_back(m[at]);
+        return text;
+    }
+    return std::nullopt;
+}
+
+Message DemoSystemLine(const std::string& text)
+{
+    return Wire(0x1C, true)
+        .U32(0xFFFFFFFF)
+        .U16(0xFFFF)
+        .U8(0)
+        .U16(0x0035)
+        .U16(3)
+        .Text("System", 30)
+        .Text(text, text.size() + 1)
+        .Var();
+}
+
+std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& reply : feature->OnClientMessage(message, notes))
+            out.push_back(std::move(reply));
+    const std::optional<std::u16string> said = ClientSpeechText(message);
+    if (!said)
+        return out;
+    const std::string line = Trim(Lower(*said));
+    if (line.rfind("demo ", 0) != 0 && line != "demo")
+        return out;
+    const std::string word = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    for (const DemoWordEntry& entry : kWords) {
+        if (word != entry.word)
+            continue;
+        auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
+        if (known == features_.end()) {
+            features_.emplace_back(&entry, entry.make());
+            known = features_.end() - 1;
+        }
+        notes.push_back(std::string("demo word: ") + entry.word);
+        for (Message& m : known->second->Start())
+            out.push_back(std::move(m));
+        return out;
+    }
+    std::string words;
+    for (const DemoWordEntry& entry : kWords)
+        words += std::string(words.empty() ? "" : ", ") + "demo " + entry.word;
+    out.push_back(DemoSystemLine("The demo world knows: " + words + "."));
+    return out;
+}
+
+} // namespace fakeshard
