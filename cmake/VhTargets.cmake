@@ -53,10 +53,19 @@ function(vh_tests)
         list(APPEND srcs_${group} ${t})
     endforeach()
     list(REMOVE_DUPLICATES groups)
+    # Test code is built for debugging: at -O2 every assertion's expansion is optimised, which took a
+    # third more compile time than -Og, for programs that run for seconds. The code under test, the
+    # test kit included, keeps the build's own level.
+    set(test_options $<$<CONFIG:RelWithDebInfo>:-Og>)
+    # Linked into every test program; compiled once.
+    add_library(vh_test_marker_namespace OBJECT ${CMAKE_SOURCE_DIR}/tests/own_marker_namespace.cpp)
+    target_link_libraries(vh_test_marker_namespace PRIVATE vhcore GTest::gtest)
+    target_compile_options(vh_test_marker_namespace PRIVATE ${test_options})
     foreach(group IN LISTS groups)
         set(exe test_${group})
-        add_executable(${exe} ${srcs_${group}} ${CMAKE_SOURCE_DIR}/tests/own_marker_namespace.cpp)
+        add_executable(${exe} ${srcs_${group}} $<TARGET_OBJECTS:vh_test_marker_namespace>)
         target_link_libraries(${exe} PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest_main)
+        target_compile_options(${exe} PRIVATE ${test_options})
         # Some tests run the client itself, or the test shard.
         add_dependencies(${exe} vhclient)
         if(TARGET testshard)
@@ -74,11 +83,50 @@ function(vh_tests)
         if(group MATCHES "_display$" OR group STREQUAL "main")
             set(lock RESOURCE_LOCK x11_display)
         endif()
-        gtest_discover_tests(${exe}
-            DISCOVERY_MODE PRE_TEST
-            # The environment every test runs in (headless SDL, leak suppressions) is set by the test presets.
-            PROPERTIES LABELS ${group} ${lock})
+        # A suite's cost (the order in which ctest starts them, until it has measured times of its own)
+        # is its number of tests; suites that wait for the display and the soak weigh more, so that a
+        # long chain of them never starts while the rest are finishing.
+        set(weight 1)
+        if(lock OR group STREQUAL "soak")
+            set(weight 20)
+        endif()
+        # The environment every test runs in (headless SDL, leak suppressions) is set by the test presets.
+        vh_add_test_suites(${exe} "${group}." ${weight} LABELS ${group} ${lock})
     endforeach()
+endfunction()
+
+# Registers one ctest test per GoogleTest suite of EXE, named PREFIX and the suite, with the given test
+# properties and a cost of WEIGHT for each of its tests. A suite runs in one process, so what its fixture builds once (SetUpTestSuite, the data
+# kit's cached files) serves all its tests, and the suite pays a process start-up once; under the
+# sanitizers both cost more than most tests. The suites are listed when ctest starts, as gtest's own
+# discovery does, and again whenever the program has been rebuilt.
+function(vh_add_test_suites exe prefix weight)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake")
+    set(scanner "${CMAKE_SOURCE_DIR}/cmake/VhListSuites.cmake")
+    set(workdir "${CMAKE_CURRENT_BINARY_DIR}")
+    set(properties "${ARGN}")
+    set(program "$<TARGET_FILE:${exe}>")
+    string(CONFIGURE [=[
+set(VH_EXE [==[@program@]==])
+set(VH_OUT [==[@list_file@]==])
+if(EXISTS "${VH_EXE}")
+    if(NOT EXISTS "${VH_OUT}" OR NOT "${VH_OUT}" IS_NEWER_THAN "${VH_EXE}"
+       OR NOT "${VH_OUT}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}"
+       OR NOT "${VH_OUT}" IS_NEWER_THAN [==[@scanner@]==])
+        set(VH_PREFIX [==[@prefix@]==])
+        set(VH_WEIGHT @weight@)
+        set(VH_WORKDIR [==[@workdir@]==])
+        set(VH_PROPERTIES [==[@properties@]==])
+        include([==[@scanner@]==])
+    endif()
+    include("${VH_OUT}")
+else()
+    add_test(@exe@_NOT_BUILT @exe@_NOT_BUILT)
+endif()
+]=] content @ONLY)
+    file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # One benchmark program per bench/*_bench.cpp; each also runs once, briefly, as a smoke test.
@@ -99,14 +147,19 @@ endfunction()
 # (fuzz/corpus/<name>/) so that every ordinary test run checks them.
 function(vh_fuzz_replays)
     file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+    # The driver is compiled once for all the targets.
+    if(NOT VH_FUZZ)
+        add_library(vh_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    endif()
     foreach(f IN LISTS targets)
         get_filename_component(name ${f} NAME_WE)
         if(NOT VH_FUZZ)
-            add_executable(${name} ${f} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+            add_executable(${name} ${f} $<TARGET_OBJECTS:vh_fuzz_replay_main>)
             target_link_libraries(${name} PRIVATE vhtestkit vhcore)
         endif()
         add_test(NAME fuzz_replay_${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-        set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)
+        # A replay can take a while under the sanitizers: it starts among the first (see vh_tests).
+        set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz COST 20)
     endforeach()
 endfunction()
 
