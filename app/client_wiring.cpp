@@ -25,11 +25,14 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
+#include "net/data_update_messages.h"
+#include "net/effect_messages.h"
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
@@ -46,6 +49,7 @@
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "render/anim_index.h"
+#include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/frame.h"
 #include "render/lighting.h"
@@ -53,6 +57,7 @@
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
 #include "render/world_pass.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/target_lists.h"
@@ -91,6 +96,8 @@ void InstallNetworkWiring()
     RegisterExtendedMessageHandler();
     RegisterPaperdollHandlers();
     RegisterChoiceMessageHandlers();
+    RegisterDataUpdateHandlers();
+    RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
 }
 
@@ -116,6 +123,7 @@ void InstallWorldWindowWiring()
     hooks.pickWorldObjectAt = [](int x, int y) { return PickWorldObjectAt(x, y, false, false); };
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
+    hooks.deleteRadarGump = [] { delete GetRadarGump(); };
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -158,6 +166,9 @@ void InstallDataWiring()
 
     SetSeasonPlayerXSource(PlayerX);
     SetFacetChangeHandler(ResetViewForFacetChange);
+    SetMapBlockMismatchSender(SendMapBlockMismatch);
+    // The end of an animation the server ordered lets the effect sequence waiting for it go on.
+    SetAnimationEndHook(ReleaseMobileSequence);
 }
 
 // ---- The settings' side effects and the session's files ----
@@ -270,6 +281,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("AnimFrameServices::setMobileFrameCount", anim.setMobileFrameCount));
 
     slots.push_back({ "SeasonPlayerXSource", HasSeasonPlayerXSource() });
+    slots.push_back({ "AnimationEndHook", HasAnimationEndHook() });
     slots.push_back({ "FacetChangeHandler", HasFacetChangeHandler() });
     slots.push_back({ "MapBlockMismatchSender", HasMapBlockMismatchSender() });
     slots.push_back({ "CharacterDataWriter", GetCharacterDataWriter() != nullptr });

@@ -410,10 +410,28 @@ FILE* Open(const char* name, const char* mode)
     if (TrackedFile* row = FindTrackedByName(name))
         return ReopenRow(*row, mode);
 
+    // Every look in a folder for a name it lacks lists the folder, to match the name without regard
+    // to case. A file that is missing is looked for in every search folder, so a folder listed
+    // twice (the install folder is) is looked in once, and nothing is looked for in a search folder
+    // that does not exist or lies below one (the "client" and "tutorial" folders are usually absent).
+    std::vector<const std::string*> looked;
+    std::vector<const std::string*> missing;
+    // The install folder is listed for the name and again for its missing "tutorial" folder: once.
+    platform::ScopedFolderListings listings;
     for (const std::string& dir : g_state.searchDirs) {
+        const auto same = [&dir](const std::string* other) { return *other == dir; };
+        const auto below = [&dir](const std::string* other) { return dir.starts_with(*other); };
+        if (std::any_of(looked.begin(), looked.end(), same) || std::any_of(missing.begin(), missing.end(), below))
+            continue;
+        looked.push_back(&dir);
         std::string joined = JoinDir(dir, name);
         if (joined.size() >= kMaxTrackedText)
             continue;
+        struct stat folder;
+        if (::stat(platform::ResolvePathNoCase(dir).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            missing.push_back(&dir);
+            continue;
+        }
         std::string path = platform::ResolvePathNoCase(joined);
         FILE* handle = std::fopen(path.c_str(), mode);
         if (!handle)

@@ -10,7 +10,8 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/igr_reporting.h"
+#include "app/server_config_sync.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
 #include "audio/music_requests.h"
@@ -180,24 +181,6 @@ bool ConnectToLoginServer()
     link->connection = connection;
     link->updateRange = 18;
     SetCurrentShardLink(AddShardLink(std::move(link)));
-    return true;
-}
-
-bool SendAccountLoginMessage(
-    CStreamConnection& connection, std::string_view name, std::string_view password, uint8_t flag)
-{
-    std::array<uint8_t, 96> buffer {};
-    bool built = false;
-    if (HasIgrId()) {
-        const std::string& id = GetIgrId();
-        built = BuildIgrAccountLoginMessage(
-            buffer, name, password, flag, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
-    } else {
-        built = BuildAccountLoginMessage(buffer, name, password, flag);
-    }
-    if (!built)
-        return false;
-    connection.QueueMessage(buffer);
     return true;
 }
 
@@ -385,7 +368,7 @@ void EnterGame()
 
 // The box may go with every other gump (closing all gumps, or its own button): its destructor
 // empties the slot.
-CWaitingGump* GetLoginWaitBox() { return g_waitBox; }
+CWaitingGump* CurrentWaitBox() { return g_waitBox; }
 
 void ForgetLoginWaitBox(const CWaitingGump* box)
 {
@@ -397,7 +380,7 @@ void ForgetLoginWaitBox(const CWaitingGump* box)
 
 void DeleteLoginWaitBox()
 {
-    delete GetLoginWaitBox();
+    delete CurrentWaitBox();
     g_waitBox = nullptr;
 }
 

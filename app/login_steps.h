@@ -27,11 +27,8 @@ int GetLoginServerIndex();
 // Connects to a login server: a random entry first, then the following ones in turn (n + 1
 // attempts in all). False when every attempt failed.
 bool ConnectToLoginServer();
-// Queues the account login on a connection: 0xCF with the game-room id when one is known, else
-// 0x80. False when it could not be built.
-class CStreamConnection;
-bool SendAccountLoginMessage(
-    CStreamConnection& connection, std::string_view name, std::string_view password, uint8_t flag);
+// The account login itself (0x80, or 0xCF in an internet game room) is sent by app/igr_reporting.h.
+
 // Shows the "Verifying Account..." wait box (owned by waitOwner, else the account login panel) and
 // sends the account login. The result of the send.
 class CGump;
@@ -50,7 +47,7 @@ ClientBlock BuildClientBlock(uint16_t mapFilesMask, uint8_t serverConfigFlag, ui
 
 // The wait box of the login steps (at most one): a message box owned by a login window.
 class CWaitingGump;
-CWaitingGump* GetLoginWaitBox();
+CWaitingGump* CurrentWaitBox();
 void DeleteLoginWaitBox();
 // A dying box's share: the slot forgets it when it holds it.
 void ForgetLoginWaitBox(const CWaitingGump* box);

@@ -6,7 +6,8 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "app/spam_limiter.h"
 #include "app/utilities.h"
 #include "audio/music_requests.h"
@@ -15,7 +16,8 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
+#include "gumps/character/timer_manager.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/clock.h"
@@ -27,6 +29,7 @@
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -114,7 +117,7 @@ void RunFrame(int catchUp)
     const uint32_t now = g_tick.frameClock;
 
     if (now - g_tick.lastTimerCheck >= kTimerCheckMs) {
-        CTimerManager::CheckTimers(GetCalendarSeconds());
+        GetTimerManager().CheckTimers(GetCalendarSeconds());
         g_tick.lastTimerCheck = now;
     }
 

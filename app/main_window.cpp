@@ -10,7 +10,6 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/help_stand_in.h"
@@ -32,6 +31,7 @@
 #include "platform/pointer_timer.h"
 #include "render/present.h"
 #include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -82,15 +82,15 @@ void OnSize(intptr_t lParam)
         return; // minimised: the drawing area stays as it was
     ViewDrawStateValues& view = ViewDrawState();
     if (GetOptions().allowWindowResize) {
-        g_state.clientWidth = RoundUpTo4(std::max(width, view.gameWidth));
-        g_state.clientHeight = RoundUpTo4(std::max(height, view.gameHeight));
+        g_state.clientWidth = RoundUpTo4(std::max(width, GetGameWindowWidth()));
+        g_state.clientHeight = RoundUpTo4(std::max(height, GetGameWindowHeight()));
         view.scrollStartX = std::max(view.scrollStartX, 0);
         view.scrollStartY = std::max(view.scrollStartY, 0);
     } else {
         view.scrollStartX = 0;
         view.scrollStartY = 0;
-        g_state.clientWidth = view.gameWidth;
-        g_state.clientHeight = view.gameHeight;
+        g_state.clientWidth = GetGameWindowWidth();
+        g_state.clientHeight = GetGameWindowHeight();
     }
     // The back buffer covers the drawing area.
     ::BackBuffer().width = g_state.clientWidth;
@@ -107,17 +107,16 @@ void OnPositionChanging(intptr_t lParam)
     const FrameMetrics frame = GetFrameMetrics();
     const int frameX = 2 * frame.frameWidth;
     const int frameY = frame.captionHeight + 2 * frame.frameHeight;
-    const ViewDrawStateValues& view = ViewDrawState();
     if (GetOptions().allowWindowResize) {
-        pos->cx = RoundUpTo4(std::max(pos->cx - frameX, view.gameWidth)) + frameX;
-        pos->cy = RoundUpTo4(std::max(pos->cy - frameY, view.gameHeight)) + frameY;
+        pos->cx = RoundUpTo4(std::max(pos->cx - frameX, GetGameWindowWidth())) + frameX;
+        pos->cy = RoundUpTo4(std::max(pos->cy - frameY, GetGameWindowHeight())) + frameY;
         if (auto facts = GetDisplayFacts(); facts && facts->desktopWidth > 0 && facts->desktopHeight > 0) {
             pos->cx = std::min(pos->cx, facts->desktopWidth);
             pos->cy = std::min(pos->cy, facts->desktopHeight);
         }
     } else {
-        pos->cx = view.gameWidth + frameX;
-        pos->cy = view.gameHeight + frameY;
+        pos->cx = GetGameWindowWidth() + frameX;
+        pos->cy = GetGameWindowHeight() + frameY;
     }
 }
 
@@ -289,6 +288,8 @@ MainWindow& GetMainWindow()
     }();
     return *window;
 }
+
+void FocusMainWindow() { GetMainWindow().TakeKeyboardFocus(); }
 
 bool CreateMainWindow(int flag)
 {

@@ -33,6 +33,8 @@ struct MainWindowState {
 MainWindowState& GetMainWindowState();
 // The window object; it exists for the whole run, its SDL window from CreateMainWindow on.
 platform::MainWindow& GetMainWindow();
+// Gives the keyboard focus to the main window (start-up does, once the speech entry line exists).
+void FocusMainWindow();
 
 // flag 0 creates the window; any other value only sets the caption and shows it. False when no
 // window could be made.

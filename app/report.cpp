@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/exit_handlers.h"
@@ -68,8 +69,12 @@ void InitialiseFacility()
     InitTextScreen();
 }
 
+// Worker threads (the game-room reporter) report too; one report is formatted at a time.
+std::recursive_mutex g_reportMutex;
+
 void FormatAtLevel(uint8_t flags, const char* caption, const char* format, va_list args)
 {
+    std::lock_guard lock(g_reportMutex);
     State().levelFlags = flags;
     ReportFormat(caption, format, args);
 }
@@ -161,7 +166,11 @@ void ReportPlain(const char* format, ...)
     va_end(args);
 }
 
-std::string GetLastReportText() { return State().buffer; }
+std::string GetLastReportText()
+{
+    std::lock_guard lock(g_reportMutex);
+    return State().buffer;
+}
 
 void SetReportLineObserver(ReportLineObserver observer) { State().observer = std::move(observer); }
 

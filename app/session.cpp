@@ -7,6 +7,7 @@
 
 #include "app/character_data.h"
 #include "app/file_manager.h"
+#include "app/igr_reporting.h"
 #include "app/report.h"
 #include "app/settings_file.h"
 #include "app/spam_limiter.h"
@@ -84,7 +85,7 @@ void InitSession()
 
     SetSessionDefaults();
     ClearTargetLists();
-    // FIXME: read the internet-game-room registry values once that part is on this branch.
+    LoadIgrSettings();
 
     LoadConfigFile("vh.cfg", 1);
     LoadConfigFile(GetLoginServerFileName().c_str(), 0);

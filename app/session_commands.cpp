@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/file_manager.h"
+#include "app/igr_reporting.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -31,6 +32,7 @@
 #include "world/movement/walk_queue.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -315,7 +317,7 @@ void ResetWorldForFacetChange()
 void ResetWorldAfterDisconnect()
 {
     ResetWorldForFacetChange();
-    // FIXME: tell the internet-game-room reporters to stop once that part is on this branch.
+    SignalIgrThreadsStop();
 }
 
 void ClearBackBuffer()
@@ -332,8 +334,8 @@ void ClearGameArea()
     if (size == 0 || buffer.width <= 0)
         return;
     const size_t width = static_cast<size_t>(buffer.width);
-    const size_t rows = static_cast<size_t>(std::max(view.gameHeight, 0));
-    const size_t columns = std::min(static_cast<size_t>(std::max(view.gameWidth, 0)), size);
+    const size_t rows = static_cast<size_t>(std::max(GetGameWindowHeight(), 0));
+    const size_t columns = std::min(static_cast<size_t>(std::max(GetGameWindowWidth(), 0)), size);
     // The scroll start may be anywhere in the ring; reduce it before use.
     const int64_t start = static_cast<int64_t>(view.scrollStartY) * buffer.width + view.scrollStartX;
     size_t row = static_cast<size_t>(

@@ -597,6 +597,10 @@ std::string ApplyConfigKeyToText(
         if (!drop)
             out += KeyLine(id, value);
         out += content.substr(s.next);
+        // A key that already reads so leaves the file as it is: every start writes ObscenityFilter,
+        // and rewriting an unchanged file (a synced temporary file and a rename) cost the start-up
+        // tens of milliseconds on a busy disk.
+        changed = out != content;
         return out;
     }
     if (drop) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/igr_reporting.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/report.h"

@@ -16,12 +16,16 @@
 #include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
+#include "app/movie_gump.h"
+#include "app/movie_player.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/launcher_handoff.h"
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
@@ -55,7 +59,9 @@
 #include "render/frame.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -100,15 +106,16 @@ uint32_t SplashMilliseconds()
 
 // ---- Steps whose parts are not built yet. Each part wires itself in here when it arrives. ----------
 
-// FIXME: the launcher hand-off (PatchFileExists, RunPatchHandOff) waits for the launcher and patch
-// hand-off part; until then there is never a hand-off to carry out.
-bool RunLauncherHandOff() { return false; }
+// A command file the patcher left in the install folder is carried out, and the launcher runs in the
+// client's place.
+bool RunLauncherHandOff(const std::vector<std::string>& args)
+{
+    SetHandOffFolder(FileManager::ParseInstallDirArgument(args));
+    return PatchFileExists() && RunPatchHandOff();
+}
 
 // FIXME: BuildSpellTable waits for the spell part of the world model.
 void BuildSpellTable() { }
-
-// FIXME: InitIgrReporting waits for the internet-game-room reporting part.
-void InitIgrReporting() { }
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
 // sound device it plays through.
@@ -118,9 +125,6 @@ void InitSoundState()
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
 }
-
-// FIXME: ResetWeather and ShutdownWeather wait for the weather part of the world model.
-void ResetWeather() { }
 
 // FIXME: the help index waits for the chat and help part.
 void LoadHelpIndex() { }
@@ -135,15 +139,15 @@ void StartSoundAndMusic()
     InitMusic();
 }
 
-// FIXME: RunHardwareSurvey waits for the hardware report part.
-void RunHardwareSurvey() { }
-
 // FIXME: the GM chat link socket waits for the chat part.
 void CreateGmChatLink() { }
 
-// FIXME: the introduction movie (CIntroMovieGump over "intro.bik") waits for the movie part; until then
-// the login screen follows the splash at once.
-bool StartIntroMovie() { return false; }
+// The introduction movie; its end (or a movie that cannot play) shows the login screen.
+bool StartIntroMovie()
+{
+    new CMovieGump("intro.bik");
+    return true;
+}
 
 // ---- Release after the main loop ------------------------------------------------------------------
 
@@ -157,9 +161,10 @@ void ReleaseAfterMainLoop()
         player->Destroy();
     DestroySpeechEntryLine();
     DestroyAllConnections();
+    CloseMovie();
     CloseJournalFile();
-    // FIXME: CloseMovie, FreeMultiTargetPreview and DeleteGmChatLink wait for the movies, the house
-    // placement preview and the GM chat link. Sockets need no library holder here.
+    // FIXME: FreeMultiTargetPreview and DeleteGmChatLink wait for the house placement preview and the
+    // GM chat link. Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -230,7 +235,7 @@ void CheckSecondInstanceAndColour()
 
 void CloseClientMapping() { g_clientMapping.Release(); }
 
-void OnSplashFinished()
+void OnSplashFinished(int)
 {
     TraceStartup("splash finished");
     ConfigOptions& options = GetOptions();
@@ -269,7 +274,7 @@ bool StartClient(const std::vector<std::string>& args)
     InstallClientWiring();
 
     Step(1, "RunLauncherHandOff");
-    if (RunLauncherHandOff())
+    if (RunLauncherHandOff(args))
         return false;
 
     Step(2, "ReportInit");
@@ -370,6 +375,9 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(28, "ResetWeather");
     ResetWeather();
+    RegisterTeardown("ShutdownWeather", ShutdownWeather);
+    // Before the gump list goes: effects deleted there would otherwise play their sequences on.
+    RegisterTeardown("ShutdownEffectSequences", ShutdownEffectSequences);
 
     Step(29, "LoadAnimData");
     LoadAnimData();
@@ -447,7 +455,7 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(49, "CreateSpeechEntryLine");
     CreateSpeechEntryLine();
-    GetMainWindow().TakeKeyboardFocus();
+    FocusMainWindow();
 
     Step(50, "CreateGameConnection");
     CreateGameConnection();
@@ -460,10 +468,10 @@ bool StartClient(const std::vector<std::string>& args)
     RegisterTeardown("SetExitingFlag", SetExitingFlag);
 
     Step(53, "CSplashGump");
-    auto* splash = new CSplashGump(GetSplashArtId(GetLanguageCode()), SplashMilliseconds(), OnSplashFinished);
-    splash->AddToParent(nullptr, 0);
+    const int splashArt = GetSplashArtId(GetLanguageCode());
+    ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
-    TraceStartup("splash shown " + std::to_string(splash->ArtId()));
+    TraceStartup("splash shown " + std::to_string(splashArt));
     return true;
 }
 

@@ -21,7 +21,7 @@ int RunClient();
 // Called by the splash when its time is over: the introduction movie or the login screen, the language
 // index and speech hue, and on the first launch the font and window-size settings and
 // ClientFirstLaunch "no".
-void OnSplashFinished();
+void OnSplashFinished(int pictureArtId);
 
 // The splash's gump art: 274 when the language code begins with "jpn" (any case), else 277.
 int GetSplashArtId(const char* languageCode);

@@ -6,18 +6,14 @@
 namespace {
 
 constexpr const char* kStartup = "app/startup.cpp";
-constexpr const char* kShell = "app/shell_stand_in.h";
 constexpr const char* kHelp = "comms/help_stand_in.h";
 constexpr const char* kMessenger = "comms/messenger_stand_in.h";
 constexpr const char* kTranslation = "comms/translation_link.h";
 constexpr const char* kGump = "gump/gump_services_stand_in.h";
 constexpr const char* kCharacterGumps = "gumps/character/character_gumps_stand_in.h";
-constexpr const char* kBuffIcons = "gumps/character/buff_icons_stand_in.h";
 constexpr const char* kSkillWindow = "gumps/character/skill_window_stand_in.h";
 constexpr const char* kShopWindow = "gumps/character/shop_window_stand_in.h";
 constexpr const char* kPopupMenu = "gumps/character/popup_menu_stand_in.h";
-constexpr const char* kCourseGump = "gumps/character/course_gump_stand_in.h";
-constexpr const char* kDamageNumber = "gumps/social/damage_number_stand_in.h";
 constexpr const char* kSocialWindows = "gumps/social/social_windows_stand_in.h";
 constexpr const char* kReticle = "gump/reticle_stand_in.h";
 constexpr const char* kPointerGump = "gump/pointer_gump_stand_in.h";
@@ -27,7 +23,6 @@ constexpr const char* kOptions = "gumps/character/options_stand_in.h";
 constexpr const char* kExtended = "net/extended_message_stand_in.h";
 constexpr const char* kHousing = "housing/house_customization_stand_in.h";
 constexpr const char* kPartyGump = "gumps/social/party_gump_stand_in.h";
-constexpr const char* kWorldMessages = "world/world_messages_stand_in.h";
 constexpr const char* kWorld = "world/world_stand_in.h";
 constexpr const char* kWorldTick = "world/world_tick_stand_in.h";
 
@@ -43,9 +38,7 @@ constexpr WaitingHook kRows[] = {
     { "OptionHooks::setToolTipFont", "gump framework: tooltips", "" },
     { "OptionHooks::setTranslationLink", "chat: translation link", "" },
     { "FrameHooks::placeMultiPreview", "house placement preview", "" },
-    { "MapBlockMismatchSender", "message handlers: data updates", "" },
     { "WorldWindowHooks::openSpellbookGump", "character windows: spellbook", "" },
-    { "WorldWindowHooks::deleteRadarGump", "character windows: radar", "" },
     { "WorldWindowHooks::deleteShopGumpOf", "server-described windows: shops", "" },
     { "WorldWindowHooks::loadPreviewFromMultiFile", "house placement preview", "" },
     { "WorldWindowHooks::loadPreviewFromObjectList", "house placement preview", "" },
@@ -55,41 +48,18 @@ constexpr WaitingHook kRows[] = {
     { "messages 0x6F 0x7C 0x98 0x9A 0xAB 0xC2", "message handlers: trade, menus, prompts and queries", "" },
     { "messages 0x66 0x69 0x6A 0x71 0x8B 0x93 0xA5 0xA6 0xB7 0xD4",
         "message handlers: books, boards, paperdoll, signs, tips, web pages and help texts", "" },
-    { "messages 0x3E 0x3F 0x40 0x41 0x42 0x43 0x44 0x45 0x57 0x76 0x92 0x94 0xBC 0xC6",
-        "message handlers: data updates", "" },
-    { "messages 0x23 0x65 0x6E 0x70 0x7B 0xAF 0xC0 0xC7", "message handlers: effects, weather and animations", "" },
     { "messages 0xB2 0xB3 0xC3 0xCB", "message handlers: chat and pages", "" },
     { "messages 0xB8", "message handlers: profile", "" },
 
     // ---- Start-up steps that do nothing yet, and releases after the main loop ----
-    { "RunLauncherHandOff", "launcher hand-off", kStartup },
     { "BuildSpellTable", "spells", kStartup },
-    { "InitIgrReporting", "internet-game-room reporting", kStartup },
-    { "ResetWeather", "weather", kStartup },
     { "LoadHelpIndex", "help", kStartup },
     { "CreateMultiTargetPreview", "house placement preview", kStartup },
-    { "RunHardwareSurvey", "hardware report", kStartup },
     { "CreateGmChatLink", "chat: GM chat link", kStartup },
-    { "StartIntroMovie", "movies", kStartup },
-    { "CloseMovie", "movies", kStartup },
     { "FreeMultiTargetPreview", "house placement preview", kStartup },
     { "DeleteGmChatLink", "chat: GM chat link", kStartup },
 
     // ---- Stand-in functions ----
-    { "IsMoviePlaying", "movies", kShell },
-    { "CServerConfigSync::CheckFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::SetUseServerFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::UsesServerFiles", "server-stored settings", kShell },
-    { "CServerConfigSync::SetLoginConfigFlag", "server-stored settings", kShell },
-    { "CServerConfigSync::GetLoginConfigFlag", "server-stored settings", kShell },
-    { "CServerConfigSync::ReceiveFile", "server-stored settings", kShell },
-    { "HasIgrId", "internet-game-room reporting", kShell },
-    { "GetIgrId", "internet-game-room reporting", kShell },
-    { "StoreIgrIdAndStart", "internet-game-room reporting", kShell },
-    { "StopIgrThreadsAndWait", "internet-game-room reporting", kShell },
-    { "SendHardwareSurveyIfDue", "hardware report", kShell },
-    { "GetSurveyTimeZoneBias", "hardware report", kShell },
-
     { "GetContextHelpGump", "help", kHelp },
     { "BuildCurrentHelpPage", "help", kHelp },
     { "LaunchBrowserWithUrl", "help: web links", kHelp },
@@ -109,8 +79,6 @@ constexpr WaitingHook kRows[] = {
     { "MacroTick", "gump framework: macros", kGump },
     { "GetGumpArtTooltipText", "gump framework: tooltips", kGump },
     { "TargetCallback", "character windows: world view", kGump },
-    { "BuffIconRebuildRequest", "character windows: buff icons", kGump },
-    { "ShowBuffIconsGump", "character windows: buff icons", kGump },
     { "SendPendingPropertyRequests", "character windows: item properties", kGump },
     { "ClearObjectPropertyCache", "character windows: item properties", kGump },
     { "ShowPointerGump", "gump framework: quest arrow", kPointerGump },
@@ -134,16 +102,9 @@ constexpr WaitingHook kRows[] = {
     { "HandleHouseDesignRevision", "house designer", kExtended },
     { "HandleHouseCustomisation", "house designer", kExtended },
     { "ClearActiveAbility", "combat abilities", kExtended },
-    { "ShowDamageNumberFromInfo", "damage numbers", kExtended },
     { "SetIconState", "spell and ability icons", kExtended },
 
     { "EndItemPropertiesHover", "character windows: item properties", kCharacterGumps },
-    { "CDataRepository::UpdateFromServer", "character windows: buff icons", kBuffIcons },
-    { "CDataRepository::Clear", "character windows: buff icons", kBuffIcons },
-    { "OpenCourseGump", "character windows: course map", kCourseGump },
-    { "RenderCourseGump", "character windows: course map", kCourseGump },
-    { "SetCourseGumpEditMode", "character windows: course map", kCourseGump },
-    { "ShowDamageNumber", "social windows: damage numbers", kDamageNumber },
     { "ShowPartyGump", "social windows: party manifest", kSocialWindows },
     { "SendProfileRequest", "social windows: profile", kSocialWindows },
     { "FindTargetGumpBySerial", "character windows: target gumps", kCharacterGumps },
@@ -160,7 +121,6 @@ constexpr WaitingHook kRows[] = {
     { "OpenSellShopGump", "character windows: shops", kShopWindow },
     { "IsOptionsKeyField", "character windows: options window", kOptions },
     { "OnOptionHuePicked", "character windows: options window", kOptions },
-    { "CTimerManager::CheckTimers", "character windows: timers", kOptions },
 
     { "GetHouseCustomizationGump", "house designer", kHousing },
     { "CHouseDesigner::IsActive", "house designer", kHousing },
@@ -171,17 +131,11 @@ constexpr WaitingHook kRows[] = {
     { "RefreshPartyGump", "social windows: party window", kPartyGump },
     { "AppendPartyChatLine", "social windows: party chat window", kPartyGump },
 
-    { "StopWeather", "weather", kWorldMessages },
-
     { "CMultiTargetPreview::Clear", "house placement preview", kWorld },
     { "CMultiTargetPreview::Exists", "house placement preview", kWorld },
     { "RemoveMultiPreviewItems", "house placement preview", kWorld },
     { "CastSpell", "spells", kWorld },
-    { "GetRecordingSequence", "effects", kWorld },
-    { "SetRecordingSequence", "effects", kWorld },
 
-    { "UpdateWeather", "weather", kWorldTick },
-    { "ShiftWeatherParticles", "weather", kWorldTick },
     { "UpdateCurrentWeapon", "weapon abilities", kWorldTick },
     { "ActionDelay", "weapon abilities", kWorldTick },
 };

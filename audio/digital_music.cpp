@@ -26,24 +26,21 @@ std::unique_ptr<CDigitalMusicPlayer> g_player;
 // -2500 at volume 0, -10 at 255.
 int32_t TrackVolume(int volume) { return ((volume * 2500) >> 8) - 2500; }
 
-// The track number at the start of a token: an optional sign and decimal digits; false when the
-// token holds no digit there.
-bool ParseTrackNumber(std::string_view token, int& number)
+// The track number at the start of a token: an optional sign and decimal digits up to the first
+// other character; a token that starts with no digit gives 0, as the file's readers always took it.
+int ParseTrackNumber(std::string_view token)
 {
     size_t at = 0;
     bool negative = false;
     if (at < token.size() && (token[at] == '+' || token[at] == '-'))
         negative = token[at++] == '-';
-    if (at >= token.size() || !std::isdigit(static_cast<unsigned char>(token[at])))
-        return false;
     long value = 0;
     while (at < token.size() && std::isdigit(static_cast<unsigned char>(token[at])) && value < 1000000)
         value = value * 10 + (token[at++] - '0');
-    number = static_cast<int>(negative ? -value : value);
-    return true;
+    return static_cast<int>(negative ? -value : value);
 }
 
-void ParseConfigLine(std::string_view line, MusicTrackTable& table, std::vector<std::string>& problems)
+void ParseConfigLine(std::string_view line, MusicTrackTable& table)
 {
     // Trailing bytes up to the blank, and those from 0x80 on, go (they are 0x20 or less as signed bytes).
     while (!line.empty() && static_cast<signed char>(line.back()) <= 0x20)
@@ -60,11 +57,7 @@ void ParseConfigLine(std::string_view line, MusicTrackTable& table, std::vector<
     }
     if (tokens.empty())
         return;
-    int track = 0;
-    if (!ParseTrackNumber(tokens[0], track)) {
-        problems.push_back("the line \"" + std::string(line.substr(0, 80)) + "\" does not start with a track number");
-        return;
-    }
+    const int track = ParseTrackNumber(tokens[0]);
     std::vector<std::string>& files = table[track];
     for (size_t i = 1; i < tokens.size(); ++i)
         files.emplace_back(tokens[i]);
@@ -74,7 +67,7 @@ void ParseConfigLine(std::string_view line, MusicTrackTable& table, std::vector<
 
 } // namespace
 
-void ParseMusicConfig(std::string_view text, MusicTrackTable& table, std::vector<std::string>& problems)
+void ParseMusicConfig(std::string_view text, MusicTrackTable& table)
 {
     size_t at = 0;
     while (at < text.size()) {
@@ -83,7 +76,7 @@ void ParseMusicConfig(std::string_view text, MusicTrackTable& table, std::vector
             ++end;
         // A line longer than the reader's buffer is read as lines of its own.
         for (size_t piece = at; piece < end; piece += kLongestConfigLine)
-            ParseConfigLine(text.substr(piece, std::min(kLongestConfigLine, end - piece)), table, problems);
+            ParseConfigLine(text.substr(piece, std::min(kLongestConfigLine, end - piece)), table);
         at = end + 1;
     }
 }
@@ -126,22 +119,19 @@ void CDigitalMusicPlayer::LoadConfig()
         ReportError("Music: %s is too large to be a track list; digital music is off", path->c_str());
         return;
     }
-    std::vector<std::string> problems;
-    ParseMusicConfig(text, m_table, problems);
-    for (const std::string& problem : problems)
-        ReportError("Music: %s: %s", path->c_str(), problem.c_str());
+    ParseMusicConfig(text, m_table);
 }
 
 bool CDigitalMusicPlayer::StartThread()
 {
-    return m_thread.Start([this](const platform::StopToken& stop) { ThreadBody(stop); });
+    return m_thread.Start([this](const platform::StopToken& stop) { MusicThreadProc(stop); });
 }
 
 void CDigitalMusicPlayer::StopThread() { m_thread.StopAndWait(platform::WorkerThread::kDefaultWaitMs); }
 
 bool CDigitalMusicPlayer::IsThreadRunning() const { return m_thread.Running(); }
 
-void CDigitalMusicPlayer::ThreadBody(const platform::StopToken& stop)
+void CDigitalMusicPlayer::MusicThreadProc(const platform::StopToken& stop)
 {
     while (!stop.StopRequested()) {
         ServiceTracks();

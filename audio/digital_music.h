@@ -19,8 +19,8 @@
 // Track number to the file entries listed for it, in file order.
 using MusicTrackTable = std::map<int, std::vector<std::string>>;
 
-// Reads CONFIG.TXT's text into the table; every line it had to drop gets a line in `problems`.
-void ParseMusicConfig(std::string_view text, MusicTrackTable& table, std::vector<std::string>& problems);
+// Reads CONFIG.TXT's text into the table.
+void ParseMusicConfig(std::string_view text, MusicTrackTable& table);
 
 class CDigitalMusicPlayer {
 public:
@@ -65,7 +65,8 @@ public:
 private:
     CMusicTrack* NewTrack();
     CMusicTrack* Insert(std::unique_ptr<CMusicTrack> track);
-    void ThreadBody(const platform::StopToken& stop);
+    // The music thread's body: a service pass every 15 ms until it is stopped or, idle, ends itself.
+    void MusicThreadProc(const platform::StopToken& stop);
 
     platform::SoundDevice* m_device;
     platform::WorkerThread m_thread;

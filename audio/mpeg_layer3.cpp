@@ -401,8 +401,10 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
     const auto& sfs = m_scalefacShort[1];
     const bool shortBlocks = g.windowSwitching && g.blockType == 2;
 
-    // Long bands from `first` to `last` (exclusive) are intensity-coded; the last band of the
-    // granule takes the position of the one before it.
+    // Long bands from `first` to `last` (exclusive) are intensity-coded. The last band of the
+    // granule has no scale factor of its own: it takes the position written for the band below it,
+    // also when that band holds values and is not intensity-coded itself (the same holds for the
+    // last short band of each window).
     auto longRange = [&](int first, int last) {
         for (int b = first; b < last; ++b) {
             const int src = b == 21 ? 20 : b;
@@ -424,10 +426,7 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
         while (first < 22 && longBands[first] <= lastNonzero)
             ++first;
         midSide(0, longBands[first]);
-        if (first == 21)
-            midSide(longBands[21], 576); // the last band follows band 20, which is not intensity-coded
-        else
-            longRange(first, 22);
+        longRange(first, 22);
     } else {
         const int firstShort = g.mixedBlock ? 3 : 0;
         if (g.mixedBlock && lastNonzero < 36) {
@@ -462,13 +461,7 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
                     const int from = 3 * shortBands[b] + w * width;
                     midSide(from, from + width);
                 }
-                if (first == 12) {
-                    const int width = shortBands[13] - shortBands[12];
-                    const int from = 3 * shortBands[12] + w * width;
-                    midSide(from, from + width);
-                } else {
-                    shortRange(first, w);
-                }
+                shortRange(first, w);
             }
         }
     }

@@ -15,6 +15,10 @@ namespace {
 // A frame search gives up after this many bytes, or this many candidate frames.
 constexpr size_t kFrameSearchBytes = 1 << 20;
 constexpr int kFrameSearchTries = 4096;
+// Music starts only where this many frames follow one another. Random bytes and the frames of
+// formats the decoder does not play (MPEG-2.5) hold plausible-looking headers often enough that
+// one or two chained frames prove nothing, and played as audio they are full-scale noise.
+constexpr int kConsistentFrames = 4;
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -29,8 +33,33 @@ bool PlausibleHeader(uint32_t h)
         && ((h >> 12) & 0xF) != 15 && ((h >> 10) & 3) != 3;
 }
 
-// Version, layer and sampling rate stay the same from frame to frame.
-bool SameStream(uint32_t a, uint32_t b) { return ((a ^ b) & 0x001E0C00u) == 0; }
+bool SingleChannel(uint32_t h) { return ((h >> 6) & 3) == 3; }
+
+// Version, layer, sampling rate and the number of channels stay the same from frame to frame.
+bool SameStream(uint32_t a, uint32_t b) { return ((a ^ b) & 0x001E0C00u) == 0 && SingleChannel(a) == SingleChannel(b); }
+
+// True when a run of consistent frames starts at `at`: kConsistentFrames of them, each beginning
+// where the one before ends, or at least two when the last of them ends exactly at the end of the
+// data (one frame that happens to end there is as likely in PCM samples as in a short clip).
+bool StartsFrameRun(CMpegAudioDecoder& probe, const uint8_t* data, size_t size, size_t at)
+{
+    const uint32_t first = BigEndian32(data + at);
+    size_t pos = at;
+    for (int frame = 0; frame < kConsistentFrames; ++frame) {
+        if (pos == size)
+            return frame >= 2;
+        if (size - pos < 4)
+            return false;
+        const uint32_t header = BigEndian32(data + pos);
+        if (!PlausibleHeader(header) || !SameStream(first, header) || probe.ParseHeader(header) != 0)
+            return false;
+        const size_t frameBytes = 4 + static_cast<size_t>(std::max(probe.FrameSize(), 0));
+        if (frameBytes > size - pos)
+            return false;
+        pos += frameBytes;
+    }
+    return true;
+}
 
 // The bytes after any ID3v2 tags (each: "ID3", version, flags, a synch-safe size, and a footer
 // when flag 0x10 is set).
@@ -60,19 +89,10 @@ size_t FindFirstMpegFrame(const uint8_t* data, size_t size)
     auto probe = std::make_unique<CMpegAudioDecoder>();
     int tries = 0;
     for (; at + 4 <= limit && tries < kFrameSearchTries; ++at) {
-        if (data[at] != 0xFF)
-            continue;
-        const uint32_t header = BigEndian32(data + at);
-        if (!PlausibleHeader(header))
+        if (data[at] != 0xFF || !PlausibleHeader(BigEndian32(data + at)))
             continue;
         ++tries;
-        if (probe->OpenMemory(data + at, size - at) != 0)
-            continue;
-        const size_t next = at + 4 + static_cast<size_t>(std::max(probe->FrameSize(), 0));
-        probe->Close();
-        // A lone frame at the end is taken as it stands; otherwise its successor must follow.
-        if (next + 4 > size
-            || (PlausibleHeader(BigEndian32(data + next)) && SameStream(header, BigEndian32(data + next))))
+        if (StartsFrameRun(*probe, data, size, at))
             return at;
     }
     return SIZE_MAX;

@@ -54,9 +54,10 @@ private:
     bool m_oneChannel = false;
 };
 
-// Where the decoder's input starts: after any ID3v2 tags, at the first byte 0xFF that begins a
-// frame whose successor (when the file holds one) also begins where its size says. SIZE_MAX when
-// none is found in the file's first megabyte.
+// Where the decoder's input starts: after any ID3v2 tags, at the first byte 0xFF that begins a run
+// of four frames of one version, layer, sampling rate and channel count, each beginning where the
+// one before ends (a run of two or three counts when it ends exactly at the end of the data).
+// SIZE_MAX when none is found in the file's first megabyte.
 size_t FindFirstMpegFrame(const uint8_t* data, size_t size);
 
 class CMusicTrack {

@@ -17,13 +17,13 @@ namespace {
 // A window of its own pixels with a see-through corner, and a child control on it.
 CGump* MakeWindow(int x, int y, int width, int height, uint16_t colour)
 {
-    auto* window = new CGump(x, y, nullptr, nullptr, 1, width, height);
+    CGump* window = CGump::CGumpWithGeometry(x, y, nullptr, nullptr, 1, width, height);
     GumpImage* frame = window->AllocateFrame(0, width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
             frame->pixels[static_cast<size_t>(row) * width + column] = row + column < 12 ? 0 : colour;
     window->AddToParent(nullptr, 0);
-    auto* control = new CGump(10, 10, window, nullptr, 1, 40, 16);
+    CGump* control = CGump::CGumpWithGeometry(10, 10, window, nullptr, 1, 40, 16);
     control->AllocateFrame(0, 40, 16)->pixels.assign(40 * 16, static_cast<uint16_t>(colour ^ 0x1F));
     control->AddToParent(window, 0);
     return window;

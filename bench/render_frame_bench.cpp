@@ -9,8 +9,9 @@
 #include "app/main_window.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
+#include "render/back_buffer.h"
 #include "render/frame.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ void BM_RenderFrame(benchmark::State& state)
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "dummy", 1);
     platform::MainWindow& window = GetMainWindow();
-    ViewDrawState().gameWidth = 800;
-    ViewDrawState().gameHeight = 600;
+    SetGameWindowSize(800, 600);
     if (!platform::InitVideo() || !window.Create("render bench", 800, 600)) {
         state.SkipWithError("no video");
         return;

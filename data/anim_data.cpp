@@ -46,7 +46,8 @@ void LoadAnimDataFromBytes(std::span<const uint8_t> file)
 {
     AnimDataState& state = State();
     if (!state.entries) {
-        state.entries = std::make_unique<AnimDataEntry[]>(kAnimDataCount);
+        // Every entry is written below, read from the file or reset, so the array is not cleared first.
+        state.entries = std::make_unique_for_overwrite<AnimDataEntry[]>(kAnimDataCount);
         state.touchedEnd = kAnimDataCount;
     }
     size_t at = 0;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/file_manager.h"
-#include "app/utilities.h"
+#include "app/report.h"
 #include "platform/path_resolve.h"
 
 namespace data {
@@ -27,15 +27,23 @@ void CloseInstallFile(FILE* file) { FileManager::Close(file); }
 
 std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name)
 {
-    void* buffer = nullptr;
-    uint32_t size = FileManager::ReadWholeFile(std::string(name).c_str(), &buffer);
-    if (size == 0 || !buffer) {
-        MemFree(buffer);
+    // Read straight into the vector: the tables read this way are a megabyte or so, and a second
+    // buffer and copy doubled their cost at start-up.
+    const std::string terminated(name);
+    FILE* file = FileManager::Open(terminated.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    const uint32_t size = FileManager::GetFileSize(file);
+    std::vector<uint8_t> content(size);
+    const size_t got = size ? FileManager::Read(content.data(), 1, size, file) : 0;
+    FileManager::Close(file);
+    if (size == 0)
+        return std::nullopt;
+    if (got != size) {
+        // The file changed or failed under us: report it rather than hand back part of it.
+        ReportError("ReadInstallFile: short read of %s\n", terminated.c_str());
         return std::nullopt;
     }
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    std::vector<uint8_t> content(bytes, bytes + size);
-    MemFree(buffer);
     return content;
 }
 

@@ -254,6 +254,11 @@ int GetLandSlope(int x, int y, int threshold, int* sum)
     const int z11 = GetMapCellZ(x + 1, y + 1);
     const int z01 = GetMapCellZ(x, y + 1);
     const int z10 = GetMapCellZ(x + 1, y);
+    return LandSlopeOfCorners(z00, z10, z11, z01, threshold, sum);
+}
+
+int LandSlopeOfCorners(int z00, int z10, int z11, int z01, int threshold, int* sum)
+{
     if (sum)
         *sum = std::abs(z11 - z00) + std::abs(z01 - z10);
     if (z11 - z00 > threshold) {

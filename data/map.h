@@ -73,6 +73,9 @@ int GetLandTileId(int x, int y);
 const int8_t* GetCornerHeights(int x, int y);
 // The facing code 0 to 7 of the land at (x, y) for a height threshold; `sum` receives the height spread.
 int GetLandSlope(int x, int y, int threshold, int* sum);
+// The same from the heights of (x, y), (x + 1, y), (x + 1, y + 1) and (x, y + 1), for callers that
+// hold them already.
+int LandSlopeOfCorners(int z00, int z10, int z11, int z01, int threshold, int* sum);
 
 // The number of patch list entries the server allows per facet; 0 (no patches) until it says otherwise.
 void SetDifPatchCounts(int facet, uint32_t staticsCount, uint32_t mapCount);

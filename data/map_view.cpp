@@ -7,6 +7,7 @@
 #include "data/def_table.h"
 #include "data/map.h"
 #include "data/tile_data.h"
+#include "gumps/character/radar_gump.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
@@ -197,7 +198,7 @@ void RebuildView()
                 CreateLandTileBeyondWrap(x, y);
         }
     }
-    // FIXME: the radar image is rebuilt here once the radar exists.
+    RebuildRadarImage();
     int landZ = 0;
     for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(cx, cy)]; e; e = e->m_next) {
         if (e->IsLand()) {

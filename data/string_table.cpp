@@ -1,5 +1,6 @@
 #include "data/string_table.h"
 
+#include <algorithm>
 #include <list>
 #include <memory>
 
@@ -76,6 +77,14 @@ bool CStringTable::Load(std::string_view tableName, std::string_view code, std::
     if (!exact) {
         codes.push_back(GetLanguageCode());
         codes.push_back(GetDefaultLanguageCode());
+    }
+    // The asked, the current and the default code are often one and the same: a file that is
+    // missing is looked for in every search folder once, not three times.
+    for (size_t i = 1; i < codes.size();) {
+        if (std::find(codes.begin(), codes.begin() + long(i), codes[i]) != codes.begin() + long(i))
+            codes.erase(codes.begin() + long(i));
+        else
+            ++i;
     }
     std::vector<uint8_t> bytes;
     bool read = false;

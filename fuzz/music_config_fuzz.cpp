@@ -1,5 +1,5 @@
 // Feeds text to the digital music configuration reader: every entry it keeps is a non-empty token
-// without blanks, under a track number.
+// without blanks.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MusicTrackTable table;
-    std::vector<std::string> problems;
-    ParseMusicConfig(std::string_view(reinterpret_cast<const char*>(data), size), table, problems);
+    ParseMusicConfig(std::string_view(reinterpret_cast<const char*>(data), size), table);
     for (const auto& [track, files] : table) {
         if (files.empty())
             std::abort();

@@ -12,13 +12,15 @@
 
 #include "app/client_wiring.h"
 #include "app/report.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "comms/journal.h"
 #include "fuzz/message_records.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
 #include "gump/property_requests_stand_in.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/course_gump.h"
+#include "gumps/character/data_repository.h"
+#include "gumps/character/timer_manager.h"
 #include "gumps/login/login_flow.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
@@ -56,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player->PlaceAt(100, 100, 0);
     auto* map = static_cast<CMapItem*>(CreateServerObject(kMap, kMapGraphic, 0));
     map->PlaceAt(101, 100, 0);
-    CGump courseWindow;
-    map->m_courseGump = &courseWindow;
+    (new CCourseGump(0, 0, kCourseMapArt, map, 0, 0, 5120, 4096, 200, 150))->AddToParent(nullptr);
     CServerConfigSync::SetUseServerFiles(size % 2 == 0);
 
     ForEachMessageRecord(data, size, kIds, [map](uint8_t, std::span<const uint8_t> delivered) {
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!CheckWorldInvariants(&problem))
         std::abort();
 
-    map->m_courseGump = nullptr;
-    (void)TakeBuffIconRecords();
+    GetDataRepository().Clear();
+    ResetTimerManagerForTest();
     (void)TakePendingPropertyRequestsForTest();
     JournalShutdown();
     JournalStartup();

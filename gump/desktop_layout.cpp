@@ -15,13 +15,15 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
@@ -579,10 +581,19 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         }
         break;
     }
-    case kDesktopMenuBar:
-        in.Skip(9);
-        // FIXME: the menu bar is made (or moved) here once it exists.
+    case kDesktopMenuBar: {
+        const int32_t x = in.I32(), y = in.I32();
+        in.U8(); // the bar's collapsed state is not kept
+        if (!in.Ok())
+            return false;
+        CMenubarGump* bar = GetMenubarGump();
+        if (!bar) {
+            bar = new CMenubarGump;
+            bar->AddToParent(nullptr);
+        }
+        PlaceWindowOnScreen(bar, x, y);
         break;
+    }
     case kDesktopBuffBar: {
         const int32_t x = in.I32(), y = in.I32();
         const bool shown = in.U8() == 1;
@@ -610,6 +621,10 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         if (!OwnedByPlayer(gump))
             return;
         out.U8(kDesktopPaperdoll);
+        out.Place(gump);
+        out.U8(gump->minimised ? 1 : 0);
+    } else if (gump == GetMenubarGump()) {
+        out.U8(kDesktopMenuBar);
         out.Place(gump);
         out.U8(gump->minimised ? 1 : 0);
     } else if (gump->IsStatusGump()) {
@@ -656,8 +671,7 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.Place(gump);
         out.U8(gump->artId == 5010 ? 1 : 0);
     }
-    // FIXME: the menu bar and the spell, ability and skill icons write their records once they
-    // exist.
+    // FIXME: the spell, ability and skill icons write their records once they exist.
 }
 
 // Containers and spellbooks the player carries, parents first: pass k writes those k holders deep.

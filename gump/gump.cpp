@@ -55,7 +55,6 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
     if (auto* map = dynamic_cast<CMapItem*>(item))
         forget(map->m_courseGump);
     if (auto* mobile = dynamic_cast<CMobile*>(item)) {
-        forget(mobile->m_effects);
         forget(mobile->m_tradeGump);
     }
     if (auto* player = dynamic_cast<CPlayerMobile*>(item))
@@ -117,6 +116,11 @@ CGump::CGump(int px, int py, CGump* /*parent*/, CWorldObject* owner, int frameCo
     if (owner && owner->IsPlayer())
         artId = 0;
     Register(this);
+}
+
+CGump* CGump::CGumpWithGeometry(int px, int py, CGump* parent, CWorldObject* owner, int frameCount, int w, int h)
+{
+    return new CGump(px, py, parent, owner, frameCount, w, h);
 }
 
 // Out of line, so that the compiler pairs every gump allocation with the gump's own deletion.

@@ -32,6 +32,10 @@ public:
     // Geometry constructor: position, size, owner and `frameCount` empty frame slots. The parent is
     // not linked here: the creator calls AddToParent. The art id is 0 for the player's gumps.
     CGump(int x, int y, CGump* parent, CWorldObject* owner, int frameCount, int width, int height);
+    // The same as a named maker, for a plain gump that is a picture and its children (art gumps);
+    // subclasses call the constructor.
+    static CGump* CGumpWithGeometry(
+        int x, int y, CGump* parent, CWorldObject* owner, int frameCount, int width, int height);
     // Releases the screen place, moves any walk past this gump, drops the focus, capture and hover,
     // forgets the owner's pointers here, deletes the children and unlinks.
     virtual ~CGump();

@@ -13,7 +13,7 @@ CGump* NewArtGump(CWorldObject* owner, int artId, int x, int y)
 {
     int width = 0, height = 0;
     GetGumpArtSize(artId, width, height);
-    auto* gump = new CGump(x, y, nullptr, owner, 1, width, height);
+    CGump* gump = CGump::CGumpWithGeometry(x, y, nullptr, owner, 1, width, height);
     gump->artId = artId;
     RenderArtIntoFrame(gump);
     return gump;

@@ -24,14 +24,19 @@
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/damage_numbers.h"
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
 #include "platform/input_messages.h"
+#include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/view_state.h"
+#include "world/effects/missile_gump.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -241,17 +246,20 @@ void RelayoutOverheadGumps()
 {
     RelayoutBarks();
     UpdateAllNamesLabels();
-    // FIXME: the damage numbers are re-placed here once they are gumps.
+    RelayoutDamageNumbers();
 }
 
 void UpdateGumps()
 {
     TraceHook("UpdateGumps");
     CloseExpiredOverheadGumps();
-    // FIXME: the radar's per-frame step waits for the radar.
+    if (CRadarGump* radar = GetRadarGump()) {
+        radar->Blink();
+        radar->Tick();
+    }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
-    // FIXME: damage numbers rise here (back to front) and the item-properties gump takes its step,
-    // once those gumps exist.
+    RiseDamageNumbers();
+    // FIXME: the item-properties gump takes its step here once it exists.
     UpdateAllNamesFromKeys();
 }
 
@@ -477,8 +485,12 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     default:
         break;
     }
-    // FIXME: requesting the radar while it is open toggles its size in place; that waits for the
-    // radar.
+    // Requesting the radar while it is open switches its size in place.
+    if ((artId == kLargeRadarArt || artId == kSmallRadarArt) && GetRadarGump()) {
+        CGump* radar = NewOrSwitchedRadarGump(artId);
+        radar->AddToParent(parent && IsValidGump(parent) ? parent : nullptr, 0);
+        return radar;
+    }
 
     int width = 0, height = 0;
     GetGumpArtSize(artId, width, height);
@@ -536,10 +548,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         }
         gump = new COptionsGump;
         break;
-    case 5010:
-    case 5011:
-        // FIXME: the radar itself waits for the radar; its art stands in.
-        gump = NewArtGump(owner, artId, 0, 0);
+    case kLargeRadarArt:
+    case kSmallRadarArt:
+        gump = NewOrSwitchedRadarGump(artId);
         break;
     default:
         if (container) {
@@ -643,14 +654,11 @@ void CloseGenericGumpsByType(uint32_t typeId, int button)
 
 void MoveEffectGumps(int dx, int dy)
 {
-    // FIXME: the effects' own source, target and current points follow once the effects are gumps.
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return;
-        if (gump->IsMissileGump()) {
-            gump->x += dx;
-            gump->y += dy;
-        }
+        if (auto* effect = gump->IsMissileGump() ? dynamic_cast<CMissileGump*>(gump) : nullptr)
+            effect->ShiftScreenPoints(dx, dy);
     }
 }
 
@@ -672,10 +680,9 @@ void RecreateBackBufferDC()
     CMapGump* view = GetWorldViewGump();
     if (!view || !IsValidGump(view))
         return;
-    const ViewDrawStateValues& state = ViewDrawState();
     const int oldX = view->x, oldY = view->y;
-    view->x = std::max(std::min(view->x, window.clientWidth - state.gameWidth), 0);
-    view->y = std::max(std::min(view->y, window.clientHeight - state.gameHeight), 0);
+    view->x = std::max(std::min(view->x, window.clientWidth - GetGameWindowWidth()), 0);
+    view->y = std::max(std::min(view->y, window.clientHeight - GetGameWindowHeight()), 0);
     // The world's picture lies where the gumps anchored to the game area do.
     buffer.viewOffsetX = view->x;
     buffer.viewOffsetY = view->y;

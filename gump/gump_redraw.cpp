@@ -7,6 +7,7 @@
 #include "app/hook_trace.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
@@ -124,15 +125,53 @@ std::vector<platform::SurfaceView> ScreenViews(const GumpRect& clip)
 
 // ---- The gump's own drawing -----------------------------------------------------------------------------------
 
+namespace {
+// The part of the gump's rectangle a pass with this clip may draw on; empty when none.
+GumpRect DrawableArea(const CGump* gump, const GumpRect& clip)
+{
+    GumpRect area;
+    if (!IntersectRects(gump->ScreenRect(), BackBufferRect(), area) || !IntersectRects(area, clip, area))
+        return {};
+    return area;
+}
+
+bool Covers(const GumpRect& outer, const GumpRect& inner)
+{
+    return !outer.Empty() && inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+
+// Children are drawn with the pass's clip, not clipped to their parent, so a child reaching outside
+// its parent (or lying on screen under a parent that does not) would leave its pixels behind after
+// the present: the pixels under such a child are kept as well. `covered` is the parent's area,
+// already kept.
+void SaveChildrenReachingOut(const CGump* parent, const GumpRect& covered, const GumpRect& clip)
+{
+    for (CGump* child = parent->lastChild; child; child = child->prev) {
+        if (!IsValidGump(child))
+            return;
+        if (!child->visible)
+            continue; // draws nothing, its children neither
+        const GumpRect area = DrawableArea(child, clip);
+        if (!area.Empty() && !Covers(covered, area)) {
+            child->backgroundSaved = true;
+            SaveBackBufferRect(area);
+        }
+        SaveChildrenReachingOut(child, area, clip);
+    }
+}
+} // namespace
+
 void CGump::SaveBackground(const GumpRect& clip)
 {
     if (!visible)
         return;
-    GumpRect area;
-    if (!IntersectRects(ScreenRect(), BackBufferRect(), area) || !IntersectRects(area, clip, area))
-        return;
-    backgroundSaved = true;
-    SaveBackBufferRect(area);
+    const GumpRect area = DrawableArea(this, clip);
+    if (!area.Empty()) {
+        backgroundSaved = true;
+        SaveBackBufferRect(area);
+    }
+    SaveChildrenReachingOut(this, area, clip);
 }
 
 void CGump::Draw(const GumpRect& clip)
@@ -164,7 +203,7 @@ void CGump::Draw(const GumpRect& clip)
 void RedrawGumps(const GumpRect& clip, int present)
 {
     TraceHook("RedrawGumps");
-    // FIXME: the menu bar is created, kept in front or removed here by DisableMenubar once it exists.
+    UpdateMenubarExistence();
     if (!clip.Empty()) {
         // FIXME: the tooltip chooses its text and, after its delay, is created and drawn last.
         BackToFront([&](CGump* gump) { gump->SaveBackground(clip); });

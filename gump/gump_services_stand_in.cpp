@@ -40,14 +40,6 @@ int& MacroWaitCounter()
 void WaitForTargetCursor() { MacroWaitCounter() = 1; }
 void LoadMacros() { }
 
-bool& BuffIconRebuildRequest()
-{
-    static bool request = false;
-    return request;
-}
-
-void ShowBuffIconsGump() { TraceHook("ShowBuffIconsGump"); }
-
 void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
 
 // ---- Target callback, tooltips ------------------------------------------------------------------

@@ -32,9 +32,6 @@ void WaitForTargetCursor();
 // Reads the key names and macros files again; the macro engine is not on this branch yet.
 void LoadMacros();
 
-// Set by the buff icons gump; the frame tick clears it and calls ShowBuffIconsGump.
-bool& BuffIconRebuildRequest();
-void ShowBuffIconsGump();
 // Sends the pending property-list requests (once per world tick).
 void SendPendingPropertyRequests();
 

@@ -1,5 +1,6 @@
 #include "gump/message_box.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/hook_trace.h"
@@ -17,7 +18,7 @@
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
 #include "render/unicode_fonts.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ constexpr int kLargeInnerHeight = 200;
 constexpr int kTextX = 44;
 constexpr int kTextY = 44;
 constexpr int kBackdropArt = 3500;
+// The backdrop frame is this much larger than the inner size (145 x 63 and 350 x 230).
+constexpr int kBackdropMargin = 30;
+constexpr int kLargeWrap = 312;
+// Between the text's last line and the button.
+constexpr int kTextGap = 2;
 
 struct ButtonArts {
     int normal, pressed, hover;
@@ -89,13 +95,30 @@ void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
     }
 
     const ArtSize corner = GumpArtSize(kFrameArt);
-    width = (large_ ? kLargeInnerWidth : kSmallInnerWidth) + 2 * corner.width;
-    height = (large_ ? kLargeInnerHeight : kSmallInnerHeight) + 2 * corner.height;
+    const ArtSize buttonSize = GumpArtSize(kButtonSizeArt);
+    int innerWidth = large_ ? kLargeInnerWidth : kSmallInnerWidth;
+    int innerHeight = large_ ? kLargeInnerHeight : kSmallInnerHeight;
+    int wrap = large_ ? kLargeWrap : kSmallInnerWidth;
+    // The text ends above the button: a small box whose text does not fit grows, first taller and
+    // then as wide as a large box, never beyond the large box's size.
+    if (!large_) {
+        const auto innerHeightFor = [&](int wrapWidth) {
+            return kTextY + TextHeight(wrapWidth) + kTextGap + 2 * buttonSize.height - 2 * corner.height;
+        };
+        int needed = innerHeightFor(wrap);
+        if (needed > kLargeInnerHeight) {
+            innerWidth = kLargeInnerWidth;
+            wrap = kLargeWrap;
+            needed = innerHeightFor(wrap);
+        }
+        innerHeight = std::clamp(needed, kSmallInnerHeight, kLargeInnerHeight);
+    }
+    width = innerWidth + 2 * corner.width;
+    height = innerHeight + 2 * corner.height;
     rowPitch = width;
     if (IsInGame()) {
-        const ViewDrawStateValues& view = ViewDrawState();
-        x = view.gameWidth / 2 - width / 2;
-        y = view.gameHeight / 2 - height / 2;
+        x = GetGameWindowHalfWidth() - width / 2;
+        y = GetGameWindowHalfHeight() - height / 2;
     } else {
         x = 320 - width / 2;
         y = 240 - height / 2;
@@ -106,27 +129,25 @@ void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
     GumpImage* background = AllocateFrame(1, width, height);
     DrawGumpArtFrame(kFrameArt, background->View(), false);
     if (backdrop_)
-        DrawGumpArtFrameRect(corner.width - 15, corner.height - 15, large_ ? 350 : 145, large_ ? 230 : 63,
-            kBackdropArt, background->View(), false);
+        DrawGumpArtFrameRect(corner.width - 15, corner.height - 15, innerWidth + kBackdropMargin,
+            innerHeight + kBackdropMargin, kBackdropArt, background->View(), false);
     GumpImage* shown = AllocateFrame(0, width, height);
     shown->pixels = background->pixels;
     const platform::SurfaceView view = shown->View();
-    const GumpRect all { 0, 0, width, height };
-    const int wrap = large_ ? 312 : kSmallInnerWidth;
+    const int buttonTop = height - 2 * buttonSize.height;
+    // A text longer than the largest box is cut at the button rather than drawn under it.
+    const GumpRect textArea { 0, 0, width, std::max(0, buttonTop - kTextGap) };
     if (wide_) {
         UnicodeTextStateScope keep;
-        SelectUnicodeFont(0);
-        SetUnicodeSpaceWidth(6);
-        SetUnicodeEdgeShading(false);
-        DrawWrappedUnicodeText(view, wrap, text16_, kTextX, kTextY, TextHueColour(kDefaultTextHue), all, false);
+        UseBoxUnicodeStyle();
+        DrawWrappedUnicodeText(view, wrap, text16_, kTextX, kTextY, TextHueColour(kDefaultTextHue), textArea, false);
     } else {
-        DrawAsciiTextWrapped(kTextX, kTextY, large_ ? 2 : 1, kDefaultTextHue, text8_, wrap, view, all, 0, 0, false);
+        DrawAsciiTextWrapped(kTextX, kTextY, AsciiFont(), kDefaultTextHue, text8_, wrap, view, textArea, 0, 0, false);
     }
 
-    const ArtSize buttonSize = GumpArtSize(kButtonSizeArt);
     const ButtonArts& arts = kButtonArts[buttonKind];
-    button_ = new CButtonGump((width - buttonSize.width) / 2, height - 2 * buttonSize.height, CButtonGump::kPush, 0,
-        GumpAction(&CWaitingGump::OnButton), arts.normal, arts.pressed, false);
+    button_ = new CButtonGump((width - buttonSize.width) / 2, buttonTop, CButtonGump::kPush, 0,
+        GumpAction(&CWaitingGump::OnMessageBoxButton), arts.normal, arts.pressed, false);
     button_->hoverArt = arts.hover;
     button_->AddToParent(this, 0);
 
@@ -158,7 +179,29 @@ CWaitingGump::~CWaitingGump()
     }
 }
 
-void CWaitingGump::OnButton()
+int CWaitingGump::AsciiFont() const { return large_ ? 2 : 1; }
+
+void CWaitingGump::UseBoxUnicodeStyle()
+{
+    SelectUnicodeFont(0);
+    SetUnicodeSpaceWidth(6);
+    SetUnicodeEdgeShading(false);
+}
+
+int CWaitingGump::TextHeight(int wrapWidth) const
+{
+    int widest = 0, total = 0, other = 0;
+    if (wide_) {
+        UnicodeTextStateScope keep;
+        UseBoxUnicodeStyle();
+        MeasureWrappedUnicodeText(text16_, wrapWidth, widest, total, other);
+    } else {
+        MeasureWrappedAsciiText(AsciiFont(), text8_, wrapWidth, widest, total, other, 0);
+    }
+    return std::max(total, 0);
+}
+
+void CWaitingGump::OnMessageBoxButton()
 {
     if (owner && IsValidGump(owner))
         owner->visible = true;
@@ -217,7 +260,7 @@ void CWaitingGump::OnKey(int code)
 {
     // Enter is the button; a hidden button has nothing to press.
     if (code == 13 && button_ && IsValidGump(button_) && button_->visible)
-        OnButton();
+        OnMessageBoxButton();
 }
 
 // ---- Showing boxes ----------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // view (before the game, on the 640 x 480 login screen). It takes the keyboard focus and gives it
 // back when it goes; shown through ShowMessageBox it is also the modal gump that alone takes the
 // mouse. It serves short notices ("Connection lost") and large please-wait boxes (which show the
-// busy cursor while they exist with button kind 1).
+// busy cursor while they exist with button kind 1). A small box whose text would run under its
+// button grows to the text, up to the large box's size.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,7 @@ public:
 
     // The button's action (and Enter's): the owner shows again; with the return-to-login mark the
     // client goes back to the login screen, otherwise the box closes.
-    void OnButton();
+    void OnMessageBoxButton();
     // Hides the button: a wait box the player cannot close.
     void HideButton();
     CButtonGump* Button() const { return button_; }
@@ -57,6 +58,11 @@ public:
 
 private:
     void Build(CGump* owner, int buttonKind);
+    // The ASCII font of an 8-bit text; the Unicode look of a 16-bit one.
+    int AsciiFont() const;
+    static void UseBoxUnicodeStyle();
+    // The height of the text wrapped to the width.
+    int TextHeight(int wrapWidth) const;
 
     bool dragging_ = false;
     bool large_;

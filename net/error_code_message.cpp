@@ -5,7 +5,7 @@
 
 #include "app/login_steps.h"
 #include "app/report.h"
-#include "app/shell_stand_in.h"
+#include "app/igr_reporting.h"
 #include "app/utilities.h"
 #include "app/wide_string.h"
 #include "data/cliloc.h"

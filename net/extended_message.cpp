@@ -6,6 +6,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gumps/login/race_change_gump.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/connection_registry.h"
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"

@@ -10,5 +10,4 @@ void ReadSpellbookContent(CMessageReader&) { }
 void HandleHouseDesignRevision(CMessageReader&) { }
 void HandleHouseCustomisation(CMessageReader&) { }
 void ClearActiveAbility() { }
-void ShowDamageNumberFromInfo(CMessageReader&) { }
 void SetIconState(CMessageReader&) { }

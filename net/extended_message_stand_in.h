@@ -23,7 +23,5 @@ void HandleHouseDesignRevision(CMessageReader& reader);
 void HandleHouseCustomisation(CMessageReader& reader);
 // 0x21: clears the armed weapon ability.
 void ClearActiveAbility();
-// 0x22: a damage number over a mobile.
-void ShowDamageNumberFromInfo(CMessageReader& reader);
 // 0x25: a spell or ability icon's state.
 void SetIconState(CMessageReader& reader);

@@ -10,7 +10,7 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/shard_links.h"
-#include "app/shell_stand_in.h"
+#include "app/igr_reporting.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/language.h"
@@ -195,15 +195,15 @@ void HandleServerRedirectMessage(std::span<const uint8_t> message)
 void HandleIgrStatusMessage(std::span<const uint8_t> message)
 {
     CMessageReader reader(message);
-    IgrRecord record;
-    record.account = GetSession().acctId.empty() ? "default" : GetSession().acctId;
-    record.first = reader.UInt32();
-    record.second = reader.UInt32();
-    record.id = Field(reader, 16);
-    record.text = Field(reader, 36);
-    record.third = reader.UInt32();
-    record.string1 = BoundedString(reader, 256);
-    record.string2 = BoundedString(reader, 256);
+    IgrReportRecord record;
+    record.userName = GetSession().acctId.empty() ? "default" : GetSession().acctId;
+    record.port = reader.UInt32();
+    record.interval = reader.UInt32();
+    record.roomId = Field(reader, 16);
+    record.contextId = Field(reader, 36);
+    record.serviceId = reader.UInt32();
+    record.host = BoundedString(reader, 256);
+    record.path = BoundedString(reader, 256);
     StoreIgrIdAndStart(record);
 }
 

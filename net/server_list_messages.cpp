@@ -15,7 +15,9 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/server_config_sync.h"
 #include "app/wide_string.h"
 #include "comms/messenger_stand_in.h"
 #include "comms/system_messages.h"
@@ -260,7 +262,8 @@ void HandleGameServerListMessage(std::span<const uint8_t> message)
         entry.address = htonl(address);
         entry.name = std::move(name);
         if (CShardPinger* pinger = GetShardPinger())
-            pinger->AddServer(address);
+            if (const int added = pinger->AddServer(address); added > 0)
+                entry.pingEntry = added - 1;
     }
 
     if (OnSeveralShardsLink()) {

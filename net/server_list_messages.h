@@ -40,6 +40,9 @@ struct GameServerEntry {
     uint8_t hourDistance = 0;
     uint16_t listValue = 0; // filled by the server list window
     uint32_t address = 0; // network byte order
+    // The row's entry in the shard pinger, or -1: rows without a name take none, so the pinger's
+    // order is not the table's.
+    int pingEntry = -1;
 };
 struct GameServerTable {
     int8_t count = 0;

@@ -153,7 +153,13 @@ void CShardPinger::Service()
         CShardPingEntry& entry = *entries_[index];
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != entry.address)
             continue;
+        // Only an echo of a probe sent can count: anyone may send here, and a tick from the future or
+        // more echoes than probes would put nonsense in the list's columns.
+        if (entry.replies >= entry.sent)
+            continue;
         const uint32_t ping = platform::GetTickCount32() - data::ReadU32(std::span(reply, static_cast<size_t>(got)), 3);
+        if (static_cast<int32_t>(ping) < 0)
+            continue;
         if (ping < entry.minimumMs)
             entry.minimumMs = ping;
         if (ping > entry.maximumMs)
@@ -179,15 +185,21 @@ void CreateShardPinger()
     g_pinger = std::make_unique<CShardPinger>();
     // The pinger is the global one before its worker starts: the worker ends when it finds none.
     CShardPinger* pinger = g_pinger.get();
-    pinger->thread_.Start([pinger](const platform::StopToken& stop) {
-        // The lowest priority this thread may take: probing must never slow the game.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
-        while (!stop.StopRequested()) {
-            pinger->Service();
-            if (stop.WaitForStop(1))
-                break;
-        }
-    });
+    pinger->thread_.Start(ShardPingerThread);
+}
+
+void ShardPingerThread(const platform::StopToken& stop)
+{
+    // The lowest priority this thread may take: probing must never slow the game.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+    // The pinger is replaced or destroyed only after this thread has been stopped and joined.
+    while (CShardPinger* pinger = GetShardPinger()) {
+        if (stop.StopRequested())
+            break;
+        pinger->Service();
+        if (stop.WaitForStop(1))
+            break;
+    }
 }
 
 void DestroyShardPinger()

@@ -77,6 +77,9 @@ void CreateShardPinger();
 void DestroyShardPinger();
 // The current pinger, or null.
 CShardPinger* GetShardPinger();
+// The pinger's worker: a pass about every millisecond while a pinger exists and the worker is not
+// told to stop.
+void ShardPingerThread(const platform::StopToken& stop);
 
 // The probe a pinger sends for entry `index` at `tick` (and expects back unchanged).
 void BuildShardProbe(uint8_t* out40, int index, uint32_t tick);

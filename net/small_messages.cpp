@@ -12,13 +12,14 @@
 #include "data/def_table.h"
 #include "gump/pointer_gump_stand_in.h"
 #include "gump/property_requests_stand_in.h"
-#include "gumps/character/course_gump_stand_in.h"
+#include "gumps/character/course_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "render/dirty_rects.h"
 #include "render/lighting.h"
+#include "world/effects/effect_sequence.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -27,8 +28,6 @@ namespace {
 constexpr int kHighestServerLightLevel = 30;
 // Course map windows show the multi map from this gump art on.
 constexpr int kFirstCourseMapArt = 5021;
-// An effect sequence's step for a sound: {id, x, y, z}.
-constexpr int kSoundStepType = 8;
 // The single-click item-property mode asks for lists one by one.
 constexpr int kSingleClickPropsMode = 3;
 
@@ -63,7 +62,7 @@ void HandleGlobalLightMessage(std::span<const uint8_t> message)
     if (level > kHighestServerLightLevel || level == GlobalLightLevel)
         return;
     GlobalLightLevel = level;
-    // FIXME: the radar image is rebuilt here once the radar window exists.
+    RebuildRadarImage();
     RequestFullRedraw();
 }
 
@@ -101,12 +100,10 @@ void HandlePlaySoundMessage(std::span<const uint8_t> message)
     if (id < 0 || id > kHighestServerSoundId)
         return;
     if (CEffectSequence* sequence = GetRecordingSequence()) {
-        CEffectSequence::Step step;
-        step.type = kSoundStepType;
-        step.values[0] = static_cast<uint16_t>(id);
-        step.values[1] = x;
-        step.values[2] = y;
-        step.values[3] = z;
+        EffectStep step;
+        step.type = kStepSound;
+        step.sound = static_cast<uint16_t>(id);
+        step.source = { x, y, z };
         sequence->AddStep(step);
         return;
     }

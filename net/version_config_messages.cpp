@@ -7,12 +7,12 @@
 
 #include "app/options.h"
 #include "app/report.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
 #include "gumps/login/login_flow.h"
-#include "gumps/social/damage_number_stand_in.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"
@@ -40,26 +40,27 @@ std::u16string ReadBuffText(CMessageReader& reader)
     return LittleEndianUnits(bytes, kMaxBuffTextChars);
 }
 
-BuffIconRecord ReadBuffEntry(CMessageReader& reader, uint16_t buffType, int count)
+// One entry: sub-ability, component and master id; a value; a byte and three flags; the duration
+// in seconds (0: no time limit); three bytes; the title, description and third clilocs; three texts,
+// of which the second holds the description's arguments.
+BuffUpdateRecord ReadBuffEntry(CMessageReader& reader, uint16_t buffType)
 {
-    BuffIconRecord record;
+    BuffUpdateRecord record;
     record.buffType = buffType;
-    record.entryCount = count;
-    record.add = true;
-    record.value1 = reader.UInt16();
-    record.value2 = reader.UInt16();
-    record.value3 = reader.UInt16();
-    record.timeLeft = reader.UInt16();
-    record.byte1 = reader.Byte();
-    record.flag2 = reader.Byte() != 0;
-    record.flag3 = reader.Byte() != 0;
-    record.flag4 = reader.Byte() != 0;
-    record.value4 = reader.UInt16();
+    record.subAbility = reader.UInt16();
+    record.component = reader.UInt16();
+    record.masterId = reader.UInt16();
+    record.value = static_cast<float>(reader.UInt16());
+    record.byteValue = reader.Byte();
+    for (uint8_t& flag : record.flags)
+        flag = reader.Byte() != 0 ? 1 : 0;
+    record.duration = reader.UInt16();
     reader.ReadBytes(3);
-    for (uint32_t& number : record.numbers)
-        number = reader.UInt32();
+    record.titleCliloc = static_cast<int32_t>(reader.UInt32());
+    record.descriptionCliloc = static_cast<int32_t>(reader.UInt32());
+    record.thirdCliloc = static_cast<int32_t>(reader.UInt32());
     ReadBuffText(reader);
-    record.text = ReadBuffText(reader);
+    record.descriptionArguments = ReadBuffText(reader);
     ReadBuffText(reader);
     return record;
 }
@@ -144,7 +145,7 @@ void HandleLogoutMessage(std::span<const uint8_t> message)
     ShowVerbose("Got Logout OK packet!");
     CMessageReader reader(message);
     reader.Byte();
-    CServerConfigSync::SetLoginConfigFlag(0);
+    CServerConfigSync::OnLogoutConfirmed();
     OnLogoutConfirmed();
 }
 
@@ -156,22 +157,28 @@ void HandleBuffUpdateMessage(std::span<const uint8_t> message)
     reader.UInt32();
     const uint16_t type = reader.UInt16();
     const int count = std::min<int>(reader.UInt16(), kMaxBuffEntries);
+    // A type without an icon is ignored by the repository; the message gets one error line.
+    const bool noIcon = type < kFirstBuffType || type > kLastBuffType;
     if (count == 0) {
+        if (noIcon)
+            ReportError("Buff update (0xDF): buff type %d has no icon; ignored\n", type);
         ReportPlain("PacketManager::HandlePacket - ability update REMOVE for type = %d\n", type);
-        BuffIconRecord removal;
+        BuffUpdateRecord removal;
         removal.buffType = type;
-        CDataRepository::UpdateFromServer(removal);
+        GetDataRepository().UpdateFromServer(removal, CDataRepository::kRemove, 0);
         return;
     }
     for (int i = 0; i < count; ++i) {
         // An entry cut short carries zeros, as every read past the end gives.
-        const BuffIconRecord record = ReadBuffEntry(reader, type, count);
+        const BuffUpdateRecord record = ReadBuffEntry(reader, type);
         ReportPlain("PacketManager::HandlePacket - ability update ADD for Abil = %d, SubAbil = %d, Comp = %d\n", type,
-            record.value1, record.value2);
-        CDataRepository::UpdateFromServer(record);
+            record.subAbility, record.component);
+        GetDataRepository().UpdateFromServer(record, CDataRepository::kAddOrUpdate, count);
     }
     if (reader.HasOverrun())
         ReportError("Buff update (0xDF): the message ends inside its %d entries\n", count);
+    else if (noIcon)
+        ReportError("Buff update (0xDF): buff type %d has no icon; ignored\n", type);
 }
 
 void RegisterVersionConfigHandlers()

@@ -21,7 +21,7 @@
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
-#include "world/world_messages_stand_in.h"
+#include "world/weather/weather.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include "platform/midi_file.h"
@@ -31,6 +32,57 @@ namespace {
         std::fprintf(stderr, "midi: %s%s\n", level == FLUID_PANIC ? "fatal: " : "", message);
     }
 
+    // The library is loaded when the first MIDI piece opens. Linked into the program, it and the
+    // libraries it needs (codecs, GLib, JACK, ...) took every start several milliseconds to load
+    // before the window showed, also when no MIDI is ever played.
+#define VH_FLUIDSYNTH_FUNCTIONS(X)                                                                                     \
+    X(fluid_set_log_function)                                                                                          \
+    X(new_fluid_settings)                                                                                              \
+    X(delete_fluid_settings)                                                                                           \
+    X(fluid_settings_setnum)                                                                                           \
+    X(fluid_settings_setint)                                                                                           \
+    X(fluid_settings_setstr)                                                                                           \
+    X(new_fluid_synth)                                                                                                 \
+    X(delete_fluid_synth)                                                                                              \
+    X(fluid_synth_sfload)                                                                                              \
+    X(fluid_synth_set_gain)                                                                                            \
+    X(fluid_synth_all_notes_off)                                                                                       \
+    X(fluid_synth_write_float)                                                                                         \
+    X(new_fluid_player)                                                                                                \
+    X(delete_fluid_player)                                                                                             \
+    X(fluid_player_add_mem)                                                                                            \
+    X(fluid_player_play)                                                                                               \
+    X(fluid_player_stop)                                                                                               \
+    X(fluid_player_get_status)
+
+    struct FluidSynthApi {
+#define VH_FLUIDSYNTH_MEMBER(name) decltype(&::name) name = nullptr;
+        VH_FLUIDSYNTH_FUNCTIONS(VH_FLUIDSYNTH_MEMBER)
+#undef VH_FLUIDSYNTH_MEMBER
+    };
+
+    // The library's functions, or null when it cannot be loaded (then no MIDI plays). Loaded once;
+    // the library stays loaded until the process ends.
+    const FluidSynthApi* LoadFluidSynth()
+    {
+        static const FluidSynthApi* const api = []() -> const FluidSynthApi* {
+            void* library = ::dlopen(VH_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+            if (!library) {
+                std::fprintf(stderr, "midi: %s\n", ::dlerror());
+                return nullptr;
+            }
+            static FluidSynthApi loaded;
+            bool complete = true;
+#define VH_FLUIDSYNTH_RESOLVE(name)                                                                                    \
+    loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                                        \
+    complete = complete && loaded.name;
+            VH_FLUIDSYNTH_FUNCTIONS(VH_FLUIDSYNTH_RESOLVE)
+#undef VH_FLUIDSYNTH_RESOLVE
+            return complete ? &loaded : nullptr;
+        }();
+        return api;
+    }
+
     std::string FindSoundFont()
     {
         if (const char* chosen = std::getenv("VH_SOUNDFONT"); chosen && *chosen)
@@ -46,25 +98,11 @@ namespace {
     // it renders, so a piece's end follows the output exactly.
     class FluidSynthMidiOutput final : public MidiOutput {
     public:
+        // The library and the synthesiser are made when the first piece is opened: loading and
+        // making them takes several milliseconds, which the start-up need not spend.
         explicit FluidSynthMidiOutput(SoundDevice* device)
             : device_(device)
         {
-            // Only failures are worth a line; the library's notes and warnings are not the player's.
-            fluid_set_log_function(FLUID_PANIC, LogToStandardError, nullptr);
-            fluid_set_log_function(FLUID_ERR, LogToStandardError, nullptr);
-            fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-            fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-            fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-            settings_ = new_fluid_settings();
-            if (settings_) {
-                fluid_settings_setnum(settings_, "synth.sample-rate", device->OutputRate());
-                fluid_settings_setnum(settings_, "synth.gain", kFullGain);
-                fluid_settings_setint(settings_, "synth.polyphony", 96);
-                fluid_settings_setint(settings_, "synth.chorus.active", 0);
-                fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-                fluid_settings_setstr(settings_, "player.timing-source", "sample");
-                synth_ = new_fluid_synth(settings_);
-            }
             device_->SetStreamSource([this](float* stereo, int frames) { Render(stereo, frames); });
         }
 
@@ -72,11 +110,11 @@ namespace {
         {
             device_->SetStreamSource(nullptr);
             if (player_)
-                delete_fluid_player(player_);
+                fs_->delete_fluid_player(player_);
             if (synth_)
-                delete_fluid_synth(synth_);
+                fs_->delete_fluid_synth(synth_);
             if (settings_)
-                delete_fluid_settings(settings_);
+                fs_->delete_fluid_settings(settings_);
         }
 
         uint32_t Open(const std::string& path, std::string& error) override
@@ -86,11 +124,11 @@ namespace {
             MidiFileFacts facts;
             if (!ReadMidiFileBytes(path, bytes, error) || !ReadMidiFileFacts(bytes, facts, error))
                 return 0;
-            if (!LoadSoundFont(error))
+            if (!MakeSynth(error) || !LoadSoundFont(error))
                 return 0;
             std::lock_guard<std::mutex> guard(lock_);
-            player_ = new_fluid_player(synth_);
-            if (!player_ || fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK) {
+            player_ = fs_->new_fluid_player(synth_);
+            if (!player_ || fs_->fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK) {
                 error = "the synthesiser refused " + path;
                 DeletePlayer();
                 return 0;
@@ -102,7 +140,7 @@ namespace {
         bool Play(uint32_t device, MidiFinished finished) override
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (device == 0 || device != open_ || !player_ || fluid_player_play(player_) != FLUID_OK)
+            if (device == 0 || device != open_ || !player_ || fs_->fluid_player_play(player_) != FLUID_OK)
                 return false;
             playing_ = true;
             finished_ = std::move(finished);
@@ -121,7 +159,8 @@ namespace {
             if (device == 0 || device != open_)
                 return;
             DeletePlayer();
-            fluid_synth_all_notes_off(synth_, -1);
+            if (synth_)
+                fs_->fluid_synth_all_notes_off(synth_, -1);
             tailFrames_ = device_->OutputRate() * kTailMilliseconds / 1000;
         }
 
@@ -129,21 +168,66 @@ namespace {
         {
             std::lock_guard<std::mutex> guard(lock_);
             word = volume_;
-            return synth_ != nullptr;
+            return !synthTried_ || synth_;
         }
 
         bool SetVolume(uint32_t word) override
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (!synth_)
+            if (synthTried_ && !synth_)
                 return false;
             volume_ = word;
-            const float level = ((word & 0xFFFF) + (word >> 16)) / (2.0f * 65535.0f);
-            fluid_synth_set_gain(synth_, kFullGain * level);
+            ApplyVolume();
             return true;
         }
 
     private:
+        // With lock_ held: the synthesiser's gain from the volume word (left and right halves).
+        void ApplyVolume()
+        {
+            if (!synth_)
+                return;
+            const float level = ((volume_ & 0xFFFF) + (volume_ >> 16)) / (2.0f * 65535.0f);
+            fs_->fluid_synth_set_gain(synth_, kFullGain * level);
+        }
+
+        // Main thread: the library and the synthesiser, made on first use at the volume set so far.
+        bool MakeSynth(std::string& error)
+        {
+            if (synth_)
+                return true;
+            if (!synthTried_) {
+                const FluidSynthApi* fs = LoadFluidSynth();
+                fluid_synth_t* synth = nullptr;
+                if (fs) {
+                    // Only failures are worth a line; the library's notes and warnings are not the player's.
+                    fs->fluid_set_log_function(FLUID_PANIC, LogToStandardError, nullptr);
+                    fs->fluid_set_log_function(FLUID_ERR, LogToStandardError, nullptr);
+                    fs->fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+                    fs->fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+                    fs->fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+                    settings_ = fs->new_fluid_settings();
+                }
+                if (settings_) {
+                    fs->fluid_settings_setnum(settings_, "synth.sample-rate", device_->OutputRate());
+                    fs->fluid_settings_setnum(settings_, "synth.gain", kFullGain);
+                    fs->fluid_settings_setint(settings_, "synth.polyphony", 96);
+                    fs->fluid_settings_setint(settings_, "synth.chorus.active", 0);
+                    fs->fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+                    fs->fluid_settings_setstr(settings_, "player.timing-source", "sample");
+                    synth = fs->new_fluid_synth(settings_);
+                }
+                std::lock_guard<std::mutex> guard(lock_);
+                synthTried_ = true;
+                fs_ = fs;
+                synth_ = synth;
+                ApplyVolume();
+            }
+            if (!synth_)
+                error = "the synthesiser could not be started";
+            return synth_ != nullptr;
+        }
+
         bool LoadSoundFont(std::string& error)
         {
             if (!synth_) {
@@ -163,7 +247,7 @@ namespace {
                 return false;
             }
             // Loading takes a moment; the mixer does not render from the synthesiser until it is done.
-            if (fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+            if (fs_->fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
                 error = "the sound font " + path + " could not be loaded";
                 return false;
             }
@@ -176,8 +260,8 @@ namespace {
         void DeletePlayer()
         {
             if (player_) {
-                fluid_player_stop(player_);
-                delete_fluid_player(player_);
+                fs_->fluid_player_stop(player_);
+                fs_->delete_fluid_player(player_);
                 player_ = nullptr;
             }
             open_ = 0;
@@ -196,10 +280,10 @@ namespace {
                 if (!playing_)
                     tailFrames_ -= frames;
                 scratch_.assign(static_cast<size_t>(frames) * 2, 0.0f);
-                fluid_synth_write_float(synth_, frames, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+                fs_->fluid_synth_write_float(synth_, frames, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
                 for (size_t i = 0; i < scratch_.size(); ++i)
                     stereo[i] += scratch_[i];
-                if (playing_ && player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+                if (playing_ && player_ && fs_->fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
                     playing_ = false;
                     tailFrames_ = device_->OutputRate() * kTailMilliseconds / 1000;
                     finished = std::move(finished_);
@@ -213,10 +297,12 @@ namespace {
 
         SoundDevice* device_;
         fluid_settings_t* settings_ = nullptr;
-        fluid_synth_t* synth_ = nullptr;
         bool fontTried_ = false;
         // Guards everything below, and the synthesiser while it renders or a player changes.
         std::mutex lock_;
+        const FluidSynthApi* fs_ = nullptr;
+        fluid_synth_t* synth_ = nullptr;
+        bool synthTried_ = false;
         bool fontLoaded_ = false;
         fluid_player_t* player_ = nullptr;
         uint32_t nextId_ = 1;

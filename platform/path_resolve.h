@@ -20,6 +20,21 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // not depend on the listing order. Empty when nothing matches or the folder cannot be read.
 std::string FindEntryNoCase(const std::string& folder, std::string_view name);
 
+// While one lives on a thread, the folder listings FindEntryNoCase reads there are kept and used
+// again: one search through several folders (a file looked for in every search folder) lists each
+// folder once instead of once per name. Only for a short, self-contained search: entries made
+// meanwhile are not seen. Nested ones share the outermost's listings.
+class ScopedFolderListings {
+public:
+    ScopedFolderListings();
+    ~ScopedFolderListings();
+    ScopedFolderListings(const ScopedFolderListings&) = delete;
+    ScopedFolderListings& operator=(const ScopedFolderListings&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 // Resolves a whole path component by component with FindEntryNoCase. From the first component
 // that matches nothing, the rest is kept as asked, so a file about to be created gets the name
 // the caller gave. "." and ".." are kept as they stand.

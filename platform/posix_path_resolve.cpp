@@ -1,5 +1,8 @@
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/ascii.h"
@@ -70,19 +73,70 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+namespace {
+
+    // The listings kept while a ScopedFolderListings lives on this thread, by folder.
+    thread_local std::unordered_map<std::string, std::vector<std::string>>* t_listings = nullptr;
+
+    // The folder's entries, read with readdir (a path object per entry, as the standard library's
+    // iterator builds, made these scans the start-up's largest cost).
+    std::vector<std::string> ReadListing(const std::string& dir)
+    {
+        std::vector<std::string> names;
+        DIR* listing = ::opendir(dir.c_str());
+        if (!listing)
+            return names;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view entryName(entry->d_name);
+            if (entryName != "." && entryName != "..")
+                names.emplace_back(entryName);
+        }
+        ::closedir(listing);
+        return names;
+    }
+
+} // namespace
+
+ScopedFolderListings::ScopedFolderListings()
+{
+    if (!t_listings) {
+        t_listings = new std::unordered_map<std::string, std::vector<std::string>>();
+        owner_ = true;
+    }
+}
+
+ScopedFolderListings::~ScopedFolderListings()
+{
+    if (owner_) {
+        delete t_listings;
+        t_listings = nullptr;
+    }
+}
+
 std::string FindEntryNoCase(const std::string& folder, std::string_view name)
 {
-    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    if (Exists((dir / name).string()))
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    std::string spelled = dir;
+    if (spelled.back() != '/')
+        spelled += '/';
+    spelled += name;
+    if (Exists(spelled))
         return std::string(name);
-    std::string best;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(dir, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
-            best = std::move(entry);
+    // A name that is missing or spelled in another case lists its folder.
+    std::vector<std::string> read;
+    const std::vector<std::string>* names = &read;
+    if (t_listings) {
+        auto [kept, added] = t_listings->try_emplace(dir);
+        if (added)
+            kept->second = ReadListing(dir);
+        names = &kept->second;
+    } else {
+        read = ReadListing(dir);
     }
+    std::string best;
+    for (const std::string& entry : *names)
+        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
+            best = entry;
     return best;
 }
 

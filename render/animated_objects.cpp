@@ -45,10 +45,11 @@ int RemoveAnimatedObject(CMobile* mobile, bool keep)
         return 0;
     if (IsAnimatedObject(mobile)) {
         Refile(*mobile, [&] { mobile->m_animation.running = false; });
-        if (g_endHook)
-            g_endHook(mobile);
         g_animated.erase(std::find(g_animated.begin(), g_animated.end(), mobile));
         mobile->m_animatedListIndex = -1;
+        // After the mobile has left the list: the step that moves on may start its next animation.
+        if (g_endHook)
+            g_endHook(mobile);
     }
     const bool deathEnded = mobile->m_dying != 0;
     mobile->m_dying = 0;
@@ -128,14 +129,15 @@ void CMobile::InvalidateEquipmentLights()
         InvalidateTransparencyCircle();
 }
 
-void SetAnimationEndHookForTest(std::function<void(CMobile*)> hook) { g_endHook = std::move(hook); }
+void SetAnimationEndHook(std::function<void(CMobile*)> hook) { g_endHook = std::move(hook); }
+
+bool HasAnimationEndHook() { return static_cast<bool>(g_endHook); }
 
 void ResetAnimatedObjectsForTest()
 {
     for (CMobile* mobile : g_animated)
         mobile->m_animatedListIndex = -1;
     g_animated.clear();
-    g_endHook = nullptr;
 }
 
 int RadiansToAngle256(float radians) { return static_cast<int>(radians * 128 * 0.31831724770174946); }

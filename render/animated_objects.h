@@ -18,9 +18,11 @@ int RemoveAnimatedObject(CMobile* mobile, bool keep);
 void TickAnimatedObjects();
 bool IsAnimatedObject(const CMobile* mobile);
 int GetAnimatedObjectCount();
-// Test support: called whenever a mobile leaves the list, as the effect sequence waiting for its
-// animation advances there.
-void SetAnimationEndHookForTest(std::function<void(CMobile*)> hook);
+// The end step of an animation, run whenever a mobile leaves the list: the effect sequence waiting
+// for the animation moves on there. Installed by the client's wiring.
+void SetAnimationEndHook(std::function<void(CMobile*)> hook);
+bool HasAnimationEndHook();
+// Test support: empties the list (the end step stays installed).
 void ResetAnimatedObjectsForTest();
 
 // The truncation toward zero of angle x 128 x 0.31831724770174946; callers keep the low 8 bits.

@@ -308,6 +308,19 @@ void LoadAsciiFontsFromBytes(std::span<const uint8_t> file)
             continue;
         auto font = std::make_unique<AsciiFont>();
         font->partialHue = IsPartialHueFont(number) ? 1 : 0;
+        // The tables are sized from the glyph headers first: grown pixel by pixel, every font's
+        // pixels were copied several times over at start-up.
+        size_t pixels = 0, rows = 0;
+        for (size_t at = pos, g = 0; g < font->glyphs.size() && file.size() - at >= 3; ++g) {
+            const size_t count = static_cast<size_t>(file[at]) * file[at + 1];
+            if ((file.size() - at - 3) / 2 < count)
+                break;
+            pixels += count;
+            rows += file[at + 1];
+            at += 3 + 2 * count;
+        }
+        font->pixels.reserve(pixels);
+        font->rows.reserve(rows);
         for (AsciiGlyph& glyph : font->glyphs) {
             if (file.size() - pos < 3) {
                 pos = file.size();

@@ -10,8 +10,8 @@
 #include "render/lighting.h"
 #include "render/seated.h"
 #include "render/transparency_circle.h"
-#include "render/view_state.h"
 #include "render/world_pass.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -48,12 +48,6 @@ void RecycleRow(int row)
 } // namespace
 
 WorldDrawGrid& GetWorldDrawGrid() { return g_grid; }
-
-void SetGameAreaSize(int width, int height)
-{
-    ViewDrawState().gameWidth = width;
-    ViewDrawState().gameHeight = height;
-}
 
 void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
 {
@@ -279,8 +273,8 @@ void InvalidateObjectsChangingRange(int x1, int y1, int range1, int x2, int y2, 
 {
     const int left = g_grid.scrollX;
     const int top = g_grid.scrollY;
-    const int right = left + ViewDrawState().gameWidth;
-    const int bottom = top + ViewDrawState().gameHeight;
+    const int right = left + GetGameWindowWidth();
+    const int bottom = top + GetGameWindowHeight();
     ForEachVisibleObject([&](CWorldObject* e) {
         const WorldRect& b = e->m_bounds;
         if (b.right < left || b.left > right || b.bottom < top || b.top > bottom)

@@ -59,5 +59,3 @@ CWorldObject* FindLandTileAt(int screenX, int screenY);
 CWorldObject* GetTopObjectInCell(int x, int y);
 void InvalidateLandTilesOfTexture(uint16_t landId);
 void ReplaceGraphicInGrid(uint16_t graphic);
-// The game area's size in pixels, which the range repaint tests against.
-void SetGameAreaSize(int width, int height);

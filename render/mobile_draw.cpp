@@ -18,6 +18,7 @@
 #include "render/draw_proxy.h"
 #include "render/seated.h"
 #include "render/view_state.h"
+#include "world/effects/effect_anchor.h"
 #include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -106,6 +107,8 @@ bool UsesProxies(const CMobile& mobile)
     return GetBodyTypeTable().IsCreatureLike(GetDrawnBody(mobile.m_graphic)) || RidesCreatureLike(mobile);
 }
 
+bool DrawWornLayers(CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip);
+
 void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
 {
     if (!mobile.m_shown)
@@ -122,7 +125,6 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
     const bool mirrored = f.mirrored;
     const int ax = f.anchorX;
     const int ay = f.anchorY;
-    const int action = f.action;
 
     WorldRect clip = clipIn;
     if (!IsDrawingThroughProxy() && UsesProxies(mobile))
@@ -143,8 +145,20 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
     }
     DrawAnimFrame(mirrored, figure.hue, ax, ay - raise, clip, f.body.view);
 
-    if (!IsHumanBody(body))
+    if (IsHumanBody(body) && !DrawWornLayers(mobile, figure, f, clip))
         return;
+    DrawMobileFixedEffects(mobile, clip);
+}
+
+// The worn items of a human figure in the facing's order; false when a worn frame cannot be read,
+// which ends the figure's drawing there.
+bool DrawWornLayers(CMobile& mobile, const FigureHue& figure, const FigureFrames& f, const WorldRect& clip)
+{
+    const bool mirrored = f.mirrored;
+    const int ax = f.anchorX;
+    const int ay = f.anchorY;
+    const int action = f.action;
+    const int raise = f.Raise();
     const CPlayerMobile* player = GetPlayer();
     const bool anyDead = (player && player->IsDead()) || mobile.IsDead();
     const EquipmentOrder& order
@@ -157,9 +171,8 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
         if (!ResolveWornLayer(mobile, layer, true, worn))
             continue;
         AnimFrameCopy frame;
-        // A worn frame that cannot be read ends the figure here.
         if (!ReadMobileLayerFrame(mobile, worn.body, action, mobile.GetServerAnimationFrame(), frame))
-            return;
+            return false;
         uint16_t hue = figure.forced ? figure.hue : worn.hue;
         if (!anyDead || figure.exempt) {
             if (hue != kGreyHue && (worn.item->GetTileFlags() & kTileFlagPartialHue))
@@ -169,7 +182,7 @@ void DrawMobileFigure(CMobile& mobile, const WorldRect& clipIn)
         }
         DrawAnimFrame(mirrored, hue, ax, ay - raise, clip, frame.view);
     }
-    // FIXME: effects fixed on the mobile are drawn here once the world model's graphical effects exist.
+    return true;
 }
 
 } // namespace
@@ -387,6 +400,7 @@ void CMobile::ComputeDrawRect(WorldRect* out)
     *out = { ax, ay, ax, ay };
     if (IsMobileSeated(this)) {
         ComputeSeatedRect(*this, out);
+        WidenForFixedEffects(*this, *out, m_widenX, m_widenY);
         return;
     }
     const int body = GetDrawnBody(m_graphic);
@@ -428,7 +442,7 @@ void CMobile::ComputeDrawRect(WorldRect* out)
             UniteRect(rect, GetAnimFrameRect(frame.view, mirrored, ax, ay - lift));
         }
     }
-    // FIXME: effects fixed on the mobile widen the rectangle here once graphical effects exist.
+    WidenForFixedEffects(*this, rect, m_widenX, m_widenY);
     *out = rect;
 }
 

@@ -17,6 +17,7 @@
 #include "render/equipment_order.h"
 #include "render/mobile_draw.h"
 #include "render/view_state.h"
+#include "world/effects/effect_anchor.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -519,7 +520,7 @@ void DrawSeatedMobile(CMobile& mobile, const WorldRect& clip)
     if (!RenderSeatedFigure(mobile, figure, &hue, true))
         return;
     DrawSeatBuffer(&mobile);
-    // FIXME: effects fixed on the mobile are drawn here once the world model's graphical effects exist.
+    DrawMobileFixedEffects(mobile, clip);
 }
 
 void ComputeSeatedRect(CMobile& mobile, WorldRect* out)

@@ -5,7 +5,7 @@
 #include "app/options.h"
 #include "render/draw_grid.h"
 #include "render/pixel_format.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -14,8 +14,8 @@ TransparencyCircle g_circle;
 // The span the circle blend wraps while DrawArtThroughCircle runs.
 SpanRoutine g_innerSpan = SpanCopy;
 
-int GameWidth() { return ViewDrawState().gameWidth; }
-int GameHeight() { return ViewDrawState().gameHeight; }
+int GameWidth() { return GetGameWindowWidth(); }
+int GameHeight() { return GetGameWindowHeight(); }
 
 uint16_t BlendChannelwise(uint16_t s, uint16_t t, int d)
 {

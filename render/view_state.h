@@ -1,8 +1,9 @@
 #pragma once
 // The view's draw state that the session and the world resets use: the scroll start (the back
-// buffer's ring x and ring y, render/back_buffer.h), the dirty-rectangle state word, the game area
-// size and the highlighted object. The light levels are in render/lighting.h; object
-// invalidation is InvalidateWorldObject in render/world_object.h.
+// buffer's ring x and ring y, render/back_buffer.h), the dirty-rectangle state word and the
+// highlighted object. The game area's size has one home, GetGameWindowWidth/Height
+// (world/world_helpers.h). The light levels are in render/lighting.h; object invalidation is
+// InvalidateWorldObject in render/world_object.h.
 
 #include <cstdint>
 
@@ -15,9 +16,6 @@ struct ViewDrawStateValues {
     int scrollStartX = 0;
     int scrollStartY = 0;
     uint32_t dirtyRectState = 0;
-    // The game area in pixels; SetGameAreaSize (render/draw_grid.h) sets it.
-    int gameWidth = 640;
-    int gameHeight = 480;
 };
 ViewDrawStateValues& ViewDrawState();
 

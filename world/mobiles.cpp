@@ -11,10 +11,10 @@
 #include "data/def_table.h"
 #include "data/mob_types.h"
 #include "render/animated_objects.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -79,12 +79,12 @@ void CMobile::PlayAnimation(int action, int frameCount, int delay, int repeatCou
     if (m_parent || IsLeaving())
         return;
     if (CEffectSequence* sequence = GetRecordingSequence()) {
-        CEffectSequence::Step step;
-        step.type = 7;
-        step.mobileSerial = GetSerial();
+        EffectStep step;
+        step.type = kStepAnimation;
+        step.sourceSerial = GetSerial();
         const int values[6] = { action, frameCount, delay, repeatCount, backward ? 1 : 0, repeatFlag ? 1 : 0 };
         for (int i = 0; i < 6; ++i)
-            step.values[i] = static_cast<uint16_t>(values[i]);
+            step.animation[i] = static_cast<uint16_t>(values[i]);
         sequence->AddStep(step);
         return;
     }

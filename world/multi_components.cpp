@@ -16,6 +16,7 @@
 #include "app/settings_file.h"
 #include "app/utilities.h"
 #include "data/data_files.h"
+#include "gumps/character/radar_gump.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -153,7 +154,8 @@ void CMultiComponentList::PlaceAll(int x, int y, int z)
         object->PlaceAt(x + node->x, y + node->y, z + node->z);
     }
     m_placed = true;
-    // FIXME: the radar image is marked for rebuilding (and rebuilt while its window exists) once the radar exists.
+    // The radar shows the world again on its next step.
+    MarkRadarForRebuild();
 }
 
 CMultiComponentList::Node* CMultiComponentList::Find(int x, int y, int z, int graphic) const

@@ -13,6 +13,8 @@
 #include "render/draw_grid.h"
 #include "render/draw_proxy.h"
 #include "render/mobile_draw.h"
+#include "world/effects/effect_sequence.h"
+#include "world/effects/missile_gump.h"
 #include "world/item_queries.h"
 #include "world/multi_components.h"
 #include "world/object_pools.h"
@@ -286,7 +288,11 @@ CMapItem::~CMapItem()
 {
     if (!m_offWorld)
         CDynamicItem::RemoveFromWorld();
-    m_courseGump = nullptr;
+    // The course window goes with its map; it is told first that the map is gone.
+    if (CGump* window = std::exchange(m_courseGump, nullptr); window && IsValidGump(window)) {
+        window->ownerObject = nullptr;
+        delete window;
+    }
 }
 
 int CMapItem::EditPin(int operation, int index, int x, int y)
@@ -384,8 +390,12 @@ CMobile::~CMobile()
         CMobile::RemoveFromGrid();
     if (IsAnimatedObject(this))
         RemoveAnimatedObject(this, true);
-    // FIXME: the attached effects and the trade gump are released here once effects and the trade
-    // window exist.
+    // A sequence still waiting on it (its animation never started) moves on; so do the sequences of
+    // its effects, which go now with every effect flying to it.
+    ReleaseMobileSequence(this);
+    DeleteEffectsOfMobile(this);
+    m_effects = nullptr;
+    // FIXME: the trade gump is released here once the trade window exists.
     if (CPlayerMobile* player = GetPlayer();
         player && player != this && player->m_following && player->m_followedSerial == GetSerial()) {
         player->m_following = 0;

@@ -16,6 +16,8 @@ class CBarkGump;
 class CMultiComponentList;
 class CContainerItem;
 class CMobile;
+class CMissileGump;
+class CEffectSequence;
 struct ArtEntry;
 
 // Static tile-data flag bits the world model and its drawing test.
@@ -412,7 +414,10 @@ public:
     uint16_t m_staminaMax = 0;
     uint8_t m_dying = 0;
     uint8_t m_dead = 0;
-    CGump* m_effects = nullptr;
+    // The head of the chain of effects fixed on the mobile (each links the next).
+    CMissileGump* m_effects = nullptr;
+    // The effect sequence waiting for the end of the animation the mobile plays, or null.
+    CEffectSequence* m_sequence = nullptr;
     CGump* m_tradeGump = nullptr;
     uint8_t m_leaving = 0;
 

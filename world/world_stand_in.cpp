@@ -43,11 +43,4 @@ void RemoveMultiPreviewItems()
     }
 }
 
-namespace {
-CEffectSequence* g_recording = nullptr;
-} // namespace
-
 void CastSpell(int) { TraceHook("CastSpell"); }
-
-CEffectSequence* GetRecordingSequence() { return g_recording; }
-void SetRecordingSequence(CEffectSequence* sequence) { g_recording = sequence; }

@@ -1,11 +1,10 @@
 #pragma once
-// The least of the world model's placement preview and effect sequences that
+// The least of the world model's placement preview and spells that
 // the session calls before those are built: each function below keeps its owner's name and
 // signature and only what the session needs of it, so the owner replaces it without callers
 // changing.
 
 #include <cstdint>
-#include <vector>
 
 // The multi placement preview: only whether a set exists and is active.
 namespace CMultiTargetPreview {
@@ -21,20 +20,3 @@ void RemoveMultiPreviewItems();
 
 // Casts a spell by its number; nothing is cast yet.
 void CastSpell(int spell);
-
-// ---- Effect sequences (least form) ----
-// While a sequence records, animations become steps of it instead of playing. Mobiles are held
-// by serial, never by pointer.
-class CEffectSequence {
-public:
-    struct Step {
-        int type = 0;
-        uint32_t mobileSerial = 0;
-        uint16_t values[6] = {};
-    };
-    void AddStep(const Step& step) { steps.push_back(step); }
-    std::vector<Step> steps;
-};
-// The sequence being recorded, or null while sequencing mode is off.
-CEffectSequence* GetRecordingSequence();
-void SetRecordingSequence(CEffectSequence* sequence);

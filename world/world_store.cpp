@@ -11,6 +11,7 @@
 #include "data/season.h"
 #include "data/tile_data.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/radar_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
@@ -455,7 +456,7 @@ uint16_t NormalizeHue(uint16_t hue)
 void ApplyGlobalLightChange(int32_t change)
 {
     GlobalLightLevel = ClampLightLevel(GlobalLightLevel + change);
-    // FIXME: the radar image is rebuilt here once the radar exists.
+    RebuildRadarImage();
     RequestFullRedraw();
 }
 

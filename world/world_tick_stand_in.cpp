@@ -2,8 +2,6 @@
 
 #include "app/hook_trace.h"
 
-void UpdateWeather() { TraceHook("UpdateWeather"); }
-void ShiftWeatherParticles(int, int) { }
 void UpdateCurrentWeapon() { TraceHook("UpdateCurrentWeapon"); }
 
 int& ActionDelay()

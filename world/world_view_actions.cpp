@@ -13,6 +13,7 @@
 #include "gump/mouse_input.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
 #include "render/anim_index.h"
@@ -179,7 +180,7 @@ void StartPathWalkTo(int x, int y) { WalkToClickedObject(x, y); }
 
 // ---- Dragging -----------------------------------------------------------------------------------
 
-void DragFromWorld(CWorldObject* object)
+void CMapGump::DragStatusBarOff(CWorldObject* object)
 {
     CDynamicItem* item = AsServerObject(object);
     CPlayerMobile* player = GetPlayer();

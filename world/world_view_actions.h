@@ -17,8 +17,8 @@ void ClickWorldObject(int x, int y);
 void DoubleClickWorldAt(int x, int y);
 // Paperdoll, use or attack; nothing for none, a map static, or in target mode.
 void ActivateWorldObject(CWorldObject* object);
-// A drag that starts on an object: a mobile's status bar or an item's pick-up.
-void DragFromWorld(CWorldObject* object);
+// A drag that starts on an object (a mobile's status bar or an item's pick-up) is
+// CMapGump::DragStatusBarOff, defined with these actions.
 // A right double click: walk a searched path to the object under the point.
 void StartPathWalkTo(int x, int y);
 

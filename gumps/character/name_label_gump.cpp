@@ -14,6 +14,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/popup_menu_stand_in.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -23,7 +24,7 @@
 #include "render/equipment_order.h"
 #include "render/item_draw.h"
 #include "render/unicode_fonts.h"
-#include "render/view_state.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
@@ -43,10 +44,9 @@ bool IsOnScreen(const CWorldObject* object)
     if (!object->m_placed)
         return false;
     const WorldDrawGrid& grid = GetWorldDrawGrid();
-    const ViewDrawStateValues& view = ViewDrawState();
     const WorldRect& b = object->m_bounds;
-    return b.right >= grid.scrollX && b.left <= grid.scrollX + view.gameWidth && b.bottom >= grid.scrollY
-        && b.top <= grid.scrollY + view.gameHeight;
+    return b.right >= grid.scrollX && b.left <= grid.scrollX + GetGameWindowWidth() && b.bottom >= grid.scrollY
+        && b.top <= grid.scrollY + GetGameWindowHeight();
 }
 
 // The label's place over the object, in world-view pixels.
@@ -272,7 +272,7 @@ void CNameLabelGump::HandleCapturedMouseMove(int px, int py)
         delete this;
         return;
     }
-    DragFromWorld(object);
+    CMapGump::DragStatusBarOff(object);
 }
 
 void CNameLabelGump::OnRightButtonUp(int, int)

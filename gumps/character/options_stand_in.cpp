@@ -8,7 +8,3 @@ bool IsOptionsKeyField(const CGump* gump)
 }
 
 void OnOptionHuePicked(int) { TraceHook("OnOptionHuePicked"); }
-
-namespace CTimerManager {
-void CheckTimers(int64_t) { TraceHook("CheckTimers"); }
-} // namespace CTimerManager

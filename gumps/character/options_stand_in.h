@@ -1,8 +1,7 @@
 #pragma once
-// The least of the options window and the timer manager that the main window and the frame tick
-// call before those windows are built: the options window with its key field (which records the
-// last key pressed) and the timer check. The character windows replace this file with the same
-// names.
+// The least of the options window that the main window calls before that window is built: the
+// options window with its key field (which records the last key pressed). The character windows
+// replace this file with the same names.
 
 #include <cstdint>
 
@@ -34,8 +33,3 @@ bool IsOptionsKeyField(const CGump* gump);
 
 // The hue picker a colour row opened has closed with a hue number, or -1 when it was cancelled.
 void OnOptionHuePicked(int hue);
-
-namespace CTimerManager {
-// Updates the time left of every timer (calendar seconds).
-void CheckTimers(int64_t calendarSeconds);
-} // namespace CTimerManager

@@ -19,6 +19,7 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"

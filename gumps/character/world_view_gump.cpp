@@ -114,7 +114,7 @@ void CMapGump::StartDrag()
     CWorldObject* object = ObjectAtPress(pressX, pressY);
     if (!object)
         return;
-    DragFromWorld(object);
+    DragStatusBarOff(object);
     // A new status bar or drag gump took the capture; the release will not come here.
     CGump* capture = GetMouseCapture();
     if (capture && capture != this) {

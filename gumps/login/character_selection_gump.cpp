@@ -4,7 +4,8 @@
 
 #include "app/login_steps.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/server_config_sync.h"
+#include "data/cliloc.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
@@ -97,6 +98,12 @@ CLoginGump::CLoginGump()
         configToggle_ = new CToggleControl(
             200, 420, 210, 211, 1, 902, "", CServerConfigSync::GetLoginConfigFlag() != 0, 210, 211);
         configToggle_->AddToParent(this, 0);
+        // The toggle's own label is empty: what it switches is written beside it.
+        CWideString label;
+        GetClilocString(label, 1043323);
+        const platform::SurfaceView view = image->View();
+        if (const char16_t* text = label.GetBuffer())
+            DrawUnicodeText(view, text, 230, 420, 0x7BDE, view.Clip());
     }
     AddLoginScreenButtons(this);
 }
@@ -181,7 +188,14 @@ void CLoginGump::SelectRow(int row)
     rows_[static_cast<size_t>(row)]->Render();
 }
 
-void CLoginGump::OnChildPressed(CGump* child) { SelectRow(RowOf(child)); }
+void CLoginGump::OnChildPressed(CGump* child)
+{
+    SelectRow(RowOf(child));
+    // The rows are read-only and take no focus, and the press brought this window to the front,
+    // which let go of the focus: the window takes it back so that Enter and Escape still reach it.
+    if (RowOf(child) >= 0 && IsValidGump(this) && visible)
+        SetKeyboardFocus(this);
+}
 
 void CLoginGump::OnChildReleased(CGump* child)
 {
@@ -256,6 +270,8 @@ void CLoginGump::OnKey(int code)
 {
     if (code == 13)
         OnEnterKey();
+    else if (code == 27)
+        OnEscapeKey();
 }
 
 // ---- The password box -------------------------------------------------------------------------------

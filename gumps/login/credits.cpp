@@ -10,13 +10,13 @@
 #include "app/text_utf.h"
 #include "app/utilities.h"
 #include "audio/music_requests.h"
+#include "gumps/login/hue_control.h"
 #include "platform/clock.h"
 #include "platform/exit_handlers.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
-#include "render/markup_colours.h"
 #include "render/present.h"
 #include "render/spans.h"
 #include "render/unicode_fonts.h"
@@ -44,16 +44,6 @@ std::vector<std::string> Tokens(std::string_view line, std::string_view separato
         i = j;
     }
     return out;
-}
-
-// A colour text: a markup colour name or value; -1 when it is neither.
-int ParseCreditsColour(const std::string& text)
-{
-    const std::u16string wide = Utf8ToUtf16(text);
-    int colour = ParseColorName(wide);
-    if (colour < 0)
-        colour = ParseColorValue(wide);
-    return colour;
 }
 
 int ParseNumber(const std::string& text, int fallback)
@@ -113,7 +103,9 @@ void CCredits::LoadFromText(std::string_view text)
                     const std::string& key = words[i];
                     const std::string& value = words[i + 1];
                     if (key == "color" || key == "defaultcolor") {
-                        const int colour = ParseCreditsColour(value);
+                        // A colour text as the settings write them ("#rrggbb" or a decimal 0xRRGGBB);
+                        // a negative value names no colour and leaves the line's.
+                        const int32_t colour = ParseColorText(value);
                         if (colour >= 0) {
                             record.colour = static_cast<uint16_t>(colour & 0x7FFF);
                             if (key == "defaultcolor")

@@ -10,7 +10,8 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/igr_reporting.h"
+#include "app/server_config_sync.h"
 #include "comms/messenger_stand_in.h"
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
@@ -18,7 +19,7 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/pointer_gump_stand_in.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
 #include "gumps/character/character_gumps_stand_in.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
@@ -231,6 +232,8 @@ void QuitGame(void* context)
     }
     ResetWorldAfterDisconnect();
     CloseAllGumpsExceptView();
+    // The game room's billing service hears the end of play before the process goes.
+    StopIgrThreadsAndWait();
     platform::ExitProcess(0);
 }
 
@@ -246,6 +249,8 @@ void ReturnToLoginScreen()
         GetSession().acctId.clear();
     }
 
+    SignalIgrThreadsStop();
+    StopIgrThreadsAndWait();
     // Every server link hears the client leave and goes.
     SetConnectionLossNotice(false);
     std::vector<CShardLink*> links;
@@ -296,7 +301,7 @@ void ReturnToLoginScreen()
     HostileSerialList().clear();
     FollowerSerialList().clear();
     ClearTargetLists();
-    CDataRepository::Clear();
+    GetDataRepository().Clear();
 }
 
 void OnLogoutConfirmed()

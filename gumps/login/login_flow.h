@@ -3,7 +3,7 @@
 // character selection, character creation). It keeps one pointer per kind of login-flow window,
 // runs the account login, the re-login and the back paths, and holds the two ways out of a game:
 // quitting the program and going back to the login screen. The one please-wait box of the flow is
-// the login steps' wait box (GetLoginWaitBox, app/login_steps.h).
+// the login steps' wait box (CurrentWaitBox, app/login_steps.h).
 
 #include <string_view>
 

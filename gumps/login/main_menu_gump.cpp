@@ -9,7 +9,9 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/igr_reporting.h"
+#include "app/launcher_handoff.h"
+#include "app/movie_gump.h"
 #include "app/utilities.h"
 #include "data/language.h"
 #include "gump/gump_manager.h"
@@ -315,7 +317,7 @@ void OpenAccountWebSite()
 void OpenNewAccountWebSite()
 {
     LeaveFullScreenIfActive();
-    Open(HasIgrId() ? g_sites.igr : g_sites.registration);
+    Open(HasIgrId() ? GetIgrUrl() : g_sites.registration);
 }
 
 void OpenSupportWebSite()
@@ -338,8 +340,12 @@ void ReplayIntroMovie()
     SetInGameFlag(false);
     GetLoginFlowFlags() = {};
     EnsureGameConnection();
-    // No movie player: the movie's next step, a fresh login screen, comes at once.
-    ShowFreshMainMenu();
+    // The main menu goes; the movie's end shows a fresh login screen.
+    if (CMainMenuGump*& menu = LoginFlowGumps().mainMenu) {
+        delete menu; // the destructor clears the pointer
+        menu = nullptr;
+    }
+    new CIntroMovieGump;
 }
 
 std::string GetProfileLanguage()
@@ -351,6 +357,7 @@ std::string GetProfileLanguage()
 
 std::string BuildVersionLine()
 {
-    // No build number of the installation is recorded.
-    return std::string("VH Version ") + GetClientVersionString() + " (Patch Unknown)";
+    const int patch = ReadBuildTagNumber();
+    std::string line = std::string("VH Version ") + GetClientVersionString();
+    return patch < 0 ? line + " (Patch Unknown)" : line + " (Patch " + std::to_string(patch) + ")";
 }

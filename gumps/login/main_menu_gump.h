@@ -92,7 +92,6 @@ struct LoginWebSites {
     std::string registration = "https://www.varnhold-online.example/register";
     std::string support = "https://www.varnhold-online.example/support";
     std::string ratings = "https://www.varnhold-online.example/ratings";
-    std::string igr;
 };
 LoginWebSites& GetLoginWebSites();
 
@@ -100,8 +99,8 @@ void OpenAccountWebSite();
 void OpenNewAccountWebSite();
 void OpenSupportWebSite();
 void OpenRatingsWebSite();
-// Leaves the login phase and shows the introduction again; without a movie player, a fresh login
-// screen.
+// Leaves the login phase and plays the introduction again with subtitles; a fresh login screen
+// follows it.
 void ReplayIntroMovie();
 // The language of the user's profile, for the ratings button ("" when none is known).
 std::string GetProfileLanguage();

@@ -465,6 +465,14 @@ void CProfessionGump::OnSkillsChosen()
 
 void CProfessionGump::OnBack()
 {
+    // Inside the custom template Back is one step up: the choice of professions, in this window.
+    if (CustomTemplateMode()) {
+        current = nullptr;
+        previous = nullptr;
+        DeleteButtons();
+        ShowRecord(nullptr);
+        return;
+    }
     CLoginGump* selection = LoginGumpGlobal();
     if (selection && selection->GetCharacterCount() > 0)
         selection->visible = true;

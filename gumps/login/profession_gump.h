@@ -74,7 +74,8 @@ public:
     void OnProfessionChosen(CProfessionButton* button);
     void Redraw();
     void OnSkillsChosen();
-    // Back: the character selection again when it lists a character, else a new account login.
+    // Back: in the custom template, the top level again; otherwise the character selection again
+    // when it lists a character, else a new account login.
     void OnBack();
     // Writes the stats, skills and profession into the character-creation values.
     void CopyCreationValues() const;

@@ -123,8 +123,10 @@ CServerListGump::CServerListGump()
     const GameServerTable& table = GetGameServerTable();
     const int last = GetOptions().lastServerId;
     int position = FindRowByIndex(last);
-    if (position < 0 && table.count > 0 && !table.entries.empty())
-        position = 0;
+    // Else the first row that has a name: a nameless row is not listed and cannot be chosen.
+    for (int i = 0; position < 0 && i < table.count && static_cast<size_t>(i) < table.entries.size(); ++i)
+        if (table.entries[static_cast<size_t>(i)].name)
+            position = i;
     if (position >= 0) {
         const GameServerEntry& row = table.entries[static_cast<size_t>(position)];
         preselected_ = row.index;
@@ -213,12 +215,12 @@ void CServerListGump::SortByPercentFull()
 
 void CServerListGump::SortByPing()
 {
-    SortBy([](int position, const GameServerEntry&, uint64_t& k) {
+    SortBy([](int, const GameServerEntry& row, uint64_t& k) {
         CShardPinger* pinger = GetShardPinger();
         if (!pinger)
             return false;
         auto lock = pinger->Lock();
-        const CShardPingEntry* entry = pinger->GetEntry(position);
+        const CShardPingEntry* entry = pinger->GetEntry(row.pingEntry);
         if (!entry)
             return false;
         k = entry->replies ? entry->meanMs : kNoReplyMs;
@@ -239,7 +241,7 @@ void CServerListGump::RefreshPingColumn()
         std::string time = "-", loss = "-";
         if (pinger) {
             auto lock = pinger->Lock();
-            if (const CShardPingEntry* entry = pinger->GetEntry(position)) {
+            if (const CShardPingEntry* entry = pinger->GetEntry(row->pingEntry)) {
                 time = FormatPingTime(entry->replies, entry->meanMs);
                 loss = FormatPingLoss(entry->sent, entry->replies);
             }

@@ -1,26 +1,38 @@
 #include "gumps/login/splash_gump.h"
 
+#include "app/login_steps.h"
+#include "app/session_commands.h"
 #include "app/utilities.h"
+#include "gump/gump_manager.h"
 #include "platform/clock.h"
 #include "render/art.h"
-#include "render/back_buffer.h"
-#include "render/present.h"
+#include "render/dirty_rects.h"
 #include "render/spans.h"
 
 namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 
 CSplashGump* g_splash = nullptr;
 
 } // namespace
 
-CSplashGump::CSplashGump(int gumpArtId, uint32_t durationMs, Callback callback)
-    : artId_(gumpArtId)
-    , start_(platform::GetTickCount32())
+CSplashGump::CSplashGump(int pictureArtId, uint32_t durationMs, Callback callback)
+    : CGump(0, 0, nullptr, nullptr, 1, kScreenWidth, kScreenHeight)
     , duration_(durationMs)
+    , start_(platform::GetTickCount32())
+    , artId_(pictureArtId)
     , callback_(callback)
 {
+    debugName = "Splash gump";
     g_splash = this;
-    DrawPicture();
+    // The display as the login screen has it: out of the game, everything drawn anew.
+    SetInGameFlag(false);
+    RequestFullRedraw();
+    ClearGameArea();
+    GumpImage* picture = AllocateFrame(0, kScreenWidth, kScreenHeight);
+    ::DrawGumpArt(SpanCopy, pictureArtId, 0, 0, picture->View());
 }
 
 CSplashGump::~CSplashGump()
@@ -31,28 +43,28 @@ CSplashGump::~CSplashGump()
 
 CSplashGump* GetSplashGump() { return g_splash; }
 
-void CSplashGump::Update()
+void ShowSplash(int pictureArtId, uint32_t durationMs, CSplashGump::Callback callback)
 {
-    if (TickDelta(platform::GetTickCount32(), start_) < duration_) {
-        DrawPicture();
+    if (g_splash)
         return;
-    }
-    // The splash is gone before the callback runs, so what the callback shows is drawn alone.
-    Callback callback = callback_;
-    delete this;
-    if (callback)
-        callback();
+    auto* splash = new CSplashGump(pictureArtId, durationMs, callback);
+    splash->AddToParent(nullptr, 0);
+    ModalGump() = splash;
 }
 
-void CSplashGump::DrawPicture() const
+void CSplashGump::Update()
 {
-    int width = 0, height = 0;
-    GetGumpArtSize(artId_, width, height);
-    const BackBufferState& buffer = BackBuffer();
-    // Centred in what the screen shows, which can be less than the buffer.
-    const auto [shownWidth, shownHeight] = ShownPictureSize();
-    const int x = (shownWidth - width) / 2;
-    const int y = (shownHeight - height) / 2;
-    for (const platform::SurfaceView& view : BackBufferScreenViews({ 0, 0, buffer.width, buffer.height }))
-        ::DrawGumpArt(SpanCopyNonZero, artId_, x, y, view);
+    if (TickDelta(platform::GetTickCount32(), start_) < duration_)
+        return;
+    if (ModalGump() == this)
+        ModalGump() = nullptr;
+    // The splash is gone before the callback's screen is drawn: the callback runs first, then the
+    // splash goes.
+    const Callback callback = callback_;
+    const int picture = artId_;
+    callback_ = nullptr;
+    if (callback)
+        callback(picture);
+    if (IsValidGump(this))
+        delete this;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The least of the splash screen the start-up shows: a gump art picture centred in the window for a fixed
-// time, then a callback. The login windows replace this file with the same names.
+// The splash screen: a 640 x 480 picture shown at start-up for a fixed time, then a callback that
+// goes on to the introduction movie or the login screen. While it is up it is the gump manager's
+// current box, so it gets the mouse first.
 
 #include <cstdint>
 
@@ -8,26 +9,28 @@
 
 class CSplashGump final : public CGump {
 public:
-    using Callback = void (*)();
+    // Called with the picture's gump art id when the time is over.
+    using Callback = void (*)(int pictureArtId);
 
-    // Shows gump art `gumpArtId` from now for `durationMs` milliseconds, then calls `callback` once and
-    // deletes itself.
-    CSplashGump(int gumpArtId, uint32_t durationMs, Callback callback);
+    // Resets the display as the login screen does, clears the game area and draws gump art
+    // `pictureArtId` into its own picture at (0, 0).
+    CSplashGump(int pictureArtId, uint32_t durationMs, Callback callback);
     ~CSplashGump() override;
 
-    // Draws the picture; once the time is over, calls the callback and deletes the gump.
+    // Once the time is over: stops being the current box, calls the callback and deletes itself.
     void Update() override;
-    // Draws the picture into the back buffer, centred (nothing when the art is missing or malformed).
-    void DrawPicture() const;
 
     int ArtId() const { return artId_; }
 
 private:
-    int artId_;
-    uint32_t start_;
     uint32_t duration_;
+    uint32_t start_;
+    int artId_;
     Callback callback_;
 };
 
+// Shows the splash: nothing when one is open; else it is made, added at top level and made the gump
+// manager's current box.
+void ShowSplash(int pictureArtId, uint32_t durationMs, CSplashGump::Callback callback);
 // The splash while it is shown, else null.
 CSplashGump* GetSplashGump();

@@ -99,7 +99,7 @@ bool IsMobileOrCorpse(const CStaticItem* object) { return object && (object->IsM
 
 // ---- Creation ----
 
-CBarkGump::CBarkGump(BaseOnly)
+CBarkGump::CBarkGump(ConstructBase)
     : m_language(GetSpeechLanguage().substr(0, 3))
 {
     debugName = "bark gump";
@@ -107,7 +107,7 @@ CBarkGump::CBarkGump(BaseOnly)
 }
 
 CBarkGump::CBarkGump(CStaticItem* owner, const char* text, uint16_t hue, int font, int keepFlag, CGump* anchor)
-    : CBarkGump(BaseOnly {})
+    : CBarkGump(ConstructBase {})
 {
     m_owner = owner;
     // Only the windows that close their barks as they go can carry one.
@@ -230,7 +230,7 @@ void CBarkGump::RenderText(int hue, const GumpRect& rect)
 
 CUnicodeBarkGump::CUnicodeBarkGump(
     CStaticItem* owner, const char16_t* text, uint16_t hue, int font, const char* language)
-    : CBarkGump(BaseOnly {})
+    : CBarkGump(ConstructBase {})
     , m_wideText(text ? text : u"")
 {
     m_owner = owner;

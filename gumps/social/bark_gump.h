@@ -74,8 +74,8 @@ public:
 protected:
     // The bark part alone: no text, no owner, keep flag 0, the current speech language. Used by the
     // UTF-16 bark, which does its own creation steps.
-    struct BaseOnly { };
-    explicit CBarkGump(BaseOnly);
+    struct ConstructBase { };
+    explicit CBarkGump(ConstructBase);
     // Creation steps after the journal line: link, anchor, measure, clamp, draw, push the older
     // barks up, re-lay, lifetime and the top-level list. The measure step and the picture are the
     // subclass's; `systemLineRise` is how far above the game area's bottom an ownerless bark sits.

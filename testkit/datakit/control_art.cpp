@@ -184,10 +184,15 @@ void AddControlArt(IdxMulPair& gumps)
     PutCanvas(gumps, 2438, Arrow(12, 10, false, kSteelLight, kInk));
     PutCanvas(gumps, 5009, Arrow(7, 6, false, kSteel, kInk));
 
-    // Input fields: 2443 plain, 2444 focused, 2445 and 2446 drop-down fields.
+    // Input fields: 2443 plain, 2444 focused, 2445 and 2446 drop-down fields. The menu bar's buttons
+    // are drawn on 2443 and 2445 too, so those two are narrow enough for eight of them on its 610
+    // pixels.
     for (int id : { 2443, 2444, 2445, 2446 }) {
-        Canvas field(id == 2446 ? 200 : 160, 20, kField);
-        field.Outline(0, id == 2444 ? kBrass : kFieldEdge);
+        const int fieldWidth = id == 2446 ? 200 : id == 2445 ? kMenubarNarrowButtonWidth : kMenubarWideButtonWidth;
+        // Light, so that dark text and labels read on them.
+        Canvas field(fieldWidth, id == 2446 ? 20 : kMenubarButtonHeight, kParchmentShade);
+        field.Outline(0, id == 2444 ? kBrass : kWoodDark);
+        field.Outline(1, id == 2444 ? kBrass : kWood);
         PutCanvas(gumps, id, field);
     }
 

@@ -31,6 +31,10 @@ inline constexpr int kScrollPartWidth = 16;
 inline constexpr int kSliderThumbWidth = 12;
 // Check boxes 210 (off) and 211 (on), radio buttons 208 and 209: 15 x 15.
 inline constexpr int kCheckBoxSize = 15;
+// The input field 2443 and the drop-down field 2445, which the menu bar's buttons are drawn on.
+inline constexpr int kMenubarWideButtonWidth = 72;
+inline constexpr int kMenubarNarrowButtonWidth = 62;
+inline constexpr int kMenubarButtonHeight = 22;
 // The edit-list row art 5031: 136 x 16 (rows step 17 pixels).
 inline constexpr int kEditRowArtHeight = 16;
 

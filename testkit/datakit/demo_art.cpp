@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "testkit/datakit/cursor_art.h"
+#include "testkit/datakit/effect_art.h"
 
 namespace datakit::demo {
 
@@ -455,6 +456,19 @@ namespace {
         return p.Art();
     }
 
+    // A rolled map: parchment with a red seal.
+    Bytes MapScroll()
+    {
+        Picture p(20, 14);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 20; ++x)
+                p.Put(x, y, (x < 2 || x > 17) ? Rgb(20, 17, 11) : Rgb(27, 25, 19));
+        for (int y = 5; y < 9; ++y)
+            for (int x = 8; x < 12; ++x)
+                p.Put(x, y, Rgb(24, 4, 4));
+        return p.Art();
+    }
+
     // A small folded item for clothes lying about: a grey square with a fold.
     Bytes Folded(int w, int h)
     {
@@ -535,11 +549,13 @@ void AddDemoArt(IdxMulPair& art)
     statics(kCrystal, Crystal());
     statics(kDyeTub, DyeTub());
     statics(kMirror, Mirror());
+    statics(kMapScroll, MapScroll());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
         statics(worn, Folded(14, 10));
     AddCursorArt(art);
+    effects::AddEffectArt(art);
 }
 
 void AddDemoTextures(IdxMulPair& textures)
@@ -554,7 +570,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     constexpr uint32_t kBackground = 0x1, kTranslucent = 0x8, kWall = 0x10, kImpassable = 0x40, kWet = 0x80,
                        kSurface = 0x200, kStackable = 0x800, kFoliage = 0x20000, kPartialHue = 0x40000,
                        kContainer = 0x200000, kWearable = 0x400000, kLight = 0x800000, kAnimation = 0x1000000,
-                       kRoof = 0x10000000;
+                       kMap = 0x100000, kRoof = 0x10000000;
     tiles.Land(kGrass) = { 0, kGrassTexture, "grass" };
     tiles.Land(kDirt) = { 0, kDirtTexture, "dirt" };
     tiles.Land(kSand) = { 0, kDirtTexture, "sand" };
@@ -590,6 +606,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kCrystal, kTranslucent, 2, 0, 0, 4, "crystal");
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
+    stat(kMapScroll, kMap, 1, 0, 0, 1, "map");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");
@@ -600,6 +617,7 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    effects::AddEffectTileData(tiles);
 }
 
 void AddDemoHues(HuesBuilder& hues)
@@ -617,6 +635,15 @@ void AddDemoHues(HuesBuilder& hues)
                 const double v = 0.5 + 0.5 * std::cos(angle - c * 2.0943951);
                 base[static_cast<size_t>(c)] = static_cast<int>(31 * (1 - saturation + saturation * v));
             }
+        }
+        if (i == 350) {
+            // The course map's land: its densest points (entry 0) olive, thinning to parchment.
+            for (int k = 0; k < 32; ++k)
+                h.colours[k] = Rgb(16 + k * 11 / 31, 18 + k * 7 / 31, 9 + k * 10 / 31);
+            h.start = h.colours[0];
+            h.end = h.colours[31];
+            h.name = "hue 350";
+            continue;
         }
         for (int k = 0; k < 32; ++k) {
             // Dark to the base colour at three quarters, then toward white.
@@ -651,7 +678,10 @@ void AddDemoLights(IdxMulPair& lights)
     }
 }
 
-std::string DemoMobTypes() { return "400 HUMAN 0\n401 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n"; }
+std::string DemoMobTypes()
+{
+    return "400 HUMAN 0\n401 HUMAN 0\n605 HUMAN 0\n606 HUMAN 0\n276 ANIMAL 0\n225 ANIMAL 0\n";
+}
 
 void WriteDemoArtFiles(const InstallFolder& folder)
 {

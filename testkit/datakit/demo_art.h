@@ -43,6 +43,7 @@ constexpr uint16_t kCrystal = 0x1F19; // translucent
 constexpr uint16_t kFountain = 6610;
 constexpr uint16_t kDyeTub = 0x0FAB; // partially hued: the dye takes the item's hue, the wood stays
 constexpr uint16_t kMirror = 0x2A30;
+constexpr uint16_t kMapScroll = 0x14EB; // a map: its tile data has the map flag
 
 // Worn items (graphic, tile-data layer, animation id).
 constexpr uint16_t kShirt = 0x1517;

@@ -371,6 +371,23 @@ namespace {
                 add(from[side], to[side], r, ramp, size);
         };
         switch (kind) {
+        case FigureKind::Female:
+            // Slimmer limbs and waist, wider hips, a smaller head; the joints are the man's, so
+            // the same clothes fit.
+            limbs(j.hip, j.knee, 2.4, kSkin);
+            limbs(j.knee, j.foot, 2.0, kSkin);
+            limbs(j.foot, j.toe, 1.6, kSkin);
+            add(j.pelvis, { j.pelvis.f, 0, j.pelvis.u + 3 }, 5.6, kGrey, 22);
+            add({ 0, 1.7, j.pelvis.u + 3 }, { 0, 1.7, j.chest.u }, 3.8, kSkin);
+            add({ 0, -1.7, j.pelvis.u + 3 }, { 0, -1.7, j.chest.u }, 3.8, kSkin);
+            add({ 0.6, 0, j.chest.u - 3 }, { 0.6, 0, j.chest.u - 1 }, 4.4, kGrey, 22);
+            limbs(j.shoulder, j.elbow, 1.9, kSkin);
+            limbs(j.elbow, j.hand, 1.7, kSkin);
+            add(j.chest, j.neck, 1.9, kSkin);
+            add(j.head, j.head, 5.1, kSkin);
+            fig.marks.push_back({ Fallen({ j.head.f + 4.6, 1.8, j.head.u + 0.8 }, pose, true), kEye });
+            fig.marks.push_back({ Fallen({ j.head.f + 4.6, -1.8, j.head.u + 0.8 }, pose, true), kEye });
+            break;
         case FigureKind::Human:
             limbs(j.hip, j.knee, 2.6, kSkin);
             limbs(j.knee, j.foot, 2.3, kSkin);
@@ -473,7 +490,8 @@ namespace {
 
     bool IsClothes(FigureKind kind)
     {
-        return kind != FigureKind::Human && kind != FigureKind::Horse && kind != FigureKind::Wolf;
+        return kind != FigureKind::Human && kind != FigureKind::Female && kind != FigureKind::Horse
+            && kind != FigureKind::Wolf;
     }
 
     int FramesOf(FigureKind kind, int action)
@@ -556,9 +574,10 @@ void AddFigureAnimations(IdxMulPair& anim)
         FigureKind kind;
         int body;
     };
-    const Entry people[] = { { FigureKind::Human, kHumanBody }, { FigureKind::Shirt, kShirtAnim },
-        { FigureKind::Pants, kPantsAnim }, { FigureKind::Shoes, kShoesAnim }, { FigureKind::Hair, kHairAnim },
-        { FigureKind::Sword, kSwordAnim }, { FigureKind::Hat, kHatAnim }, { FigureKind::Robe, kRobeAnim } };
+    const Entry people[]
+        = { { FigureKind::Human, kHumanBody }, { FigureKind::Female, kFemaleBody }, { FigureKind::Shirt, kShirtAnim },
+              { FigureKind::Pants, kPantsAnim }, { FigureKind::Shoes, kShoesAnim }, { FigureKind::Hair, kHairAnim },
+              { FigureKind::Sword, kSwordAnim }, { FigureKind::Hat, kHatAnim }, { FigureKind::Robe, kRobeAnim } };
     // Actions with frames of their own, and the ones that show another's frames.
     const int humanActions[] = { 0, 2, 4, 7, 21, 22, 23, 24, 25 };
     const std::pair<int, int> humanShared[] = { { 1, 0 }, { 15, 0 }, { 3, 2 }, { 8, 7 } };
@@ -574,6 +593,13 @@ void AddFigureAnimations(IdxMulPair& anim)
     };
     for (const Entry& e : people)
         addBody(e.kind, e.body, humanActions, std::size(humanActions), humanShared, std::size(humanShared));
+    // The elves: every entry of their body is the human's of their gender.
+    constexpr int kPeopleActions = 35;
+    for (const auto& [elf, human] :
+        { std::pair { kElfMaleBody, kHumanBody }, std::pair { kElfFemaleBody, kFemaleBody } })
+        for (int action = 0; action < kPeopleActions; ++action)
+            for (int d = 0; d < 5; ++d)
+                anim.Share(EntryIndex(elf, action, d), EntryIndex(human, action, d));
     addBody(FigureKind::Horse, kHorseBody, beastActions, std::size(beastActions), nullptr, 0);
     addBody(FigureKind::Wolf, kWolfBody, beastActions, std::size(beastActions), nullptr, 0);
 }

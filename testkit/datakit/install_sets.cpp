@@ -10,10 +10,14 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/edge_art.h"
+#include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
+#include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/datakit/string_table_writer.h"
 
 namespace datakit {
 
@@ -336,7 +340,14 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    effects::AddEffectGumpArt(gumps);
+    AddRadarArt(gumps);
+    AddCourseMapArt(gumps);
+    AddBuffIconArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+    // The radar's colours and the world overview the course map draws its land from.
+    folder.Write("radarcol.mul", RadarColourFile());
+    folder.Write("multimap.rle", MultiMapFile());
 
     // The credits: a title, a gap made by a font command, and the makers of this demo.
     const std::string credits = "! defaultcolor #FFD080 song 8\nVarnhold Online\n! font 2\n! color #FFFFFF\n"
@@ -364,6 +375,18 @@ void WriteDemoInstall(const InstallFolder& folder)
             track, folder.PathOf("MUSIC/DIGITAL/theme.mp3"), std::filesystem::copy_options::overwrite_existing);
     }
 
+    // The introduction movie (played on the first start and from the login screen's menu) and its
+    // subtitles, each shown while the frame number + 554 lies in its time range.
+    std::filesystem::create_directories(folder.PathOf("music"));
+    std::string movieError;
+    if (!WriteMovieFile(folder.PathOf("music/intro.bik"), DemoIntroMovie(), &movieError))
+        std::fprintf(stderr, "datakit: the introduction movie was not written: %s\n", movieError.c_str());
+    StringTableContent intro;
+    intro.charSize = 2;
+    intro.texts = { u"Dawn breaks over Varnhold.", u"Your journey begins." };
+    intro.times = { { 681, 714 }, { 715, 760 } };
+    folder.Write("intro.enu", BuildStringTableFile(intro));
+
     IdxMulPair multis;
     std::vector<MultiComponent> house;
     for (int x = -3; x <= 3; ++x)
@@ -383,6 +406,7 @@ void WriteDemoInstall(const InstallFolder& folder)
         fountain.offsets[i] = static_cast<int8_t>(i);
     fountain.count = 4;
     fountain.interval = 2;
+    effects::AddEffectAnimData(animData);
     folder.Write("animdata.mul", animData.Build());
 
     // The login server is the local test shard. The settings are written only when absent, as an
@@ -425,6 +449,14 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (uint32_t i = 0; i < 9; ++i)
         texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
     texts.push_back({ 1074235, "Choose where your character starts." });
+    // The menu bar's buttons, the buff bar's tooltips and the demo shard's buffs.
+    for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 3000430, "Map" }, { 3001020, "Paperdoll" },
+             { 3000431, "Backpack" }, { 3000129, "Journal" }, { 3000130, "Skills" }, { 3000131, "Chat" },
+             { 3000134, "Help" }, { 1075891, "Your blessings and ailments" },
+             { 1075611, "Time left: ~1_seconds~ seconds" }, { 1075700, "Blessing" },
+             { 1075701, "Swiftness" }, { 1075702, "Night Sight" }, { 1075710, "Strength rises by ~1_amount~." },
+             { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } })
+        texts.push_back(entry);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"

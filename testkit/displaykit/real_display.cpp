@@ -22,7 +22,8 @@ std::string OpenRealDisplay(const std::string& markerNamespace)
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
     if (!platform::InitVideo())
         return std::string("cannot open the display: ") + SDL_GetError();
-    platform::SetMarkerNamespace(markerNamespace);
+    // The pid keeps test programs that run at once apart.
+    platform::SetMarkerNamespace(markerNamespace + std::to_string(getpid()) + "-");
     return {};
 }
 

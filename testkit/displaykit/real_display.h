@@ -8,8 +8,9 @@
 
 namespace displaykit {
 
-// Restarts video on the X display and names this test's markers with `markerNamespace`. Empty when the display is
-// open; otherwise the reason the test is to be skipped (no display, or it cannot be opened).
+// Restarts video on the X display and names this test's markers with `markerNamespace` and the pid (the caller puts
+// back the namespace it found). Empty when the display is open; otherwise the reason the test is to be skipped (no
+// display, or it cannot be opened).
 std::string OpenRealDisplay(const std::string& markerNamespace);
 
 // A window title no other test run shares, so that the window can be found from outside.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_buffs.h"
+#include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -15,6 +18,28 @@ namespace {
             "a window of the server's own design: two pages, a text entry, a check box, radios, a text with a link; "
             "its answer is printed",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoGump>()); } },
+        { "effects",
+            "a fireball flies to the wolf, fire burns, sparkles circle the wanderer and lightning strikes; then a "
+            "recorded sequence plays twice",
+            [] { return DemoMessagesFeature(DemoEffectsMessages); } },
+        { "weather rain", "rain", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("rain"); }); } },
+        { "weather snow", "snow", [] { return DemoMessagesFeature([] { return DemoWeatherMessages("snow"); }); } },
+        { "weather storm", "a fierce storm",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("storm"); }); } },
+        { "weather none", "no more weather",
+            [] { return DemoMessagesFeature([] { return DemoWeatherMessages("none"); }); } },
+        { "damage", "the wolf and the player take a hit: damage numbers rise over them",
+            [] { return DemoMessagesFeature(DemoDamageMessages); } },
+        { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
+            [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
+            MakeDemoIgr },
+        { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
+            MakeDemoSeason },
+        { "config", "let the shard keep the settings files: from the next character login it sends the macros",
+            MakeDemoConfig },
+        { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
@@ -65,6 +90,9 @@ namespace {
 } // namespace
 
 std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
+void DemoFeature::TakeArgument(const std::string&) { }
+std::vector<Message> DemoFeature::TakeDue(std::chrono::steady_clock::time_point) { return {}; }
+int DemoFeature::MillisecondsUntilDue(std::chrono::steady_clock::time_point) const { return -1; }
 
 std::span<const DemoWordEntry> DemoWordTable() { return kWords; }
 
@@ -132,9 +160,23 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
     const std::string line = Trim(Lower(*said));
     if (line.rfind("demo ", 0) != 0 && line != "demo")
         return out;
-    const std::string word = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    // The words as said; a feature that takes an argument also matches its word followed by one
+    // ("demo season 3"), when no word matches the whole line.
+    const std::string rest = Trim(line.substr(std::min<size_t>(line.size(), 5)));
+    const DemoWordEntry* chosen = nullptr;
+    std::string argument;
+    for (const DemoWordEntry& entry : kWords)
+        if (rest == entry.word)
+            chosen = &entry;
     for (const DemoWordEntry& entry : kWords) {
-        if (word != entry.word)
+        const std::string prefix = std::string(entry.word) + " ";
+        if (!chosen && rest.rfind(prefix, 0) == 0) {
+            chosen = &entry;
+            argument = Trim(rest.substr(prefix.size()));
+        }
+    }
+    for (const DemoWordEntry& entry : kWords) {
+        if (&entry != chosen)
             continue;
         auto known = std::find_if(features_.begin(), features_.end(), [&](const auto& f) { return f.first == &entry; });
         if (known == features_.end()) {
@@ -142,6 +184,7 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
             known = features_.end() - 1;
         }
         notes.push_back(std::string("demo word: ") + entry.word);
+        known->second->TakeArgument(argument);
         for (Message& m : known->second->Start())
             out.push_back(std::move(m));
         return out;
@@ -151,6 +194,24 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
         words += std::string(words.empty() ? "" : ", ") + "demo " + entry.word;
     out.push_back(DemoSystemLine("The demo world knows: " + words + "."));
     return out;
+}
+
+std::vector<Message> DemoWords::TakeDue(std::chrono::steady_clock::time_point now)
+{
+    std::vector<Message> out;
+    for (auto& [entry, feature] : features_)
+        for (Message& later : feature->TakeDue(now))
+            out.push_back(std::move(later));
+    return out;
+}
+
+int DemoWords::MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const
+{
+    int soonest = -1;
+    for (const auto& [entry, feature] : features_)
+        if (const int wait = feature->MillisecondsUntilDue(now); wait >= 0)
+            soonest = soonest < 0 ? wait : std::min(soonest, wait);
+    return soonest;
 }
 
 } // namespace fakeshard

@@ -7,6 +7,7 @@
 // A new feature: write a DemoFeature, give it a row in the word table (demo_words.cpp), and list the
 // word in the README's demo section; the shard's usage text lists the table by itself.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,11 +22,17 @@ namespace fakeshard {
 class DemoFeature {
 public:
     virtual ~DemoFeature() = default;
+    // What follows the word ("3" in "demo season 3"), given before each Start; most features take none.
+    virtual void TakeArgument(const std::string& argument);
     // What the shard sends when the player says the word.
     virtual std::vector<Message> Start() = 0;
     // What it sends when the client sends `message` (any message, after the word or not); `notes` gets
     // lines for the shard's output.
     virtual std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+    // What it sends later: the messages due by `now`, taken out, and the milliseconds until its next
+    // one (-1 when none waits). A feature that sends nothing later keeps these.
+    virtual std::vector<Message> TakeDue(std::chrono::steady_clock::time_point now);
+    virtual int MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const;
 };
 
 struct DemoWordEntry {
@@ -44,6 +51,9 @@ std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& messa
 class DemoWords {
 public:
     std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
+    // Every feature's messages due by `now`, and the milliseconds until the next one (-1: none).
+    std::vector<Message> TakeDue(std::chrono::steady_clock::time_point now);
+    int MillisecondsUntilDue(std::chrono::steady_clock::time_point now) const;
 
 private:
     std::vector<std::pair<const DemoWordEntry*, std::unique_ptr<DemoFeature>>> features_;

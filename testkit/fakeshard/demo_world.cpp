@@ -78,6 +78,8 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
 {
     ScriptStep login;
     login.expectId = 0x80;
+    // A client that knows an internet game room logs in with 0xCF instead.
+    login.orId = 0xCF;
     login.clientCiphers = kClientLogin;
     login.replies.push_back(
         Wire(0xA8, true).U8(0).U16(1).U16(0).Text("Caldora", 32).U8(0).U8(0).U32(kLoopbackAddress).Var());
@@ -91,13 +93,15 @@ std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort)
 namespace {
 
     // The player dressed: the description of his own serial carries his clothes.
-    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue)
+    Bytes DemoPlayer(uint16_t skinHue, uint16_t hairHue, uint16_t body = datakit::demo::kHumanBody, bool hair = true)
     {
         std::vector<Worn> clothes = DemoPlayerClothes();
+        if (!hair)
+            std::erase_if(clothes, [](const Worn& item) { return item.graphic == datakit::demo::kHair; });
         for (Worn& item : clothes)
             if (item.graphic == datakit::demo::kHair)
                 item.hue = hairHue;
-        return Mobile(kDemoPlayerSerial, datakit::demo::kHumanBody, 0, 0, 4, skinHue, 1, clothes);
+        return Mobile(kDemoPlayerSerial, body, 0, 0, 4, skinHue, 1, clothes);
     }
 
 } // namespace
@@ -127,12 +131,12 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
     };
 }
 
-std::vector<uint8_t> DemoLoginConfirm()
+std::vector<uint8_t> DemoLoginConfirm(uint16_t body)
 {
     return Wire(0x1B)
         .U32(kDemoPlayerSerial)
         .U32(0)
-        .U16(0x0190)
+        .U16(body)
         .U16(kX)
         .U16(kY)
         .U16(uint16_t(datakit::kDemoStartZ))
@@ -162,7 +166,7 @@ std::vector<ShardContainer> DemoContainers()
         { kDemoBoxSerial, kBoxArt, { { 0x40000121, kCoins, 4, 40, 70, 0 }, { 0x40000122, kIngots, 3, 100, 80, 0 } } },
         { kDemoBackpackSerial, kBackpackArt,
             { { 0x40000310, kCoins, 35, 60, 80, 0 }, { 0x40000311, kIngots, 5, 120, 110, 0 },
-                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue } } },
+                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 } } },
         { 0x40000312, kBoxArt, { { 0x40000313, kCrystal, 1, 80, 80, 0 } } },
     };
 }
@@ -175,6 +179,50 @@ std::vector<ShardGroundItem> DemoGroundItems()
         { { 0x40000102, kCrystal, 1, uint16_t(kX + 1), uint16_t(kY - 2), 0 }, 0 },
     };
 }
+
+namespace {
+
+    bool IsCreateRequest(const Bytes& request) { return request.size() >= 86 && request[0] == 0x00; }
+
+    // A create request (0x00) chooses the body by its female (bit 0) and elf (bit 1) flags at
+    // offset 70, and sends the skin hue + 1, the hair style and the hair hue + 1 from offset 80.
+    uint16_t CreatedBody(const Bytes& request)
+    {
+        using namespace datakit::demo;
+        const bool female = request[70] & 0x01;
+        const bool elf = request[70] & 0x02;
+        return uint16_t(elf ? (female ? kElfFemaleBody : kElfMaleBody) : (female ? kFemaleBody : kHumanBody));
+    }
+
+    // The demo has one hair style: any style but none gets it.
+    Bytes CreatedPlayer(const Bytes& request)
+    {
+        const auto hue
+            = [&](size_t at) { return uint16_t(std::max(LoadBigEndian16(request.data() + at), uint16_t(1)) - 1); };
+        return DemoPlayer(hue(80), hue(84), CreatedBody(request), LoadBigEndian16(request.data() + 82) != 0);
+    }
+
+    // What follows a play or create request: the confirmation, the login-complete notice and the
+    // world, where a created character enters with the body and hues it was made with; then early
+    // evening: the clock, a dimmer light, the theme asked for and a chime by the house.
+    std::vector<Bytes> EntryReplies(const Bytes& request)
+    {
+        const bool created = IsCreateRequest(request);
+        std::vector<Bytes> replies { DemoLoginConfirm(created ? CreatedBody(request) : datakit::demo::kHumanBody),
+            Wire(0x55).Fixed() };
+        for (auto& m : DemoWorldMessages())
+            replies.push_back(std::move(m));
+        // The world's first message is the player's own.
+        if (created)
+            replies[2] = CreatedPlayer(request);
+        replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
+        replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
+        replies.push_back(Wire(0x6D).U16(0).Fixed());
+        replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+        return replies;
+    }
+
+} // namespace
 
 std::vector<ScriptStep> DemoGameScript()
 {
@@ -196,15 +244,7 @@ std::vector<ScriptStep> DemoGameScript()
     play.orId = 0x00;
     play.skipOthers = true;
     play.clientCiphers = kClientStream;
-    play.replies.push_back(DemoLoginConfirm());
-    play.replies.push_back(Wire(0x55).Fixed());
-    for (auto& m : DemoWorldMessages())
-        play.replies.push_back(std::move(m));
-    // Early evening: the clock, a dimmer light, the theme asked for and a chime by the house.
-    play.replies.push_back(Wire(0x5B).U8(19).U8(30).U8(0).Fixed());
-    play.replies.push_back(Wire(0x4F).U8(kDemoLightLevel).Fixed());
-    play.replies.push_back(Wire(0x6D).U16(0).Fixed());
-    play.replies.push_back(Wire(0x54).U8(1).U16(3).U16(0).U16(kX + 2).U16(kY).U16(0).Fixed());
+    play.repliesFor = EntryReplies;
     return { gameLogin, play };
 }
 
@@ -383,6 +423,61 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());
+    }
+    return out;
+}
+
+DemoCourseMap::DemoCourseMap()
+    : m_pins { { 60, 70 }, { 110, 40 }, { 170, 95 } }
+{
+}
+
+std::vector<Message> DemoCourseMap::OnClientMessage(const std::vector<uint8_t>& message)
+{
+    std::vector<Message> out;
+    const auto plot = [](uint8_t action, uint8_t pin, uint16_t x, uint16_t y) {
+        return Wire(0x56).U32(kDemoMapSerial).U8(action).U8(pin).U16(x).U16(y).Fixed();
+    };
+    if (message.size() >= 5 && message[0] == 0x06 && LoadBigEndian32(message.data() + 1) == kDemoMapSerial) {
+        out.push_back(
+            Wire(0x90).U32(kDemoMapSerial).U16(5021).U16(kLeft).U16(kTop).U16(kRight).U16(kBottom).U16(kWidth).U16(kHeight).Fixed());
+        out.push_back(plot(5, 0, 0, 0));
+        for (const Pin& pin : m_pins)
+            out.push_back(plot(1, 0, pin.x, pin.y));
+        out.push_back(plot(7, m_editable ? 1 : 0, 0, 0));
+        return out;
+    }
+    // 0x56: serial, action, pin, x, y (relative to the map area).
+    if (message.size() < 11 || message[0] != 0x56 || LoadBigEndian32(message.data() + 1) != kDemoMapSerial)
+        return out;
+    const uint8_t action = message[5];
+    const size_t pin = message[6];
+    const Pin at { LoadBigEndian16(message.data() + 7), LoadBigEndian16(message.data() + 9) };
+    switch (action) {
+    case 1:
+        m_pins.push_back(at);
+        break;
+    case 2:
+        if (pin <= m_pins.size())
+            m_pins.insert(m_pins.begin() + static_cast<std::ptrdiff_t>(pin), at);
+        break;
+    case 3:
+        if (pin < m_pins.size())
+            m_pins[pin] = at;
+        break;
+    case 4:
+        if (pin < m_pins.size())
+            m_pins.erase(m_pins.begin() + static_cast<std::ptrdiff_t>(pin));
+        break;
+    case 5:
+        m_pins.clear();
+        break;
+    case 6:
+        m_editable = !m_editable;
+        out.push_back(plot(7, m_editable ? 1 : 0, 0, 0));
+        break;
+    default:
+        break;
     }
     return out;
 }

@@ -20,9 +20,10 @@ constexpr uint32_t kDemoPlayerSerial = 0x00000ABC;
 std::vector<ScriptStep> DemoLoginScript(uint16_t gamePort);
 // The game server's part: the character list after the game login; after the play request (or a
 // create request) the confirmation, the login-complete notice and the world around the start point.
+// A created character enters with the body (man, woman, elf) and the skin and hair hues it asked for.
 std::vector<ScriptStep> DemoGameScript();
-// The login confirmation of the demo player at the start point.
-std::vector<uint8_t> DemoLoginConfirm();
+// The login confirmation of the demo player at the start point (a created character's body).
+std::vector<uint8_t> DemoLoginConfirm(uint16_t body = 0x0190);
 // The world messages alone (items, mobiles with equipment, a worn item), as sent.
 std::vector<std::vector<uint8_t>> DemoWorldMessages();
 // Where the demo player stands and faces after the login confirmation.
@@ -35,6 +36,8 @@ std::vector<ShardGroundItem> DemoGroundItems();
 constexpr uint32_t kDemoBagSerial = 0x40000101;
 constexpr uint32_t kDemoBoxSerial = 0x40000120;
 constexpr uint32_t kDemoBackpackSerial = 0x40000300;
+// The map in the player's backpack.
+constexpr uint32_t kDemoMapSerial = 0x40000314;
 
 // The dye tub and the mirror of the demo world: using the tub opens the hue picker (0x95) and its
 // answer dyes the tub; using the mirror asks for a new look (0xBF 0x2A) and the answer puts the
@@ -92,6 +95,32 @@ private:
         uint16_t hue;
     };
     std::vector<Known> m_items;
+};
+
+// The map in the player's backpack: using it opens its course map (0x90) with the course the
+// shard keeps (a clear, then the pins); the player may edit it: an edit request (0x56 action 6)
+// turns editing on or off (answered with action 7), and the edits the client sends change the kept
+// course, so the map shows them when it is opened again.
+class DemoCourseMap {
+public:
+    DemoCourseMap();
+    std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message);
+
+    struct Pin {
+        uint16_t x;
+        uint16_t y;
+    };
+    const std::vector<Pin>& Pins() const { return m_pins; }
+    bool Editable() const { return m_editable; }
+
+    // The world rectangle the map shows and its picture's size: one overview point (4 x 4 cells)
+    // to a pixel.
+    static constexpr uint16_t kLeft = 1000, kTop = 1152, kRight = 2000, kBottom = 2000;
+    static constexpr uint16_t kWidth = 250, kHeight = 212;
+
+private:
+    std::vector<Pin> m_pins;
+    bool m_editable = false;
 };
 
 } // namespace fakeshard

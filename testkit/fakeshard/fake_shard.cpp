@@ -263,6 +263,7 @@ bool FakeShard::Play(const std::vector<ScriptStep>& script, std::string* error, 
         const ScriptStep& step = script[i];
         if (step.clientCiphers)
             m_clientLayers = *step.clientCiphers;
+        std::vector<uint8_t> taken;
         if (step.expectId) {
             const auto expected = [&step](uint8_t id) { return id == *step.expectId || id == step.orId; };
             auto message = ReadMessage(timeoutMs);
@@ -273,6 +274,7 @@ bool FakeShard::Play(const std::vector<ScriptStep>& script, std::string* error, 
             if (!expected((*message)[0]))
                 return fail("step " + std::to_string(i) + ": expected id " + std::to_string(*step.expectId) + ", got "
                     + std::to_string((*message)[0]));
+            taken = std::move(*message);
         }
         if (step.serverGamePhase)
             m_serverGamePhase = true;
@@ -281,6 +283,11 @@ bool FakeShard::Play(const std::vector<ScriptStep>& script, std::string* error, 
             std::vector<uint8_t> bytes = Encode(reply);
             wire.insert(wire.end(), bytes.begin(), bytes.end());
         }
+        if (step.repliesFor)
+            for (const auto& reply : step.repliesFor(taken)) {
+                std::vector<uint8_t> bytes = Encode(reply);
+                wire.insert(wire.end(), bytes.begin(), bytes.end());
+            }
         if (step.splitEvery > 0) {
             for (size_t at = 0; at < wire.size(); at += step.splitEvery) {
                 if (!SendRaw(std::span<const uint8_t>(wire).subspan(at, std::min(step.splitEvery, wire.size() - at))))

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,8 @@ struct ScriptStep {
     bool serverGamePhase = false;
     // Plain messages to send; each is encoded (in the game phase) and sent.
     std::vector<std::vector<uint8_t>> replies;
+    // When set, the replies are made from the client message the step took (sent after `replies`).
+    std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t>& taken)> repliesFor;
     // Send the step's bytes in pieces of this size (0: all at once).
     size_t splitEvery = 0;
     // Close the client connection after the replies.

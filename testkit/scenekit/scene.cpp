@@ -78,7 +78,6 @@ void Scene::StandAt(int x, int y, int z, int facing, int width, int height)
 {
     width_ = width;
     height_ = height;
-    SetGameAreaSize(width, height);
     player_->m_direction = static_cast<uint8_t>(facing);
     player_->MoveTo(x, y, z);
     SetViewCenter(x, y, z, 0);

@@ -1,6 +1,9 @@
 // The login-phase and world object handlers one message at a time, on the edge cases their
 // layouts leave open: counts that do not fit the tables, cut names, the denial that returns to a
 // fresh login screen, secondary links, and the world messages' flag bits and limits.
+#include <thread>
+#include <mutex>
+#include <chrono>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -13,7 +16,10 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
@@ -212,8 +218,8 @@ TEST_F(LoginMessagesTest, ServerListCountUsesItsLowByteAndNamesAreCut)
     auto* menu = new CMainMenuGump;
     menu->AddToParent(nullptr, 0);
     HandleGameServerListMessage(M(0xA8, true).U8(1).U16(0x0100).Done());
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(),
         "The Varnhold Online servers are currently down.  Please try again in a few moments.");
 
     HandleGameServerListMessage(
@@ -258,11 +264,35 @@ TEST_F(LoginMessagesTest, ConfirmOnASecondaryLinkOnlyRecordsThePlace)
 
 TEST_F(LoginMessagesTest, IgrNoticeWithoutAccountNamesDefault)
 {
-    HandleIgrStatusMessage(M(0xCE, true).U32(1).U32(2).Text("room", 16).Text("ctx", 36).U32(3).Text("host", 5).Done());
-    EXPECT_EQ(LastIgrRecordForTest().account, "default");
-    EXPECT_EQ(LastIgrRecordForTest().id, "room");
-    EXPECT_EQ(LastIgrRecordForTest().string1, "host");
-    EXPECT_EQ(LastIgrRecordForTest().string2, ""); // does not end inside the message
+    std::mutex mutex;
+    std::vector<std::pair<IgrReportRecord, std::string>> reports;
+    SetIgrPingSenderForTest([&](const IgrReportRecord& record, const std::string& text) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(record, text);
+        return true;
+    });
+    SetIgrAllowedAddressForTest([] { return 0x7F000001u; });
+    HandleIgrStatusMessage(
+        M(0xCE, true).U32(1).U32(2).Text("room", 16).Text("ctx", 36).U32(3).Text("127.0.0.1", 10).Done());
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (!reports.empty())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    StopIgrThreadsAndWait();
+    SetIgrPingSenderForTest(nullptr);
+    SetIgrAllowedAddressForTest(nullptr);
+    ResetIgrReportingForTest();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].first.userName, "default");
+    EXPECT_EQ(reports[0].first.port, 1u);
+    EXPECT_EQ(reports[0].first.interval, 2u);
+    EXPECT_EQ(reports[0].first.host, "127.0.0.1");
+    EXPECT_EQ(reports[0].first.path, ""); // does not end inside the message
+    EXPECT_EQ(reports[0].second, "command=IGRSTARTGAME&username=default&igrID=room&contextID=ctx&serviceID=3");
 }
 
 TEST_F(LoginMessagesTest, PlayRequestCarriesTheBlockAndWritesClientLoginFirst)

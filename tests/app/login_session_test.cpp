@@ -26,7 +26,10 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
@@ -35,10 +38,11 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
+#include "gumps/login/creation_values.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/server_list_gump.h"
@@ -56,6 +60,7 @@
 #include "platform/clock.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/demo_figures.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
@@ -296,10 +301,10 @@ TEST_F(LoginSessionTest, FullLoginFromLoginServerToTheWorld)
     EXPECT_EQ(attempts, expected);
 
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Verifying Account... ");
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << login.error;
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     EXPECT_EQ(GetSession().nextLoginKey, 42);
     ASSERT_EQ(GetGameServerTable().count, 1);
     EXPECT_EQ(*GetGameServerTable().entries[0].name, "Caldora");
@@ -421,7 +426,7 @@ TEST_P(LoginDenialTest, ShowsItsTextAndClosesTheConnection)
     GetClilocTable().LoadFromBytes(cliloc.data(), cliloc.size());
     LoginAndReply({ Msg(0x82).U8(GetParam().reason).Fixed() });
     EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Verifying Account... ", text }));
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     EXPECT_FALSE(ConnectionLossNotice());
     EXPECT_FALSE(IsQuittingFlagSet());
 }
@@ -435,10 +440,10 @@ TEST_F(LoginReplyTest, AnEmptyServerListShowsServersDown)
 {
     menu->GetAcctLoginGump()->busy = true;
     LoginAndReply({ ServerList({}) });
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(),
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(),
         "The Varnhold Online servers are currently down.  Please try again in a few moments.");
-    EXPECT_EQ(GetLoginWaitBox()->owner, menu->GetAcctLoginGump());
+    EXPECT_EQ(CurrentWaitBox()->owner, menu->GetAcctLoginGump());
     EXPECT_FALSE(menu->GetAcctLoginGump()->busy);
     EXPECT_EQ(ServerListGumpGlobal(), nullptr);
 }
@@ -476,16 +481,16 @@ TEST_F(LoginReplyTest, BackInTheServerListShowsAFreshLoginScreenAndNoLossNotice)
 TEST_F(LoginReplyTest, ARedirectToAddressZeroShowsItsTextAndClosesTheConnection)
 {
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(0, 2593, kGameSeed) });
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Redirected to nowhere.");
-    EXPECT_FALSE(GetLoginWaitBox()->Button()->visible);
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Redirected to nowhere.");
+    EXPECT_FALSE(CurrentWaitBox()->Button()->visible);
 }
 
 TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
 {
     const uint16_t closed = ClosedPort();
     LoginAndReply({ ServerList({ { "Caldora", 7 } }) }, { Redirect(kLoopbackAddress, closed, kGameSeed) });
-    EXPECT_EQ(GetLoginWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox(), nullptr);
     const std::vector<std::string> boxes = TakeShownMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(),
@@ -497,7 +502,7 @@ TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
 }
 
 // The "Connection lost" box holds the current-box slot.
-bool LossBoxShown() { return GetLoginWaitBox() && GetLoginWaitBox()->TextForDisplay() == "Connection lost"; }
+bool LossBoxShown() { return CurrentWaitBox() && CurrentWaitBox()->TextForDisplay() == "Connection lost"; }
 
 // A pump pass waits at most 1 ms on the sockets, so this many passes take a second at most.
 constexpr int kPassesInASecond = 1000;
@@ -507,9 +512,9 @@ constexpr int kPassesInASecond = 1000;
 void ExpectOneLossBox()
 {
     ASSERT_TRUE(LossBoxShown());
-    EXPECT_TRUE(GetLoginWaitBox()->Button()->visible);
-    EXPECT_TRUE(GetLoginWaitBox()->ReturnsToLogin());
-    EXPECT_EQ(ModalGump(), GetLoginWaitBox());
+    EXPECT_TRUE(CurrentWaitBox()->Button()->visible);
+    EXPECT_TRUE(CurrentWaitBox()->ReturnsToLogin());
+    EXPECT_EQ(ModalGump(), CurrentWaitBox());
     PumpUntil([] { return false; }, 50);
     EXPECT_TRUE(LossBoxShown());
     const std::vector<std::string> boxes = TakeShownMessageBoxes();
@@ -542,8 +547,8 @@ TEST_F(LoginReplyTest, AServerThatClosesRightAfterARedirectToItselfIsReportedLos
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
     ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << peer.error;
     ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Connecting... ");
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Connecting... ");
     (void)TakeShownMessageBoxes();
     ASSERT_TRUE(PumpUntil([this] { return closed.load() || !peer.error.empty(); }));
     ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
@@ -605,7 +610,7 @@ TEST_F(LoginReplyTest, AServerThatClosesBeforeItAnswersTheLoginIsReportedLost)
     });
     ASSERT_TRUE(ConnectToLoginServer());
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Verifying Account... ");
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Verifying Account... ");
     (void)TakeShownMessageBoxes();
     ASSERT_TRUE(PumpUntil([this] { return closed.load(); }));
     ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
@@ -740,7 +745,7 @@ TEST_F(ReloginTest, ReloginTwiceInARowThenPlay)
         ASSERT_TRUE(ReachCharacterList()) << loginError << gameError;
         EXPECT_EQ(ServerListGumpGlobal(), nullptr);
         EXPECT_EQ(GetShardPinger(), nullptr);
-        EXPECT_EQ(GetLoginWaitBox(), nullptr);
+        EXPECT_EQ(CurrentWaitBox(), nullptr);
         if (i < 2)
             LoginGumpGlobal()->OnRelogin();
     }
@@ -788,10 +793,11 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     GetPartyMembers().members[1].serial = 0x00000055;
     HostileSerialList() = { 0x00000077 };
     FollowerSerialList() = { 0x00000078 };
-    BuffIconRecord buff;
+    BuffUpdateRecord buff;
     buff.buffType = 1001;
-    buff.add = true;
-    CDataRepository::UpdateFromServer(buff);
+    buff.duration = 0;
+    GetDataRepository().UpdateFromServer(buff, CDataRepository::kAddOrUpdate, 1);
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
     SetMainWindowTitle("tester (Caldora)");
     SetHookTracing(true);
     TakeHookTrace();
@@ -804,7 +810,7 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     EXPECT_FALSE(GetPartyMembers().Contains(0x00000055));
     EXPECT_TRUE(HostileSerialList().empty());
     EXPECT_TRUE(FollowerSerialList().empty());
-    EXPECT_TRUE(TakeBuffIconRecords().empty());
+    EXPECT_TRUE(GetDataRepository().Buffs().empty());
     ASSERT_NE(GetWorldViewGump(), nullptr);
     EXPECT_FALSE(GetWorldViewGump()->visible);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "ShowPointerGump 0,0 hide"), trace.end());
@@ -898,6 +904,47 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
     ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
     EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
+}
+
+// A character made in the creation windows enters the demo world as it was made: the body its
+// gender and race call for, the skin hue it chose.
+TEST_F(LoginSessionTest, TheDemoWorldGivesACreatedCharacterItsBodyAndSkin)
+{
+    FakeShard login, game;
+    GetSession().loginServers = { Loopback(login.Port()) };
+    std::string loginError, gameError;
+    Run([&] {
+        if (login.AcceptClient())
+            login.Play(fakeshard::DemoLoginScript(game.Port()), &loginError);
+    });
+    Run([&] {
+        if (!game.AcceptClient())
+            return;
+        game.SetGameServer(true);
+        game.Play(fakeshard::DemoGameScript(), &gameError);
+    });
+    ASSERT_TRUE(ConnectToLoginServer());
+    ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
+    ASSERT_TRUE(PumpUntil([] { return ServerListGumpGlobal() != nullptr; })) << loginError;
+    ServerListGumpGlobal()->ChooseServer(ServerListGumpGlobal()->PreselectedIndex());
+    ASSERT_TRUE(PumpUntil([] { return LoginGumpGlobal() != nullptr; })) << loginError << gameError;
+
+    CharacterCreationChoices& choices = GetCharacterCreationChoices();
+    choices = {};
+    choices.name = "Ilyra";
+    choices.flags = 0x03; // a woman, an elf
+    choices.skinHue = 0x0385 + 1;
+    choices.hairStyle = 0x2FBF;
+    choices.hairHue = 0x0034 + 1;
+    choices.stats = { 60, 10, 10 };
+    CreateCharacter();
+    ASSERT_TRUE(PumpUntil([] { return FindObjectBySerial(0x40000300) != nullptr; })) << gameError;
+    JoinPeers();
+    EXPECT_EQ(gameError, "");
+    ASSERT_NE(GetPlayer(), nullptr);
+    EXPECT_EQ(GetPlayer()->m_graphic, datakit::demo::kElfFemaleBody);
+    EXPECT_EQ(GetPlayer()->m_hue, 0x0385);
+    choices = {};
 }
 
 } // namespace

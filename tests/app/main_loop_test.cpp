@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,10 +11,15 @@
 #include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "testkit/datakit/movie_writer.h"
+#include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gumps/character/buff_icons_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -47,7 +55,8 @@ protected:
         AutoTargetPending() = false;
         ActionDelay() = 0;
         BuffIconRebuildRequest() = false;
-        SetMoviePlayingForTest(false);
+        delete GetBuffIconsGump();
+        ResetMoviePlayerForTest();
         SetInGameFlag(false);
         ResetMainLoopForTest();
         clockScope_.reset();
@@ -210,10 +219,17 @@ TEST_F(MainLoopTest, GumpsAreRedrawnOverAMovieBetweenWorldTicks)
     // Frames are drawn while a game connection exists (the pump makes one on its first pass).
     ResetConnectionRegistryForTests();
     CreateGameConnection();
-    SetMoviePlayingForTest(true);
+    const std::string movie = (std::filesystem::temp_directory_path() / ("vh-loop-movie-" + std::to_string(getpid()) + ".avi")).string();
+    datakit::MovieSpec spec;
+    spec.frames = 2;
+    spec.pixel = [](int, int, int) { return 0u; };
+    ASSERT_TRUE(datakit::WriteMovieFile(movie, spec));
+    InitMovieSound();
+    ASSERT_EQ(OpenMovie(movie, 320, 160, true), 0);
     EXPECT_EQ(movieRedraws(5000000), 0); // a world tick
     EXPECT_EQ(movieRedraws(5000050), 1);
-    SetMoviePlayingForTest(false);
+    CloseMovie();
+    std::filesystem::remove(movie);
     EXPECT_EQ(movieRedraws(5000150), 0);
     ResetConnectionRegistryForTests();
 }

@@ -8,8 +8,11 @@
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "app/session_commands.h"
-#include "app/shell_stand_in.h"
 #include "comms/help_stand_in.h"
 #include "comms/speech_entry_line.h"
 #include "gump/cursor.h"
@@ -31,6 +34,7 @@
 #include "render/view_state.h"
 #include "session_test_support.h"
 #include "testkit/datakit/font_writer.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -97,6 +101,7 @@ protected:
     }
     void TearDown() override
     {
+        SetGameWindowSize(640, 480);
         GumpSystemShutdown();
         if (CPlayerMobile* player = GetPlayer())
             player->Destroy();
@@ -156,8 +161,7 @@ TEST_F(MainWindowTest, SizeIsRoundedUpOrSnapsBackToTheGameWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         GetOptions().allowWindowResize = c.allowResize;
-        ViewDrawState().gameWidth = c.gameWidth;
-        ViewDrawState().gameHeight = c.gameHeight;
+        SetGameWindowSize(c.gameWidth, c.gameHeight); // as GamePlayWindowSize does
         ViewDrawState().scrollStartX = -8;
         ViewDrawState().scrollStartY = 12;
         EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MakeLParam(c.width, c.height)), 0);
@@ -205,6 +209,19 @@ TEST_F(MainWindowTest, PositionChangingCorrectsTheDraggedSize)
     Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
     EXPECT_EQ(pos.cx, 640);
     EXPECT_EQ(pos.cy, 480);
+
+    // The 800 x 600 game area: the window is never dragged smaller than it, and without resizing
+    // it is exactly that.
+    SetGameWindowSize(800, 600);
+    pos = { 0, 0, 1024, 768, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 800);
+    EXPECT_EQ(pos.cy, 600);
+    GetOptions().allowWindowResize = true;
+    pos = { 0, 0, 701, 531, 0 };
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&pos));
+    EXPECT_EQ(pos.cx, 800);
+    EXPECT_EQ(pos.cy, 600);
 }
 
 TEST_F(MainWindowTest, HoldingTabEntersWarModeOnceAndReleasingLeavesIt)

@@ -28,6 +28,7 @@
 #include "session_test_support.h"
 #include "testkit/datakit/font_writer.h"
 #include "world/target_lists.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_stand_in.h"
 #include "world/world_store.h"
@@ -299,30 +300,43 @@ TEST_F(SessionCommandsTest, InstallAndClientDataPaths)
     EXPECT_FALSE(MakeClientDataPath("music/a.mid").empty());
 }
 
-TEST_F(SessionCommandsTest, ClearGameAreaWrapsAroundTheRing)
+TEST_F(SessionCommandsTest, ClearGameAreaClearsTheGameAreaWhereverTheRingStarts)
 {
-    // A small ring of 8 x 4 pixels.
     BackBufferState& buffer = BackBuffer();
     const int savedWidth = buffer.width, savedHeight = buffer.height;
     const std::vector<uint16_t> savedPixels = buffer.pixels;
-    buffer.width = 8;
-    buffer.height = 4;
-    buffer.pixels.assign(32, 0xFFFF);
     ViewDrawStateValues& view = ViewDrawState();
     const ViewDrawStateValues saved = view;
-    view.gameWidth = 4;
-    view.gameHeight = 2;
-    view.scrollStartX = 6;
-    view.scrollStartY = 3; // offset 30: the first row wraps
-    ClearGameArea();
-    std::vector<int> cleared;
-    for (int i = 0; i < 32; ++i) {
-        if (BackBuffer().pixels[i] == 0)
-            cleared.push_back(i);
+    struct Case {
+        int gameWidth, gameHeight, clientWidth, clientHeight, scrollX, scrollY;
+        size_t kept; // a ring index outside the game area, or npos
+    };
+    const Case cases[] = {
+        // The 640 x 480 game area in a larger client area, its ring start near the end: its rows wrap
+        // to the buffer's start; the pixel just before the start is not the game area's.
+        { 640, 480, 800, 600, 700, 500, 500 * 800 + 699 },
+        // GamePlayWindowSize 800x600 fills the whole buffer, right and bottom bands included.
+        { 800, 600, 800, 600, 0, 0, std::string::npos },
+        { 800, 600, 800, 600, 13, 7, std::string::npos },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gameWidth) + " at " + std::to_string(c.scrollX));
+        SetGameWindowSize(c.gameWidth, c.gameHeight);
+        buffer.width = c.clientWidth;
+        buffer.height = c.clientHeight;
+        buffer.pixels.assign(size_t(c.clientWidth) * c.clientHeight, 0xFFFF);
+        view.scrollStartX = c.scrollX;
+        view.scrollStartY = c.scrollY;
+        ClearGameArea();
+        EXPECT_EQ(std::count(buffer.pixels.begin(), buffer.pixels.end(), 0), long(c.gameWidth) * c.gameHeight);
+        EXPECT_EQ(buffer.pixels[size_t(c.scrollY) * c.clientWidth + c.scrollX], 0);
+        if (c.kept != std::string::npos) {
+            EXPECT_EQ(buffer.pixels[c.kept], 0xFFFF);
+        }
     }
-    EXPECT_EQ(cleared, (std::vector<int> { 0, 1, 6, 7, 8, 9, 30, 31 }));
     ClearBackBuffer();
-    EXPECT_EQ(std::count(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0), 32);
+    EXPECT_EQ(std::count(buffer.pixels.begin(), buffer.pixels.end(), 0), long(buffer.pixels.size()));
+    SetGameWindowSize(640, 480);
     view = saved;
     buffer.width = savedWidth;
     buffer.height = savedHeight;

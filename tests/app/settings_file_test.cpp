@@ -269,6 +269,24 @@ TEST_F(SettingsFileTest, AFailedWriteTellsThePlayerAndPlayGoesOn)
     EXPECT_EQ(ReadBytes(VhCfg()), "Foo=1\r\n");
 }
 
+// Every start writes ObscenityFilter; a file that already reads so is not written again (a synced
+// temporary file renamed over it), so its inode stays.
+TEST_F(SettingsFileTest, AKeyThatAlreadyReadsSoLeavesTheFileAsItIs)
+{
+    WriteBytes(VhCfg(), "Music=on\r\nObscenityFilter=off\r\n");
+    const auto inode = [this] {
+        struct stat st { };
+        return ::stat(VhCfg().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(WriteConfigKey(kCfgObscenityFilter, "off", 0));
+    EXPECT_EQ(inode(), before);
+    ASSERT_TRUE(WriteConfigKey(kCfgMusic, "off", 0));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(ReadBytes(VhCfg()), "Music=off\r\nObscenityFilter=off\r\n");
+}
+
 TEST_F(SettingsFileTest, ObscenityFilterIsTurnedOffOnceForEarlyLogins)
 {
     WriteBytes(VhCfg(), "ObscenityFilter=on\r\nClientLogin=1\r\n");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/movie_gump.h"
 #include "app/startup.h"
 #include "data/language.h"
 #include "gump/gump.h"
@@ -45,8 +46,12 @@ TEST_F(SplashFinishedTest, FirstLaunchWritesTheLanguageFontsTheWindowSizeAndClea
     LoadConfigFile("vh.cfg", 1);
     UseLanguage("kor");
 
-    OnSplashFinished();
+    OnSplashFinished(277);
 
+    // The first launch plays the introduction; its end (here: no movie file) shows the login screen.
+    ASSERT_NE(GetMovieGump(), nullptr);
+    EXPECT_TRUE(GetMovieGump()->IsFinished());
+    delete GetMovieGump();
     EXPECT_NE(GetMainMenuGump(), nullptr);
     EXPECT_EQ(GetOptions().languageIndex, 1);
     EXPECT_EQ(GetSession().speechHue, 52);
@@ -77,7 +82,7 @@ TEST_F(SplashFinishedTest, LaterLaunchOnlyRepairsAnOversizedFontForKoreanOrJapan
         LoadConfigFile("vh.cfg", 1);
         UseLanguage(c.language);
 
-        OnSplashFinished();
+        OnSplashFinished(277);
 
         const std::string settings = ReadBytes(VhCfg());
         EXPECT_EQ(settings.find("ChatFontNumber=5") == std::string::npos, c.repaired) << c.language << settings;

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,26 +85,27 @@ protected:
 
 TEST(MusicConfigTest, LinesListFilesUnderTrackNumbers)
 {
+    // A line whose first token starts with no digit lists its files under track 0.
     const std::string text = "# comment\n\n7\n7 a.mp3 b.mp3,loop\r\n7 c\n12 town1.mp3,loop town2.mp3\n"
-                             "8 tab\tbelongs  two\n9 high\xA0\xFF\n+3 plus.mp3\nvolume 5\n-1 minus.mp3";
+                             "8 tab\tbelongs  two\n9 high\xA0\xFF\n+3 plus.mp3\nvolume 5\n-1 minus.mp3\n"
+                             "x7 seven.mp3\n- dash.mp3\n4x four.mp3";
     MusicTrackTable table;
-    std::vector<std::string> problems;
-    ParseMusicConfig(text, table, problems);
+    ParseMusicConfig(text, table);
     const MusicTrackTable expected = {
         { -1, { "minus.mp3" } },
+        { 0, { "5", "seven.mp3", "dash.mp3" } },
         { 3, { "plus.mp3" } },
+        { 4, { "four.mp3" } },
         { 7, { "a.mp3", "b.mp3,loop", "c" } },
         { 8, { "tab\tbelongs", "two" } },
         { 9, { "high" } },
         { 12, { "town1.mp3,loop", "town2.mp3" } },
     };
     EXPECT_EQ(table, expected);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("volume 5"), std::string::npos);
 
     // A line past 511 characters goes on as a line of its own.
     table.clear();
-    ParseMusicConfig("4 " + std::string(509, 'x') + "5 next.mp3\n", table, problems);
+    ParseMusicConfig("4 " + std::string(509, 'x') + "5 next.mp3\n", table);
     EXPECT_EQ(table[5], std::vector<std::string> { "next.mp3" });
     EXPECT_EQ(table[4].size(), 1u);
 }
@@ -248,6 +251,58 @@ TEST_F(DigitalMusicTest, MonoFilesAreWidenedAndTagsBeforeTheFirstFrameAreSkipped
     const std::vector<uint8_t> none = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 2, 0xFF, 0xFB };
     CMp3FileSource source;
     EXPECT_FALSE(source.OpenMemory(none.data(), none.size()));
+}
+
+// Files that hold no run of playable frames are refused, so the request falls back to MIDI instead of
+// playing them as full-scale noise: MPEG-2.5 (8000 Hz), which the decoder does not play, WAV files,
+// random bytes, and a real stream cut after its first two frames with junk behind them.
+TEST_F(DigitalMusicTest, FilesWithoutARunOfConsistentFramesAreRefused)
+{
+    auto load = [](const char* name) {
+        std::ifstream in(std::string(VH_MPEG_FIXTURES) + "/" + name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise(200000);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    // Quiet 16-bit samples: half the bytes are 0xFF, so candidate headers abound.
+    std::vector<uint8_t> quiet = load("s8_1.wav");
+    quiet.resize(44);
+    for (int i = 0; i < 20000; ++i) {
+        const int sample = static_cast<int>(random() % 61) - 30;
+        quiet.push_back(static_cast<uint8_t>(sample & 0xFF));
+        quiet.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+    }
+    const std::vector<uint8_t> real = load("l3_44k_joint_128.mp3");
+    ASSERT_GT(real.size(), 2000u);
+    // Its frames are 417 bytes, 418 with the padding bit (bit 1 of the third byte).
+    const long twoFrames = 417 + 417 + ((real[417 + 2] >> 1) & 1);
+    std::vector<uint8_t> cut(real.begin(), real.begin() + twoFrames);
+    cut.insert(cut.end(), noise.begin(), noise.begin() + 5000);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = { { "mpeg25", load("l3_8k_mono_16.mp3") }, { "wav", load("s44_2.wav") }, { "quiet", quiet },
+        { "noise", noise }, { "cut", cut } };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.bytes.size(), 1000u) << c.name;
+        CMp3FileSource source;
+        EXPECT_FALSE(source.OpenMemory(c.bytes.data(), c.bytes.size())) << c.name;
+        std::ofstream(folder_.PathOf(std::string("MUSIC/DIGITAL/") + c.name + ".mp3"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    WriteFile("MUSIC/DIGITAL/CONFIG.TXT", "1 mpeg25.mp3\n2 wav.mp3\n3 quiet.mp3\n4 noise.mp3\n5 cut.mp3\n");
+    CDigitalMusicPlayer player(&device_);
+    for (int track = 1; track <= 5; ++track)
+        EXPECT_EQ(player.PlayTrack(track), nullptr) << track;
+
+    // The whole stream, and a stream of just two frames, still open.
+    const std::vector<uint8_t> two(real.begin(), real.begin() + twoFrames);
+    for (const std::vector<uint8_t>* bytes : { &real, &two }) {
+        CMp3FileSource source;
+        EXPECT_TRUE(source.OpenMemory(bytes->data(), bytes->size())) << bytes->size();
+    }
 }
 
 TEST_F(DigitalMusicTest, TheMusicThreadStopsWhenSwitchedOffAndJoinsAtShutDown)

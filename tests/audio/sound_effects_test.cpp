@@ -14,6 +14,7 @@
 #include "audio/sound_voice.h"
 #include "data/data_files.h"
 #include "platform/message_box.h"
+#include "platform/named_marker.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
@@ -111,6 +112,26 @@ TEST(SoundVolumeLawTest, LevelIsALinearPartOfTheRangeScaledByTheVolume)
     for (const Case& c : cases)
         EXPECT_EQ(ComputeVoiceVolume(c.level, static_cast<float>(c.volume) / 255.0f), c.expected)
             << c.level << " at " << c.volume;
+}
+
+// A client running on the same machine holds its markers under their plain names. This program's
+// fixtures go through the report facility and the data-file set-up, which would take that client for
+// a second copy of this one and end the process with code 3; the program has markers of its own.
+TEST(AudioTestProgram, AClientRunningBesideItIsNotASecondCopyOfIt)
+{
+    platform::NamedMarker otherClient;
+    const std::string programNamespace = platform::GetMarkerNamespace();
+    platform::SetMarkerNamespace("");
+    // AlreadyExisted: a client is running here indeed.
+    const platform::MarkerResult held = otherClient.Create("report");
+    platform::SetMarkerNamespace(programNamespace);
+    ASSERT_NE(held, platform::MarkerResult::Failed);
+    ResetReportFacilityForTest();
+    ReportInit();
+    EXPECT_EQ(GetOtherInstanceCount(), 0u);
+    BuildCachePath();
+    ResetReportFacilityForTest();
+    ResetDataFilesForTest();
 }
 
 TEST_F(SoundEffectsTest, VoicesAreChosenFreeFirstThenTheLastOfTheQuietest)

@@ -46,6 +46,10 @@ TEST_F(StringTableTest, FallsBackToEnglishAndFindsTheLoadedTableAgain)
 TEST_F(StringTableTest, MissingTableIsNullOrFatalWhenAsked)
 {
     EXPECT_EQ(LoadStringTable("intro", "enu", "intro", false, false, false), nullptr);
+    // The asked, the current and the default code are all English: each name is looked for once
+    // (every look searches every search folder).
+    EXPECT_EQ(Reads("intro.enu"), 1);
+    EXPECT_EQ(Reads("language/intro.enu"), 1);
     EXPECT_EXIT(
         LoadStringTable("intro", "enu", "intro", false, true, false), ::testing::ExitedWithCode(kFatalExitCode), "");
 }

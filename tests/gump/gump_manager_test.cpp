@@ -326,4 +326,43 @@ TEST_F(GumpManagerTest, RedrawDrawsOverTheWorldAndPutsItBack)
     RedrawGumps({}, 1);
 }
 
+// Children are drawn with the frame's clip, not clipped to their parent: whatever of them lies
+// outside the parent is drawn, and after the present the world under it is back.
+TEST_F(GumpManagerTest, ChildrenOutsideTheirParentAreDrawnAndLeaveNothingBehind)
+{
+    struct Case {
+        const char* what;
+        int parentX, parentY, childX, childY, grandchildX, grandchildY;
+        int pixelX, pixelY; // a screen pixel only the outermost descendant covers
+    };
+    const Case cases[] = {
+        { "over the parent's right edge", 10, 10, 6, 2, -1, 0, 19, 13 },
+        { "wholly beside the parent", 10, 10, 20, 0, -1, 0, 31, 11 },
+        { "a grandchild outside a child inside", 10, 10, 1, 1, 10, 10, 22, 22 },
+        { "on screen under a parent off screen", -40, 10, 45, 0, -1, 0, 6, 11 },
+    };
+    RecreateBackBufferDC();
+    BackBufferState& buffer = BackBuffer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < buffer.pixels.size(); ++i)
+            buffer.pixels[i] = static_cast<uint16_t>(0x100 + i % 97);
+        const std::vector<uint16_t> world = buffer.pixels;
+        auto* parent = new TestGump(c.parentX, c.parentY, 8, 8);
+        parent->AllocateFrame(0, 8, 8)->pixels.assign(64, 0x7C00);
+        auto* child = new TestGump(c.childX, c.childY, 4, 4, parent);
+        child->AllocateFrame(0, 4, 4)->pixels.assign(16, 0x03E0);
+        if (c.grandchildX >= 0)
+            new TestGump(c.grandchildX, c.grandchildY, 4, 4, child);
+        CGump* outermost = child->firstChild ? child->firstChild : child;
+        outermost->AllocateFrame(0, 4, 4)->pixels.assign(16, 0x001F);
+
+        RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        EXPECT_EQ(buffer.pixels[static_cast<size_t>(c.pixelY) * buffer.width + c.pixelX], 0x001F);
+        RedrawGumps({}, 1);
+        EXPECT_EQ(buffer.pixels, world);
+        delete parent;
+    }
+}
+
 } // namespace

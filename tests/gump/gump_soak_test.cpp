@@ -1,7 +1,8 @@
 // Gumps created, moved, clicked and closed at random, with handlers that close windows from inside
-// walks and close loops; the lists must stay whole and nothing may touch a freed gump (the asan
-// build checks the second).
+// walks and close loops; the lists must stay whole, nothing may touch a freed gump (the asan build
+// checks that) and every presented frame must leave the world alone in the back buffer.
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -39,11 +40,14 @@ TEST_F(GumpSoakTest, TenThousandRandomOperationsKeepTheTreeWhole)
 {
     std::mt19937 random(20240611);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    std::vector<CGump*> known; // may hold deleted gumps: only IsValidGump decides
+    // Every gump made, deleted ones too, with the serial it was made under. A new gump may be given a
+    // deleted one's address; the serial keeps such a pick from depending on what the allocator reused.
+    std::vector<std::pair<CGump*, uint32_t>> known;
+    std::map<const CGump*, uint32_t> serialAt;
     auto anyLive = [&]() -> CGump* {
         for (int tries = 0; tries < 8 && !known.empty(); ++tries) {
-            CGump* g = known[static_cast<size_t>(pick(static_cast<int>(known.size())))];
-            if (IsValidGump(g))
+            const auto [g, serial] = known[static_cast<size_t>(pick(static_cast<int>(known.size())))];
+            if (IsValidGump(g) && serialAt[g] == serial)
                 return g;
         }
         return nullptr;
@@ -97,7 +101,9 @@ TEST_F(GumpSoakTest, TenThousandRandomOperationsKeepTheTreeWhole)
                 g->AllocateFrame(0, g->width, g->height)
                     ->pixels.assign(static_cast<size_t>(g->width) * g->height, static_cast<uint16_t>(pick(3)));
             arm(g);
-            known.push_back(g);
+            const uint32_t serial = static_cast<uint32_t>(known.size()) + 1;
+            serialAt[g] = serial;
+            known.emplace_back(g, serial);
             break;
         }
         case 2:
@@ -149,11 +155,16 @@ TEST_F(GumpSoakTest, TenThousandRandomOperationsKeepTheTreeWhole)
             else
                 HandleMouseWheel(pick(5) - 2);
             break;
-        default:
+        default: {
+            const std::vector<uint16_t> world = BackBuffer().pixels;
             RedrawGumps({ 0, 0, 160, 120 }, 1);
+            // Only the world remains between frames.
+            if (BackBuffer().pixels != world)
+                FAIL() << "a frame left gump pixels behind at operation " << op;
             if (CGump* g = anyLive(); g && pick(3) == 0)
                 SetKeyboardFocus(g);
             break;
+        }
         }
         if (op % 97 == 0) {
             const size_t listed = CheckTree(TopLevelGumpList(), nullptr, TopLevelGumpTail());

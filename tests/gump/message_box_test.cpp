@@ -15,6 +15,7 @@
 #include "gumps/login/main_menu_gump.h"
 #include "platform/input_messages.h"
 #include "testkit/imagekit/golden.h"
+#include "world/world_helpers.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
     void TearDown() override
     {
         (void)TakeShownMessageBoxes();
+        SetGameWindowSize(640, 480);
         ControlFixture::TearDown();
     }
     // Through the real window procedure, as the window layer hands input over.
@@ -70,7 +72,7 @@ TEST_F(MessageBoxTest, AModalBoxTakesEveryPressAndTheKeysAndGivesTheFocusBackWhe
     EXPECT_TRUE(IsValidGump(box));
     Type(13);
     EXPECT_FALSE(IsValidGump(box));
-    EXPECT_EQ(GetLoginWaitBox(), nullptr); // the box empties its slot as it goes
+    EXPECT_EQ(CurrentWaitBox(), nullptr); // the box empties its slot as it goes
     EXPECT_EQ(ModalGump(), nullptr);
     EXPECT_EQ(KeyboardFocusGump(), field);
     Type(u'y');
@@ -128,22 +130,21 @@ TEST_F(MessageBoxTest, ASmallNoticeDragsByItsPixelsAndALargeWaitBoxCatchesEveryt
 TEST_F(MessageBoxTest, ConnectionLostLeadsBackToTheLoginScreen)
 {
     SetInGameFlag(true);
-    ViewDrawState().gameWidth = 800;
-    ViewDrawState().gameHeight = 600;
+    SetGameWindowSize(800, 600); // GamePlayWindowSize 800x600
     ShowConnectionLostBox();
-    CWaitingGump* box = GetLoginWaitBox();
+    CWaitingGump* box = CurrentWaitBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->ReturnsToLogin());
     // In the game the box is centred on the game view.
     EXPECT_EQ(box->x, 400 - box->width / 2);
+    EXPECT_EQ(box->y, 300 - box->height / 2);
     ShowConnectionLostBox(); // a second loss report shows no second box
-    EXPECT_EQ(GetLoginWaitBox(), box);
+    EXPECT_EQ(CurrentWaitBox(), box);
     Type(13);
     EXPECT_FALSE(IsValidGump(box));
     EXPECT_FALSE(IsInGame());
     EXPECT_NE(GetMainMenuGump(), nullptr);
     EXPECT_EQ(TakeShownMessageBoxes(), (std::vector<std::string> { "Connection lost" }));
-    ViewDrawState() = ViewDrawStateValues {};
 }
 
 TEST_F(MessageBoxTest, ALargeBoxWithTheWaitingButtonShowsTheBusyCursorTillItGoes)
@@ -156,7 +157,7 @@ TEST_F(MessageBoxTest, ALargeBoxWithTheWaitingButtonShowsTheBusyCursorTillItGoes
     EXPECT_EQ(GetCursorKind(), kCursorBusy);
     EXPECT_EQ(box->Button()->artId, 1150);
     window->visible = false;
-    box->OnButton();
+    box->OnMessageBoxButton();
     EXPECT_TRUE(window->visible); // the owner shows again
     EXPECT_EQ(GetBusyCounter(), 0);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);
@@ -173,6 +174,48 @@ TEST_F(MessageBoxTest, TextsAreCutToTheField)
     EXPECT_EQ(wide->TextForDisplay(), cut);
     delete wide;
     delete narrow;
+}
+
+// A small box grows to its text (within the large box's size): every pixel of the text lies above
+// the button and inside the box; a text too long even for that is cut at the button.
+TEST_F(MessageBoxTest, ALongTextStaysAboveTheButtonInABoxThatGrowsToIt)
+{
+    const std::string unable = "Couldn't connect to Varnhold Online.  Please try again in a few moments.";
+    std::string endless;
+    while (endless.size() < 1000)
+        endless += "The servers are down for their weekly care; please try again later. ";
+    const int corner = datakit::kMessageFrameCorner;
+    const auto check = [&](CWaitingGump* box, const std::string& what) {
+        EXPECT_LE(box->width, 320 + 2 * corner) << what;
+        EXPECT_LE(box->height, 200 + 2 * corner) << what;
+        const GumpImage* shown = box->GetFrame(0);
+        const GumpImage* background = box->GetFrame(1);
+        ASSERT_TRUE(shown && background) << what;
+        int textPixels = 0, lowest = -1;
+        for (int y = 0; y < box->height; ++y)
+            for (int x = 0; x < box->width; ++x)
+                if (shown->At(x, y) != background->At(x, y)) {
+                    ++textPixels;
+                    lowest = y;
+                }
+        EXPECT_GT(textPixels, 0) << what;
+        EXPECT_LT(lowest, box->Button()->y) << what;
+        // Nor on the frame's lower edge.
+        EXPECT_LT(lowest, box->height - corner) << what;
+    };
+    for (const std::string& text : { unable, endless }) {
+        CWaitingGump* narrow = ShowMessageBox(text);
+        check(narrow, text.substr(0, 20) + " (8-bit)");
+        delete narrow;
+        CWaitingGump* wide = ShowMessageBox(std::u16string(text.begin(), text.end()));
+        check(wide, text.substr(0, 20) + " (16-bit)");
+        delete wide;
+    }
+    // A short notice keeps the small size.
+    CWaitingGump* notice = ShowMessageBox("Connection lost");
+    EXPECT_EQ(notice->width, 115 + 2 * corner);
+    EXPECT_EQ(notice->height, 33 + 2 * corner);
+    delete notice;
 }
 
 TEST_F(MessageBoxTest, ANoticeLooksAsItShould)

@@ -83,6 +83,9 @@ protected:
         client_->SetEnv("VH_PING_PORT", ping);
         ASSERT_TRUE(client_->Start({ "-r", install_.Path() }));
         ASSERT_TRUE(client_->WaitForTrace("splash finished")) << client_->Stderr();
+        // The demo install's first start plays the introduction; a key skips it to the login screen.
+        ASSERT_TRUE(Keys("key Escape"));
+        ASSERT_TRUE(client_->WaitForTrace("intro movie ended")) << client_->Stderr();
     }
     void TearDown() override
     {
@@ -143,7 +146,8 @@ TEST_F(LoginDisplayTest, TypingTheAccountAndEnterThroughTheWindowsReachesTheWorl
     for (int i = 0; i < 2000 && SentIds().find("5D") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string ids = SentIds();
-    EXPECT_EQ(ids.rfind("80 A0 91 5D ", 0), 0u) << ids;
+    // The hardware report goes once, when the shard list arrives.
+    EXPECT_EQ(ids.rfind("80 D9 A0 91 5D ", 0), 0u) << ids;
     EXPECT_TRUE(WaitForTitle("Aldric \\(Caldora\\)$"));
     // The account line carries what was typed.
     EXPECT_NE(ReadText(log_).find("80 62 80 64 65 6D 6F 00"), std::string::npos);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/login_steps.h"
+#include "app/movie_gump.h"
 #include "app/session_commands.h"
 #include "app/startup.h"
 #include "demo_session.h"
@@ -28,6 +29,7 @@
 #include "net/connection_registry.h"
 #include "render/back_buffer.h"
 #include "render/view_state.h"
+#include "render/frame.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -59,7 +61,12 @@ bool WriteFrame(const fs::path& scratch, const char* name)
             _exit(40);
         if (!StartClient({ "vhclient", "-r", install }))
             _exit(41);
-        OnSplashFinished();
+        OnSplashFinished(277);
+        // The first start's introduction, skipped with a key as a player would.
+        if (CMovieGump* movie = GetMovieGump()) {
+            movie->OnKey(27);
+            RenderFrame();
+        }
         if (!WriteFrame(scratch, kPictures[0]))
             _exit(42);
         // What the account panel does with what the player typed.

@@ -165,6 +165,43 @@ TEST_F(ShardPingerTest, APassReadsAtMostItsShareOfWaitingDatagrams)
     EXPECT_EQ(pinger.GetEntry(0)->replies, 1u);
 }
 
+// From the entry's own address, but not an echo of a probe sent: a tick from the future, and a second
+// echo of the one probe. Neither changes the figures. (A datagram sent on the loopback is waiting when
+// sendto returns, so one pass reads it.)
+TEST_F(ShardPingerTest, EchoesWithAFutureTickOrBeyondTheProbesSentAreIgnored)
+{
+    CShardPinger pinger;
+    ASSERT_EQ(pinger.AddServer(kLocal), 1);
+    clock_.Advance(CShardPinger::kProbeIntervalMs + 1);
+    pinger.Service();
+    const std::optional<Datagram> probe = Receive(echo_);
+    ASSERT_TRUE(probe);
+
+    std::vector<uint8_t> future = probe->bytes;
+    const uint32_t ahead = clock_.TickCount() + 3000;
+    for (size_t b = 0; b < 4; ++b)
+        future[3 + b] = static_cast<uint8_t>(ahead >> (8 * b));
+    SendTo(echo_, future, probe->from);
+    pinger.Service();
+    EXPECT_EQ(pinger.GetEntry(0)->replies, 0u);
+    EXPECT_EQ(pinger.GetEntry(0)->maximumMs, 0u);
+
+    clock_.Advance(12);
+    SendTo(echo_, probe->bytes, probe->from);
+    pinger.Service();
+    ASSERT_EQ(pinger.GetEntry(0)->replies, 1u);
+    EXPECT_EQ(pinger.GetEntry(0)->meanMs, 12u);
+
+    clock_.Advance(500);
+    SendTo(echo_, probe->bytes, probe->from);
+    pinger.Service();
+    const CShardPingEntry* entry = pinger.GetEntry(0);
+    EXPECT_EQ(entry->replies, 1u);
+    EXPECT_EQ(entry->sent, 1u);
+    EXPECT_EQ(entry->meanMs, 12u);
+    EXPECT_EQ(entry->maximumMs, 12u);
+}
+
 TEST_F(ShardPingerTest, TheListHoldsAtMost128ServersAndOutOfRangeEntriesAreNull)
 {
     CShardPinger pinger;

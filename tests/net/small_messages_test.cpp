@@ -26,6 +26,7 @@
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
 #include "gump/property_requests_stand_in.h"
+#include "gumps/character/course_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"
@@ -41,8 +42,8 @@
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -82,7 +83,7 @@ protected:
     void TearDown() override
     {
         SetHookTracing(false);
-        SetRecordingSequence(nullptr);
+        ShutdownEffectSequences();
         GetMusicRequestStack().m_requests.clear();
         worldkit::DestroyAllWorldObjects();
         GlobalLightLevel = 0;
@@ -152,13 +153,14 @@ TEST_F(SmallMessagesTest, SoundModesGoToTheBackgroundThePlacedSoundOrTheRecorded
     EXPECT_EQ(placed, (std::vector<std::string> { "PlaySoundAt 85 120,130" }));
 
     // While a sequence records, the sound becomes its step {id, x, y, z}.
-    CEffectSequence sequence;
-    SetRecordingSequence(&sequence);
+    Deliver(Wire(0x7B).U8(0).Fixed());
     Deliver(Wire(0x54).U8(1).U16(0x55).U16(0).U16(120).U16(130).U16(5).Fixed());
-    ASSERT_EQ(sequence.steps.size(), 1u);
-    EXPECT_EQ(sequence.steps[0].type, 8);
-    EXPECT_EQ(std::vector<uint16_t>(sequence.steps[0].values, sequence.steps[0].values + 4),
-        (std::vector<uint16_t> { 0x55, 120, 130, 5 }));
+    ASSERT_NE(GetRecordingSequence(), nullptr);
+    const std::vector<EffectStep>& steps = GetRecordingSequence()->Steps();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].type, kStepSound);
+    EXPECT_EQ(std::vector<int>({ steps[0].sound, steps[0].source.x, steps[0].source.y, steps[0].source.z }),
+        (std::vector<int> { 0x55, 120, 130, 5 }));
 }
 
 TEST_F(SmallMessagesTest, MusicValueSplitsIntoTrackAndKind)
@@ -193,19 +195,22 @@ TEST_F(SmallMessagesTest, CourseMapOpensFromArt5021AndPlotsOnlyIntoAnOpenWindow)
     ASSERT_TRUE(map && map->IsMapItem());
     map->PlaceAt(101, 101, 0);
 
+    // Below art 5021, or for an object that is no map, no window opens.
     Deliver(Wire(0x90).U32(kMapSerial).U16(5020).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
     Deliver(Wire(0x90).U32(0x40000999).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
-    EXPECT_TRUE(TakeHookTrace().empty());
-    Deliver(Wire(0x90).U32(kMapSerial).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "OpenCourseGump 5021" }));
+    EXPECT_EQ(map->m_courseGump, nullptr);
 
     // No window: the pins stay as they are.
     const Bytes append = Wire(0x56).U32(kMapSerial).U8(1).U8(0).U16(10).U16(20).Fixed();
     Deliver(append);
     EXPECT_EQ(map->GetPinCount(), 0);
 
-    CGump window;
-    map->m_courseGump = &window;
+    Deliver(Wire(0x90).U32(kMapSerial).U16(5021).U16(0).U16(0).U16(100).U16(100).U16(200).U16(200).Fixed());
+    ASSERT_NE(map->m_courseGump, nullptr);
+    ASSERT_TRUE(map->m_courseGump->IsCourseGump());
+    auto* window = static_cast<CCourseGump*>(map->m_courseGump);
+    EXPECT_EQ(window->GetX(), 0);
+    EXPECT_EQ(window->width, 244);
     Deliver(append);
     Deliver(append);
     Deliver(append);
@@ -216,12 +221,14 @@ TEST_F(SmallMessagesTest, CourseMapOpensFromArt5021AndPlotsOnlyIntoAnOpenWindow)
     EXPECT_EQ(map->m_pins[0].y, 51);
     EXPECT_EQ(map->m_pins[2].x, 124);
     EXPECT_EQ(map->m_pins[2].y, 131);
+    EXPECT_FALSE(window->IsEditable());
     Deliver(Wire(0x56).U32(kMapSerial).U8(7).U8(1).U16(0).U16(0).Fixed());
+    EXPECT_TRUE(window->IsEditable());
     Deliver(Wire(0x56).U32(kMapSerial).U8(6).U8(1).U16(0).U16(0).Fixed());
-    const std::vector<std::string> trace = TakeHookTrace();
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "RenderCourseGump"), 4);
-    EXPECT_EQ(trace.back(), "SetCourseGumpEditMode on");
-    map->m_courseGump = nullptr;
+    EXPECT_TRUE(window->IsEditable());
+    // Closing the window unlinks it from its map.
+    delete window;
+    EXPECT_EQ(map->m_courseGump, nullptr);
 }
 
 TEST_F(SmallMessagesTest, QuestArrowAndPropertyRevision)

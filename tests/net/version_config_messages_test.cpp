@@ -12,11 +12,16 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/session.h"
-#include "app/shell_stand_in.h"
+#include "app/hardware_report.h"
+#include "app/igr_reporting.h"
+#include "app/movie_player.h"
+#include "app/server_config_sync.h"
 #include "comms/system_messages.h"
 #include "gump/gump_manager.h"
-#include "gumps/character/buff_icons_stand_in.h"
+#include "gumps/character/data_repository.h"
+#include "gumps/character/timer_manager.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/damage_numbers.h"
 #include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
@@ -48,7 +53,8 @@ protected:
         previousSink_ = SetSystemMessageSink([this](int hue, int font, const std::string& text) {
             lines_.push_back(std::to_string(hue) + "/" + std::to_string(font) + " " + text);
         });
-        (void)TakeBuffIconRecords();
+        GetDataRepository().Clear();
+        ResetTimerManagerForTest();
         (void)TakeHookTrace();
         SetHookTracing(true);
     }
@@ -61,6 +67,9 @@ protected:
         GetOptions().verboseDiagnostics = false;
         CloseAllGumpsExceptView();
         ResetLoginFlowForTest();
+        SetReportLineObserver(nullptr);
+        GetDataRepository().Clear();
+        ResetTimerManagerForTest();
     }
     static void Deliver(const Bytes& message) { GetMessageHandler(message[0])(Delivered(message)); }
 
@@ -115,19 +124,20 @@ TEST_F(VersionConfigMessagesTest, BuildersWriteTheirFieldsAndTheSettingsOnesOnly
 
 TEST_F(VersionConfigMessagesTest, ConfigFilesReachTheSettingsSyncOnlyWhileServerFilesAreInUse)
 {
+    // Bytes that are no zlib stream: the settings sync reports and drops them, when it hears of them.
     const Bytes file = Wire(0xD0, true).U8(5).Raw({ 1, 2, 3, 4 }).Var();
     Deliver(file);
-    EXPECT_TRUE(TakeHookTrace().empty());
+    EXPECT_EQ(GetLastReportText().find("does not inflate"), std::string::npos);
 
     CServerConfigSync::SetUseServerFiles(true);
     GetOptions().verboseDiagnostics = true;
+    lines_.clear();
     Deliver(file);
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "ReceiveFile 5 4" }));
+    EXPECT_NE(GetLastReportText().find("file type 5 does not inflate"), std::string::npos);
     EXPECT_EQ(lines_, (std::vector<std::string> { "33/3 Got config file packet from server!  File 5." }));
 
     Deliver(Wire(0xD0, true).Var());
-    EXPECT_TRUE(TakeHookTrace().empty());
-    EXPECT_NE(GetLastReportText().find("dropped"), std::string::npos);
+    EXPECT_NE(GetLastReportText().find("no file type; dropped"), std::string::npos);
 }
 
 TEST_F(VersionConfigMessagesTest, LogoutAnswerClearsTheLoginConfigFlagAndReturnsToTheLoginScreen)
@@ -141,15 +151,21 @@ TEST_F(VersionConfigMessagesTest, LogoutAnswerClearsTheLoginConfigFlagAndReturns
 TEST_F(VersionConfigMessagesTest, DamageNumberGoesToItsDisplay)
 {
     Deliver(Wire(0x0B).U32(0x1234).U16(77).Fixed());
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "ShowDamageNumber 4660 77" }));
+    ASSERT_EQ(CountDamageNumbers(), 1);
+    CDamageNumbersGump* number = NewestDamageNumber();
+    EXPECT_EQ(number->GetSerial(), 0x1234u);
+    EXPECT_EQ(number->GetText(), "77");
+    EXPECT_EQ(number->GetHue(), 33);
+    delete number;
+    // Cut short: dropped.
     GetMessageHandler(0x0B)(Bytes { 0x0B, 0, 0 });
-    EXPECT_TRUE(TakeHookTrace().empty());
+    EXPECT_EQ(CountDamageNumbers(), 0);
 }
 
-// One buff entry; text2 of the given length (characters 'a' + i % 26), text1 and text3 short.
-Wire& BuffEntry(Wire& w, uint16_t first, size_t text2Length)
+// One buff entry (sub-ability `first`, component 0, master id 3); text2 of the given length (characters 'a' + i % 26), text1 and text3 short.
+Wire& BuffEntry(Wire& w, uint16_t first, size_t text2Length, uint16_t duration = 4)
 {
-    w.U16(first).U16(2).U16(3).U16(90).U8(5).U8(1).U8(0).U8(7).U16(4).U8(9).U8(9).U8(9);
+    w.U16(first).U16(0).U16(3).U16(90).U8(5).U8(1).U8(0).U8(7).U16(duration).U8(9).U8(9).U8(9);
     w.U32(1001).U32(1002).U32(1003);
     w.U16(1).U8('x').U8(0);
     w.U16(static_cast<uint16_t>(text2Length));
@@ -158,66 +174,60 @@ Wire& BuffEntry(Wire& w, uint16_t first, size_t text2Length)
     return w.U16(2).U8('y').U8(0).U8('z').U8(0);
 }
 
-TEST_F(VersionConfigMessagesTest, BuffEntriesGiveTheirFieldsToTheIconRecords)
+TEST_F(VersionConfigMessagesTest, BuffEntriesReachTheRepositoryWithTheirFields)
 {
-    Wire w(0xDF, true);
-    w.U32(0x1000).U16(1035).U16(2);
-    BuffEntry(w, 11, 150);
-    BuffEntry(w, 12, 3);
-    Deliver(w.Var());
-    const std::vector<BuffIconRecord> records = TakeBuffIconRecords();
-    ASSERT_EQ(records.size(), 2u);
-    const BuffIconRecord& r = records[0];
-    EXPECT_EQ(r.buffType, 1035);
-    EXPECT_TRUE(r.add);
-    EXPECT_EQ(r.entryCount, 2);
-    EXPECT_EQ(r.value1, 11);
-    EXPECT_EQ(r.value2, 2);
-    EXPECT_EQ(r.value3, 3);
-    EXPECT_EQ(r.timeLeft, 90.0);
-    EXPECT_EQ(r.byte1, 5);
-    EXPECT_TRUE(r.flag2);
-    EXPECT_FALSE(r.flag3);
-    EXPECT_TRUE(r.flag4);
-    EXPECT_EQ(r.value4, 4);
-    EXPECT_EQ(r.numbers[0], 1001u);
-    EXPECT_EQ(r.numbers[2], 1003u);
-    // The 150-character text keeps its first 100; the next entry is read from its own place.
-    ASSERT_EQ(r.text.size(), 100u);
-    EXPECT_EQ(r.text[0], u'a');
-    EXPECT_EQ(r.text[99], u'a' + 99 % 26);
-    EXPECT_EQ(records[1].value1, 12);
-    EXPECT_EQ(records[1].text, u"abc");
-    EXPECT_EQ(records[1].numbers[1], 1002u);
+    Wire one(0xDF, true);
+    one.U32(0x1000).U16(1035).U16(1);
+    BuffEntry(one, 0, 150, 60);
+    Deliver(one.Var());
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
+    const BuffRecord& stored = GetDataRepository().Buffs()[0];
+    EXPECT_EQ(stored.buffType, 1035);
+    EXPECT_EQ(stored.masterId, 3);
+    EXPECT_EQ(stored.titleCliloc, 1001);
+    EXPECT_EQ(stored.descriptionCliloc, 1002);
+    // The duration is the word after the flag bytes; the 150-character text keeps its first 100.
+    EXPECT_EQ(stored.duration, 60);
+    ASSERT_EQ(stored.descriptionArguments.size(), 100u);
+    EXPECT_EQ(stored.descriptionArguments[99], u'a' + 99 % 26);
+    EXPECT_EQ(GetTimerManager().GetTimeLeft(GetTimerManager().FindTimerByMasterId(1035)), 60.0);
+
+    // The second entry of a message is read from its own place, after the long text of the first.
+    Wire two(0xDF, true);
+    two.U32(0x1000).U16(1036).U16(2);
+    BuffEntry(two, 11, 150);
+    BuffEntry(two, 12, 3, 7);
+    Deliver(two.Var());
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 2u);
+    EXPECT_EQ(GetDataRepository().Buffs()[1].descriptionArguments, u"abc");
+    EXPECT_EQ(GetDataRepository().Buffs()[1].duration, 7);
 }
 
 TEST_F(VersionConfigMessagesTest, BuffCountsAreCappedAndZeroRemoves)
 {
+    int adds = 0;
+    SetReportLineObserver([&](const char*, const char* text) {
+        adds += std::string(text).find("ability update ADD") != std::string::npos;
+    });
     Wire many(0xDF, true);
     many.U32(0x1000).U16(1001).U16(25);
     for (int i = 0; i < 25; ++i)
         BuffEntry(many, static_cast<uint16_t>(i), 1);
     Deliver(many.Var());
-    const std::vector<BuffIconRecord> capped = TakeBuffIconRecords();
-    ASSERT_EQ(capped.size(), 20u);
-    EXPECT_EQ(capped[19].value1, 19);
-    EXPECT_EQ(capped[19].entryCount, 20);
+    EXPECT_EQ(adds, 20);
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
 
     Deliver(Wire(0xDF, true).U32(0x1000).U16(1001).U16(0).Var());
-    const std::vector<BuffIconRecord> removal = TakeBuffIconRecords();
-    ASSERT_EQ(removal.size(), 1u);
-    EXPECT_FALSE(removal[0].add);
-    EXPECT_EQ(removal[0].buffType, 1001);
-    EXPECT_EQ(removal[0].value1, 0);
+    EXPECT_TRUE(GetDataRepository().Buffs().empty());
+    EXPECT_EQ(GetTimerManager().FindTimerByMasterId(1001), -1);
 
     // An entry cut short carries zeros, and the cut is reported.
     Wire cut(0xDF, true);
     cut.U32(0x1000).U16(1002).U16(1).U16(44).U16(2);
     Deliver(cut.Var());
-    const std::vector<BuffIconRecord> partial = TakeBuffIconRecords();
-    ASSERT_EQ(partial.size(), 1u);
-    EXPECT_EQ(partial[0].value1, 44);
-    EXPECT_EQ(partial[0].value3, 0);
+    ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
+    EXPECT_EQ(GetDataRepository().Buffs()[0].masterId, 0);
+    EXPECT_EQ(GetDataRepository().Buffs()[0].duration, 0);
     EXPECT_NE(GetLastReportText().find("Buff update"), std::string::npos);
 }
 

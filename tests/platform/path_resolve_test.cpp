@@ -81,4 +81,20 @@ TEST_F(PathResolveTest, WholePathsResolveEachComponentIgnoringCaseAndKeepNewName
     EXPECT_EQ(platform::ResolvePathNoCase(r + "/HUES.MUL"), r + "/Hues.mul");
 }
 
+// One search lists each folder once: inside a scope the listing read first answers, so an entry made
+// meanwhile under another case is found once the scope has ended.
+TEST_F(PathResolveTest, AScopedSearchListsEachFolderOnce)
+{
+    const std::string r = root_.string();
+    {
+        platform::ScopedFolderListings listings;
+        EXPECT_EQ(platform::FindEntryNoCase(r, "LATE.TXT"), "");
+        Touch("late.txt");
+        EXPECT_EQ(platform::FindEntryNoCase(r, "LATE.TXT"), "");
+        EXPECT_EQ(platform::FindEntryNoCase(r, "late.txt"), "late.txt"); // the exact name is always looked at
+        EXPECT_EQ(platform::FindEntryNoCase(r, "HUES.MUL"), "Hues.mul");
+    }
+    EXPECT_EQ(platform::FindEntryNoCase(r, "LATE.TXT"), "late.txt");
+}
+
 } // namespace

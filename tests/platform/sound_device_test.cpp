@@ -1,5 +1,9 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +11,8 @@
 #include "platform/midi_file.h"
 #include "platform/midi_output.h"
 #include "platform/sound_device.h"
+#include "testkit/audiokit/demo_tune.h"
+#include "testkit/datakit/music_writer.h"
 
 using namespace platform;
 
@@ -225,6 +231,44 @@ TEST(MidiFileTest, TheSilentOutputEndsAPieceAfterItsLengthOnTheMixingClock)
     EXPECT_EQ(ended.size(), 1u);
     EXPECT_EQ(midi.Open(testing::TempDir() + "/missing.mid", error), 0u);
     EXPECT_EQ(midi.TakeRequests().front(), "open " + path);
+}
+
+// The build's synthesiser, through the mixer: it is made when the first piece opens, at the volume
+// set before then, and plays at the volume set afterwards.
+TEST(BuildMidiOutputTest, PlaysAtTheVolumeSetBeforeAndAfterThePieceOpened)
+{
+    bool font = std::getenv("VH_SOUNDFONT") != nullptr;
+    for (const char* path : { "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+             "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3" })
+        font = font || std::filesystem::exists(path);
+    if (!font)
+        GTEST_SKIP() << "no General MIDI sound font is installed";
+    SilentSoundDevice device;
+    device.SetCapture(true);
+    std::unique_ptr<MidiOutput> midi = CreateBuildMidiOutput(&device);
+    uint32_t word = 0;
+    ASSERT_TRUE(midi->GetVolume(word));
+    EXPECT_EQ(word, 0xFFFFFFFFu);
+    ASSERT_TRUE(midi->SetVolume(0));
+
+    const std::string path = testing::TempDir() + "/peace.mid";
+    const datakit::Bytes piece = datakit::MidiFileOf(audiokit::ComposeTune(audiokit::TuneStyle::Peace, 0), 1);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(piece.data(), 1, piece.size(), f);
+    std::fclose(f);
+    std::string error;
+    const uint32_t id = midi->Open(path, error);
+    ASSERT_NE(id, 0u) << error;
+    ASSERT_TRUE(midi->Play(id, nullptr));
+    device.Advance(200);
+    const size_t quietEnd = device.Output().size() / 2;
+    EXPECT_EQ(Rms(device.Output(), 0, 0), 0.0);
+
+    ASSERT_TRUE(midi->SetVolume(0xFFFFFFFF));
+    device.Advance(200);
+    EXPECT_GT(Rms(device.Output(), 0, quietEnd), 10.0);
+    midi->Close(id);
 }
 
 } // namespace

@@ -48,6 +48,19 @@ TEST(MobileDrawTest, TheDeadShowOnlyTheirRobeInGrey)
     EXPECT_EQ(GetDrawnBody(608), 606);
 }
 
+// Every body the character creation can make is drawn from the demo install; the woman has a shape
+// of her own.
+TEST(MobileDrawTest, EveryBodyTheCreationCanMakeIsDrawn)
+{
+    const auto nobody = Figure([](scenekit::Scene&) {});
+    const auto drawn
+        = [](int body) { return Figure([body](scenekit::Scene& s) { s.AddMobile(body, 35, 35, 0, 4, {}, 0x83EA); }); };
+    const auto man = drawn(kHumanBody);
+    for (const int body : { kHumanBody, kFemaleBody, kElfMaleBody, kElfFemaleBody })
+        EXPECT_TRUE(drawn(body).pixels != nobody.pixels) << body;
+    EXPECT_TRUE(drawn(kFemaleBody).pixels != man.pixels);
+}
+
 TEST(MobileDrawTest, ARobeCoversTheInnerTorso)
 {
     const auto robeOnly = Figure([](scenekit::Scene& s) {

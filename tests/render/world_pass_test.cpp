@@ -13,6 +13,7 @@
 #include "render/view_state.h"
 #include "render/world_pass.h"
 #include "testkit/scenekit/scene.h"
+#include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -158,7 +159,6 @@ TEST_F(WorldPassTest, UnderTheGroundCutTheViewIsBlackAndHigherLandHidden)
 
 TEST_F(WorldPassTest, TheSeeThroughCircle)
 {
-    SetGameAreaSize(640, 480);
     InitTransparencyCircle();
     const TransparencyCircle& c = GetTransparencyCircle();
     EXPECT_EQ(c.radiusSquared, 4096);
@@ -177,6 +177,17 @@ TEST_F(WorldPassTest, TheSeeThroughCircle)
     SetCircleTransCentre(-5, 9999);
     EXPECT_EQ(GetTransparencyCircle().centreX, 0);
     EXPECT_EQ(GetTransparencyCircle().centreY, 479);
+
+    // GamePlayWindowSize 800x600: the circle stands on the player in the middle of the larger game
+    // area, and may be put anywhere in it.
+    SetGameWindowSize(800, 600);
+    InitTransparencyCircle();
+    EXPECT_EQ(GetTransparencyCircle().centreX, 400);
+    EXPECT_EQ(GetTransparencyCircle().centreY, 300);
+    SetCircleTransCentre(700, 9999);
+    EXPECT_EQ(GetTransparencyCircle().centreX, 700);
+    EXPECT_EQ(GetTransparencyCircle().centreY, 599);
+    SetGameWindowSize(640, 480);
     InitTransparencyCircle();
 }
 

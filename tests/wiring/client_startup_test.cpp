@@ -231,21 +231,21 @@ TEST_F(ClientStartup, ALostLoginConnectionShowsOneConnectionLostBox)
     ASSERT_TRUE(shard.AcceptClient());
     shard.CloseClient();
     // A peer that has gone is found by the sends that follow.
-    for (int i = 0; i < 200 && !GetLoginWaitBox(); ++i) {
+    for (int i = 0; i < 200 && !CurrentWaitBox(); ++i) {
         std::array<uint8_t, 2> ping {};
         ASSERT_TRUE(BuildPingMessage(ping, 0));
         SendGameMessage(ping);
         PumpNetwork();
     }
-    ASSERT_NE(GetLoginWaitBox(), nullptr);
-    EXPECT_EQ(GetLoginWaitBox()->TextForDisplay(), "Connection lost");
+    ASSERT_NE(CurrentWaitBox(), nullptr);
+    EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Connection lost");
 
     // Later reports keep the one box.
     CurrentGameConnection()->OnConnectionLost();
     CurrentGameConnection()->OnConnectionLost();
     EXPECT_EQ(TakeShownMessageBoxes(), std::vector<std::string> { "Connection lost" });
     // Once the player has closed it, the next report shows it again.
-    delete GetLoginWaitBox();
+    delete CurrentWaitBox();
     CurrentGameConnection()->OnConnectionLost();
     EXPECT_EQ(TakeShownMessageBoxes(), std::vector<std::string> { "Connection lost" });
 

@@ -18,11 +18,11 @@
 #include "render/animated_objects.h"
 #include "render/dirty_rects.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -155,17 +155,18 @@ TEST_F(MobilesTest, DeathMarksTheSerialLinksTheCorpseAndPlaysTheDeathAction)
         ++serial;
     }
     // While an effect sequence records, the animation becomes a step held by serial.
-    CEffectSequence sequence;
-    SetRecordingSequence(&sequence);
+    ApplySequenceMessage(0);
     auto* recorded = new CMobile(0x40, 400, 0);
     recorded->PlaceAt(100, 100, 0);
     recorded->PlayAnimation(9, 7, 2, 1, true, false);
-    SetRecordingSequence(nullptr);
+    ASSERT_NE(GetRecordingSequence(), nullptr);
+    const std::vector<EffectStep> steps = GetRecordingSequence()->Steps();
+    ShutdownEffectSequences();
     EXPECT_FALSE(recorded->m_animation.running);
-    ASSERT_EQ(sequence.steps.size(), 1u);
-    EXPECT_EQ(sequence.steps[0].type, 7);
-    EXPECT_EQ(sequence.steps[0].mobileSerial, 0x40u);
-    EXPECT_EQ(sequence.steps[0].values[4], 1);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].type, kStepAnimation);
+    EXPECT_EQ(steps[0].sourceSerial, 0x40u);
+    EXPECT_EQ(steps[0].animation[4], 1);
 }
 
 TEST_F(MobilesTest, StepTimesComeFromTheTimingTableWithEntryFiftyForLargeBodies)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/client_wiring.h"
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "app/report.h"
@@ -23,6 +24,7 @@
 #include "render/animated_objects.h"
 #include "render/land_tile.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_pools.h"
@@ -183,19 +185,19 @@ TEST_F(ObjectUpdatesTest, ADeathEndingMidPassDestroysTheMobileAndItsItemsAfterTh
 
 TEST_F(ObjectUpdatesTest, AMobileBeingDestroyedTakesNoNewAnimation)
 {
+    InstallClientWiring();
     auto* mobile = new CMobile(0x22, 400, 0);
     mobile->PlaceAt(101, 101, 0);
+    // A sequence of two animations of the mobile, played many times: releasing the first when the
+    // mobile goes moves the sequence on to animating the mobile again.
+    ApplySequenceMessage(0);
     mobile->PlayAnimation(5, 5, 0, 1, false, false);
-    // Whatever runs when its animation is released (an effect sequence advancing) tries to
-    // animate it again.
-    int attempts = 0;
-    SetAnimationEndHookForTest([&](CMobile* m) {
-        ++attempts;
-        m->PlayAnimation(6, 5, 0, 1, false, false);
-    });
+    mobile->PlayAnimation(6, 5, 0, 1, false, false);
+    ApplySequenceMessage(200);
+    ASSERT_TRUE(IsAnimatedObject(mobile));
     mobile->Destroy();
-    EXPECT_EQ(attempts, 1);
     EXPECT_EQ(GetAnimatedObjectCount(), 0);
+    EXPECT_EQ(CountEffectSequences(), 0);
 }
 
 TEST_F(ObjectUpdatesTest, FollowingSearchesFromThePlayerAndSaysSoWithoutAPath)

@@ -42,12 +42,30 @@ protected:
     }
     void TearDown() override
     {
+        SetGameWindowSize(640, 480); // a test may have made it larger
         GumpSystemShutdown();
         DestroyAllConnections();
         SetGameMessageSink(nullptr);
         SetSystemMessageSink(nullptr);
         ResetUpdateRange();
         worldkit::DestroyAllWorldObjects();
+    }
+    // Whether the object's whole place was left to be redrawn since the last dirty-state reset (the
+    // land around it changes colour too and covers parts of it). The dirty rectangles never overlap.
+    static bool Redrawn(const CDynamicItem* item)
+    {
+        const WorldDrawGrid& grid = GetWorldDrawGrid();
+        const DirtyRectState& dirty = GetDirtyRectState();
+        const int left = item->m_bounds.left - grid.scrollX, top = item->m_bounds.top - grid.scrollY;
+        const int right = item->m_bounds.right - grid.scrollX, bottom = item->m_bounds.bottom - grid.scrollY;
+        long covered = 0;
+        for (int i = 0; i < dirty.count; ++i) {
+            const WorldRect& d = dirty.rects[size_t(i)];
+            const int w = std::min(right, d.right) - std::max(left, d.left);
+            const int h = std::min(bottom, d.bottom) - std::max(top, d.top);
+            covered += w > 0 && h > 0 ? long(w) * h : 0;
+        }
+        return dirty.fullRedraw || covered == long(right - left) * (bottom - top);
     }
     // The ranges sent (0xC8), in order.
     std::vector<int> Sent() const
@@ -159,28 +177,13 @@ TEST_F(UpdateRangeTest, ViewMovesRedrawWhatChangedColourSinceTheLastRefresh)
     SetViewCenter(100, 100, 0, 0);
     // The view looks at the cells east of the player, where the range's edge lies.
     WorldDrawGrid& grid = GetWorldDrawGrid();
-    grid.scrollX = (105 - 100 + GetDrawFacetWidth()) * 22 - ViewDrawState().gameWidth / 2;
-    grid.scrollY = (105 + 100) * 22 + 20 - ViewDrawState().gameHeight / 2;
+    grid.scrollX = (105 - 100 + GetDrawFacetWidth()) * 22 - GetGameWindowHalfWidth();
+    grid.scrollY = (105 + 100) * 22 + 20 - GetGameWindowHalfHeight();
     CDynamicItem* edge = AllocDynamicItem(0x40000001, 100, 0);
     edge->PlaceAt(106, 100, 0);
     CDynamicItem* far = AllocDynamicItem(0x40000002, 100, 0);
     far->PlaceAt(110, 100, 0);
     player_->SetUpdateRange(5);
-    // Whether the step left the object's whole place to be redrawn (the land around it changes
-    // colour too and covers parts of it). The dirty rectangles never overlap.
-    auto redrawn = [&](CDynamicItem* item) {
-        const DirtyRectState& dirty = GetDirtyRectState();
-        const int left = item->m_bounds.left - grid.scrollX, top = item->m_bounds.top - grid.scrollY;
-        const int right = item->m_bounds.right - grid.scrollX, bottom = item->m_bounds.bottom - grid.scrollY;
-        long covered = 0;
-        for (int i = 0; i < dirty.count; ++i) {
-            const WorldRect& d = dirty.rects[size_t(i)];
-            const int w = std::min(right, d.right) - std::max(left, d.left);
-            const int h = std::min(bottom, d.bottom) - std::max(top, d.top);
-            covered += w > 0 && h > 0 ? long(w) * h : 0;
-        }
-        return dirty.fullRedraw || covered == long(right - left) * (bottom - top);
-    };
     auto step = [&](int dx) {
         ResetDirtyRectState();
         MoveViewCenter(dx, 0, 0);
@@ -188,26 +191,59 @@ TEST_F(UpdateRangeTest, ViewMovesRedrawWhatChangedColourSinceTheLastRefresh)
 
     // Without colouring the edge's step into range draws nothing again.
     step(1);
-    EXPECT_FALSE(redrawn(edge));
+    EXPECT_FALSE(Redrawn(edge));
     step(-1);
 
     SetRangeColorEnabled(true);
     step(1); // the edge comes into range
-    EXPECT_TRUE(redrawn(edge));
-    EXPECT_FALSE(redrawn(far));
+    EXPECT_TRUE(Redrawn(edge));
+    EXPECT_FALSE(Redrawn(far));
     step(1); // nothing crosses the edge
-    EXPECT_FALSE(redrawn(edge));
-    EXPECT_FALSE(redrawn(far));
+    EXPECT_FALSE(Redrawn(edge));
+    EXPECT_FALSE(Redrawn(far));
 
     // After a reset the first move redraws everything out of range, whether it changed or not.
     ResetUpdateRange();
     player_->SetUpdateRange(5);
     step(0);
-    EXPECT_TRUE(redrawn(far));
-    EXPECT_FALSE(redrawn(edge));
+    EXPECT_TRUE(Redrawn(far));
+    EXPECT_FALSE(Redrawn(edge));
     EXPECT_EQ(GetUpdateRangeState().refreshX, 102);
     step(0);
-    EXPECT_FALSE(redrawn(far));
+    EXPECT_FALSE(Redrawn(far));
+    SetRangeColorEnabled(false);
+}
+
+TEST_F(UpdateRangeTest, TheWholeOfAnEightHundredWideGameAreaChangesColour)
+{
+    // The game area of GamePlayWindowSize 800x600, centred on the player: an object twelve cells
+    // east lies right of x 640, where only the larger game area reaches.
+    SetGameWindowSize(800, 600);
+    SetViewCenter(100, 100, 0, 0);
+    WorldDrawGrid& grid = GetWorldDrawGrid();
+    grid.scrollX = GetDrawFacetWidth() * 22 - GetGameWindowHalfWidth();
+    grid.scrollY = 200 * 22 + 20 - GetGameWindowHalfHeight();
+    CDynamicItem* east = AllocDynamicItem(0x40000001, 100, 0);
+    east->PlaceAt(112, 100, 0);
+    ASSERT_GT(east->m_bounds.left - grid.scrollX, 640);
+    ASSERT_LT(east->m_bounds.right - grid.scrollX, 800);
+    ASSERT_LT(east->m_bounds.bottom - grid.scrollY, 600);
+    player_->SetUpdateRange(11);
+    SetRangeColorEnabled(false); // a test before may have left it on
+    SetRangeColorEnabled(true);
+    MoveViewCenter(0, 0, 0); // the first move after a reset recolours everything
+
+    // A step east brings it into range: it is drawn again in its colour.
+    ResetDirtyRectState();
+    MoveViewCenter(1, 0, 0);
+    ASSERT_FALSE(GetDirtyRectState().fullRedraw);
+    EXPECT_TRUE(Redrawn(east));
+    // And back out of range: grey again.
+    ResetDirtyRectState();
+    MoveViewCenter(-1, 0, 0);
+    ASSERT_FALSE(GetDirtyRectState().fullRedraw);
+    EXPECT_TRUE(Redrawn(east));
+
     SetRangeColorEnabled(false);
 }
 

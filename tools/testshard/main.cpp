@@ -3,6 +3,7 @@
 //
 //   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
 //             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
+//             [--billing-port N] [--billing-log FILE]
 //
 // Without a script it plays the demo world: a connection that starts with the account login gets the
 // login server's part, whose redirect names the game port (this port unless --game-port names
@@ -13,7 +14,8 @@
 //
 // In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
 // listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
-// its window) is printed.
+// its window) is printed. "demo igr" names the test billing service, which listens on --billing-port (any
+// free port unless given) and logs each report it hears to stdout and to --billing-log FILE.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -22,13 +24,16 @@
 // redirects and denials, some of them mis-framed, and then the end of the connection. With --once the shard
 // stops when the stream has ended and its client has left.
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,6 +44,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_shell_words.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -101,9 +108,19 @@ void DrainClient(fakeshard::FakeShard& shard)
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
-    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr)
+    fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
+    fakeshard::DemoCourseMap* courseMap = nullptr)
 {
     bool endSeen = false;
+    // The demo words' later messages go out when they fall due.
+    std::function<int()> due;
+    if (words)
+        due = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            for (const fakeshard::Message& later : words->TakeDue(now))
+                shard.SendMessage(later);
+            return words->MillisecondsUntilDue(now);
+        };
     ServeClient(shard, referee, [&](const std::vector<uint8_t>& message) {
         Say("client message 0x%02X, %zu bytes\n", message[0], message.size());
         endSeen = endSeen || message == std::vector<uint8_t> { 0x73, fakeshard::kHostileEndSeen };
@@ -125,8 +142,14 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
                 shard.SendMessage(reply);
             for (const std::string& note : notes)
                 Say("%s\n", note.c_str());
+            // A shard that keeps the settings files confirms the logout that waits for it.
+            for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
+                shard.SendMessage(reply);
         }
-    });
+        if (courseMap)
+            for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
+                shard.SendMessage(reply);
+    }, due);
     shard.CloseClient();
     Say("client gone\n");
     return endSeen;
@@ -147,7 +170,8 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
     const std::optional<uint8_t> first = shard.PeekId(fakeshard::kClientLogin, timeoutMs);
     if (!first)
         return false;
-    const bool accountLogin = *first == kAccountLogin;
+    constexpr uint8_t kIgrAccountLogin = 0xCF;
+    const bool accountLogin = *first == kAccountLogin || *first == kIgrAccountLogin;
     shard.SetGameServer(!accountLogin);
     shard.SetServerGamePhase(false);
     std::string error;
@@ -155,7 +179,10 @@ bool PlayDemo(fakeshard::FakeShard& shard, uint16_t redirectPort, int timeoutMs 
         Say("script stopped: %s\n", error.c_str());
         return false;
     }
-    if (!shard.Play(fakeshard::DemoGameScript(), &error, choiceTimeoutMs)) {
+    // After "demo config" the shard keeps the settings files from the next character login on.
+    const bool serverFiles = fakeshard::GetDemoShardState().serverFiles;
+    if (!shard.Play(serverFiles ? fakeshard::DemoGameScriptWithServerFiles() : fakeshard::DemoGameScript(), &error,
+            choiceTimeoutMs)) {
         if (!shard.ClientClosed())
             Say("script stopped: %s\n", error.c_str());
         return false;
@@ -266,6 +293,8 @@ int main(int argc, char** argv)
     uint64_t hostileCount = 0;
     uint32_t seed = 1;
     WalkMode walk;
+    uint16_t billingPort = 0;
+    std::string billingLogPath;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
@@ -287,6 +316,10 @@ int main(int argc, char** argv)
             logPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--hostile") && i + 1 < argc) {
             hostileCount = std::strtoull(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--billing-port") && i + 1 < argc) {
+            billingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--billing-log") && i + 1 < argc) {
+            billingLogPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -294,7 +327,7 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]]\n"
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n"
                 "In the demo world, say one of these in the game:\n%s",
                 argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
@@ -341,6 +374,22 @@ int main(int argc, char** argv)
     if (hostileCount > 0)
         return RunHostile(shard, hostileCount, seed, once);
 
+    // The game room's billing service that "demo igr" names, with its log of what it heard.
+    fakeshard::BillingService billing(billingPort);
+    fakeshard::GetDemoShardState().billingPort = billing.Port();
+    std::mutex billingLogMutex;
+    std::ofstream billingLog;
+    if (!billingLogPath.empty())
+        billingLog.open(billingLogPath, std::ios::app);
+    billing.SetLogSink([&](const std::string& line) {
+        std::lock_guard lock(billingLogMutex);
+        Say("%s\n", line.c_str());
+        if (billingLog)
+            billingLog << line << std::endl;
+    });
+    if (billing.IsListening())
+        Say("testshard: billing service on 127.0.0.1:%u\n", billing.Port());
+
     auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
         do {
             if (!server.AcceptClient(-1))
@@ -367,11 +416,12 @@ int main(int argc, char** argv)
                     server.SendMessage(message);
             }
             // The player's paperdoll opens on request and wears what is dropped on it; the demo words
-            // ask for the other features.
+            // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr);
         } while (!once);
     };
 

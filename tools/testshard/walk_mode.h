@@ -11,6 +11,8 @@
 //   --walk-resync PCT    confirm a sequence the client never sent, so that it asks for its position
 //   --walk-seed N        the seed of the chances
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "testkit/fakeshard/fake_shard.h"
@@ -28,22 +30,34 @@ struct WalkMode {
 };
 
 // Reads the client's messages until it leaves; each is shown (`show`) and, with a referee,
-// answered. Held answers go out once the client is quiet for a moment.
-template <typename Show> void ServeClient(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee, Show show)
+// answered. Held answers go out once the client is quiet for a moment. `due`, when given, sends what
+// has fallen due by now and gives the milliseconds until its next message (-1 for none): silence
+// while a message waits is no reason to stop.
+template <typename Show>
+void ServeClient(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee, Show show,
+    const std::function<int()>& due = {})
 {
     constexpr int kQuietMs = 150;
+    constexpr int kSilenceMs = 60000;
     auto sendAll = [&](const std::vector<fakeshard::Message>& replies) {
         for (const fakeshard::Message& reply : replies)
             shard.SendMessage(reply);
     };
-    while (shard.HasClient()) {
+    while (shard.HasClient() && !shard.ClientClosed()) {
+        const int nextDue = due ? due() : -1;
         const bool waiting = referee && referee->WantsFlush();
-        auto message = shard.ReadMessage(waiting ? kQuietMs : 60000);
+        int timeout = waiting ? kQuietMs : kSilenceMs;
+        if (nextDue >= 0)
+            timeout = std::min(timeout, std::max(nextDue, 1));
+        auto message = shard.ReadMessage(timeout);
         if (!message) {
-            if (!waiting)
-                break;
-            sendAll(referee->Flush());
-            continue;
+            if (waiting) {
+                sendAll(referee->Flush());
+                continue;
+            }
+            if (nextDue >= 0 && !shard.ClientClosed())
+                continue;
+            break;
         }
         show(*message);
         if (referee)

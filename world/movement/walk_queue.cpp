@@ -21,10 +21,10 @@
 #include "render/world_pass.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_test.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
 #include "world/world_window_hooks.h"
 
 namespace {

@@ -142,6 +142,21 @@ TEST_F(GameAreaEdgesTest, DraggingAPieceMovesTheGameAreaInsideTheClientArea)
     EXPECT_EQ(Offset(), std::make_pair(700 - 640, 0));
 }
 
+TEST_F(GameAreaEdgesTest, AnEightHundredWideGameAreaStaysWhollyInsideASmallerWindow)
+{
+    // GamePlayWindowSize 800x600 in a larger window, the game area dragged to its lower right.
+    SetClientArea(1024, 768);
+    GetOptionHooks().setGameWindowSize(800, 600);
+    const CGameAreaEdgeGump* right = GetGameAreaEdge(CGameAreaEdgeGump::kRight);
+    Drag(right, 4, 100, 500, 500);
+    EXPECT_EQ(Offset(), std::make_pair(1024 - 800, 768 - 600));
+    // The window shrinks: the game area moves in with it, the world's picture too.
+    SetClientArea(900, 650);
+    EXPECT_EQ(Offset(), std::make_pair(900 - 800, 650 - 600));
+    SetClientArea(800, 600);
+    EXPECT_EQ(Offset(), std::make_pair(0, 0));
+}
+
 TEST_F(GameAreaEdgesTest, CloseAllLeavesThePiecesAndTheyComeOnlyWhenTheClientAreaMayBeLarger)
 {
     CloseAllClosableGumps();

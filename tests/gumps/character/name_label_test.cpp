@@ -16,6 +16,7 @@
 #include "gump/control_drawing.h"
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
+#include "gump/gump_redraw.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/name_label_gump.h"
@@ -58,6 +59,7 @@ protected:
         platform::SetCurrentKeyModifiers(0);
         SetAllNamesShown(false, false);
         GetTargetModeState() = {};
+        SetGameWindowSize(640, 480);
         WorldSceneFixture::TearDown();
     }
     static void HoldKeys(uint32_t modifiers)
@@ -154,6 +156,30 @@ TEST_F(NameLabelTest, AtMostAHundredLabelsInTheWorldListsOrder)
             ++labelled;
         else if (labelled < 100 && object->IsMovable())
             ADD_FAILURE() << "an earlier object went without a label";
+}
+
+TEST_F(NameLabelTest, TheWholeOfAnEightHundredWideGameAreaIsLabelled)
+{
+    // GamePlayWindowSize 800x600 in a window of that size; the player's step keeps him in its middle.
+    GetMainWindowState().clientWidth = 800;
+    GetMainWindowState().clientHeight = 600;
+    SetGameWindowSize(800, 600);
+    scene_.Player()->ComputeStepDrawZ();
+    CDynamicItem* right = MovableItem(38, 26); // 264 pixels right of the player
+    CDynamicItem* beyond = MovableItem(42, 22); // 440 pixels right: past the edge
+    CMobile* below = scene_.AddMobile(400, 38, 38, 0, 4); // 264 pixels below
+    const WorldDrawGrid& grid = GetWorldDrawGrid();
+    ASSERT_GT(right->m_bounds.left - grid.scrollX, 640);
+    ASSERT_GT(below->m_bounds.top - grid.scrollY, 480);
+
+    HoldKeys(kCtrlShift);
+    EXPECT_NE(FindAllNamesLabel(right->GetSerial()), nullptr);
+    EXPECT_NE(FindAllNamesLabel(below->GetSerial()), nullptr);
+    EXPECT_EQ(FindAllNamesLabel(beyond->GetSerial()), nullptr);
+    // A frame keeps the labels: they are still on screen.
+    RedrawGumps({ 0, 0, 800, 600 }, 1);
+    EXPECT_NE(FindAllNamesLabel(right->GetSerial()), nullptr);
+    EXPECT_NE(FindAllNamesLabel(below->GetSerial()), nullptr);
 }
 
 TEST_F(NameLabelTest, ALabelActsForItsObject)

@@ -32,9 +32,11 @@ using Message = std::vector<uint8_t>;
 
 class WorldSceneFixture : public ::testing::Test {
 protected:
-    // `extraFiles` writes more files into the scene's install (gump art, for one).
-    explicit WorldSceneFixture(const std::function<void(const datakit::InstallFolder&)>& extraFiles = {})
-        : scene_({}, extraFiles)
+    // `extraFiles` writes more files into the scene's install (gump art, for one); `buildMap` paints
+    // the scene's map.
+    explicit WorldSceneFixture(const std::function<void(const datakit::InstallFolder&)>& extraFiles = {},
+        const std::function<void(datakit::FacetMapBuilder&)>& buildMap = {})
+        : scene_(buildMap, extraFiles)
     {
     }
     void SetUp() override

@@ -47,9 +47,10 @@ TEST_F(CreditsTest, EachLineOfTheFileBecomesOneCreditsLine)
         { "! font x", u"", 0x7777, 0, {} }, // not a number: the font stays
         { "! font 99", u"", 0x7777, 6, {} }, // no font past the last one
         { "! font -4", u"", 0x7777, 0, {} },
-        { "! color nosuchcolour", u"", 0x7777, 0, {} },
+        { "! color 16711680", u"", 0x7C00, 0, {} }, // a decimal 0xRRGGBB: red
+        { "! color 99999", u"", 0x0213, 0, {} }, // 0x01869F
+        { "! color nosuchcolour", u"", 0, 0, {} }, // not a number: 0, as the settings read it
         { "! color -5", u"", 0x7777, 0, {} }, // a negative value is no colour
-        { "! color 99999", u"", 99999 & 0x7FFF, 0, {} }, // kept to 15 bits
         { "!color #ff0000", u"!color #ff0000", 0x7777, 0, {} }, // "!" must stand alone
         { "!", u"", 0x7777, 0, {} },
         { "caf\xC3\xA9", u"caf\u00E9", 0x7777, 0, {} },

@@ -179,6 +179,7 @@ TEST(CreateRequestValues, StartLocationAndLowestFreeSlot)
 
 class ProfessionWindow : public gump_test::ControlFixture {
 protected:
+    ProfessionWindow() { extraArt = datakit::AddLoginArt; }
     void TearDown() override
     {
         delete LoginFlowGumps().profession;
@@ -268,6 +269,33 @@ TEST_F(ProfessionWindow, QuickClicksPickSkillsAndQuickDragsMoveThumbs)
     EXPECT_GT(dexterity->value, 10);
     EXPECT_EQ(gump->statSliders[0]->value + dexterity->value + gump->statSliders[2]->value, 80);
     EXPECT_EQ(GetMouseCapture(), nullptr);
+}
+
+// Back inside the custom template leads up to the profession choice again, in the same window; only
+// Back from that top level leaves the window.
+TEST_F(ProfessionWindow, BackInTheCustomTemplateReturnsToTheTopLevelAndKeepsTheWindow)
+{
+    auto* gump = new CProfessionGump();
+    gump->AddToParent(nullptr, 0);
+    ASSERT_EQ(gump->buttons.size(), 1u);
+    ClickAt(gump->buttons[0], 20, 20);
+    ASSERT_TRUE(CustomTemplateMode());
+    ASSERT_TRUE(gump->choiceFields[0]->visible);
+
+    CGump* back = nullptr;
+    for (CGump* child = gump->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && child->artId == 5537)
+            back = child;
+    ASSERT_NE(back, nullptr);
+    ClickAt(back, back->width / 2, back->height / 2);
+    ASSERT_EQ(LoginFlowGumps().profession, gump);
+    EXPECT_TRUE(gump->visible);
+    EXPECT_FALSE(CustomTemplateMode());
+    EXPECT_FALSE(gump->showingProfession);
+    EXPECT_EQ(gump->buttons.size(), 1u) << "the top level's buttons are back";
+    EXPECT_FALSE(gump->statSliders[0]->visible);
+    EXPECT_FALSE(gump->choiceFields[0]->visible);
+    EXPECT_FALSE(gump->skillList->visible);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -23,9 +24,11 @@
 #include "gump/unicode_input_control.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/server_list_gump.h"
+#include "net/send_game_message.h"
 #include "net/server_list_messages.h"
 #include "net/shard_pinger.h"
 #include "render/pixel_format.h"
+#include "testkit/fakeshard/wire.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ void FillServerTable(const std::vector<Row>& rows)
         e.timeZone = rows[i].timeZone;
         e.hourDistance = rows[i].hourDistance;
         e.address = htonl(0x7F000001);
+        e.pingEntry = static_cast<int>(i);
     }
 }
 
@@ -74,6 +78,7 @@ std::vector<int> ShownIds(const CServerListGump& list)
 
 class ServerListTest : public ControlFixture {
 protected:
+    ServerListTest() { extraArt = datakit::AddLoginArt; }
     void SetUp() override
     {
         ControlFixture::SetUp();
@@ -83,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        SetGameMessageSink(nullptr);
         DestroyShardPinger();
         ResetServerListTablesForTest();
         ResetLoginFlowForTest();
@@ -266,6 +272,98 @@ TEST_F(ServerListTest, TheWorkersEchoesFillThePingColumnAndTheWorkerEndsWithTheL
     delete list;
     EXPECT_EQ(GetShardPinger(), nullptr);
     EXPECT_EQ(ThreadCount(), threadsBefore) << "the worker was stopped and joined as the list went";
+    platform::SetClockSource(nullptr);
+    unsetenv("VH_PING_PORT");
+    ::close(echo);
+}
+
+// As the list handler fills the table: a row without a name keeps its place there but takes no pinger
+// entry and is never preselected, and every named row shows its own measured figures.
+TEST_F(ServerListTest, ANamelessRowIsNeitherMeasuredNorPreselected)
+{
+    const int echo = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000001);
+    ASSERT_EQ(::bind(echo, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(echo, reinterpret_cast<sockaddr*>(&at), &length);
+    setenv("VH_PING_PORT", std::to_string(ntohs(at.sin_port)).c_str(), 1);
+    SharedClock clock;
+    platform::SetClockSource(&clock);
+    std::vector<std::vector<uint8_t>> sent;
+    SetGameMessageSink([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+
+    // Ashford's address (127.0.0.2) never answers; Brightwater's (127.0.0.1) is the echo peer.
+    ResetServerListTablesForTest();
+    fakeshard::Wire message(0xA8, true);
+    message.U8(0).U16(3);
+    const std::tuple<uint16_t, const char*, uint32_t> rows[]
+        = { { 20, "", 0x7F000001 }, { 21, "Ashford", 0x7F000002 }, { 22, "Brightwater", 0x7F000001 } };
+    for (const auto& [index, name, address] : rows)
+        message.U16(index).Text(name, 32).U8(0).U8(0).U32(address);
+    HandleGameServerListMessage(fakeshard::Delivered(message.Var()));
+    CServerListGump* list = ServerListGumpGlobal();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->PreselectedIndex(), 21);
+    ASSERT_NE(GetShardPinger(), nullptr);
+    EXPECT_EQ(GetShardPinger()->Count(), 2);
+    EXPECT_EQ(ShownIds(*list), (std::vector<int> { 21, 22 }));
+
+    clock.ticks += CShardPinger::kProbeIntervalMs + 1;
+    bool answered = false;
+    for (int i = 0; i < 1000 && !answered; ++i) {
+        pollfd p { echo, POLLIN, 0 };
+        if (::poll(&p, 1, 5) != 1)
+            continue;
+        uint8_t probe[64];
+        sockaddr_in from {};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = ::recvfrom(echo, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        ASSERT_EQ(got, static_cast<ssize_t>(CShardPinger::kProbeSize));
+        const uint32_t sentAt = clock.ticks.load() - 40;
+        for (size_t b = 0; b < 4; ++b)
+            probe[3 + b] = static_cast<uint8_t>(sentAt >> (8 * b));
+        ::sendto(echo, probe, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        answered = true;
+    }
+    ASSERT_TRUE(answered);
+    const auto counted = [] {
+        auto lock = GetShardPinger()->Lock();
+        return GetShardPinger()->GetEntry(1)->replies == 1;
+    };
+    for (int i = 0; i < 1000 && !counted(); ++i) {
+        pollfd none { -1, 0, 0 };
+        ::poll(&none, 1, 2);
+    }
+    ASSERT_TRUE(counted());
+    // The worker reports at most every 500 ms.
+    clock.ticks += 600;
+    const auto columnOf = [list](int id) {
+        for (int i = 0; i < list->List()->count; ++i)
+            if (list->List()->Entry(i).id == id)
+                return list->List()->Entry(i).column2;
+        return std::string("no row");
+    };
+    for (int i = 0; i < 1000 && columnOf(22) == "-"; ++i) {
+        list->Draw(GumpRect { 0, 0, 640, 480 });
+        pollfd none { -1, 0, 0 };
+        ::poll(&none, 1, 2);
+    }
+    EXPECT_EQ(columnOf(22), " 40ms");
+    EXPECT_EQ(columnOf(21), "-");
+
+    // Select sends the preselected server.
+    CGump* select = nullptr;
+    for (CGump* child = list->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && child->artId == 5608)
+            select = child;
+    ASSERT_NE(select, nullptr);
+    ClickAt(select, select->width / 2, select->height / 2);
+    EXPECT_EQ(ServerListGumpGlobal(), nullptr);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (std::vector<uint8_t> { 0xA0, 0, 21 }));
+
     platform::SetClockSource(nullptr);
     unsetenv("VH_PING_PORT");
     ::close(echo);
