@@ -14,6 +14,7 @@ function(vh_object_library folder out)
     string(REPLACE "/" "_" name "vh_${folder}")
     add_library(${name} OBJECT ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${VH_SANITIZED_CODE_OPTIONS})
     target_link_libraries(${name} PUBLIC PkgConfig::NETTLE PkgConfig::SDL2 ZLIB::ZLIB Threads::Threads)
     # Only the platform layer sees the backends' headers (and their compile flags).
     if(folder STREQUAL "platform")
@@ -96,10 +97,11 @@ function(vh_tests)
 endfunction()
 
 # Registers one ctest test per GoogleTest suite of EXE, named PREFIX and the suite, with the given test
-# properties and a cost of WEIGHT for each of its tests. A suite runs in one process, so what its fixture builds once (SetUpTestSuite, the data
-# kit's cached files) serves all its tests, and the suite pays a process start-up once; under the
-# sanitizers both cost more than most tests. The suites are listed when ctest starts, as gtest's own
-# discovery does, and again whenever the program has been rebuilt.
+# properties and a cost of WEIGHT for each of its tests. A suite runs in one process, so what its
+# fixture builds once (SetUpTestSuite, the data kit's cached files) serves all its tests, and the
+# suite pays a process start-up once; under the sanitizers both cost more than most tests. The suites
+# are listed when ctest starts, as gtest's own discovery does, and again whenever the program has
+# been rebuilt.
 function(vh_add_test_suites exe prefix weight)
     set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake")
