@@ -24,15 +24,16 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# The audio tests (the music thread, the mixer and the players) under ThreadSanitizer; on demand,
-# not part of CI, since it builds the whole core a third time. Each program runs all its tests in one
-# process, so its markers get a namespace of their own: another copy of the client or of the tests
-# running meanwhile would otherwise count as a second instance.
+# The audio tests (the music thread, the mixer, the players, the movie's sound) under ThreadSanitizer;
+# on demand, not part of CI, since it builds the whole core a third time. Each program runs all its
+# tests in one process, so its markers get a namespace of their own: another copy of the client or
+# of the tests running meanwhile would otherwise count as a second instance.
 test-tsan: setup
 	@cmake --preset tsan >/dev/null
-	@cmake --build --preset tsan -j $(JOBS) --target test_audio test_platform
+	@cmake --build --preset tsan -j $(JOBS) --target test_audio test_platform test_app
 	@VH_TEST_MARKER_NAMESPACE=tsan-$$$$- SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 build/tsan/test_audio
 	@VH_TEST_MARKER_NAMESPACE=tsan-$$$$- SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 build/tsan/test_platform --gtest_filter='Sound*:Midi*:WorkerThread*'
+	@cd build/tsan && VH_TEST_MARKER_NAMESPACE=tsan-$$$$- SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 ./test_app --gtest_filter='Movie*'
 
 fuzz: setup
 	@cmake --preset fuzz >/dev/null

@@ -5,12 +5,15 @@
 #include "app/character_data.h"
 #include "app/file_manager.h"
 #include "app/login_steps.h"
+#include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/shard_links.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/chat_protocol.h"
+#include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -22,12 +25,19 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/game_area_edges.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
+#include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/mahjong_board.h"
+#include "net/house_design_messages.h"
 #include "net/choice_messages.h"
 #include "net/connection_registry.h"
 #include "net/container_messages.h"
@@ -36,6 +46,7 @@
 #include "net/extended_message.h"
 #include "net/generic_gump_messages.h"
 #include "net/login_confirm_messages.h"
+#include "net/mahjong_messages.h"
 #include "net/mobile_attribute_messages.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"
@@ -48,6 +59,7 @@
 #include "net/status_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
+#include "platform/message_queue.h"
 #include "render/anim_index.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -60,15 +72,18 @@
 #include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
 namespace {
+
+// How long a pass waits for input while a menu waits for its answer.
+constexpr uint32_t kMenuWaitMs = 10;
 
 // ---- The network pump's services and the message handlers ----
 
@@ -99,6 +114,9 @@ void InstallNetworkWiring()
     RegisterDataUpdateHandlers();
     RegisterEffectMessageHandlers();
     RegisterGenericGumpHandlers();
+    RegisterHouseDesignHandlers();
+    RegisterChatHandlers();
+    RegisterMahjongHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -114,6 +132,7 @@ void InstallWorldWindowWiring()
     hooks.createGumpByArtId = [](CWorldObject* object, int artId, bool asContainer) {
         return CreateGumpByArtId(object, artId, nullptr, asContainer, false);
     };
+    hooks.openSpellbookGump = OpenSpellbookGump;
     hooks.redrawContainerWindow = RedrawContainerWindow;
     hooks.closeContainersOutOfReach = CloseContainersOutOfReach;
     // The desktop restore gives reopened containers and spellbooks their saved places.
@@ -124,6 +143,15 @@ void InstallWorldWindowWiring()
     hooks.redrawPaperdollsOf = [](CMobile* wearer) { RedrawPaperdollsOf(wearer); };
     hooks.showLastAttackerGump = ShowLastAttackerGump;
     hooks.deleteRadarGump = [] { delete GetRadarGump(); };
+    // The server's multi placement (0x99, 0xB4) shows the multi under the target cursor.
+    hooks.loadPreviewFromMultiFile = [](int multiId, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromMultiFile(multiId, dx, dy, dz);
+    };
+    hooks.loadPreviewFromObjectList = [](std::span<const int16_t> values, int dx, int dy, int dz) {
+        CMultiTargetPreview::LoadFromObjectList(static_cast<int>(values.size() / 5), values, dx, dy, dz);
+    };
+    hooks.deleteShopGumpOf = DeleteShopGumpOf;
+    hooks.closeMahjongBoardOf = CloseMahjongBoardOfTable;
     SetWorldWindowHooks(std::move(hooks));
 }
 
@@ -190,6 +218,7 @@ void InstallOptionWiring()
     };
     hooks.trimMultiCache = [](int32_t) { GetMultiCache().Trim(); };
     hooks.setCircleRadius = SetCircleTransRadius;
+    hooks.setCircleCentre = SetCircleTransCentre;
     hooks.setCharacterHues = SetCharacterHues;
     hooks.addSearchFolder = FileManager::AddSearchDirFromSettings;
     // The colour arithmetic and the back buffer stay 5-5-5 whatever Use565 says: art is 5-5-5 and is
@@ -200,12 +229,43 @@ void InstallOptionWiring()
     hooks.setSoundVolume = SetSoundVolume;
     hooks.setMusicVolume = SetMusicVolume;
     hooks.setRangeColouring = SetRangeColorEnabled;
+    // TranslationServer on enables the translation link, which starts once the language is known.
+    hooks.setTranslationLink = [](bool on) {
+        if (on)
+            EnableTranslationLink();
+    };
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
+    hooks.setToolTipFont = SetTooltipFont;
+    hooks.setItemPropsMode = [](int mode) { SetItemPropsMode(mode, 0); };
     // The setting may have been read before the hook was there.
     SetRangeColorEnabled(GetOptions().colorOutOfRange);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
+}
+
+// ---- The menu of shard links: the pop-up menu, answered while the program runs on ----
+
+// One pass of the main loop while a menu waits for its answer; false when the program is quitting
+// (the quit message goes back into the queue for the main loop itself).
+bool PumpWhileMenuWaits()
+{
+    int exitCode = 0;
+    if (!RunMainLoopPass(exitCode)) {
+        platform::MainMessageQueue().PostQuit(exitCode);
+        return false;
+    }
+    platform::MainMessageQueue().WaitForMessage(kMenuWaitMs);
+    return true;
+}
+
+int ChooseShardLinkFromMenu(const std::vector<ShardLinkMenuItem>& items)
+{
+    std::vector<PopupMenuText> texts;
+    for (const ShardLinkMenuItem& item : items)
+        texts.push_back({ std::u16string(item.text.begin(), item.text.end()), item.enabled });
+    const int chosen = RunTextPopupMenu(texts, PumpWhileMenuWaits);
+    return chosen >= 0 ? items[static_cast<size_t>(chosen)].id : 0;
 }
 
 // ---- The frame's world and light passes ----
@@ -216,6 +276,7 @@ void InstallFrameWiring()
     frame.drawWorldInRect = DrawWorldInRect;
     frame.applyLighting = ApplyLighting;
     frame.applyColoredLighting = ApplyColoredLighting;
+    frame.placeMultiPreview = PlaceMultiPreviewUnderPointer;
     frame.showCentredBark = [](const char* text, int font, int hue) { (void)ShowCentredBark(text, font, hue); };
 }
 
@@ -225,6 +286,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 
 void InstallClientWiring()
 {
+    SetShardLinksMenuHook(ChooseShardLinkFromMenu);
     InstallNetworkWiring();
     InstallWorldWindowWiring();
     InstallDataWiring();
@@ -266,6 +328,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("WorldWindowHooks::closeContainersOutOfReach", windows.closeContainersOutOfReach));
     slots.push_back(Slot("WorldWindowHooks::redrawPaperdollsOf", windows.redrawPaperdollsOf));
     slots.push_back(Slot("WorldWindowHooks::showLastAttackerGump", windows.showLastAttackerGump));
+    slots.push_back(Slot("WorldWindowHooks::closeMahjongBoardOf", windows.closeMahjongBoardOf));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromMultiFile", windows.loadPreviewFromMultiFile));
     slots.push_back(Slot("WorldWindowHooks::loadPreviewFromObjectList", windows.loadPreviewFromObjectList));
 
@@ -300,7 +363,9 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("OptionHooks::setHelpDelay", o.setHelpDelay));
     slots.push_back(Slot("OptionHooks::setHelpFont", o.setHelpFont));
     slots.push_back(Slot("OptionHooks::setToolTipFont", o.setToolTipFont));
+    slots.push_back(Slot("OptionHooks::setItemPropsMode", o.setItemPropsMode));
     slots.push_back(Slot("OptionHooks::setCircleRadius", o.setCircleRadius));
+    slots.push_back(Slot("OptionHooks::setCircleCentre", o.setCircleCentre));
     slots.push_back(Slot("OptionHooks::trimMultiCache", o.trimMultiCache));
     slots.push_back(Slot("OptionHooks::setGameWindowSize", o.setGameWindowSize));
     slots.push_back(Slot("OptionHooks::setTranslationLink", o.setTranslationLink));

@@ -26,6 +26,7 @@
 #include "gump/message_box.h"
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"

@@ -12,12 +12,14 @@
 #include "app/utilities.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/help_stand_in.h"
+#include "comms/translation_link.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/timer_manager.h"
+#include "gump/property_cache.h"
+#include "gumps/character/options_stand_in.h"
 #include "net/connection_registry.h"
 #include "platform/accelerators.h"
 #include "platform/clock.h"
@@ -27,13 +29,13 @@
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
 
 using namespace platform;
 
@@ -64,7 +66,7 @@ void WorldTick(int catchUp)
     if (AutoTargetPending())
         ProcessAutoCastTarget();
     UpdateCurrentWeapon();
-    SendPendingPropertyRequests();
+    ProcessPropertyRequests();
     if (int& delay = ActionDelay(); delay > 0)
         --delay;
     SendKeepAlivePing();
@@ -183,6 +185,8 @@ bool RunMainLoopPass(int& exitCode)
 
     PumpNetwork();
     UpdateSound();
+    // The desktop sends no periodic messages, so an idle client polls the link once a pass as well.
+    PollTranslationReplies();
 
     const uint32_t interval = GetSession().frameInterval;
     const uint32_t now = GetTickCount32();

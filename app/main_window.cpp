@@ -13,6 +13,7 @@
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/help_stand_in.h"
+#include "comms/web_links.h"
 #include "comms/outgoing_speech.h"
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
@@ -527,9 +528,11 @@ void SetCursorForKind(int kind)
 
 bool OpenUrlInBrowser(const char* url)
 {
-    if (LaunchBrowserWithUrl(url))
+    const platform::BrowserLaunch started = StartWebBrowser(url, "");
+    if (started == platform::BrowserLaunch::kStarted)
         return true;
-    if (!g_state.suppressBrowserErrors)
+    // A working folder that is no folder is the caller's mistake, not a missing browser.
+    if (started != platform::BrowserLaunch::kBadFolder && !g_state.suppressBrowserErrors)
         ShowMessageBox("Web browser not found!");
     return false;
 }

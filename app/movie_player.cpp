@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/report.h"
+#include "audio/sound_effects.h"
 #include "platform/clock.h"
 #include "platform/movie_decoder.h"
 #include "platform/path_resolve.h"
@@ -13,6 +14,8 @@ namespace {
 
 struct MoviePlayerState {
     bool soundReady = false;
+    // The sound device movies play through; null when the client has none.
+    platform::SoundDevice* soundDevice = nullptr;
     bool open = false;
     bool ended = false;
     bool framePending = false;
@@ -22,9 +25,19 @@ struct MoviePlayerState {
 
 MoviePlayerState g_player;
 
+// The attached device, while it is still the client's: one closed since is never touched.
+platform::SoundDevice* MovieSoundDevice()
+{
+    return g_player.soundDevice && g_player.soundDevice == DirectSoundObject() ? g_player.soundDevice : nullptr;
+}
+
 } // namespace
 
-void InitMovieSound() { g_player.soundReady = true; }
+void InitMovieSound()
+{
+    g_player.soundDevice = DirectSoundObject();
+    g_player.soundReady = true;
+}
 
 int OpenMovie(const std::string& path, int width, int height, bool doubled)
 {
@@ -34,12 +47,14 @@ int OpenMovie(const std::string& path, int width, int height, bool doubled)
         return -1;
     try {
         std::string error;
-        std::unique_ptr<platform::MovieDecoder> movie
-            = platform::OpenMovieFile(platform::ResolvePathNoCase(platform::ToForwardSlashes(path)), error);
+        std::unique_ptr<platform::MovieDecoder> movie = platform::OpenMovieFile(
+            platform::ResolvePathNoCase(platform::ToForwardSlashes(path)), MovieSoundDevice(), error);
         if (!movie) {
             ReportError("OpenMovie - %s %s\n", path.c_str(), error.c_str());
             return -2;
         }
+        if (!movie->SoundProblem().empty())
+            ReportError("OpenMovie - %s plays without sound: %s\n", path.c_str(), movie->SoundProblem().c_str());
         g_player.movie = std::move(movie);
     } catch (const std::exception& e) {
         ReportError("OpenMovie - %s failed: %s\n", path.c_str(), e.what());
@@ -91,6 +106,8 @@ void CloseMovie()
 }
 
 bool IsMoviePlaying() { return g_player.open; }
+
+platform::MovieSound* GetMovieSound() { return g_player.open ? g_player.movie->Sound() : nullptr; }
 
 void ResetMoviePlayerForTest()
 {

@@ -1,12 +1,18 @@
 #pragma once
 // The movie player: one movie at a time, opened from a file, paced by its own frame rate and
-// copied frame by frame into a 16-bit buffer through the platform's movie decoder.
+// copied frame by frame into a 16-bit buffer through the platform's movie decoder, its sound
+// played through the client's sound device.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Readies the movie sound. The decoder plays its movies silent, so this only marks the player ready.
+namespace platform {
+class MovieSound;
+}
+
+// Attaches the movie sound to the client's sound device (movies play silent when there is none)
+// and marks the player ready.
 void InitMovieSound();
 // 0 when the movie opened; -1 when the sound is not ready or a movie is already open; -2 when the
 // file cannot be read as a movie (one error line says why); -4 when opening failed unexpectedly.
@@ -17,8 +23,11 @@ int OpenMovie(const std::string& path, int width, int height, bool doubled);
 int CopyMovieFrame(uint16_t* destination, size_t pitchBytes, int height, int x, int y);
 // The current frame's number, counted from 0; 0 when no movie is open.
 uint32_t GetMovieFrameNumber();
+// Closes the open movie; its sound stops with it.
 void CloseMovie();
 bool IsMoviePlaying();
+// The open movie's sound; null when no movie is open or it plays silent.
+platform::MovieSound* GetMovieSound();
 
 // Test support: forgets the sound's readiness and closes any movie.
 void ResetMoviePlayerForTest();

@@ -272,6 +272,8 @@ void SelectItemPropsMode(std::string_view text)
     for (int i = 0; i < 4; ++i) {
         if (StartsWithNoCase(text, kItemPropsModes[i])) {
             g_options.itemPropsModeIndex = i;
+            if (g_hooks.setItemPropsMode)
+                g_hooks.setItemPropsMode(i);
             return;
         }
     }
@@ -1032,6 +1034,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         if (std::sscanf(copy.c_str(), "%d,%d", &x, &y) == 2) {
             o.circleTransX = x;
             o.circleTransY = y;
+            Call(g_hooks.setCircleCentre, x, y);
         }
         break;
     }

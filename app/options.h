@@ -84,7 +84,9 @@ struct OptionHooks {
     std::function<void(bool)> setSelectedTargetGumps;
     std::function<void(bool sticky, bool persistent)> setHelpWindowFlags;
     std::function<void(int32_t)> setHelpTextColor, setHelpDelay, setHelpFont, setToolTipFont;
+    std::function<void(int)> setItemPropsMode; // the property pop-up follows the mode the setting chose
     std::function<void(int32_t)> setCircleRadius, trimMultiCache;
+    std::function<void(int x, int y)> setCircleCentre; // the see-through circle's centre, game-area pixels
     std::function<void(int, int)> setGameWindowSize; // also re-places the game area and the view
     std::function<void(bool)> setTranslationLink;
     std::function<void(bool)> useDrawColours565; // the back buffer's format: 5-6-5 or 5-5-5

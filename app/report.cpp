@@ -29,6 +29,9 @@ struct ReportState {
     platform::NamedMarker reportMutex;
     bool echo = true;
     ReportLineObserver observer;
+    // SingleErrorLineScope: how many are alive, and whether their one error line has been written.
+    int singleLineScopes = 0;
+    bool singleLineWritten = false;
 };
 
 ReportState& State()
@@ -144,6 +147,13 @@ void ReportFatal(const char* format, ...)
 
 void ReportError(const char* format, ...)
 {
+    std::lock_guard lock(g_reportMutex);
+    ReportState& s = State();
+    if (s.singleLineScopes > 0) {
+        if (s.singleLineWritten)
+            return;
+        s.singleLineWritten = true;
+    }
     va_list args;
     va_start(args, format);
     FormatAtLevel(kFlagsError, "error: ", format, args);
@@ -164,6 +174,19 @@ void ReportPlain(const char* format, ...)
     va_start(args, format);
     FormatAtLevel(kFlagsPlain, "", format, args);
     va_end(args);
+}
+
+SingleErrorLineScope::SingleErrorLineScope()
+{
+    std::lock_guard lock(g_reportMutex);
+    if (State().singleLineScopes++ == 0)
+        State().singleLineWritten = false;
+}
+
+SingleErrorLineScope::~SingleErrorLineScope()
+{
+    std::lock_guard lock(g_reportMutex);
+    --State().singleLineScopes;
 }
 
 std::string GetLastReportText()
@@ -244,5 +267,7 @@ void ResetReportFacilityForTest()
     s.levelFlags = 0;
     std::memset(s.buffer, 0, sizeof s.buffer);
     s.otherInstanceCount = 0;
+    s.singleLineScopes = 0;
+    s.singleLineWritten = false;
     Screen() = TextScreen {};
 }

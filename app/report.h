@@ -21,6 +21,17 @@ void ReportPlain(const char* format, ...) VH_PRINTF(1, 2);
 // The core: formats into the 2048-byte report buffer; nothing happens when both are null.
 void ReportFormat(const char* caption, const char* format, va_list args);
 
+// While one is alive only the first error line is written and later ones are left out. A message
+// handler holds one, so that a bad message gives one error line however many parts of the client
+// notice what is wrong with it. Scopes nest; the outermost decides.
+class SingleErrorLineScope {
+public:
+    SingleErrorLineScope();
+    ~SingleErrorLineScope();
+    SingleErrorLineScope(const SingleErrorLineScope&) = delete;
+    SingleErrorLineScope& operator=(const SingleErrorLineScope&) = delete;
+};
+
 // The exit code of a fatal report. (A failure must never look like success to a launcher.)
 constexpr int kFatalExitCode = 1;
 

@@ -19,12 +19,12 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_customization_gump.h"
 #include "net/send_game_message.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
@@ -34,7 +34,7 @@
 #include "world/update_range.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
+#include "world/multi_target_preview.h"
 #include "world/world_store.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "world/movement/walk_queue.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

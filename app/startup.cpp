@@ -48,6 +48,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "housing/house_designer.h"
 #include "net/connection_registry.h"
 #include "platform/display.h"
 #include "platform/exit_handlers.h"
@@ -61,8 +62,10 @@
 #include "render/unicode_fonts.h"
 #include "world/effects/effect_sequence.h"
 #include "world/movement/path_search.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/weather/weather.h"
 #include "world/world_helpers.h"
+#include "world/multi_target_preview.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -114,23 +117,20 @@ bool RunLauncherHandOff(const std::vector<std::string>& args)
     return PatchFileExists() && RunPatchHandOff();
 }
 
-// FIXME: BuildSpellTable waits for the spell part of the world model.
-void BuildSpellTable() { }
 
 // The sound state; the sound lock is already made by InitSession. At exit the music goes before the
-// sound device it plays through.
+// sound device it plays through, and so does a movie's sound: the release after the main loop closes
+// the movie, but a process that ends early (a fatal report during the movie) comes here with it open.
 void InitSoundState()
 {
     InitSound();
     RegisterTeardown("ShutdownSound", ShutdownSound);
     RegisterTeardown("ShutdownMusic", ShutdownMusic);
+    RegisterTeardown("CloseMovie", CloseMovie);
 }
 
 // FIXME: the help index waits for the chat and help part.
 void LoadHelpIndex() { }
-
-// FIXME: CMultiTargetPreview waits for the house placement preview of the world model.
-void CreateMultiTargetPreview() { }
 
 // The sound device, then the music players and the start-up track.
 void StartSoundAndMusic()
@@ -163,8 +163,8 @@ void ReleaseAfterMainLoop()
     DestroyAllConnections();
     CloseMovie();
     CloseJournalFile();
-    // FIXME: FreeMultiTargetPreview and DeleteGmChatLink wait for the house placement preview and the
-    // GM chat link. Sockets need no library holder here.
+    FreeMultiTargetPreview();
+    // FIXME: DeleteGmChatLink waits for the GM chat link. Sockets need no library holder here.
     CloseClientMapping();
 }
 
@@ -404,6 +404,10 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(35, "CreateMultiTargetPreview");
     CreateMultiTargetPreview();
+    // The house designer's catalogues and support table are read once at start and again for each
+    // design session.
+    CreateHouseDesigner();
+    RegisterTeardown("FreeHouseDesigner", FreeHouseDesigner);
 
     // Step 36: a previous instance is never passed on this platform (the markers above stand for it).
 

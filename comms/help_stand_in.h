@@ -1,8 +1,7 @@
 #pragma once
-// The least of help, translation and the browser that the main window and the main loop call
-// before the chat and help part is built: the context help window (one at a time), the GM page on
-// display, the translation link's reply poll and the browser launch. The chat and help part
-// replaces this file with the same names.
+// The least of help that the main window and the rich-text view call before the help part is
+// built: the context help window (one at a time) and the GM page on display. The help part replaces
+// this file with the same names.
 
 #include <cstdint>
 #include <string>
@@ -47,8 +46,3 @@ void BuildCurrentHelpPage(std::u16string& out);
 // The serial of the customer of the GM page on display (message 0xC3), 0 when none; the world
 // draw colours that mobile.
 uint32_t GetPageCustomerSerial();
-// Receives at most one reply from the translation link.
-void PollTranslationReplies();
-// Starts the desktop's browser with the address as one argument; only http and https addresses
-// are opened. False when the address is refused or no browser could be started.
-bool LaunchBrowserWithUrl(const char* url);

@@ -32,7 +32,6 @@
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

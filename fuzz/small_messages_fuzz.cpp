@@ -17,7 +17,7 @@
 #include "fuzz/message_records.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/course_gump.h"
 #include "gumps/character/data_repository.h"
 #include "gumps/character/timer_manager.h"
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     GetDataRepository().Clear();
     ResetTimerManagerForTest();
-    (void)TakePendingPropertyRequestsForTest();
+    ResetPropertyCacheForTest();
     JournalShutdown();
     JournalStartup();
     (void)TakeShownMessageBoxes();

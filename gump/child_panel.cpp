@@ -7,6 +7,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
+#include "gump/tooltip_gump.h"
 #include "render/art.h"
 
 // ---- CChildPanelGump ----------------------------------------------------------------------------------

@@ -17,12 +17,12 @@ void DrawGumpArtOnScreen(SpanRoutine span, int artId, int x, int y, const GumpRe
         DrawGumpArt(span, artId, x, y, screen);
 }
 
-void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip)
+void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip, SpanRoutine span)
 {
     if (image.pixels.empty())
         return;
     for (const platform::SurfaceView& screen : ScreenViews(clip))
-        BlitImageInto(SpanCopyNonZero, image.pixels.data(), image.width, image.height, x, y, MakeRenderTarget(screen));
+        BlitImageInto(span, image.pixels.data(), image.width, image.height, x, y, MakeRenderTarget(screen));
 }
 
 GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)

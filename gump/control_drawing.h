@@ -23,8 +23,9 @@ void CountPress(int32_t& clickState, uint32_t& pressTime);
 // Draws a gump art at a screen point through the back buffer, clipped to `clip`; art id 0 draws
 // nothing.
 void DrawGumpArtOnScreen(SpanRoutine span, int artId, int x, int y, const GumpRect& clip);
-// Copies an image's non-zero pixels to a screen point, clipped to `clip`.
-void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip);
+// Copies an image's non-zero pixels to a screen point, clipped to `clip`, through the span given
+// (a plain copy unless told otherwise).
+void BlitImageOnScreen(const GumpImage& image, int x, int y, const GumpRect& clip, SpanRoutine span = SpanCopyNonZero);
 // The width and height of a gump art (0, 0 when it has no record).
 struct ArtSize {
     int width = 0;

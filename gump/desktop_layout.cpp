@@ -17,6 +17,8 @@
 #include "app/settings_file.h"
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
+#include "comms/chat_protocol.h"
+#include "comms/chat_windows.h"
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
@@ -24,7 +26,10 @@
 #include "gumps/character/game_area_edges.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/menubar_gump.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/icon_gump.h"
 #include "gumps/character/status_gump.h"
+#include "gumps/social/book_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -410,6 +415,48 @@ bool ApplyLastWindowPlace(std::span<const uint8_t> bytes)
     return true;
 }
 
+// A book window turns to a saved page (the window keeps the page within its book).
+void ShowBookPage(CGump* window, int page)
+{
+    if (!window || !IsValidGump(window) || !window->IsBookGump())
+        return;
+    auto* book = static_cast<CBookGump*>(window);
+    book->current = static_cast<uint16_t>(page);
+    book->Render();
+}
+
+// A spell, skill or ability icon at its saved place. The id comes from the file, so one the icons do
+// not know (a spell no book holds, a skill past the table, an ability slot other than the two) makes
+// no icon.
+void RestoreIcon(uint8_t tag, int32_t x, int32_t y, int32_t value)
+{
+    CGump* icon = nullptr;
+    switch (tag) {
+    case kDesktopOldSpellIcon:
+    case kDesktopSpellIcon: {
+        const int32_t spell = tag == kDesktopOldSpellIcon ? value + 1 : value;
+        if (IsValidSpellIconId(spell))
+            icon = new CSpellIconGump(x, y, spell);
+        break;
+    }
+    case kDesktopSkillIcon:
+        if (IsValidSkillIconId(value))
+            icon = new CSkillIconGump(x, y, value);
+        break;
+    case kDesktopAbilityIcon:
+        if (IsValidAbilityIconSlot(value))
+            icon = new CAbilityIconGump(x, y, value);
+        break;
+    default:
+        break;
+    }
+    if (!icon) {
+        ReportError("LoadDesktop - an icon record (tag %d) names %d, which no icon shows; left out\n", tag, value);
+        return;
+    }
+    icon->AddToParent(nullptr);
+}
+
 // One record; false when the reading ends here (an end tag, an unknown tag or a record cut short).
 bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
 {
@@ -506,13 +553,14 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
     case kDesktopOldSpellIcon:
     case kDesktopSkillIcon:
     case kDesktopAbilityIcon:
-        in.Skip(9);
-        // FIXME: the spell, skill and ability icons are made here once the icon gumps exist.
+    case kDesktopSpellIcon: {
+        const int32_t x = in.I32(), y = in.I32();
+        const int32_t value = tag == kDesktopSpellIcon ? static_cast<int32_t>(in.U32()) : in.U8();
+        if (!in.Ok())
+            return false;
+        RestoreIcon(tag, x, y, value);
         break;
-    case kDesktopSpellIcon:
-        in.Skip(12);
-        // FIXME: as above, the spell icon.
-        break;
+    }
     case kDesktopHelpTextPlace:
         g_places.helpTextX = in.I32();
         g_places.helpTextY = in.I32();
@@ -524,7 +572,9 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
     case kDesktopChat:
         for (int32_t& value : g_places.chat)
             value = in.I32();
-        // FIXME: an open conversation asks for the chat (0xB5 with an empty name) once chat exists.
+        // A conversation that was open asks for the chat again; the server's answer opens it here.
+        if (in.Ok() && g_places.chat[7] != 0 && !GetChatConversation())
+            SendOpenChatMessage(u"");
         break;
     case kDesktopOldWindowPlace:
     case kDesktopWindowPlace:
@@ -560,7 +610,7 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
             return false;
         CGump* book = CreateGumpByArtId(11010);
         if (book && book->IsCombatAbilityBookGump()) {
-            book->page = page;
+            ShowBookPage(book, page);
             if (minimised && !book->minimised)
                 book->Minimise();
             PlaceWindowOnScreen(book, x, y);
@@ -572,12 +622,17 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         const int32_t x = std::max(0, in.I32() & 0xFFFF), y = std::max(0, in.I32() & 0xFFFF);
         if (!in.Ok())
             return false;
-        if (CGump* properties = FindTopLevel(&CGump::IsPropertyGump)) {
+        // An open pop-up moves there; otherwise it is the pop-up's home, where a collapsed one stands.
+        CNewItemPropGump* properties = FindItemPropsGump();
+        if (properties && !properties->minimised) {
             PlaceWindowOnScreen(properties, x, y);
         } else {
             g_places.propertiesX = x;
             g_places.propertiesY = y;
             g_places.propertiesKnown = true;
+            SetItemPropsHome(x, y);
+            if (properties)
+                PlaceWindowOnScreen(properties, x, y);
         }
         break;
     }
@@ -639,6 +694,18 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.U8(gump->minimised ? 1 : 0);
         out.U16(static_cast<uint32_t>(gump->width));
         out.U16(static_cast<uint32_t>(gump->height));
+    } else if (gump->IsSpellIconGump()) {
+        out.U8(kDesktopSpellIcon);
+        out.Place(gump);
+        out.I32(static_cast<const CSpellIconGump*>(gump)->spellId);
+    } else if (gump->IsAbilityIconGump()) {
+        out.U8(kDesktopAbilityIcon);
+        out.Place(gump);
+        out.U8(static_cast<uint32_t>(static_cast<const CAbilityIconGump*>(gump)->slot));
+    } else if (gump->IsSkillIconGump()) {
+        out.U8(kDesktopSkillIcon);
+        out.Place(gump);
+        out.U8(static_cast<uint32_t>(static_cast<const CSkillIconGump*>(gump)->skillId));
     } else if (gump->IsSkillGump()) {
         out.U8(kDesktopSkills);
         out.Place(gump);
@@ -671,7 +738,6 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.Place(gump);
         out.U8(gump->artId == 5010 ? 1 : 0);
     }
-    // FIXME: the spell, ability and skill icons write their records once they exist.
 }
 
 // Containers and spellbooks the player carries, parents first: pass k writes those k holders deep.
@@ -687,12 +753,15 @@ void WriteCarriedWindows(DesktopWriter& out)
                 out.U8(kDesktopCombatBook);
                 out.Place(gump);
                 out.U8(gump->minimised ? 1 : 0);
-                out.U8(gump->page);
+                out.U8(static_cast<const CBookGump*>(gump)->current);
                 continue;
             }
             if (depth == 1 && gump->IsPropertyGump()) {
+                int px = 0, py = 0;
+                static_cast<CNewItemPropGump*>(gump)->GetDesktopPosition(px, py);
                 out.U8(kDesktopPropertiesPlace);
-                out.Place(gump);
+                out.I32(px);
+                out.I32(py);
                 continue;
             }
             if (!gump->IsContainerGump() && !gump->IsSpellbookGump())
@@ -710,7 +779,7 @@ void WriteCarriedWindows(DesktopWriter& out)
                 out.U8(kDesktopSpellbook);
                 out.Place(gump);
                 out.U8(gump->minimised ? 1 : 0);
-                out.U8(gump->page);
+                out.U8(static_cast<const CBookGump*>(gump)->current);
                 out.U32(item->GetSerial());
             }
         }
@@ -934,7 +1003,7 @@ bool ApplyRestoredContainerPlace(uint32_t serial, CGump* container, CGump* spell
     if (!found || !window || !IsValidGump(window))
         return true;
     if (spellbook)
-        window->page = place.page;
+        ShowBookPage(window, place.page);
     if (place.minimised == 1 && !window->minimised)
         window->Minimise();
     PlaceWindowOnScreen(window, place.x, place.y);

@@ -13,7 +13,7 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/world_view_gump.h"

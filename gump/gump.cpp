@@ -12,7 +12,9 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gump/tooltip_gump.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
 #include "world/world_objects.h"
@@ -421,7 +423,7 @@ void CGump::OnMouseMove(int, int) { SetCursorForKind(0); }
 void CGump::OnMouseLeave()
 {
     SetCursorKind(0);
-    EndItemPropertiesHover();
+    HideItemProperties();
 }
 
 void CGump::HandleCapturedMouseMove(int, int) { }

@@ -19,12 +19,16 @@
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/unicode_input_control.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/ability_book_gump.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/options_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
@@ -259,7 +263,7 @@ void UpdateGumps()
     }
     ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
     RiseDamageNumbers();
-    // FIXME: the item-properties gump takes its step here once it exists.
+    ItemPropsTick();
     UpdateAllNamesFromKeys();
 }
 
@@ -524,10 +528,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
         break;
     }
     case 48:
-        if (!owner)
+        if (!owner || !owner->IsMobile())
             return nullptr;
-        // FIXME: the shop window itself waits for the shops; a plain window stands in.
-        gump = NewArtGump(owner, artId, 150, 5);
+        gump = new CShopGump(150, 5, static_cast<CMobile*>(owner));
         break;
     case 49: {
         int hx = 0, hy = 0;
@@ -552,6 +555,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
     case kSmallRadarArt:
         gump = NewOrSwitchedRadarGump(artId);
         break;
+    case 11010:
+        gump = new CCombatAbilityBookGump(-1, -1);
+        break;
     default:
         if (container) {
             int cx = screenW - width - 10, cy = 10;
@@ -567,8 +573,6 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             }
             gump = new CContainerGump(cx, cy, nullptr, owner, 1, width, height, artId, false);
         } else {
-            // FIXME: art 11010 (the combat ability book) makes its own window once that exists; until
-            // then it opens as a plain window of its art.
             gump = NewArtGump(owner, artId, screenW - width, 0);
         }
         break;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/hook_trace.h"
+#include "app/options.h"
 #include "gump/gump_manager.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gump/tooltip_gump.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
 #include "render/art.h"
@@ -205,9 +207,12 @@ void RedrawGumps(const GumpRect& clip, int present)
     TraceHook("RedrawGumps");
     UpdateMenubarExistence();
     if (!clip.Empty()) {
-        // FIXME: the tooltip chooses its text and, after its delay, is created and drawn last.
+        // The tooltip stands at the front, so it is drawn last; it lives for this redraw only.
+        CTooltipGump* tooltip = GetOptions().useToolTips ? BuildTooltipForRedraw() : nullptr;
         BackToFront([&](CGump* gump) { gump->SaveBackground(clip); });
         BackToFront([&](CGump* gump) { gump->Draw(clip); });
+        if (tooltip && IsValidGump(tooltip))
+            delete tooltip;
     }
     if (present) {
         PresentStep(clip);

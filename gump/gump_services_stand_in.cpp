@@ -40,13 +40,7 @@ int& MacroWaitCounter()
 void WaitForTargetCursor() { MacroWaitCounter() = 1; }
 void LoadMacros() { }
 
-void SendPendingPropertyRequests() { TraceHook("SendPendingPropertyRequests"); }
 
-// ---- Target callback, tooltips ------------------------------------------------------------------
+// ---- Target callback --------------------------------------------------------------------------------
 
 TargetCallbackFunction& TargetCallback() { return g_targetCallback; }
-
-std::u16string GetGumpArtTooltipText(int /*number*/) { return {}; }
-
-void RecolourReticle(uint32_t, int, int) { }
-void ClearObjectPropertyCache() { TraceHook("ClearObjectPropertyCache"); }

@@ -1,9 +1,8 @@
 #pragma once
 // The least of the gump framework's later parts that the main window, the frame tick and the
-// session call before those parts are built: the macro keys and engine step,
-// pending property requests, the target callback and the tooltip
-// texts. The framework replaces this file with the same
-// names, part by part.
+// session call before those parts are built: the macro keys and engine step, the buff icons'
+// rebuild and the target callback. The framework replaces this file with the same names, part by
+// part.
 
 #include <cstdint>
 #include <string>
@@ -32,17 +31,7 @@ void WaitForTargetCursor();
 // Reads the key names and macros files again; the macro engine is not on this branch yet.
 void LoadMacros();
 
-// Sends the pending property-list requests (once per world tick).
-void SendPendingPropertyRequests();
 
 // The one callback the world view calls when a target is chosen in target mode.
 using TargetCallbackFunction = void (*)(CWorldObject* object);
 TargetCallbackFunction& TargetCallback();
-
-// The tooltip text of a cliloc number (500000 and above) or a gump art id; empty when none.
-std::u16string GetGumpArtTooltipText(int number);
-
-// The target reticle of the serial takes its colour from (hits, maximum); there is no reticle yet.
-void RecolourReticle(uint32_t serial, int hits, int maximum);
-// The property lists cached per object; emptied so that every list is asked for again.
-void ClearObjectPropertyCache();

@@ -12,13 +12,16 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/character/container_gump.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
+#include "render/picking.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/world_objects.h"
@@ -55,12 +58,6 @@ void StorePointer(int x, int y, int& hx, int& hy)
 {
     SetPointerPosition(x, y);
     GetMouseHotSpot(hx, hy);
-}
-
-void ClosePopupMenuUnlessAt(int /*hx*/, int /*hy*/)
-{
-    // FIXME: an open context popup menu closes when a press or the wheel lands off it; that waits
-    // for the context popup menu.
 }
 
 bool IsChildOfHelpPopup(const CGump* gump)
@@ -193,7 +190,8 @@ bool WasShiftHeldAtLeftRelease() { return g_mouse.shiftAtLeftRelease; }
 bool GetTileAtScreenPoint(int x, int y, int& cellX, int& cellY)
 {
     cellX = cellY = -1;
-    const CWorldObject* object = PickSelectableObjectAt(x, y, false);
+    // Land counts: a multi being placed over open ground stands on the land cell under the pointer.
+    const CWorldObject* object = PickWorldObjectAt(x, y, false, false);
     if (!IsLiveObject(object))
         return false;
     cellX = object->m_x;

@@ -5,14 +5,19 @@
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/login/race_change_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "net/connection_registry.h"
+#include "housing/house_designer.h"
+#include "gumps/character/status_gump.h"
 #include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "net/party_messages.h"
 #include "net/small_messages.h"
+#include "world/spells/spell_casting.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -223,7 +228,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         SetTwoFacetPatchCounts(reader);
         break;
     case 0x14:
-        ReadPopupMenu(reader);
+        DecodePopupMenuMessage(reader);
         break;
     case 0x16:
         CloseWindowsOfKind(reader);
@@ -238,7 +243,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         ReadExtendedStats(reader);
         break;
     case 0x1B:
-        ReadSpellbookContent(reader);
+        HandleSpellbookContentMessage(reader);
         break;
     case 0x1D:
         HandleHouseDesignRevision(reader);
@@ -253,7 +258,7 @@ void HandleExtendedMessage(std::span<const uint8_t> message)
         ShowDamageNumberFromInfo(reader);
         break;
     case 0x25:
-        SetIconState(reader);
+        HandleSpellMarkMessage(reader);
         break;
     case 0x26:
         SetMovementMode(reader);

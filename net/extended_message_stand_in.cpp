@@ -3,11 +3,4 @@
 #include <cstdint>
 
 void SendHelpMail(CMessageReader&) { }
-void ReadPopupMenu(CMessageReader&) { }
 void HandleHelpCommand(CMessageReader&) { }
-void SetStatusGumpLocks(uint32_t, int, int, int) { }
-void ReadSpellbookContent(CMessageReader&) { }
-void HandleHouseDesignRevision(CMessageReader&) { }
-void HandleHouseCustomisation(CMessageReader&) { }
-void ClearActiveAbility() { }
-void SetIconState(CMessageReader&) { }

@@ -9,7 +9,7 @@
 #include "app/wide_string.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/social/generic_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -86,6 +86,8 @@ std::vector<std::u16string> SplitGumpTextLines(uint32_t count, std::span<const u
 
 void HandleGenericGumpMessage(std::span<const uint8_t> message)
 {
+    // The message's faults, the gump's layout commands and markup among them, make one error line.
+    SingleErrorLineScope oneLine;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint32_t type = reader.UInt32();
@@ -106,6 +108,7 @@ void HandleGenericGumpMessage(std::span<const uint8_t> message)
 
 void HandleCompressedGenericGumpMessage(std::span<const uint8_t> message)
 {
+    SingleErrorLineScope oneLine;
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint32_t type = reader.UInt32();

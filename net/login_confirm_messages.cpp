@@ -16,6 +16,7 @@
 #include "data/language.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/game_area_stand_in.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
@@ -177,7 +178,7 @@ void HandleLoginConfirmMessage(std::span<const uint8_t> message)
     UpdateRoofCut();
 
     SendLoginNotices(serial);
-    ClearObjectPropertyCache();
+    ClearPropertyCaches();
 }
 
 void HandleLoginCompleteMessage(std::span<const uint8_t>) { EnterGame(); }

@@ -186,15 +186,6 @@ bool BuildCourseMapPlotMessage(
         && AppendUInt16(buffer, static_cast<uint16_t>(gumpY - kCourseMapOffsetY));
 }
 
-bool BuildOpenChatMessage(std::span<uint8_t> buffer, std::u16string_view name)
-{
-    constexpr size_t kChatNameUnits = 30;
-    std::array<char16_t, kChatNameUnits + 1> units {};
-    std::copy_n(name.begin(), std::min(name.size(), kChatNameUnits), units.begin());
-    return BeginMessage(buffer, 0xB5) && AppendByte(buffer, 0)
-        && AppendWideCharsBigEndian(buffer, units.data(), units.size());
-}
-
 bool BuildPlayCharacterMessage(std::span<uint8_t> buffer, std::string_view name, const ClientBlock& clientBlock,
     uint32_t slot, uint32_t localAddress)
 {

@@ -203,8 +203,6 @@ bool BuildTipRequestMessage(std::span<uint8_t> buffer, uint16_t tip, uint8_t but
 // 0xAC (var): u32 serial; u16 query id; byte 1 or 0; u16 (text length + 1); text + NUL.
 bool BuildStringQueryResponseMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint16_t queryId, uint8_t accepted, std::string_view text);
-// 0xB5: byte 0; the chat name as 30 big-endian UTF-16 units (cut at 30, padded with 0); u16 0.
-bool BuildOpenChatMessage(std::span<uint8_t> buffer, std::u16string_view name);
 // 0xB6: u32 serial; byte 0; three letters of the language code.
 bool BuildHelpTextRequestMessage(std::span<uint8_t> buffer, uint32_t serial, std::string_view language);
 // 0xBD (var): the client version text with its NUL.

@@ -3,11 +3,12 @@
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "audio/music_requests.h"
-#include "gump/gump.h"
 #include "gump/drag_gump.h"
+#include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gump/reticle_gump.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/message_reader.h"
@@ -45,7 +46,7 @@ void ShowHitsInTargetWindows(uint32_t serial, uint16_t hits, uint16_t maximum)
         target->hitsMax = maximum;
         target->Redraw();
     }
-    RecolourReticle(serial, hits, maximum);
+    ShowHitsOnReticle(serial, hits, maximum);
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
         if (gump->IsTargetGump() && gump->ownerSerial == serial) {
             auto* target = static_cast<CTargetGump*>(gump);

@@ -14,7 +14,6 @@
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 #include "world/world_window_hooks.h"

@@ -11,7 +11,7 @@
 #include "app/wide_chars.h"
 #include "comms/system_messages.h"
 #include "gumps/character/status_gump.h"
-#include "gumps/social/party_gump_stand_in.h"
+#include "gumps/social/party_gump.h"
 #include "net/message_builders.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"
@@ -19,7 +19,6 @@
 #include "world/party.h"
 #include "world/world_objects.h"
 #include "world/target_lists.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "data/def_table.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gumps/character/shop_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "net/stream_connection.h"
@@ -53,7 +54,7 @@ void HandleBuyItemsMessage(std::span<const uint8_t> message)
     if (flag == 1) {
         ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
             if (IsShopOf(gump, vendor))
-                ClearShopChoices(gump);
+                static_cast<CShopGump*>(gump)->OrderAnswered();
         });
     } else if (flag == 0) {
         // The server closed the shop: the windows go without telling it so.
@@ -142,7 +143,10 @@ void HandleSellListMessage(std::span<const uint8_t> message)
             open = gump;
     });
     delete open;
-    OpenSellShopGump(static_cast<CMobile*>(vendor), 100, 0, entries);
+    CShopGump* shop = CShopGump::CShopGumpFromSellList(100, 0, static_cast<CMobile*>(vendor), entries);
+    shop->AddToParent(nullptr);
+    if (shop->bill && IsValidGump(shop->bill))
+        shop->bill->BringToFront();
 }
 
 void RegisterShopHandlers()

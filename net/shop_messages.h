@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "gumps/character/shop_window_stand_in.h"
+#include "gumps/character/shop_gump.h"
 
 class CDefTable;
 class CMessageReader;

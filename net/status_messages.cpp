@@ -9,8 +9,10 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
-#include "gumps/character/shop_window_stand_in.h"
+#include "gump/reticle_gump.h"
+#include "gumps/character/shop_gump.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -56,7 +58,7 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
         target->hitsMax = r.hitsMax;
         target->Redraw();
     }
-    RecolourReticle(serial, r.hits, r.hitsMax);
+    ShowHitsOnReticle(serial, r.hits, r.hitsMax);
 
     CDynamicItem* object = FindObjectBySerial(serial);
     CMobile* mobile = object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
@@ -114,8 +116,10 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
             r.damageMin = reader.UInt16();
             r.damageMax = reader.UInt16();
             r.tithing = reader.UInt32();
-            if (isPlayer)
+            if (isPlayer) {
                 player->m_tithingPoints = static_cast<int32_t>(r.tithing);
+                RedrawSpellbookGumpsOfKind(3);
+            }
         } else {
             r.fire = r.cold = r.poison = r.energy = r.luck = 0;
             r.damageMin = r.damageMax = 0;
@@ -164,7 +168,7 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
     if (isPlayer)
         ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
             if (gump->IsShopGump())
-                SetShopGold(gump, r.gold);
+                static_cast<CShopGump*>(gump)->SetPlayerGold(r.gold);
         });
 }
 

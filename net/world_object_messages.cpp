@@ -8,7 +8,7 @@
 #include "data/map_view.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
@@ -23,7 +23,6 @@
 #include "world/target_lists.h"
 #include "world/weather/weather.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

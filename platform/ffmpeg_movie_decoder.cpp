@@ -1,39 +1,30 @@
 // The movie decoder over FFmpeg: libavformat splits the file, libavcodec decodes its best video
-// stream, libswscale turns each picture into the two 16-bit layouts the back buffer may use.
+// stream, libswscale turns each picture into the two 16-bit layouts the back buffer may use. The
+// sound track has a reader of its own (ffmpeg_movie_sound.cpp).
 #include "platform/movie_decoder.h"
 
 #include <cstring>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
+#include "platform/ffmpeg_handles.h"
+
 namespace platform {
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+using namespace ffmpeg;
+
 struct ScaleFreer {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
 class FfmpegMovieDecoder final : public MovieDecoder {
 public:
-    bool Open(const std::string& path, std::string& error)
+    bool Open(const std::string& path, SoundDevice* sound, std::string& error)
     {
         // The library's own chatter about broken files would flood the terminal; the client reports
         // a movie that cannot play in one line of its own.
@@ -54,6 +45,10 @@ public:
             error = "holds no video the decoder knows";
             return false;
         }
+        // The pictures' reader passes over the sound track, which has a reader of its own.
+        for (unsigned i = 0; i < format_->nb_streams; ++i)
+            if (static_cast<int>(i) != stream_)
+                format_->streams[i]->discard = AVDISCARD_ALL;
         AVStream* stream = format_->streams[stream_];
         codec_.reset(avcodec_alloc_context3(codec));
         if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
@@ -86,6 +81,7 @@ public:
             error = "holds no whole frame";
             return false;
         }
+        OpenSound(sound, path);
         return true;
     }
 
@@ -142,10 +138,10 @@ private:
         return sws_scale(context, frame_->data, frame_->linesize, 0, height_, planes, pitches) == height_;
     }
 
-    std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecCloser> codec_;
-    std::unique_ptr<AVFrame, FrameFreer> frame_;
-    std::unique_ptr<AVPacket, PacketFreer> packet_;
+    FormatHandle format_;
+    CodecHandle codec_;
+    FrameHandle frame_;
+    PacketHandle packet_;
     std::unique_ptr<SwsContext, ScaleFreer> scale555_, scale565_;
     int stream_ = -1;
     bool drained_ = false;
@@ -153,10 +149,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, std::string& error)
+std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, SoundDevice* sound, std::string& error)
 {
     auto decoder = std::make_unique<FfmpegMovieDecoder>();
-    if (!decoder->Open(path, error))
+    if (!decoder->Open(path, sound, error))
         return nullptr;
     return decoder;
 }

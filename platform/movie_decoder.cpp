@@ -29,20 +29,44 @@ bool MovieDecoder::FrameDue(uint32_t now) const
     return static_cast<uint32_t>(now - start_) >= due;
 }
 
-bool MovieDecoder::DecodeFrame(uint32_t now)
+void MovieDecoder::OpenSound(SoundDevice* device, const std::string& path)
 {
-    if (!nextReady_)
-        return false;
+    if (!device)
+        return;
+    std::unique_ptr<MovieSoundSource> source = OpenMovieSoundTrack(path, device->OutputRate(), soundProblem_);
+    if (!source)
+        return;
+    sound_ = std::make_unique<MovieSound>(*device, std::move(source));
+    if (!sound_->Ok()) {
+        sound_.reset();
+        soundProblem_ = "the sound device has no buffer for it";
+    }
+}
+
+void MovieDecoder::Advance(uint32_t now)
+{
     std::swap(current555_, next555_);
     std::swap(current565_, next565_);
-    if (hasCurrent_)
+    if (hasCurrent_) {
         ++index_;
-    else
+    } else {
         start_ = now;
+        if (sound_)
+            sound_->Start();
+    }
     hasCurrent_ = true;
     nextReady_ = DecodeNext(next555_, next565_);
     if (!nextReady_)
         countKnown_ = true;
+}
+
+bool MovieDecoder::DecodeFrame(uint32_t now)
+{
+    if (!nextReady_)
+        return false;
+    Advance(now);
+    while (FrameDue(now))
+        Advance(now);
     return true;
 }
 

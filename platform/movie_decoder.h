@@ -2,12 +2,15 @@
 // The movie decoder: reads a video file one frame at a time, keeps the movie's own frame pace on
 // the tick clock and copies the current frame, at its size or doubled, into a 16-bit buffer with a
 // pitch. The product decodes with FFmpeg's libavformat and libavcodec (any format they read, Bink
-// included); the movie plays without sound.
+// included). Given the sound device, a movie plays its sound track through it (movie_sound.h),
+// starting with the first frame.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/movie_sound.h"
 
 namespace platform {
 
@@ -35,12 +38,19 @@ public:
     uint32_t FrameCount() const;
     // True when the next frame is due at tick `now`; the first frame is due at once.
     bool FrameDue(uint32_t now) const;
-    // Makes the next frame current (decoding it) and starts the pace with the first; false when
-    // there is no next frame.
+    // Makes the next frame current (decoding it) and starts the pace, and the sound, with the first;
+    // false when there is no next frame. Frames whose time has passed while an earlier one waited to
+    // be shown are passed over, so the pictures keep to the movie's pace (and to its sound) however
+    // seldom they are drawn.
     bool DecodeFrame(uint32_t now);
     // Copies the current frame with its top-left at (x, y), clipped to the destination of
     // pitchBytes / 2 x height pixels; nothing before the first frame.
     void CopyFrame(uint16_t* destination, size_t pitchBytes, int height, int x, int y, uint32_t flags);
+
+    // The movie's sound, null when it plays silent.
+    MovieSound* Sound() const { return sound_.get(); }
+    // Why a movie with a sound track plays silent; empty when it has its sound or has none.
+    const std::string& SoundProblem() const { return soundProblem_; }
 
 protected:
     // Decodes the frame after the current one into `pixels` as RGB 5-5-5 or 5-6-5; false at the
@@ -54,8 +64,14 @@ protected:
 
     // Reads the first frame ahead; false when there is none (the file is no movie).
     bool Prime();
+    // Opens the sound track of `path` for `device` (nothing without one).
+    void OpenSound(SoundDevice* device, const std::string& path);
 
 private:
+    void Advance(uint32_t now);
+
+    std::unique_ptr<MovieSound> sound_;
+    std::string soundProblem_;
     std::unique_ptr<uint16_t[]> current555_, current565_, next555_, next565_;
     bool hasCurrent_ = false;
     bool nextReady_ = false;
@@ -64,7 +80,8 @@ private:
     uint32_t start_ = 0;
 };
 
-// Opens a movie file; null with the reason in `error` when it cannot be read as a movie.
-std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, std::string& error);
+// Opens a movie file, with its sound through `sound` when that is given; null with the reason in
+// `error` when it cannot be read as a movie.
+std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, SoundDevice* sound, std::string& error);
 
 } // namespace platform

@@ -13,7 +13,7 @@
 #include "render/dirty_rects.h"
 #include "render/pixel_format.h"
 #include "world/world_helpers.h"
-#include "world/world_stand_in.h"
+#include "world/multi_target_preview.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/options.h"
 #include "data/hues.h"
 #include "data/map_view.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_designer.h"
 #include "render/draw_grid.h"
 #include "render/pixel_format.h"
 #include "render/transparency_circle.h"
@@ -12,7 +12,6 @@
 #include "world/item_queries.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

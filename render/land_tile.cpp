@@ -18,7 +18,6 @@
 #include "world/object_pools.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "data/art_access.h"
 #include "data/mob_types.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_designer.h"
 #include "render/anim_frame.h"
 #include "render/anim_index.h"
 #include "render/corpse_draw.h"

@@ -3,7 +3,7 @@
 #include "data/cliloc.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
-#include "world/spells.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 

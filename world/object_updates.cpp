@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/hook_trace.h"
@@ -18,7 +19,9 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/shop_gump.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/message_builders.h"
@@ -33,13 +36,13 @@
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
 DragRecord g_drag;
 LastUsedObject g_lastUsed;
 uint32_t g_swingDefender = 0;
+int g_lastSkill = -1;
 
 constexpr int kWrapMargin = 18;
 constexpr uint32_t kRestAfterMs = 2000;
@@ -273,6 +276,7 @@ void SendUseRequest(uint32_t serial)
 DragRecord& GetDragRecord() { return g_drag; }
 LastUsedObject& GetLastUsedObject() { return g_lastUsed; }
 uint32_t& LastSwingDefenderSerial() { return g_swingDefender; }
+int& LastUsedSkill() { return g_lastSkill; }
 
 void ResetObjectUpdatesForTest()
 {
@@ -280,6 +284,7 @@ void ResetObjectUpdatesForTest()
     g_drag = DragRecord {};
     g_lastUsed = LastUsedObject {};
     g_swingDefender = 0;
+    g_lastSkill = -1;
 }
 
 // ---- Updates ----
@@ -438,12 +443,25 @@ const char* AddObjectToContainer(const ContainerRecord& record)
 
     delete FindStatusGumpBySerial(record.serial);
 
-    if (CDynamicItem* existing = FindObjectBySerial(record.serial))
+    // A vendor's item sent again into its container has changed, not left: it keeps its price and
+    // name, and the open shops hear of it once, when it is back.
+    uint32_t shopPrice = 0;
+    std::string shopName;
+    if (CDynamicItem* existing = FindObjectBySerial(record.serial)) {
+        const bool again = existing->m_parent == container;
+        if (again) {
+            shopPrice = existing->m_shopPrice;
+            shopName = existing->m_shopName;
+        }
+        const ShopNoticePause pause(again ? record.serial : 0);
         existing->Destroy();
+    }
 
     CDynamicItem* object = CreateServerObject(record.serial, record.graphic, record.graphicOffset);
     if (!object)
         return nullptr;
+    object->m_shopPrice = shopPrice;
+    object->m_shopName = std::move(shopName);
     object->SetHue(record.hue);
     object->m_amount = record.amount;
     object->AddToContainer(container, record.x, record.y, 0);

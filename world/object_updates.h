@@ -93,6 +93,8 @@ struct LastUsedObject {
     uint16_t graphic = 0;
 };
 LastUsedObject& GetLastUsedObject();
+// The skill the player last used (a skill icon or a use button); -1 before any. The macros read it.
+int& LastUsedSkill();
 
 // The defender named by the last fight message (0x2F); 0 for none.
 uint32_t& LastSwingDefenderSerial();

@@ -17,9 +17,11 @@
 #include "world/effects/missile_gump.h"
 #include "world/item_queries.h"
 #include "world/multi_components.h"
+#include "world/multi_target_preview.h"
 #include "world/object_pools.h"
-#include "world/spells.h"
+#include "world/spells/spell_catalogue.h"
 #include "world/world_store.h"
+#include "world/world_window_hooks.h"
 
 const StaticTileData* LookupStaticTileData(int index)
 {
@@ -202,6 +204,10 @@ void CDynamicItem::ReleaseDynamicParts()
     LeaveMultiComponents();
     UnlinkFromWorldList(this);
     DeleteOverheadTexts(this);
+    // A table that leaves the world for good takes its mahjong board along. Only here: an update
+    // that places the table again goes through RemoveFromWorld and keeps the board open.
+    if (const auto& closeTable = GetWorldWindowHooks().closeMahjongBoardOf)
+        closeTable(GetSerial());
 }
 
 void CDynamicItem::Destroy()
@@ -369,6 +375,11 @@ void CCorpseItem::SetEquipment(int layer, uint32_t serial)
 CSpellbookItem::CSpellbookItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList)
     : CContainerItem(serial, graphic, graphicOffset, stayInWorldList)
 {
+}
+
+int CSpellbookItem::GetSpellId(int index) const
+{
+    return index >= 0 && index < GetSpellCount() ? m_spellIds[static_cast<size_t>(index)] : -1;
 }
 
 // ---- CMobile ----
@@ -543,8 +554,8 @@ CMultiPreviewItem::CMultiPreviewItem(int graphic, int x, int y, uint16_t hue, bo
     m_graphicOffset = 0;
     SetGraphic(graphic);
     m_displayHue = hue;
-    // FIXME: while the placement preview holds its components, its own height is used instead.
-    PlaceAt(x, y, GetSurfaceZAt(x, y));
+    // While the placement preview makes its items it hands each its height.
+    PlaceAt(x, y, CMultiTargetPreview::IsPlacing() ? CMultiTargetPreview::CurrentComponentHeight() : GetSurfaceZAt(x, y));
 }
 
 CMultiPreviewItem::~CMultiPreviewItem()

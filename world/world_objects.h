@@ -277,8 +277,12 @@ class CSpellbookItem : public CContainerItem {
 public:
     CSpellbookItem(uint32_t serial, int graphic, int graphicOffset, bool stayInWorldList);
     bool IsSpellbook() const override { return true; }
+    // The spells the book holds, in the order the server reported them.
+    int GetSpellCount() const { return static_cast<int>(m_spellIds.size()); }
+    // The id at a 0-based index; -1 for an index below 0 or not below the count.
+    int GetSpellId(int index) const;
 
-    std::vector<uint16_t> m_spellIds;
+    std::vector<int32_t> m_spellIds;
 };
 
 struct MobileMove {

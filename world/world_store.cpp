@@ -12,6 +12,8 @@
 #include "data/tile_data.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/shop_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/lighting.h"
@@ -318,7 +320,7 @@ void CDynamicItem::RemoveFromWorld()
         m_parent = nullptr;
         if (!wasWorn)
             RedrawItemPlaceInContainerWindows(parent, this);
-        // FIXME: shop and mahjong updates come with those windows.
+        NotifyShopsOfVendorItem(parent, GetSerial());
     } else {
         if (m_lightChange != 0)
             ApplyGlobalLightChange(-m_lightChange);
@@ -361,10 +363,11 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);
     m_offWorld = 0;
-    // FIXME: a spellbook's window rebuilds its pages and a bulletin board asks for the message's
-    // summary here once those windows exist.
+    // FIXME: a bulletin board asks for the message's summary here once boards exist.
+    RebuildSpellbookPages(container->m_openGump);
     if (!container->IsMagerySpellbookGraphic())
         RedrawItemInContainerWindow(container, this);
+    NotifyShopsOfVendorItem(container, GetSerial());
     if (!sorted && container->IsCorpse() && !container->m_parent && container->m_placed) {
         container->RemoveFromGrid();
         container->PlaceInGrid();

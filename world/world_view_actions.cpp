@@ -11,8 +11,10 @@
 #include "data/map_view.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
@@ -27,7 +29,6 @@
 #include "world/quick_actions.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {
@@ -110,8 +111,9 @@ void ClickWorldObject(int x, int y)
             ShowStaticItemName(shown);
         return;
     }
-    // FIXME: the context menu request (Shift with ShiftForContext) comes with the pop-up menus.
-    SendSerialMessage(BuildLookAtObjectMessage, item->GetSerial());
+    if (WantsContextMenu())
+        RequestPopupMenu(item->GetSerial());
+    SendSingleClickRequest(item);
 }
 
 void DoubleClickWorldAt(int x, int y)

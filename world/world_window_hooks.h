@@ -52,6 +52,10 @@ struct WorldWindowHooks {
     // The wearer's worn items changed: its open paperdolls compose their figure again.
     std::function<void(CMobile* wearer)> redrawPaperdollsOf;
 
+    // ---- Social windows ----
+    // The object of the serial is gone from the world: the mahjong board of that table closes.
+    std::function<void(uint32_t serial)> closeMahjongBoardOf;
+
     // ---- Target windows and the placement preview ----
     // The last-attacker target gump (kind 2) for the object.
     std::function<void(CDynamicItem* object)> showLastAttackerGump;

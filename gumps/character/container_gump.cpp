@@ -16,7 +16,11 @@
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gump/property_cache.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/popup_menu_gump.h"
+#include "gumps/character/spellbook_gump.h"
 #include "net/container_messages.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -253,13 +257,6 @@ void SendDrop(uint16_t x, uint16_t y, int z, uint32_t container)
 {
     std::array<uint8_t, 14> b {};
     if (BuildDropItemMessage(b, GetDragRecord().serial, x, y, static_cast<uint8_t>(z), container))
-        SendGameMessage(b);
-}
-
-void SendSingleClick(uint32_t serial)
-{
-    std::array<uint8_t, 5> b {};
-    if (BuildLookAtObjectMessage(b, serial))
         SendGameMessage(b);
 }
 
@@ -639,8 +636,9 @@ void CContainerGump::SingleClick()
         SelectTargetObject(item);
         return;
     }
-    // FIXME: the context-menu request (Shift matching ShiftForContext) comes with the pop-up menus.
-    SendSingleClick(SerialOf(item));
+    if (WantsContextMenu())
+        RequestPopupMenu(SerialOf(item));
+    SendSingleClickRequest(item);
 }
 
 void CContainerGump::HandleCapturedMouseMove(int px, int py)
@@ -680,17 +678,17 @@ void CContainerGump::OnMouseMove(int px, int py)
     if (SerialOf(item) == itemUnderPointer)
         return;
     SetItemUnderPointer(item);
-    // FIXME: the property pop-up is asked to show the new item once it exists; until then only
-    // hiding it is wired.
-    if (!item)
-        EndItemPropertiesHover();
+    if (item)
+        ShowItemProperties(SerialOf(item), 0, 1);
+    else
+        HideItemProperties();
 }
 
 void CContainerGump::OnMouseLeave()
 {
     SetCursorKind(0);
     SetItemUnderPointer(nullptr);
-    EndItemPropertiesHover();
+    HideItemProperties();
     if (clickState == 1)
         SettleFirstPress();
 }
@@ -800,7 +798,7 @@ void RedrawContainerWindow(CContainerItem* container)
 {
     if (!container || !container->m_openGump || !IsValidGump(container->m_openGump))
         return;
-    // FIXME: a spellbook's window rebuilds its pages here once spellbook windows exist.
+    RebuildSpellbookPages(container->m_openGump);
     if (container->m_openGump->IsContainerGump()) {
         auto* window = static_cast<CContainerGump*>(container->m_openGump);
         window->RedrawRect({ 0, 0, window->width, window->height });

@@ -5,6 +5,7 @@
 
 #include "app/login_steps.h"
 #include "app/options.h"
+#include "comms/chat_protocol.h"
 #include "comms/help_stand_in.h"
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
@@ -222,9 +223,7 @@ void OpenChatFromMenubar(CGump*)
     }
     // The player's chat name comes with the chat window the server opens; before that it is
     // empty, and the server asks for one.
-    std::array<uint8_t, 64> buffer {};
-    if (BuildOpenChatMessage(buffer, u""))
-        SendGameMessage(buffer);
+    SendOpenChatMessage(u"");
 }
 
 void OpenContextHelpFromMenubar(CGump*)

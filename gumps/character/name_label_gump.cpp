@@ -13,7 +13,8 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/popup_menu_stand_in.h"
+#include "gump/property_cache.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
@@ -103,7 +104,10 @@ CNameLabelGump::CNameLabelGump(CDynamicItem* object)
         DrawFrame(GetNotorietyHue(static_cast<const CMobile*>(object)));
         return;
     }
-    // FIXME: an item's property list names it first, once the item properties keep their texts.
+    if (const std::u16string title = PropertyTitlePlainText(serial); !title.empty()) {
+        SetTextW(title);
+        return;
+    }
     const CNarrowString withArticle = object->GetNameWithArticle();
     if (withArticle.Length() > 0) {
         SetText8(withArticle.GetBuffer());

@@ -21,10 +21,14 @@
 #include "gump/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/popup_menu_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
+#include "gumps/social/party_gump.h"
 #include "gumps/social/social_windows_stand_in.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -155,13 +159,6 @@ void SendIconResponse(uint32_t mobile)
     std::array<uint8_t, 32> b {};
     if (BeginMessage(b, 0xB1) && AppendUInt32(b, player->GetSerial()) && AppendUInt32(b, 461) && AppendUInt32(b, 1)
         && AppendUInt32(b, 1) && AppendUInt32(b, mobile) && AppendUInt32(b, 0))
-        SendGameMessage(b);
-}
-
-void SendSingleClick(uint32_t serial)
-{
-    std::array<uint8_t, 8> b {};
-    if (BuildLookAtObjectMessage(b, serial))
         SendGameMessage(b);
 }
 
@@ -596,10 +593,20 @@ void CPaperdollGump::SettlePendingClick()
     SingleClickAction(pressX, pressY);
 }
 
-void CPaperdollGump::OnMouseMove(int, int)
+void CPaperdollGump::OnMouseMove(int px, int py)
 {
     SetCursorKind(GetTargetModeState().active ? kCursorTarget : 0);
-    // FIXME: the item under the pointer goes to the property pop-up once it exists.
+    // The backpack shows its properties only on the player's own doll.
+    const int layer = LayerAt(px, py, own != 0);
+    CMobile* mobile = Mobile();
+    const CDynamicItem* item = mobile && layer >= 0 ? mobile->GetLayer(layer) : nullptr;
+    if (!item) {
+        HideItemProperties();
+        return;
+    }
+    const uint32_t serial = item->GetSerial();
+    if (serial != ItemPropsShownSerial() && serial != ItemPropsHoveredSerial())
+        ShowItemProperties(serial, 0, 1);
 }
 
 void CPaperdollGump::LiftItem()
@@ -644,8 +651,9 @@ void CPaperdollGump::SingleClickAction(int px, int py)
         SelectTargetObject(item);
         return;
     }
-    // FIXME: the context-menu request (Shift with ShiftForContext) comes with the pop-up menus.
-    SendSingleClick(item->GetSerial());
+    if (WantsContextMenu())
+        RequestPopupMenu(item->GetSerial());
+    SendSingleClickRequest(item);
 }
 
 void CPaperdollGump::DoubleClickAction(int px, int py)

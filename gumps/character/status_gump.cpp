@@ -19,8 +19,10 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/character/buff_icons_gump.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/message_builders.h"
 #include "net/message_writer.h"
@@ -36,8 +38,8 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/party.h"
+#include "world/spells/spell_casting.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -388,7 +390,7 @@ void CStatusGump::OnCommand(int command)
 {
     if (command < 0 || command > 1 || !partyButtons[0] || !partyButtons[1] || !IsPartyMember(ownerSerial))
         return;
-    CastSpell(kPartySpells[command]);
+    CastSpell(kPartySpells[command], 0, false);
     castPending = true;
 }
 
@@ -875,6 +877,55 @@ CStatusGump* FindStatusGumpBySerial(uint32_t serial)
     return nullptr;
 }
 
+void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence)
+{
+    const CDynamicItem* object = FindObjectBySerial(serial);
+    CGump* gump = object ? FindGumpForObject(object) : nullptr;
+    if (!gump || !gump->IsStatusGump())
+        return;
+    auto* bar = static_cast<CStatusGump*>(gump);
+    const int locks[3] = { strength, dexterity, intelligence };
+    for (int i = 0; i < 3; ++i) {
+        bar->lockStates[i] = std::clamp(locks[i], 0, 2);
+        if (auto* button = static_cast<CButtonGump*>(bar->lockButtons[i]); button && IsValidGump(button))
+            button->artId = kLockArts[bar->lockStates[i]];
+    }
+}
+
+void TakeStatusSlotForTarget(uint32_t serial)
+{
+    if (serial == 0 || std::find(g_slots, g_slots + kStatusSlotCount, serial) != g_slots + kStatusSlotCount)
+        return;
+    const bool party = IsPartyMember(serial);
+    const int first = party ? 0 : kFirstOtherSlot;
+    const int end = party ? kFirstOtherSlot : kStatusSlotCount;
+    for (int i = first; i < end; ++i)
+        if (g_slots[i] == 0) {
+            g_slots[i] = serial;
+            return;
+        }
+    for (int i = first; i < end; ++i) {
+        const uint32_t old = g_slots[i];
+        if (IsTargetShown(old))
+            continue;
+        // A closing bar tells the server itself and frees the slot; without one the server is told here.
+        CloseBarsOf(old, nullptr);
+        if (g_slots[i] == old)
+            SendCloseStatusCommand(old);
+        g_slots[i] = serial;
+        return;
+    }
+}
+
+void ReleaseStatusSlotOfTarget(uint32_t serial)
+{
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsStatusGump() && gump->ownerSerial == serial && gump->visible)
+            return;
+    SendCloseStatusCommand(serial);
+    FreeSlotsOf(serial);
+}
+
 CStatusGump* OpenStatusGump(CMobile* mobile, bool startCompact)
 {
     if (!mobile)
@@ -936,7 +987,14 @@ void CTargetStatusGump::SetItemName()
     const CDynamicItem* object = FindObjectBySerial(serial);
     if (!object || object->IsMobile())
         return;
-    // FIXME: an item's property list names it first, once the item properties keep their texts.
+    if (const std::u16string title = PropertyTitlePlainText(serial); !title.empty()) {
+        // The name field is 8-bit: characters beyond it become '?'.
+        size_t i = 0;
+        for (; i < title.size() && i + 1 < sizeof name; ++i)
+            name[i] = title[i] < 0x100 ? static_cast<char>(title[i]) : '?';
+        name[i] = '\0';
+        return;
+    }
     const CNarrowString text = object->GetNameWithArticle();
     std::snprintf(name, sizeof name, "%s", text.GetBuffer() ? text.GetBuffer() : "");
 }

@@ -129,6 +129,16 @@ private:
 
 // The first open bar whose owner serial is the serial, or null.
 CStatusGump* FindStatusGumpBySerial(uint32_t serial);
+// The server's stat locks (0 up, 1 down, 2 locked) for the mobile: stored in the status gump that
+// shows it, whose lock buttons take their arts again; nothing when no status gump shows it.
+void SetStatusGumpLocks(uint32_t serial, int strength, int dexterity, int intelligence);
+// A target gump keeps its mobile in a status slot so that the server goes on sending its hits: party
+// members in 0-9, others in 10-19; a full range gives up the first serial no target gump shows (its
+// bars close and the server is told), and when every one is shown the mobile gets no slot.
+void TakeStatusSlotForTarget(uint32_t serial);
+// A target gump went: unless a visible bar still shows the mobile, the server stops sending its
+// status and its slots are freed.
+void ReleaseStatusSlotOfTarget(uint32_t serial);
 // Creates the bar of a mobile (or brings its open bar forward) and adds it at top level.
 CStatusGump* OpenStatusGump(CMobile* mobile, bool startCompact);
 

@@ -7,16 +7,19 @@
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/property_cache.h"
 #include "gumps/character/game_area_edges.h"
+#include "gumps/character/item_properties_gump.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
+#include "housing/house_designer.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
+#include "world/multi_target_preview.h"
 #include "world/world_store.h"
 #include "world/world_view_actions.h"
 
@@ -100,6 +103,19 @@ void CMapGump::ForgetHighlight(const CWorldObject* object)
     PublishHighlight();
 }
 
+void CMapGump::HighlightObject(CWorldObject* object)
+{
+    CWorldObject*& slot = object && object->IsMobile() ? highlightedMobile : highlightedItem;
+    if (slot == object)
+        return;
+    if (slot && IsLiveObject(slot))
+        InvalidateWorldObject(slot);
+    slot = object;
+    if (object)
+        InvalidateWorldObject(object);
+    PublishHighlight();
+}
+
 // The draw pass highlights one object: the mobile when there is one, else the item.
 void CMapGump::PublishHighlight()
 {
@@ -134,7 +150,7 @@ void CMapGump::SettlePendingPress()
     leftClickState = 0;
     if (leftHeld)
         StartDrag();
-    else
+    else if (!IsHouseDesignerPlacing())
         ClickWorldObject(pressX, pressY);
 }
 
@@ -152,7 +168,9 @@ void CMapGump::OnLeftButtonDown(int px, int py)
     }
     pressX = px;
     pressY = py;
-    // FIXME: the house designer's placement click comes with the house designer.
+    // The designer's placement tool places at its preview on the press.
+    if (IsHouseDesignerPlacing())
+        HouseDesignerClickCallback(nullptr);
 }
 
 void CMapGump::OnLeftButtonUp(int px, int py)
@@ -170,7 +188,9 @@ void CMapGump::OnLeftButtonUp(int px, int py)
         DoubleClickWorldAt(px, py);
     } else if ((!pressConsumed && leftClickState == 0) || GetCursorKind() == kCursorTarget) {
         leftClickState = 0;
-        ClickWorldObject(px, py);
+        // The press already placed the designer's piece; the release answers nothing more.
+        if (!IsHouseDesignerPlacing())
+            ClickWorldObject(px, py);
     }
     pressConsumed = false;
     ReleaseMouseCaptureOf(this);
@@ -230,11 +250,19 @@ void CMapGump::OnMouseMove(int px, int py)
                 InvalidateWorldObject(candidate);
         }
     }
-    // FIXME: the property pop-up comes with the item properties window.
+    // Objects with property lists show them in the pop-up; only movable items are highlighted.
     CWorldObject* itemCandidate = nullptr;
-    if (object && object->IsDynamic() && object->IsGameObject() && !object->IsMobile()) {
-        if (const auto* item = dynamic_cast<const CStaticItem*>(object); item && item->IsMovable())
+    auto* server
+        = object && object->IsDynamic() && object->IsGameObject() ? dynamic_cast<CDynamicItem*>(object) : nullptr;
+    if (server && (server->IsMovable() || server->IsMobile() || server->IsCorpse() || IsPropertyListObject(server))) {
+        const uint32_t serial = server->GetSerial();
+        if (serial != ItemPropsShownSerial() && serial != ItemPropsHoveredSerial())
+            ShowItemProperties(serial, 0, 1);
+        if (server->IsMovable())
             itemCandidate = object;
+    } else if (ItemPropsShownSerial() || ItemPropsHoveredSerial()) {
+        // A hover that is still waiting ends too: the pointer left its object before the pop-up opened.
+        HideItemProperties();
     }
     HighlightedItem();
     if (itemCandidate != highlightedItem) {
@@ -245,6 +273,7 @@ void CMapGump::OnMouseMove(int px, int py)
             InvalidateWorldObject(itemCandidate);
     }
     PublishHighlight();
+    CHouseDesigner::UpdatePreviewAtCursor(false);
 }
 
 void CMapGump::OnMouseLeave()
@@ -252,16 +281,24 @@ void CMapGump::OnMouseLeave()
     if (HighlightedMobile())
         InvalidateWorldObject(highlightedMobile);
     highlightedMobile = nullptr;
+    const bool itemWasSet = highlightedItem != nullptr;
     if (HighlightedItem())
         InvalidateWorldObject(highlightedItem);
     highlightedItem = nullptr;
     PublishHighlight();
+    // A mobile's pop-up (no highlighted item) closes too when the pointer leaves the view.
+    if (itemWasSet || ItemPropsShownSerial() || ItemPropsHoveredSerial())
+        HideItemProperties();
+    CHouseDesigner::UpdatePreviewAtCursor(false);
     if (leftClickState == 1)
         SettlePendingPress();
 }
 
 void CMapGump::HandleCapturedMouseMove(int px, int py)
 {
+    // Dragging with the designer's placement tool places along the way.
+    if (dragging && IsHouseDesignerPlacing())
+        HouseDesignerClickCallback(nullptr);
     if (leftHeld && leftClickState != 0 && Far(px, py, pressX, pressY)) {
         leftClickState = 0;
         StartDrag();

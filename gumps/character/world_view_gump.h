@@ -40,6 +40,9 @@ public:
     CWorldObject* HighlightedItem();
     // Picking an item up or deleting a mobile forgets it without a redraw.
     void ForgetHighlight(const CWorldObject* object);
+    // Highlights the object (as the mobile or the item) and redraws the old and the new one: the
+    // context menu shows whose it is.
+    void HighlightObject(CWorldObject* object);
     // A drag that starts on an object (here or on a name label): a mobile's status bar is torn off
     // at the pointer, a movable item is picked up. A dead player drags only party members' bars.
     static void DragStatusBarOff(CWorldObject* object);

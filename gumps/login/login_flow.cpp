@@ -18,9 +18,9 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gump/message_box.h"
-#include "gump/pointer_gump_stand_in.h"
+#include "gump/pointer_gump.h"
 #include "gumps/character/data_repository.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
@@ -42,7 +42,6 @@
 #include "world/party.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace {

@@ -573,7 +573,7 @@ void CBarkGump::OnSingleClick()
     TranslateText(nullptr, wide.c_str(), OnBarkTranslated, m_owner, serial);
 }
 
-void OnBarkTranslated(void*, uint32_t serial, const char*, const char16_t* text)
+void OnBarkTranslated(void*, uint32_t serial, const char16_t*, const char16_t* text)
 {
     if (serial == 0)
         return;

@@ -163,4 +163,4 @@ void CloseExpiredBarks(uint32_t now);
 void RelayoutBarks();
 
 // The translation link's answer: a bark over the object with the translated text.
-void OnBarkTranslated(void* userData, uint32_t serial, const char* name, const char16_t* text);
+void OnBarkTranslated(void* userData, uint32_t serial, const char16_t* name, const char16_t* text);

@@ -10,6 +10,7 @@
 #include "data/hues.h"
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "render/art.h"
 #include "render/gump_composition.h"

@@ -11,6 +11,7 @@
 #include "gump/control_drawing.h"
 #include "gump/thumb_gump.h"
 #include "gumps/character/resize_gump.h"
+#include "gumps/social/mahjong_text_gump.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "render/art.h"
@@ -459,6 +460,7 @@ void MoveJournalViewsOffEntry(const JournalEntry* oldest)
         if (gump->IsJournalGump())
             static_cast<CTextGump*>(gump)->MoveOffEntry(oldest);
     });
+    MoveMahjongJournalPaneOffEntry(oldest);
 }
 
 void RelayJournalViews()
@@ -467,4 +469,5 @@ void RelayJournalViews()
         if (gump->IsJournalGump())
             static_cast<CTextGump*>(gump)->TakeNewLine();
     });
+    RelayMahjongJournalPane();
 }

@@ -4,8 +4,6 @@
 
 #include "app/hook_trace.h"
 
-void ShowPartyGump() { TraceHook("ShowPartyGump"); }
-
 void SendProfileRequest(uint32_t serial)
 {
     if (IsHookTracing())

@@ -8,6 +8,7 @@
 
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/datakit/effect_art.h"
+#include "testkit/datakit/spellbook_art.h"
 
 namespace datakit::demo {
 
@@ -174,6 +175,39 @@ namespace {
             const uint16_t base = plank % 2 ? Rgb(20, 13, 7) : Rgb(22, 15, 8);
             return Shade(seam ? Rgb(10, 6, 3) : base, 0.9 + 0.15 * Noise(x, y, 6));
         });
+        return p.Art();
+    }
+
+    // A flat tile of dressed stone.
+    Bytes StoneTile(uint16_t colour)
+    {
+        Picture p(44, 44);
+        p.Diamond(0, [colour](double u, double v, int x, int y) {
+            const bool joint = static_cast<int>(u * 60) % 15 == 0 || static_cast<int>(v * 60) % 15 == 0;
+            return Shade(joint ? Rgb(8, 8, 8) : colour, 0.9 + 0.15 * Noise(x, y, 11));
+        });
+        return p.Art();
+    }
+
+    // A wooden door along the west edge of the cell.
+    Bytes Door()
+    {
+        Picture p(44, 44 + kWallRise);
+        const int top = p.DiamondTop();
+        for (int i = 0; i < 22; ++i)
+            for (int k = 0; k < kWallRise - 8; ++k) {
+                const int y = top + i - k;
+                p.Put(21 - i, y, Shade(i % 7 == 0 ? Rgb(10, 6, 3) : Rgb(19, 11, 5), 0.8 + 0.1 * Noise(i, y, 12)));
+            }
+        return p.Art();
+    }
+
+    // A stone step 5 z high.
+    Bytes StairStep()
+    {
+        Picture p(44, 44 + 20);
+        p.Diamond(0, [](double, double, int, int) { return Rgb(10, 10, 9); });
+        p.Diamond(20, [](double, double, int x, int y) { return Shade(Rgb(21, 20, 18), 0.9 + 0.1 * Noise(x, y, 13)); });
         return p.Art();
     }
 
@@ -421,6 +455,20 @@ namespace {
     }
 
     // A standing mirror: a wooden frame round silver glass.
+    // A closed book bound in red leather, with brass corners.
+    Bytes Spellbook()
+    {
+        Picture p(20, 16);
+        for (int y = 2; y < 16; ++y)
+            for (int x = 1; x < 19; ++x) {
+                const bool edge = y >= 13 || x <= 2;
+                const bool corner = (x < 5 || x > 15) && (y < 5 || y > 12);
+                const uint16_t leather = Shade(Rgb(20, 4, 4), 0.85 + 0.3 * (20 - x) / 20.0);
+                p.Put(x, y, corner ? Rgb(26, 21, 8) : edge ? Rgb(27, 25, 19) : leather);
+            }
+        return p.Art();
+    }
+
     Bytes Mirror()
     {
         Picture p(20, 46);
@@ -534,6 +582,11 @@ void AddDemoArt(IdxMulPair& art)
     statics(kFloor, Floor());
     statics(kRoofLow, Roof(false));
     statics(kRoofHigh, Roof(true));
+    statics(kFoundationTile, StoneTile(Rgb(15, 15, 14)));
+    statics(kFloorMarkerTile, StoneTile(Rgb(24, 24, 24)));
+    statics(kStoneFloor, StoneTile(Rgb(20, 18, 15)));
+    statics(kDoorWest, Door());
+    statics(kStairStep, StairStep());
     statics(kTreeTrunk, TreeTrunk());
     statics(kTreeLeaves, TreeLeaves());
     statics(kChairSouth, Chair());
@@ -550,6 +603,7 @@ void AddDemoArt(IdxMulPair& art)
     statics(kDyeTub, DyeTub());
     statics(kMirror, Mirror());
     statics(kMapScroll, MapScroll());
+    statics(kSpellbook, Spellbook());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
@@ -592,6 +646,11 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kFloor, kSurface | kBackground, 255, 0, 0, 0, "wooden floor");
     stat(kRoofLow, kRoof, 255, 0, 0, 3, "roof");
     stat(kRoofHigh, kRoof, 255, 0, 0, 3, "roof");
+    stat(kFoundationTile, kSurface | kBackground, 255, 0, 0, 0, "foundation");
+    stat(kFloorMarkerTile, kSurface | kBackground, 255, 0, 0, 0, "floor marker");
+    stat(kStoneFloor, kSurface | kBackground, 255, 0, 0, 0, "stone floor");
+    stat(kDoorWest, kWall | kImpassable, 255, 0, 0, 20, "door");
+    stat(kStairStep, kSurface | kImpassable, 255, 0, 0, 5, "stair step");
     stat(kTreeTrunk, kImpassable, 255, 0, 0, 20, "tree");
     stat(kTreeLeaves, kFoliage, 255, 0, 0, 20, "leaves");
     stat(kChairSouth, 0, 20, 0, 0, 0, "chair");
@@ -607,6 +666,9 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kDyeTub, kPartialHue, 10, 0, 0, 3, "dye tub");
     stat(kMirror, kImpassable, 20, 0, 0, 10, "mirror");
     stat(kMapScroll, kMap, 1, 0, 0, 1, "map");
+    stat(kTradeContainer, kContainer, 0, 0, 0, 0, "trade container");
+    stat(kVendorStock, kContainer, 0, 26, 0, 0, "vendor stock");
+    stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");
@@ -617,6 +679,8 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kHat, kWearable | kPartialHue, 1, 6, kHatAnim, 1, "hat");
     stat(kRobe, kWearable | kPartialHue, 2, 22, kRobeAnim, 1, "robe");
     stat(kHorseMount, kWearable, 0, 25, kHorseBody, 1, "horse");
+    // The weapons of the ability table, so the combat ability book names them.
+    AddWeaponTileData(tiles);
     effects::AddEffectTileData(tiles);
 }
 

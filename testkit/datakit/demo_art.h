@@ -44,6 +44,17 @@ constexpr uint16_t kFountain = 6610;
 constexpr uint16_t kDyeTub = 0x0FAB; // partially hued: the dye takes the item's hue, the wood stays
 constexpr uint16_t kMirror = 0x2A30;
 constexpr uint16_t kMapScroll = 0x14EB; // a map: its tile data has the map flag
+constexpr uint16_t kTradeContainer = 0x1E5E; // a container: the offers of a secure trade
+constexpr uint16_t kVendorStock = 0x2AF8; // a container a vendor wears on layers 26 and 27
+constexpr uint16_t kSpellbook = 0x0EFA; // a kind-1 spellbook
+
+// The customisable house's pieces beyond the walls, floor and roof above: the bare foundation
+// tile, the designer's floor marker, a stone floor, a door and a stair step.
+constexpr uint16_t kFoundationTile = 12788;
+constexpr uint16_t kFloorMarkerTile = 1174;
+constexpr uint16_t kStoneFloor = 0x0500;
+constexpr uint16_t kDoorWest = 0x0675;
+constexpr uint16_t kStairStep = 0x0759;
 
 // Worn items (graphic, tile-data layer, animation id).
 constexpr uint16_t kShirt = 0x1517;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/house_design_files.h"
 #include "testkit/datakit/container_art.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/datakit.h"
@@ -12,10 +13,15 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/mahjong_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/datakit/overview_art.h"
+#include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
+#include "testkit/datakit/social_art.h"
+#include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/datakit/string_table_writer.h"
 
@@ -340,10 +346,18 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddGameAreaEdgeArt(gumps);
     AddNameLabelArt(gumps);
     AddJournalArt(gumps);
+    AddChatArt(gumps);
+    AddPartyArt(gumps);
+    AddSpellbookArt(gumps);
+    AddMahjongArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
     AddBuffIconArt(gumps);
+    AddObjectInfoArt(gumps);
+    AddHouseDesignerArt(gumps);
+    AddTradeArt(gumps);
+    AddTargetArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
@@ -394,7 +408,10 @@ void WriteDemoInstall(const InstallFolder& folder)
             if (x == -3 || x == 3 || y == -3 || y == 3)
                 house.push_back(MultiComponent { 6, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 1 });
     multis.Set(0, MultiRecord(house));
+    // The customisable house and its stair flights, with the designer's tables.
+    AddHouseDesignMultis(multis);
     folder.WritePair("multi.idx", "multi.mul", multis);
+    WriteHouseDesignTables(folder);
 
     WriteSkills(folder, 55);
     WriteDemoUnicodeFonts(folder);
@@ -449,15 +466,23 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (uint32_t i = 0; i < 9; ++i)
         texts.push_back({ 1075072 + i, std::string(places[i]) + ": a quiet town of the demo world to start in." });
     texts.push_back({ 1074235, "Choose where your character starts." });
-    // The menu bar's buttons, the buff bar's tooltips and the demo shard's buffs.
-    for (const ClilocEntry& entry : std::vector<ClilocEntry> { { 3000430, "Map" }, { 3001020, "Paperdoll" },
-             { 3000431, "Backpack" }, { 3000129, "Journal" }, { 3000130, "Skills" }, { 3000131, "Chat" },
-             { 3000134, "Help" }, { 1075891, "Your blessings and ailments" },
-             { 1075611, "Time left: ~1_seconds~ seconds" }, { 1075700, "Blessing" },
-             { 1075701, "Swiftness" }, { 1075702, "Night Sight" }, { 1075710, "Strength rises by ~1_amount~." },
-             { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } })
+    // The menu bar's buttons, the buff bar's tooltips and the demo shard's buffs; the property lists and
+    // context menus of the demo world's objects.
+    std::vector<ClilocEntry> menuAndBuffs { { 3000430, "Map" }, { 3001020, "Paperdoll" },
+        { 3000431, "Backpack" }, { 3000129, "Journal" }, { 3000130, "Skills" }, { 3000131, "Chat" },
+        { 3000134, "Help" }, { 1075891, "Your blessings and ailments" },
+        { 1075611, "Time left: ~1_seconds~ seconds" }, { 1075700, "Blessing" },
+        { 1075701, "Swiftness" }, { 1075702, "Night Sight" }, { 1075710, "Strength rises by ~1_amount~." },
+        { 1075711, "You run as quick as the wind." }, { 1075712, "You see in the dark." } };
+    for (const ClilocEntry& entry : ObjectInfoClilocs())
+        menuAndBuffs.push_back(entry);
+    for (const ClilocEntry& entry : HouseDesignerClilocs())
         texts.push_back(entry);
+    for (const ClilocEntry& entry : menuAndBuffs)
+        texts.push_back(entry);
+    AddMahjongTexts(texts);
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
+    WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"
                                     " NameId 1070001\n DescId 1070002\n Gump 1000\n Children Swordsman, Scholar\nEnd\n"
                                     "Begin\n Name Swordsman\n Type Profession\n Desc 1\n NameId 1070003\n"

@@ -136,6 +136,8 @@ void WriteDemoSounds(const InstallFolder& folder)
         std::snprintf(name, sizeof name, "step%d.wav", id);
         sounds.Set(id, SoundRecord(name, audiokit::MakeFootstep(id, kRate)));
     }
+    // A book's pages turning: a short soft rustle.
+    sounds.Set(85, SoundRecord("pageturn.wav", audiokit::MakeFootstep(85, kRate)));
     for (int base : { 331, 340 })
         for (int i = 0; i < 5; ++i) {
             std::snprintf(name, sizeof name, "cry%d.wav", base + i);

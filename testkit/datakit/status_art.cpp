@@ -1,5 +1,7 @@
 #include "testkit/datakit/status_art.h"
 
+#include <cmath>
+
 #include "testkit/datakit/canvas.h"
 
 namespace datakit {
@@ -104,6 +106,37 @@ void AddJournalArt(IdxMulPair& gumps)
     icon.Fill(8, 10, 32, 12, ink);
     icon.Fill(8, 16, 32, 18, ink);
     PutCanvas(gumps, 2096, icon);
+}
+
+void AddTargetArt(IdxMulPair& gumps)
+{
+    Canvas frame(kTargetGumpArtWidth, kTargetGumpArtHeight, Rgb5(12, 12, 12));
+    frame.Outline(0, Rgb5(24, 24, 24));
+    frame.Fill(2, 2, kTargetGumpArtWidth - 2, kTargetGumpArtHeight - 2, Rgb5(3, 3, 3));
+    PutCanvas(gumps, 4200, frame);
+    Canvas bar(kTargetGumpArtWidth, kTargetGumpArtHeight);
+    bar.Fill(1, 2, 33, kTargetGumpArtHeight - 2, Rgb5(20, 20, 20));
+    PutCanvas(gumps, 4201, bar);
+
+    // An arrow head: points inside the triangle tip - left base - right base, turned by the angle.
+    const double kPi = 3.14159265358979323846;
+    const double centre = (kPointerArtSize - 1) / 2.0;
+    for (int k = 0; k < 8; ++k) {
+        const double angle = (k * 45 + 22.5) * kPi / 180.0;
+        const double dx = std::sin(angle), dy = -std::cos(angle);
+        Canvas arrow(kPointerArtSize, kPointerArtSize);
+        for (int y = 0; y < kPointerArtSize; ++y)
+            for (int x = 0; x < kPointerArtSize; ++x) {
+                // Along the arrow (forward) and across it, from the centre.
+                const double fx = x - centre, fy = y - centre;
+                const double along = fx * dx + fy * dy;
+                const double across = -fx * dy + fy * dx;
+                const double half = (kPointerArtSize / 2.0 - 1) - along;
+                if (along > -8 && along < kPointerArtSize / 2.0 - 1 && std::abs(across) < half * 0.6)
+                    arrow.Set(x, y, std::abs(across) > half * 0.6 - 1.5 ? Rgb5(6, 3, 0) : Rgb5(30, 24, 6));
+            }
+        PutCanvas(gumps, 4500 + k, arrow);
+    }
 }
 
 } // namespace datakit

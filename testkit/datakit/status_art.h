@@ -29,4 +29,13 @@ void AddNameLabelArt(IdxMulPair& gumps);
 inline constexpr int kJournalWidth = 280;
 void AddJournalArt(IdxMulPair& gumps);
 
+// The target gump's frame (4200, kTargetGumpArtWidth x kTargetGumpArtHeight, grey so that a
+// notoriety hue shows) and its health bar (4201, the same size, the bar from x 1 to 32), and the
+// quest arrow's eight arrows (4500-4507, kPointerArtSize square), arrow k pointing k x 45 + 22.5
+// degrees clockwise from straight up on the screen.
+inline constexpr int kTargetGumpArtWidth = 36;
+inline constexpr int kTargetGumpArtHeight = 8;
+inline constexpr int kPointerArtSize = 24;
+void AddTargetArt(IdxMulPair& gumps);
+
 } // namespace datakit

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "testkit/fakeshard/demo_arrow.h"
 #include "testkit/fakeshard/demo_buffs.h"
+#include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_house.h"
+#include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_spells.h"
+#include "testkit/fakeshard/demo_trade.h"
+#include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -32,17 +39,48 @@ namespace {
             [] { return DemoMessagesFeature(DemoDamageMessages); } },
         { "death", "the wolf dies and leaves a corpse (it stands again for the next time)",
             [] { return DemoMessagesFeature(DemoDeathMessages); } },
+        { "spellbook", "the spellbook in the backpack opens; double-click a spell to cast it, drag one out as an icon",
+            [] { return DemoMessagesFeature(DemoSpellbookMessages); } },
+        { "abilities", "the combat ability book: the sword's two moves, armed by a double click",
+            [] { return DemoMessagesFeature(DemoAbilityBookMessages); } },
         { "igr", "play as in an internet game room: the billing service logs the start, a heartbeat every 5 s and the end",
             MakeDemoIgr },
         { "season", "change the season: \"demo season 3\" (0 spring, 1 summer, 2 autumn, 3 winter, 4 desolation)",
             MakeDemoSeason },
         { "config", "let the shard keep the settings files: from the next character login it sends the macros",
             MakeDemoConfig },
+        { "arrow", "the quest arrow points to the mahjong table; a click on it answers the shard and it goes",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoArrow>()); } },
         { "buffs", "two timed buffs and a lasting one on the player; the shorter timed one ends after 10 seconds",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoBuffs>()); } },
+        { "house",
+            "a house to design rises round the player and design mode starts: walls, floors, doors, stairs, roofs; "
+            "every edit is kept, commit it from the actions page",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoHouse>()); } },
+        { "place", "place a small house with the target cursor: its outline follows the pointer",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoPlace>()); } },
+        { "shop", "the robed merchant offers five goods; sign the bill to buy, then he buys two of your things",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoShop>()); } },
+        { "trade", "the wanderer opens a secure trade, offers a crystal and accepts after you do",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoTrade>()); } },
+        { "pick", "choose a picture: a gift from the wanderer; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kPictures)); } },
+        { "menu", "choose a text from a list; the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kTexts)); } },
+        { "prompt", "type a name into a query (accept or cancel); the answer is printed",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoDialog>(DemoDialog::kQuery)); } },
+        { "mahjong",
+            "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
+            "dice, the markers and points go to the table",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
+        { "chat",
+            "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
+            "when the test translation server runs)",
+            [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;
+    constexpr uint8_t kOpenChatRequest = 0xB5;
     constexpr uint8_t kAsciiSpeechRequest = 0x03;
     constexpr uint8_t kKeywordFlag = 0xC0;
     constexpr size_t kSpeechHeader = 12;
@@ -91,6 +129,7 @@ namespace {
 
 std::vector<Message> DemoFeature::OnClientMessage(const std::vector<uint8_t>&, std::vector<std::string>&) { return {}; }
 void DemoFeature::TakeArgument(const std::string&) { }
+void DemoFeature::TakePlayerPosition(const WalkPosition&) { }
 std::vector<Message> DemoFeature::TakeDue(std::chrono::steady_clock::time_point) { return {}; }
 int DemoFeature::MillisecondsUntilDue(std::chrono::steady_clock::time_point) const { return -1; }
 
@@ -151,6 +190,15 @@ Message DemoSystemLine(const std::string& text)
 std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes)
 {
     std::vector<Message> out;
+    // The menu bar's chat button asks for the chat (0xB5) without "demo chat": the chat starts then,
+    // and answers the request itself.
+    if (!message.empty() && message[0] == kOpenChatRequest) {
+        const DemoWordEntry* chat = std::find_if(
+            std::begin(kWords), std::end(kWords), [](const DemoWordEntry& e) { return std::string(e.word) == "chat"; });
+        if (chat != std::end(kWords)
+            && std::none_of(features_.begin(), features_.end(), [&](const auto& f) { return f.first == chat; }))
+            features_.emplace_back(chat, chat->make());
+    }
     for (auto& [entry, feature] : features_)
         for (Message& reply : feature->OnClientMessage(message, notes))
             out.push_back(std::move(reply));
@@ -185,6 +233,7 @@ std::vector<Message> DemoWords::OnClientMessage(const std::vector<uint8_t>& mess
         }
         notes.push_back(std::string("demo word: ") + entry.word);
         known->second->TakeArgument(argument);
+        known->second->TakePlayerPosition(position_ ? position_() : DemoStartPosition());
         for (Message& m : known->second->Start())
             out.push_back(std::move(m));
         return out;

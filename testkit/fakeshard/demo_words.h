@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "testkit/fakeshard/container_keeper.h"
+#include "testkit/fakeshard/walk_referee.h"
 
 namespace fakeshard {
 
@@ -24,6 +26,8 @@ public:
     virtual ~DemoFeature() = default;
     // What follows the word ("3" in "demo season 3"), given before each Start; most features take none.
     virtual void TakeArgument(const std::string& argument);
+    // Where the player stands now, given before each Start; features that build round him take it.
+    virtual void TakePlayerPosition(const WalkPosition& where);
     // What the shard sends when the player says the word.
     virtual std::vector<Message> Start() = 0;
     // What it sends when the client sends `message` (any message, after the word or not); `notes` gets
@@ -50,6 +54,8 @@ std::optional<std::u16string> ClientSpeechText(const std::vector<uint8_t>& messa
 // One client's features: every word's feature, made when the word is first said.
 class DemoWords {
 public:
+    // Where the player stands (the walk referee's position); without it, the demo start.
+    void SetPlayerPositionSource(std::function<WalkPosition()> source) { position_ = std::move(source); }
     std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message, std::vector<std::string>& notes);
     // Every feature's messages due by `now`, and the milliseconds until the next one (-1: none).
     std::vector<Message> TakeDue(std::chrono::steady_clock::time_point now);
@@ -57,6 +63,7 @@ public:
 
 private:
     std::vector<std::pair<const DemoWordEntry*, std::unique_ptr<DemoFeature>>> features_;
+    std::function<WalkPosition()> position_;
 };
 
 // A system line as the demo shard sends it (8-bit speech from nobody).

@@ -7,6 +7,7 @@
 #include "net/byte_order.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -117,6 +118,7 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
         Item(0x40000102, kCrystal, 1, -2, 0, 1, 0x20),
         Item(kDyeTubSerial, kDyeTub, kDyeTubDx, kDyeTubDy),
         Item(kMirrorSerial, kMirror, -1, -2),
+        Item(kDemoMahjongTableSerial, kTable, 6, -8, kHueGreen),
         Mobile(0x00000200, kHumanBody, 3, 0, 2, 0x83EA, 1,
             { { 0x40000201, kShirt, 5, kHueGreen }, { 0x40000202, kPants, 4, 0 }, { 0x40000203, kHat, 6, kHueYellow },
                 { 0x40000204, kShoes, 3, 0 } }),
@@ -166,7 +168,8 @@ std::vector<ShardContainer> DemoContainers()
         { kDemoBoxSerial, kBoxArt, { { 0x40000121, kCoins, 4, 40, 70, 0 }, { 0x40000122, kIngots, 3, 100, 80, 0 } } },
         { kDemoBackpackSerial, kBackpackArt,
             { { 0x40000310, kCoins, 35, 60, 80, 0 }, { 0x40000311, kIngots, 5, 120, 110, 0 },
-                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 } } },
+                { 0x40000312, kWoodenBox, 1, 140, 76, kHueBlue }, { kDemoMapSerial, kMapScroll, 1, 90, 120, 0 },
+                DemoSpellbookItem() } },
         { 0x40000312, kBoxArt, { { 0x40000313, kCrystal, 1, 80, 80, 0 } } },
     };
 }

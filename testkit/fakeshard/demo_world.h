@@ -38,6 +38,8 @@ constexpr uint32_t kDemoBoxSerial = 0x40000120;
 constexpr uint32_t kDemoBackpackSerial = 0x40000300;
 // The map in the player's backpack.
 constexpr uint32_t kDemoMapSerial = 0x40000314;
+// The mahjong table in the house (testkit/fakeshard/demo_mahjong.h).
+constexpr uint32_t kDemoMahjongTableSerial = 0x40000130;
 
 // The dye tub and the mirror of the demo world: using the tub opens the hue picker (0x95) and its
 // answer dyes the tub; using the mirror asks for a new look (0xBF 0x2A) and the answer puts the

@@ -390,4 +390,18 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
     return steps;
 }
 
+bool WaitForEndOfStream(int clientSocket, int timeoutMs)
+{
+    // POLLRDHUP: the peer has shut down its sending side; it is reported whether or not data is
+    // still waiting to be read before the end.
+    for (;;) {
+        pollfd p { clientSocket, POLLRDHUP, 0 };
+        const int n = ::poll(&p, 1, timeoutMs);
+        if (n > 0)
+            return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 } // namespace fakeshard

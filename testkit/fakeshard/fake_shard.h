@@ -141,4 +141,10 @@ private:
 // A step ends at each expect (which begins the next) and at the end of the text.
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std::string* error = nullptr);
 
+// Waits until the end of the stream a shard's close sent has reached the client's socket (the
+// client's own handle of the connection), so that the client's next read finds it. A close
+// travels through the kernel's network queues, which a busy machine may run late; the time-out
+// only stops a broken test. False when it passed.
+bool WaitForEndOfStream(int clientSocket, int timeoutMs = 30000);
+
 } // namespace fakeshard

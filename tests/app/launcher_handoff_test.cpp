@@ -125,11 +125,9 @@ TEST_F(HandOffTest, AStarterThatKeepsRunningIsEndedAfterFifteenSeconds)
     bool reaped = false;
     SetHandOffSleepForTest([&](uint32_t ms) {
         sleeps.push_back(ms);
-        // The waits after the kill take their time: the killed child may go on running for a moment,
-        // longer on a busy machine, and the waits are what gives it that moment. The fifteen seconds
-        // before the kill pass at once.
+        // The short polls after the kill take a little real time, so the killed child can go.
         if (ms < 1000)
-            usleep(ms * 1000);
+            usleep(2000);
         // The ended child is reaped as soon as it has gone, as its parent would.
         reaped = reaped || waitpid(child, &status, WNOHANG) == child;
     });

@@ -30,6 +30,7 @@
 #include "app/igr_reporting.h"
 #include "app/movie_player.h"
 #include "app/server_config_sync.h"
+#include "app/settings_file.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
@@ -58,6 +59,7 @@
 #include "net/stream_connection.h"
 #include "net/world_object_messages.h"
 #include "platform/clock.h"
+#include "render/transparency_circle.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_figures.h"
@@ -406,8 +408,6 @@ protected:
     }
 
     Peer peer;
-    // Set by the peer once it has ended the connection.
-    std::atomic<bool> closed { false };
 };
 
 struct Denial {
@@ -504,8 +504,18 @@ TEST_F(LoginReplyTest, AGameServerThatRefusesThreeTimesSendsTheLoginWindowsBack)
 // The "Connection lost" box holds the current-box slot.
 bool LossBoxShown() { return CurrentWaitBox() && CurrentWaitBox()->TextForDisplay() == "Connection lost"; }
 
-// A pump pass waits at most 1 ms on the sockets, so this many passes take a second at most.
-constexpr int kPassesInASecond = 1000;
+// The connection's socket has the end of the stream the server sent as it closed; the pass that
+// reads it must then put up the loss box. The pass that sends a message leaves reading to the next
+// pass, so a test that stops pumping once its last message went out knows that no pass has read the
+// end before this one.
+void ExpectTheNextPassReportsTheEnd(const CGameConnection* connection)
+{
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(fakeshard::WaitForEndOfStream(connection->Handle()));
+    EXPECT_FALSE(LossBoxShown());
+    PumpNetwork();
+    EXPECT_TRUE(LossBoxShown());
+}
 
 // One box says the connection is lost, with the button that leads back to the login screen, and
 // more passes add none.
@@ -541,7 +551,6 @@ TEST_F(LoginReplyTest, AServerThatClosesRightAfterARedirectToItselfIsReportedLos
         if (peer.Expect(Msg(0xA0).U16(7).Fixed()))
             peer.Send(Redirect(self, peer.shard.Port(), kGameSeed));
         peer.shard.CloseClient();
-        closed = true;
     });
     ASSERT_TRUE(ConnectToLoginServer());
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
@@ -550,11 +559,13 @@ TEST_F(LoginReplyTest, AServerThatClosesRightAfterARedirectToItselfIsReportedLos
     ASSERT_NE(CurrentWaitBox(), nullptr);
     EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Connecting... ");
     (void)TakeShownMessageBoxes();
-    ASSERT_TRUE(PumpUntil([this] { return closed.load() || !peer.error.empty(); }));
-    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
-    ExpectOneLossBox();
+    // The choice goes out; the server answers it with the redirect and ends the connection.
+    const CGameConnection* connection = CurrentGameConnection();
+    ASSERT_TRUE(PumpUntil([connection] { return connection->SendLength() == 0; }));
     JoinPeers();
-    EXPECT_EQ(peer.error, "");
+    ASSERT_EQ(peer.error, "");
+    ExpectTheNextPassReportsTheEnd(connection);
+    ExpectOneLossBox();
 }
 
 // A login server that ends the connection right after a redirect to another server loses the
@@ -606,17 +617,18 @@ TEST_F(LoginReplyTest, AServerThatClosesBeforeItAnswersTheLoginIsReportedLost)
             peer.error = "no client";
         else if (peer.Expect(AccountLogin()))
             peer.shard.CloseClient();
-        closed = true;
     });
     ASSERT_TRUE(ConnectToLoginServer());
     ASSERT_TRUE(LoginToAccount(kAccount, kPassword, 0));
     EXPECT_EQ(CurrentWaitBox()->TextForDisplay(), "Verifying Account... ");
     (void)TakeShownMessageBoxes();
-    ASSERT_TRUE(PumpUntil([this] { return closed.load(); }));
-    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
-    ExpectOneLossBox();
+    // The login goes out; the server reads it and ends the connection.
+    const CGameConnection* connection = CurrentGameConnection();
+    ASSERT_TRUE(PumpUntil([connection] { return connection->SendLength() == 0; }));
     JoinPeers();
-    EXPECT_EQ(peer.error, "");
+    ASSERT_EQ(peer.error, "");
+    ExpectTheNextPassReportsTheEnd(connection);
+    ExpectOneLossBox();
 }
 
 // A game server that ends the connection in the game is heard when it does, not when the client
@@ -656,7 +668,7 @@ TEST_F(LoginSessionTest, AServerThatClosesInTheGameIsReportedLostWithoutASend)
     uint8_t unread[4096];
     while (::recv(game.ClientHandle(), unread, sizeof unread, MSG_DONTWAIT) > 0) { }
     game.CloseClient();
-    ASSERT_TRUE(PumpUntil(LossBoxShown, kPassesInASecond));
+    ExpectTheNextPassReportsTheEnd(connection);
     // The connection is deleted only at the start of the next pass: it may still be read here.
     EXPECT_EQ(connection->SentTotals().MessageCount(), sent);
     EXPECT_FALSE(connection->IsOpen());
@@ -876,6 +888,12 @@ TEST_F(LoginSessionTest, ALoginServerNameThatDoesNotResolveIsSkipped)
 // The runnable test shard's scripted world logs the real client in and fills the world.
 TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
 {
+    // The player's settings place the see-through circle; reading them moves it there.
+    ASSERT_TRUE(WriteConfigKey(kCfgCircleTransPos, "100,120", 0));
+    LoadConfigFile("vh.cfg", 1);
+    EXPECT_EQ(GetTransparencyCircle().centreX, 100);
+    EXPECT_EQ(GetTransparencyCircle().centreY, 120);
+
     FakeShard login, game;
     GetSession().loginServers = { Loopback(login.Port()) };
     std::string loginError, gameError;
@@ -904,6 +922,10 @@ TEST_F(LoginSessionTest, TheDemoWorldLogsTheClientInAroundTheStartPoint)
     EXPECT_NE(FindObjectBySerial(0x40000100), nullptr);
     ASSERT_NE(FindObjectBySerial(0x00000200), nullptr);
     EXPECT_NE(static_cast<CMobile*>(FindObjectBySerial(0x00000200))->GetLayer(5), nullptr);
+    // Entering the game reads the settings again and then centres the circle just above the middle
+    // of the game area, round the player.
+    EXPECT_EQ(GetTransparencyCircle().centreX, GetGameWindowWidth() / 2);
+    EXPECT_EQ(GetTransparencyCircle().centreY, GetGameWindowHeight() / 2 - 5);
 }
 
 // A character made in the creation windows enters the demo world as it was made: the body its

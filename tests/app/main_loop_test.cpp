@@ -24,11 +24,11 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "session_test_support.h"
+#include "world/spells/weapon_abilities.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
-#include "world/world_tick_stand_in.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(MainLoopTest, WorldTickRunsItsStepsInOrder)
     EXPECT_EQ(world,
         (std::vector<std::string> { "AutoWalkStep", "UpdateMusicFade", "UpdateSound", "AdvancePlayerWalk",
             "RefreshWorldObjects", "UpdateWeather", "MacroTick", "UpdateRangeTick", "ProcessAutoCastTarget",
-            "UpdateCurrentWeapon", "SendPendingPropertyRequests", "ProcessReopenQueue", "TickAnimations",
+            "UpdateCurrentWeapon", "ProcessPropertyRequests", "ProcessReopenQueue", "TickAnimations",
             "UpdateMouseHover" }));
     EXPECT_EQ(ActionDelay(), 1);
 
@@ -316,7 +316,7 @@ TEST_F(MainLoopTest, APassPumpsTheNetworkAndChecksSettingsAndThePlayerSerial)
     StartFramePacing();
     TakeHookTrace();
     Pass();
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "UpdateSound" }));
+    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "UpdateSound", "PollTranslationReplies" }));
 
     GetSession().serverStoredFiles = true;
     SetInGameFlag(true);

@@ -1,21 +1,29 @@
 // The introduction movie: frames doubled into the back buffer at their place and pace, the end by the
-// last frame, a click or a key, and movie files that are broken.
+// last frame, a click or a key, movie files that are broken, and the movie's sound on the client's
+// sound device.
 #include "app/movie_gump.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/movie_player.h"
 #include "app/options.h"
+#include "audio/sound_effects.h"
 #include "data/string_table.h"
 #include "gump/gump_manager.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "platform/clock.h"
+#include "platform/movie_sound.h"
+#include "platform/sound_device.h"
 #include "render/back_buffer.h"
 #include "render/unicode_fonts.h"
 #include "settings_test_support.h"
@@ -207,6 +215,348 @@ TEST_F(MovieTest, TheReplayShowsSubtitlesFromFrame127ByTheirTimeRange)
     EXPECT_EQ(shown.front(), 127u);
     EXPECT_EQ(shown.back(), 136u);
     EXPECT_EQ(shown.size(), 10u);
+}
+
+TEST_F(MovieTest, FramesWhoseTimeHasPassedArePassedOverSoTheMovieKeepsItsPace)
+{
+    spec_.frames = 10;
+    WriteMovie();
+    auto* gump = new CMovieGump("intro.bik");
+    ASSERT_TRUE(gump->IsPlaying());
+    // Drawn every 250 ms, a movie of 10 frames a second shows the frame its time has come to, and
+    // ends after one second as it would when drawn at every frame.
+    std::vector<uint32_t> shown;
+    while (GetMovieGump() && shown.size() < 20) {
+        Draw(gump);
+        if (!GetMovieGump())
+            break;
+        shown.push_back(GetMovieFrameNumber());
+        EXPECT_EQ(ScreenPixel(100, 100), As555(Pattern(static_cast<int>(shown.back()), 50, 0)));
+        clock_.Advance(250);
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t> { 0, 2, 5, 7, 9 }));
+    EXPECT_NE(GetMainMenuGump(), nullptr);
+}
+
+// The movie's sound on the silent test device, which mixes only when told to advance.
+class MovieSoundTest : public MovieTest {
+protected:
+    static constexpr int kRate = platform::SilentSoundDevice::kRate;
+
+    void SetUp() override
+    {
+        MovieTest::SetUp();
+        GetOptions().sound = true;
+        InitSound();
+        CreateSoundDevice();
+        device_ = silent_.Device();
+        ASSERT_NE(device_, nullptr);
+        device_->SetCapture(true);
+        // The eight effect voices come first; the movie's buffer is the next one made.
+        movieBuffer_ = device_->BuffersCreated();
+    }
+    void TearDown() override
+    {
+        MovieTest::TearDown();
+        ShutdownSound();
+    }
+
+    // A sound track at the device's rate whose samples are never zero and tell their index apart.
+    static datakit::MovieSoundSpec PcmTrack(double seconds)
+    {
+        datakit::MovieSoundSpec sound;
+        sound.codec = datakit::MovieSoundSpec::Codec::kPcm;
+        sound.sampleRate = kRate;
+        sound.samples = static_cast<int64_t>(seconds * kRate);
+        sound.sample = Sample;
+        return sound;
+    }
+    static int16_t Sample(int64_t index, int channel)
+    {
+        const int16_t v = static_cast<int16_t>(1 + index % 20000);
+        return channel == 0 ? v : static_cast<int16_t>(-v);
+    }
+    // Checks what the movie's buffer played against the track, `from` frames in, for `frames` frames.
+    void ExpectPlayedTrack(int64_t from, int64_t frames)
+    {
+        const std::vector<int16_t>& played = device_->PlayedBy(movieBuffer_);
+        ASSERT_GE(played.size(), static_cast<size_t>((from + frames) * 2));
+        for (int64_t i = from; i < from + frames; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_EQ(played[static_cast<size_t>(i * 2 + channel)], Sample(i, channel)) << "frame " << i;
+    }
+    // Draws the movie every `step` ms for `ms`, with the device and the sound kept in time.
+    void Play(uint32_t ms, uint32_t step = 50)
+    {
+        for (uint32_t t = 0; t < ms && GetMovieGump(); t += step) {
+            device_->Advance(step);
+            if (platform::MovieSound* sound = GetMovieSound())
+                sound->Service();
+            clock_.Advance(step);
+            if (CMovieGump* gump = GetMovieGump())
+                Draw(gump);
+        }
+    }
+    bool OutputIsSilent() const
+    {
+        const std::vector<int16_t>& out = device_->Output();
+        return std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; });
+    }
+
+    platform::ScopedSilentSound silent_;
+    platform::SilentSoundDevice* device_ = nullptr;
+    int movieBuffer_ = 0;
+};
+
+TEST_F(MovieSoundTest, TheSoundStartsWithTheFirstFrameAndReachesTheDeviceSampleForSample)
+{
+    spec_.frames = 10;
+    spec_.sound = PcmTrack(1.0);
+    WriteMovie();
+    auto* gump = new CMovieGump("intro.bik");
+    ASSERT_TRUE(gump->IsPlaying());
+    platform::MovieSound* sound = GetMovieSound();
+    ASSERT_NE(sound, nullptr);
+    // Stereo at the device's own rate, and at full level: no setting scales the movie's sound.
+    EXPECT_EQ(sound->Format().channels, 2);
+    EXPECT_EQ(sound->Format().samplesPerSecond, kRate);
+
+    device_->Advance(100);
+    EXPECT_TRUE(device_->PlayedBy(movieBuffer_).empty()); // nothing before the first frame
+    Draw(gump);
+    EXPECT_TRUE(sound->IsPlaying());
+    Play(300);
+    EXPECT_EQ(GetMovieFrameNumber(), 3u);
+    EXPECT_EQ(device_->PlayedBy(movieBuffer_).size(), static_cast<size_t>(kRate * 3 / 10 * 2));
+    ExpectPlayedTrack(0, kRate * 3 / 10);
+    EXPECT_FALSE(OutputIsSilent());
+}
+
+TEST_F(MovieSoundTest, TheFeedingThreadKeepsTheSoundGoingOnItsOwn)
+{
+    spec_.frames = 30;
+    spec_.sound = PcmTrack(3.0);
+    WriteMovie();
+    auto* gump = new CMovieGump("intro.bik");
+    platform::MovieSound* sound = GetMovieSound();
+    ASSERT_NE(sound, nullptr);
+    const uint64_t ahead = sound->FramesWritten(); // the buffer is full before the first frame
+    EXPECT_EQ(ahead, platform::MovieSound::kBufferBytes / 4);
+    Draw(gump);
+    // Well over a buffer's length: only the thread tops it up.
+    for (int step = 1; step <= 15; ++step) {
+        device_->Advance(100);
+        const uint64_t expected = ahead + static_cast<uint64_t>(step) * kRate / 10;
+        for (int wait = 0; wait < 5000 && sound->FramesWritten() < expected; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(sound->FramesWritten(), expected);
+    }
+    ExpectPlayedTrack(0, kRate * 3 / 2);
+}
+
+TEST_F(MovieSoundTest, TheSoundStopsWhenTheMovieIsSkippedOrEnds)
+{
+    for (const bool skip : { true, false }) {
+        SCOPED_TRACE(skip ? "skipped" : "ended");
+        spec_.frames = 5;
+        spec_.sound = PcmTrack(2.0); // outlasts the pictures
+        WriteMovie();
+        auto* gump = new CMovieGump("intro.bik");
+        ASSERT_NE(GetMovieSound(), nullptr);
+        Draw(gump);
+        Play(200);
+        if (skip) {
+            gump->OnKey(27);
+            Draw(gump);
+        } else {
+            Play(500);
+        }
+        ASSERT_EQ(GetMovieGump(), nullptr);
+        EXPECT_EQ(GetMovieSound(), nullptr);
+        device_->ClearCapture();
+        device_->Advance(500);
+        EXPECT_TRUE(device_->PlayedBy(movieBuffer_).empty());
+        EXPECT_TRUE(OutputIsSilent());
+        delete GetMainMenuGump();
+        movieBuffer_ = device_->BuffersCreated();
+    }
+}
+
+TEST_F(MovieSoundTest, ASoundShorterThanThePicturesEndsInSilenceAndItsBufferStops)
+{
+    spec_.frames = 20;
+    spec_.sound = PcmTrack(0.25);
+    WriteMovie();
+    new CMovieGump("intro.bik");
+    platform::MovieSound* sound = GetMovieSound();
+    ASSERT_NE(sound, nullptr);
+    Draw(GetMovieGump());
+    Play(1500);
+    EXPECT_EQ(sound->FramesWritten(), static_cast<uint64_t>(kRate / 4));
+    ExpectPlayedTrack(0, kRate / 4);
+    const std::vector<int16_t>& played = device_->PlayedBy(movieBuffer_);
+    EXPECT_TRUE(std::all_of(played.begin() + kRate / 4 * 2, played.end(), [](int16_t v) { return v == 0; }));
+    // Once silence fills the buffer the sound has been heard to its end.
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_FALSE(sound->Service());
+    EXPECT_TRUE(GetMovieGump()->IsPlaying()); // the pictures go on
+}
+
+// A tone of 441 Hz keeps its pitch whatever rate, channels and codec the track has.
+TEST_F(MovieSoundTest, ATrackAtAnotherRateIsConvertedToTheDevicesAndKeepsItsPitch)
+{
+    struct Case {
+        const char* name;
+        datakit::MovieSoundSpec::Codec codec;
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {
+        { "MP2 22050 stereo", datakit::MovieSoundSpec::Codec::kMp2, 22050, 2 },
+        { "MP2 48000 mono", datakit::MovieSoundSpec::Codec::kMp2, 48000, 1 },
+        { "PCM 11025 mono", datakit::MovieSoundSpec::Codec::kPcm, 11025, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        datakit::MovieSoundSpec sound;
+        sound.codec = c.codec;
+        sound.sampleRate = c.rate;
+        sound.channels = c.channels;
+        sound.samples = c.rate;
+        sound.sample = [rate = c.rate](int64_t i, int) {
+            return static_cast<int16_t>(std::lround(8000 * std::sin(2 * 3.14159265358979 * 441.0 * i / rate)));
+        };
+        spec_.frames = 10;
+        spec_.sound = sound;
+        WriteMovie();
+        new CMovieGump("intro.bik");
+        ASSERT_NE(GetMovieSound(), nullptr);
+        EXPECT_EQ(GetMovieSound()->Format().samplesPerSecond, kRate);
+        Draw(GetMovieGump());
+        Play(600);
+        // Half a second from 100 ms on (past any decoder delay): 441 rises through zero, both sides.
+        const std::vector<int16_t>& played = device_->PlayedBy(movieBuffer_);
+        ASSERT_GE(played.size(), static_cast<size_t>(kRate * 6 / 10 * 2));
+        for (int channel = 0; channel < 2; ++channel) {
+            int rises = 0;
+            for (int i = kRate / 10; i < kRate * 6 / 10; ++i)
+                rises += played[static_cast<size_t>(i - 1) * 2 + channel] < 0
+                    && played[static_cast<size_t>(i) * 2 + channel] >= 0;
+            EXPECT_NEAR(rises, 220, 3) << "channel " << channel;
+        }
+        while (CGump* g = TopLevelGumpList())
+            delete g;
+        movieBuffer_ = device_->BuffersCreated();
+        device_->ClearCapture();
+    }
+}
+
+TEST_F(MovieSoundTest, MoviesWithoutSoundOrWithoutADevicePlayTheirPictures)
+{
+    // No sound track: no buffer.
+    WriteMovie("silent.bik");
+    auto* gump = new CMovieGump("silent.bik");
+    ASSERT_TRUE(gump->IsPlaying());
+    EXPECT_EQ(GetMovieSound(), nullptr);
+    EXPECT_EQ(device_->BuffersCreated(), movieBuffer_);
+    Draw(gump);
+    EXPECT_EQ(ScreenPixel(100, 100), As555(Pattern(0, 50, 0)));
+    delete gump;
+    delete GetMainMenuGump();
+
+    // Before the sound is readied no movie opens.
+    spec_.sound = PcmTrack(0.5);
+    WriteMovie("sound.bik");
+    ResetMoviePlayerForTest();
+    EXPECT_EQ(OpenMovie((install_ / "MUSIC" / "sound.bik").string(), 320, 160, true), -1);
+
+    // A device attached, then closed before the movie opens, is not used.
+    InitMovieSound();
+    ShutdownSound();
+    ASSERT_EQ(OpenMovie((install_ / "MUSIC" / "sound.bik").string(), 320, 160, true), 0);
+    EXPECT_EQ(GetMovieSound(), nullptr);
+    CloseMovie();
+
+    // No device at all: the movie plays silent.
+    gump = new CMovieGump("sound.bik");
+    ASSERT_TRUE(gump->IsPlaying());
+    EXPECT_EQ(GetMovieSound(), nullptr);
+    Draw(gump);
+    EXPECT_EQ(ScreenPixel(100, 100), As555(Pattern(0, 50, 0)));
+}
+
+// Byte surgery on the AVI files the data kit writes: the sound is stream 1, its chunks "01wb" in
+// the "movi" list, its format in the "strf" chunk after the "auds" stream header.
+void ZeroSoundChunks(std::string& avi)
+{
+    const size_t movi = avi.find("movi");
+    const size_t index = avi.find("idx1");
+    ASSERT_NE(movi, std::string::npos);
+    int chunks = 0;
+    for (size_t at = avi.find("01wb", movi); at != std::string::npos && at + 8 <= index;
+         at = avi.find("01wb", at + 8)) {
+        uint32_t size = 0;
+        std::memcpy(&size, avi.data() + at + 4, 4);
+        std::fill_n(avi.begin() + static_cast<std::ptrdiff_t>(at + 8), std::min<size_t>(size, index - at - 8), '\0');
+        ++chunks;
+    }
+    ASSERT_GT(chunks, 10);
+}
+
+void MakeSoundFormatUnknown(std::string& avi)
+{
+    const size_t format = avi.find("strf", avi.find("auds"));
+    ASSERT_NE(format, std::string::npos);
+    avi[format + 8] = '\x77';
+    avi[format + 9] = '\x77';
+}
+
+TEST_F(MovieSoundTest, ABrokenSoundTrackLeavesThePicturesPlaying)
+{
+    datakit::MovieSoundSpec sound;
+    sound.sampleRate = 22050;
+    sound.samples = 22050 * 2;
+    sound.sample = [](int64_t i, int) { return static_cast<int16_t>(i % 64 * 100); };
+    spec_.frames = 20;
+    spec_.sound = sound;
+    WriteMovie("good.bik");
+    const std::string good = ReadBytes(install_ / "MUSIC" / "good.bik");
+    struct Case {
+        const char* name;
+        void (*damage)(std::string&);
+        bool hasSound;
+    };
+    const Case cases[] = {
+        { "every sound packet zeroed", ZeroSoundChunks, true },
+        { "a sound format no decoder knows", MakeSoundFormatUnknown, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string avi = good;
+        c.damage(avi);
+        WriteBytes(install_ / "MUSIC" / "broken.bik", avi);
+        auto* gump = new CMovieGump("broken.bik");
+        ASSERT_TRUE(gump->IsPlaying());
+        EXPECT_EQ(GetMovieSound() != nullptr, c.hasSound);
+        std::vector<uint32_t> shown;
+        while (GetMovieGump() && shown.size() < 40) {
+            Draw(gump);
+            if (!GetMovieGump())
+                break;
+            shown.push_back(GetMovieFrameNumber());
+            EXPECT_EQ(ScreenPixel(100, 100), As555(Pattern(static_cast<int>(shown.back()), 50, 0)));
+            device_->Advance(100);
+            if (platform::MovieSound* s = GetMovieSound())
+                s->Service();
+            clock_.Advance(100);
+        }
+        EXPECT_EQ(shown.size(), 20u);
+        EXPECT_EQ(shown.back(), 19u);
+        // What could not be decoded is heard as silence.
+        EXPECT_TRUE(OutputIsSilent());
+        delete GetMainMenuGump();
+        device_->ClearCapture();
+    }
 }
 
 } // namespace

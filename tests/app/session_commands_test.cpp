@@ -12,12 +12,13 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_customization_gump.h"
+#include "housing/house_designer.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_table.h"
 #include "render/ascii_fonts.h"
@@ -30,7 +31,7 @@
 #include "world/target_lists.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
+#include "world/multi_target_preview.h"
 #include "world/world_store.h"
 
 namespace {
@@ -207,27 +208,22 @@ TEST_F(SessionCommandsTest, EscapeOrder)
 {
     auto* focus = new KeyGump;
     focus->AddToParent(nullptr, 0);
-    auto* designer = new CHouseCustomizationGump;
-    designer->AddToParent(nullptr, 0);
     CMobile target(9, 400, 0);
     // Everything at once: only the prompt is answered (cancelled, type 0).
     GetSpeechPromptState() = { true, false, 0x11223344, 7 };
     EnterTargetMode();
     SetKeyboardFocus(focus);
     SetSelectedTarget(&target);
-    designer->toolMode = 3;
     HandleTypedCharacter(27);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(sent_[0].begin() + 3, sent_[0].end()),
         (std::vector<uint8_t> { 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 7, 0, 0, 0, 0, 0 }));
     EXPECT_FALSE(GetSpeechEntryLine()->IsWaitingForPrompt());
     EXPECT_TRUE(GetTargetModeState().active);
-    EXPECT_EQ(designer->toolMode, -1);
 
     // Then target mode is cancelled with the server's cursor id and flags.
     GetTargetModeState().cursorId = 0x01020304;
     GetTargetModeState().flags = 3;
-    designer->toolMode = 2;
     HandleTypedCharacter(27);
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(
@@ -235,7 +231,6 @@ TEST_F(SessionCommandsTest, EscapeOrder)
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_EQ(GetTargetModeState().flags, 0);
     EXPECT_EQ(GetCursorKind(), kCursorNormal);
-    EXPECT_EQ(designer->toolMode, -1);
     EXPECT_TRUE(focus->keys.empty());
 
     // Then the focused gump gets it.
@@ -245,10 +240,20 @@ TEST_F(SessionCommandsTest, EscapeOrder)
 
     // With nothing else, the selected target is cleared.
     ReleaseKeyboardFocus();
-    delete designer;
     HandleTypedCharacter(27);
     EXPECT_EQ(GetSelectedTargetSerial(), 0u);
     EXPECT_EQ(sent_.size(), 2u);
+}
+
+TEST_F(SessionCommandsTest, EscapeAlsoPutsTheHouseDesignerToolDown)
+{
+    auto* designer = new CHouseCustomizationGump(50, 50);
+    CHouseDesigner::SetMode(1);
+    HandleTypedCharacter(27);
+    EXPECT_EQ(CHouseDesigner::GetMode(), 6);
+    EXPECT_EQ(CHouseDesigner::State().selectedItem, -1);
+    delete designer;
+    EXPECT_EQ(CHouseDesigner::GetMode(), -1);
 }
 
 TEST_F(SessionCommandsTest, TabAndOtherCharactersGoToTheFocusOrTheSpeechLine)

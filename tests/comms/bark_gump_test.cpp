@@ -318,9 +318,14 @@ TEST_F(BarkClickTest, ASingleClickInTargetModeAsksFirstWhenTheTargetMayBeACrime)
         } else {
             EXPECT_EQ(question, nullptr);
         }
-        ASSERT_EQ(sent_.size(), 1u);
+        // The target response; the first time, the new target gump asks for the mobile's status too.
+        ASSERT_GE(sent_.size(), 1u);
+        ASSERT_LE(sent_.size(), 2u);
         EXPECT_EQ(sent_[0][0], 0x6C);
         EXPECT_EQ(SerialAt(sent_[0], 7), kTalker);
+        if (sent_.size() == 2) {
+            EXPECT_EQ(sent_[1][0], 0x34);
+        }
         EXPECT_FALSE(GetTargetModeState().active);
     }
 }

@@ -21,7 +21,7 @@
 #include "app/utilities.h"
 #include "control_fixture.h"
 #include "gump/desktop_layout.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/login_confirm_messages.h"

@@ -10,7 +10,7 @@
 #include "gump/gump_redraw.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump_fixture.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "platform/message_box.h"
 #include "render/view_state.h"
 #include "world/world_objects.h"

@@ -9,7 +9,7 @@
 #include "gump/gump_art.h"
 #include "gump/gump_redraw.h"
 #include "gump_fixture.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "render/present.h"
 #include "testkit/datakit/cursor_art.h"
 #include "testkit/imagekit/golden.h"

@@ -9,7 +9,8 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gump_fixture.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "world/world_objects.h"
 
 namespace {

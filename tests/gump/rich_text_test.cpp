@@ -248,7 +248,7 @@ TEST_F(RichTextTest, AClickFollowsTheLinkUnderIt)
     ClickAt(view, linkAt(u"jump help int "), view->inner.top + 5);
     EXPECT_EQ(errors, 1);
     for (const std::string& call : TakeHookTrace())
-        EXPECT_EQ(call.find("LaunchBrowserWithUrl"), std::string::npos);
+        EXPECT_EQ(call.find("StartWebBrowser"), std::string::npos);
 }
 
 TEST_F(RichTextTest, AReportingViewGivesItsWindowTheCommand)

@@ -137,8 +137,9 @@ struct Outcome {
 };
 
 // Points the install's login.cfg at two loopback shards, runs `child` in a child process while the
-// shards serve it (the game server answering through `respond` when given), and waits for it (a minute
-// at most, then it is killed).
+// shards serve it (the game server answering through `respond` when given), and waits for it (three
+// minutes at most, then it is killed: a sanitizer build on a busy machine needs far more than the
+// few seconds a plain one takes).
 inline Outcome RunAgainstDemoShards(
     const datakit::InstallFolder& install, const std::function<void()>& child, const GameResponder& respond = {})
 {
@@ -164,7 +165,7 @@ inline Outcome RunAgainstDemoShards(
         _exit(0);
     }
     std::thread server([&] { ServeDemoWorld(loginShard, gameShard, outcome.shardError, outcome.received, respond); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (waitpid(pid, &outcome.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

@@ -657,11 +657,20 @@ TEST_F(ConnectionTest, SendingToAGonePeerFailsOnceWithoutSigpipe)
 {
     auto c = Open();
     shard.CloseClient();
-    for (int i = 0; i < 100 && c->lost == 0; ++i) {
+    ASSERT_TRUE(fakeshard::WaitForEndOfStream(c->Handle()));
+    const auto send = [&c] {
         Bytes m = Fixed(0x73, 0);
         c->QueueMessage(m);
         Flush(*c);
-    }
+    };
+    // The first send still leaves: a closed socket answers it with a reset, which the machine may
+    // deliver late. The send after the reset has come fails.
+    send();
+    ASSERT_TRUE(c->IsOpen());
+    EXPECT_EQ(c->lost, 0);
+    pollfd reset { c->Handle(), 0, 0 };
+    ASSERT_EQ(::poll(&reset, 1, 30000), 1);
+    send();
     EXPECT_EQ(c->lost, 1);
     EXPECT_FALSE(c->IsOpen());
 }

@@ -11,8 +11,8 @@
 #include "app/session.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/property_requests_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gump/property_cache.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
@@ -127,17 +127,19 @@ TEST_F(ExtendedMessageTest, CloseWindowsByKindAndSerial)
 
 TEST_F(ExtendedMessageTest, PropertyRevisionQueuesTheSerialAndPicksTheExtendedRequestForm)
 {
-    (void)TakePendingPropertyRequestsForTest();
+    ResetPropertyCacheForTest();
     PropertyRequestForm() = 1;
     Deliver(0x10, [](Wire& w) { w.U32(0x40000001).U32(7); });
     EXPECT_EQ(PropertyRequestForm(), 0);
-    EXPECT_EQ(TakePendingPropertyRequestsForTest(), (std::vector<uint32_t> { 0x40000001 }));
+    EXPECT_TRUE(IsPropertyRequestPending(0x40000001));
+    EXPECT_EQ(PendingPropertyRequestCount(), 1u);
 
     // A revision cut short is dropped.
     PropertyRequestForm() = 1;
     Deliver(0x10, [](Wire& w) { w.U32(0x40000002); });
     EXPECT_EQ(PropertyRequestForm(), 1);
-    EXPECT_TRUE(TakePendingPropertyRequestsForTest().empty());
+    EXPECT_EQ(PendingPropertyRequestCount(), 1u);
+    ResetPropertyCacheForTest();
 }
 
 TEST_F(ExtendedMessageTest, SmallSubCommandsAndShortPayloads)
@@ -148,6 +150,13 @@ TEST_F(ExtendedMessageTest, SmallSubCommandsAndShortPayloads)
     Deliver(0x19, [](Wire& w) { w.U8(2).U32(0x2000).U8(0).U8(0x3F); });
     EXPECT_FALSE(other_->IsDead());
     Deliver(0x19, [](Wire& w) { w.U8(1).U32(0x7777).U8(1); });
+    // With type 2, the lock byte goes to the status gump that shows the mobile (strength in bits
+    // 4-5, dexterity 2-3, intelligence 0-1); a lock of 3 leaves all three as they are.
+    CStatusGump* bar = StatusOf(other_);
+    Deliver(0x19, [](Wire& w) { w.U8(2).U32(0x2000).U8(0).U8(0x18); });
+    EXPECT_EQ(std::vector<int>(bar->lockStates, bar->lockStates + 3), (std::vector<int> { 1, 2, 0 }));
+    Deliver(0x19, [](Wire& w) { w.U8(2).U32(0x2000).U8(0).U8(0x1B); });
+    EXPECT_EQ(std::vector<int>(bar->lockStates, bar->lockStates + 3), (std::vector<int> { 1, 2, 0 }));
 
     // 0x26: the movement mode byte.
     Deliver(0x26, [](Wire& w) { w.U8(2); });

@@ -10,10 +10,12 @@
 
 #include "app/client_wiring.h"
 #include "app/report.h"
-#include "gump/property_requests_stand_in.h"
+#include "data/cliloc.h"
+#include "gump/property_cache.h"
 #include "gumps/social/generic_gump.h"
 #include "net/generic_gump_messages.h"
 #include "net/packet_manager.h"
+#include "testkit/datakit/cliloc_writer.h"
 #include "testkit/fakeshard/wire.h"
 #include "tests/gump/gump_fixture.h"
 
@@ -75,10 +77,12 @@ protected:
         InstallClientWiring();
         SetReportLineObserver(
             [this](const char* caption, const char*) { errors += std::string(caption) == "error: "; });
-        TakeRecordedPropertyEntriesForTest();
+        ResetPropertyCacheForTest();
     }
     void TearDown() override
     {
+        ResetPropertyCacheForTest();
+        GetClilocTable().Clear();
         SetReportLineObserver(nullptr);
         GumpFixture::TearDown();
     }
@@ -185,6 +189,37 @@ TEST_F(GenericGumpMessagesTest, APackedGumpMessageUnpacksWithinWhatItClaims)
     }
 }
 
+// However many parts of the client find something wrong with one message (the handler, the layout's
+// commands, an HTML item's markup), the message gives one error line; the next bad message its own.
+TEST_F(GenericGumpMessagesTest, ABadMessageGivesOneErrorLineWhereverItIsBad)
+{
+    std::u16string deep;
+    for (int i = 0; i < 1100; ++i)
+        deep += u"<b>";
+    deep += u"deep";
+    struct Bad {
+        const char* what;
+        Bytes message;
+    };
+    const Bad bad[] = {
+        // As the hostile-shard soak met it: 35200 lines counted and none there, and a command of noise.
+        { "an unknown keyword and lines missing", PlainGump(std::string("{\x01\xFC\xEB\x80\xBC}"), {}, 35200) },
+        { "two bad commands", PlainGump("{ frobnicate 1 2 }{ text 1 2 }{ text 1 2 0 0 }", { u"kept" }) },
+        { "a bad command, markup nested too deep and lines missing",
+            PlainGump("{ zap }{ htmlgump 0 0 100 50 0 0 0 }", { deep }, 3) },
+        { "packed: two bad commands and lines missing",
+            PackedGump(Pack(Text("{ zap }{ zip }{ text 1 2 0 0 }")), 4, Pack(LineData({ u"one" }))) },
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        const size_t before = Gumps().size();
+        errors = 0;
+        Deliver(b.message);
+        EXPECT_EQ(Gumps().size(), before + 1);
+        EXPECT_EQ(errors, 1);
+    }
+}
+
 TEST_F(GenericGumpMessagesTest, UnpackingAndSplittingStopAtTheirData)
 {
     EXPECT_FALSE(UnpackZlibText(Bytes { 0, 0, 1 })->present);
@@ -222,30 +257,33 @@ Bytes LittleEndian(const std::u16string& text)
 
 TEST_F(GenericGumpMessagesTest, APropertyListGoesToThePropertyCache)
 {
-    Deliver(PropertyList(2, { { 1000, {} } }));
-    EXPECT_TRUE(TakeRecordedPropertyEntriesForTest().empty());
+    const Bytes clilocs = datakit::BuildClilocFile(
+        { { 1050045, "~1_PREFIX~~2_NAME~" }, { 1060658, "~1_val~: ~2_val~" }, { 1000, "x ~1_A~" } });
+    GetClilocTable().LoadFromBytes(clilocs.data(), clilocs.size());
+    constexpr uint32_t kSerial = 0x40000099;
 
-    Deliver(PropertyList(1, { { 1050045, LittleEndian(u"a\tb") }, { 1060658, {} } }));
-    const std::vector<RecordedPropertyEntry> list = TakeRecordedPropertyEntriesForTest();
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0].cliloc, 0xFFFFFFFFu); // cleared first
-    EXPECT_EQ(list[1].serial, 0x40000099u);
-    EXPECT_EQ(list[1].revision, 0x77u);
-    EXPECT_EQ(list[1].cliloc, 1050045u);
-    EXPECT_EQ(list[1].arguments, u"a\tb");
-    EXPECT_EQ(list[2].cliloc, 1060658u);
-    EXPECT_EQ(list[3].cliloc, 0xFFFFFFFEu); // then complete
+    Deliver(PropertyList(2, { { 1000, LittleEndian(u"a") } }));
+    EXPECT_EQ(PropertyListCount(), 0u) << "lists of a kind above 1 are ignored";
+
+    // Every line of one list is kept, also two with the same cliloc.
+    Deliver(PropertyList(1,
+        { { 1050045, LittleEndian(u"an \tapple") }, { 1060658, LittleEndian(u"c\td") },
+            { 1060658, LittleEndian(u"e\tf") } }));
+    EXPECT_EQ(HasPropertyList(kSerial), 3u);
+    EXPECT_EQ(GetPropertyListRevision(kSerial), 0x77u);
+    EXPECT_EQ(PropertyTitlePlainText(kSerial), u"An apple");
+    CWideString body;
+    BuildPropertyListText(kSerial, body, false, false);
+    EXPECT_EQ(std::u16string(body.GetBuffer()), u"C: d<BR>E: f");
 
     // No entries leaves an empty list; a 2000-byte argument keeps 511 characters; a cut message
     // ends its list at the end.
     Deliver(PropertyList(0, {}));
-    EXPECT_EQ(TakeRecordedPropertyEntriesForTest().size(), 2u);
+    EXPECT_EQ(HasPropertyList(kSerial), 0u);
     Deliver(PropertyList(0, { { 1000, LittleEndian(std::u16string(1000, u'x')) } }));
-    std::vector<RecordedPropertyEntry> longOne = TakeRecordedPropertyEntriesForTest();
-    ASSERT_EQ(longOne.size(), 3u);
-    EXPECT_EQ(longOne[1].arguments.size(), 511u);
+    EXPECT_EQ(PropertyTitlePlainText(kSerial).size(), 2u + 511u);
     Deliver(PropertyList(0, { { 1000, LittleEndian(u"xy") } }, false));
-    EXPECT_EQ(TakeRecordedPropertyEntriesForTest().size(), 3u);
+    EXPECT_EQ(PropertyTitlePlainText(kSerial), u"X xy");
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/packet_manager.h"
@@ -153,7 +153,8 @@ TEST_F(MobileMessagesTest, OnlyHitsReachTheTargetWindows)
     targetBar->AddToParent(nullptr);
     Deliver(Wire(0xA2).U32(kWolf).U16(70).U16(7).Fixed());
     Deliver(Wire(0xA3).U32(kWolf).U16(70).U16(7).Fixed());
-    EXPECT_EQ(target->hitsMax, 0);
+    // A target gump starts at 1 of 1.
+    EXPECT_EQ(target->hitsMax, 1);
     EXPECT_EQ(targetBar->hitsMax, 0);
     Deliver(Wire(0xA1).U32(kWolf).U16(80).U16(8).Fixed());
     EXPECT_EQ(target->hits, 8);

@@ -25,7 +25,6 @@
 #include "world/object_pools.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 #include "world/world_window_hooks.h"
 

@@ -14,7 +14,9 @@
 #include "app/session.h"
 #include "gump/gump_manager.h"
 #include "gumps/character/status_gump.h"
+#include "gump/text_area.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/party_gump.h"
 #include "net/packet_manager.h"
 #include "net/party_messages.h"
 #include "net/send_game_message.h"
@@ -126,12 +128,13 @@ TEST_F(PartyMessagesTest, TheMemberListFillsTheTableAndSetsTheLeaderFlag)
     struct Case {
         std::vector<uint32_t> serials;
         uint8_t leader;
-        const char* refresh;
     };
     const Case cases[] = {
-        { { kPlayer, kNear, kAway }, 1, "RefreshPartyGump leader" },
-        { { kNear, kPlayer, kAway }, 0, "RefreshPartyGump member" },
+        { { kNear, kPlayer, kAway }, 0 },
+        { { kPlayer, kNear, kAway }, 1 },
     };
+    // The open manifest follows the leader flag: kick and invite buttons only for the leader.
+    ShowPartyGump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leader);
         sent_.clear();
@@ -140,7 +143,9 @@ TEST_F(PartyMessagesTest, TheMemberListFillsTheTableAndSetsTheLeaderFlag)
         const CPartyMembers& party = GetPartyMembers();
         EXPECT_EQ(Table(), Padded(c.serials));
         EXPECT_EQ(party.leader, c.leader);
-        EXPECT_EQ(Traced("RefreshPartyGump"), std::vector<std::string> { c.refresh });
+        ASSERT_NE(GetPartyGump(), nullptr);
+        EXPECT_EQ(GetPartyGump()->KickButton(0) != nullptr, c.leader != 0);
+        EXPECT_EQ(GetPartyGump()->InviteButton() != nullptr, c.leader != 0);
         // Everyone is asked for, online or not; only the one away is named for it.
         EXPECT_EQ(StatusRequests(), c.serials);
         EXPECT_EQ(Name(2), "<Not Online>");
@@ -234,12 +239,21 @@ TEST_F(PartyMessagesTest, PartyTextIsShownForMembersOnly)
                 w.U16(0);
         });
     };
+    // The party chat window takes every party line.
+    ShowPartyChat();
+    ASSERT_NE(GetPartyChatGump(), nullptr);
+    auto chatLines = [] {
+        std::vector<std::u16string> lines;
+        for (const CTextAreaGump::Line& line : GetPartyChatGump()->Lines()->Lines())
+            lines.push_back(line.text);
+        lines.erase(lines.begin()); // the title
+        return lines;
+    };
     for (const uint8_t command : { 3, 4, 5 }) {
         SCOPED_TRACE(int(command));
         DeleteSystemLineTexts();
-        TakeHookTrace();
         text(command, kNear, u"hello \u00e9");
-        EXPECT_EQ(Traced("AppendPartyChatLine"), std::vector<std::string> { "AppendPartyChatLine [Ann]: hello é" });
+        EXPECT_EQ(chatLines().back(), u"[Ann]: hello \u00e9");
         auto* bark = static_cast<CUnicodeBarkGump*>(SystemLineTexts());
         ASSERT_NE(bark, nullptr);
         EXPECT_EQ(std::u16string(bark->GetWideText().GetBuffer()), u"[Ann]: hello \u00e9");
@@ -249,19 +263,17 @@ TEST_F(PartyMessagesTest, PartyTextIsShownForMembersOnly)
 
     // Not a member (serial 0 matches only empty slots): nothing is shown or kept.
     DeleteSystemLineTexts();
-    TakeHookTrace();
+    const size_t before = chatLines().size();
     text(4, kAway, u"spoof");
     text(4, 0, u"spoof");
     EXPECT_EQ(SystemLineTexts(), nullptr);
-    EXPECT_TRUE(Traced("AppendPartyChatLine").empty());
+    EXPECT_EQ(chatLines().size(), before);
 
     // A text without its terminator ends with the message; a long one stops at 2048 units.
     text(4, kNear, u"cut", false);
-    EXPECT_EQ(Traced("AppendPartyChatLine"), std::vector<std::string> { "AppendPartyChatLine [Ann]: cut" });
+    EXPECT_EQ(chatLines().back(), u"[Ann]: cut");
     text(4, kNear, std::u16string(3000, u'x'));
-    const std::vector<std::string> lines = Traced("AppendPartyChatLine");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].size(), std::string("AppendPartyChatLine [Ann]: ").size() + 2048);
+    EXPECT_EQ(chatLines().back().size(), std::u16string(u"[Ann]: ").size() + 2048);
 }
 
 TEST_F(PartyMessagesTest, AnInvitationIsAnsweredWithItsLeader)

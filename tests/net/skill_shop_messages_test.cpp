@@ -17,6 +17,7 @@
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/shop_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -40,12 +41,15 @@ constexpr uint32_t kPlayer = 0x1000;
 constexpr uint32_t kVendor = 0x2000;
 constexpr uint32_t kStock = 0x40000100;
 
-// A shop window as the message handlers see one: its kind and its vendor.
-class FakeShopGump : public CGump {
-public:
-    explicit FakeShopGump(CWorldObject* vendor) { ownerObject = vendor; }
-    bool IsShopGump() const override { return true; }
-};
+// A vendor's open shop windows at top level, the sell shops among them when asked.
+std::vector<CShopGump*> OpenShops(uint32_t vendor)
+{
+    std::vector<CShopGump*> shops;
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsShopGump() && gump->ownerSerial == vendor)
+            shops.push_back(static_cast<CShopGump*>(gump));
+    return shops;
+}
 
 class SkillShopMessagesTest : public ::testing::Test {
 protected:
@@ -271,20 +275,28 @@ TEST_F(SkillShopMessagesTest, ABuyListPricesTheContainersItemsInOrderWhileItemsR
 
 TEST_F(SkillShopMessagesTest, APurchaseAnswerClearsOrClosesTheVendorsShopsSilently)
 {
-    auto* shop = new FakeShopGump(vendor_);
+    auto* shop = new CShopGump(0, 0, vendor_);
     shop->AddToParent(nullptr);
-    auto* otherShop = new FakeShopGump(player_);
+    CBillGump* bill = shop->bill;
+    auto* otherShop = new CShopGump(0, 0, player_);
     otherShop->AddToParent(nullptr);
 
+    // The purchase was taken: the order may go again, from an empty list.
+    shop->orderSent = 1;
+    shop->shoppingList.push_back({ 26, 0x40000001, 0, 3 });
     Deliver(Wire(0x3B, true).U32(kVendor).U8(1).Var());
-    EXPECT_EQ(Calls(), (Trace { "ClearShopChoices" }));
+    EXPECT_EQ(shop->orderSent, 0);
+    EXPECT_TRUE(shop->shoppingList.empty());
+    shop->orderSent = 1;
     Deliver(Wire(0x3B, true).U32(kVendor).U8(2).Var());
     EXPECT_TRUE(IsValidGump(shop));
-    EXPECT_EQ(Calls(), Trace {});
+    EXPECT_EQ(shop->orderSent, 1);
 
     SetQuittingFlag(false);
     Deliver(Wire(0x3B, true).U32(kVendor).U8(0).Var());
     EXPECT_FALSE(IsValidGump(shop));
+    EXPECT_FALSE(IsValidGump(bill));
+    EXPECT_TRUE(sent_.empty());
     EXPECT_TRUE(IsValidGump(otherShop));
     EXPECT_FALSE(IsQuittingFlagSet());
     // A vendor not in the world: nothing.
@@ -356,30 +368,39 @@ TEST_F(SkillShopMessagesTest, SellListEntriesAreReadAndRemapped)
 
 TEST_F(SkillShopMessagesTest, ASellListOpensTheShopOfAVendorInTheWorld)
 {
-    auto* old = new FakeShopGump(vendor_);
+    auto* old = new CShopGump(0, 0, vendor_);
     old->AddToParent(nullptr);
     const Bytes entry = Wire(0).U32(0x40000001).U16(10).U16(0).U16(3).U16(25).U16(5).Text("Fish", 5).Fixed();
     const Bytes body(entry.begin() + 1, entry.end());
     Deliver(Wire(0x9E, true).U32(kVendor).U16(1).Raw(body).Var());
-    EXPECT_FALSE(IsValidGump(old));
-    EXPECT_EQ(Calls(), (Trace { "OpenSellShopGump" }));
+    // The buy shop made way (the sell shop may take its memory, so it is told by its mode).
+    const std::vector<CShopGump*> shops = OpenShops(kVendor);
+    ASSERT_EQ(shops.size(), 1u);
+    EXPECT_EQ(shops[0]->sellMode, 1);
+    EXPECT_EQ(shops[0]->x, 100);
+    ASSERT_EQ(shops[0]->SellEntries().size(), 1u);
+    EXPECT_EQ(shops[0]->SellEntries()[0].name, "Fish");
+    // The bill comes to the front.
+    EXPECT_EQ(TopLevelGumpList(), shops[0]->bill);
+    delete shops[0];
 
     CreateServerObject(0x40000050, 3000, 0);
     for (const Bytes& none : { Wire(0x9E, true).U32(kVendor).U16(0).Var(),
              Wire(0x9E, true).U32(0).U16(1).Raw(body).Var(), Wire(0x9E, true).U32(0x40000050).U16(1).Raw(body).Var(),
              Wire(0x9E, true).U32(0x7777).U16(1).Raw(body).Var() })
         Deliver(none);
-    EXPECT_EQ(Calls(), Trace {});
+    EXPECT_TRUE(OpenShops(kVendor).empty());
 }
 
 // ---- The status message's shop and rename parts ----
 
 TEST_F(SkillShopMessagesTest, ThePlayersStatusGivesShopsTheGoldAndARenamableMobileANameField)
 {
-    auto* shop = new FakeShopGump(vendor_);
+    auto* shop = new CShopGump(0, 0, vendor_);
     shop->AddToParent(nullptr);
+    shop->playerGold = 777;
     Deliver(Wire(0x11, true).U32(kPlayer).Text("Me", 30).U16(10).U16(20).U8(0).U8(1).Raw(Bytes(31, 0)).Var());
-    EXPECT_EQ(Calls(), (Trace { "SetShopGold" }));
+    EXPECT_EQ(shop->playerGold, 0u);
 
     CStatusGump* bar = OpenStatusGump(vendor_, true);
     Deliver(Wire(0x11, true).U32(kVendor).Text("Rex", 30).U16(10).U16(20).U8(1).U8(0).Var());

@@ -25,7 +25,7 @@
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
-#include "gump/property_requests_stand_in.h"
+#include "gump/property_cache.h"
 #include "gumps/character/course_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
@@ -77,7 +77,7 @@ protected:
         ResetDirtyRectState();
         GetMusicRequestStack().m_requests.clear();
         (void)TakeHookTrace();
-        (void)TakePendingPropertyRequestsForTest();
+        ResetPropertyCacheForTest();
         SetHookTracing(true);
     }
     void TearDown() override
@@ -236,14 +236,27 @@ TEST_F(SmallMessagesTest, QuestArrowAndPropertyRevision)
     Deliver(Wire(0xBA).U8(1).U16(300).U16(400).Fixed());
     EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "ShowPointerGump 300,400 show" }));
 
+    // A revision asks for the list in batches; in Single Click mode an object lying in the world
+    // only gets a deferred list, asked for when it is clicked.
+    ResetPropertyCacheForTest();
     PropertyRequestForm() = 0;
     GetOptions().itemPropsModeIndex = 2;
     Deliver(Wire(0xDC).U32(0x40000001).U32(7).Fixed());
+    EXPECT_EQ(PropertyRequestForm(), 1);
+    EXPECT_TRUE(IsPropertyRequestPending(0x40000001));
+    CDynamicItem* item = CreateServerObject(0x40000002, 3821, 0);
     GetOptions().itemPropsModeIndex = 3;
     Deliver(Wire(0xDC).U32(0x40000002).U32(7).Fixed());
-    EXPECT_EQ(PropertyRequestForm(), 1);
-    EXPECT_EQ(TakePendingPropertyRequestsForTest(), (std::vector<uint32_t> { 0x40000001, 0x40000002 }));
-    EXPECT_EQ(TakeHookTrace(), (std::vector<std::string> { "AddPendingPropertyRequest", "QueuePropertyListRequest" }));
+    EXPECT_FALSE(IsPropertyRequestPending(0x40000002));
+    EXPECT_TRUE(IsPropertyListDeferred(0x40000002));
+    // A revision the cache already holds asks for nothing.
+    GetOptions().itemPropsModeIndex = 2;
+    ResetPropertyCacheForTest();
+    StorePropertyEntry(0x40000001, 7, 1000, u"");
+    Deliver(Wire(0xDC).U32(0x40000001).U32(7).Fixed());
+    EXPECT_FALSE(IsPropertyRequestPending(0x40000001));
+    item->Destroy();
+    ResetPropertyCacheForTest();
 }
 
 TEST_F(SmallMessagesTest, FixedMessagesCutShortAreDroppedWithAnErrorLine)
@@ -267,7 +280,7 @@ TEST_F(SmallMessagesTest, FixedMessagesCutShortAreDroppedWithAnErrorLine)
     EXPECT_EQ(GlobalLightLevel, 0);
     EXPECT_EQ(GetSession().warModeBytes[1], 0);
     EXPECT_EQ(player_->m_warMode, 0);
-    EXPECT_TRUE(TakePendingPropertyRequestsForTest().empty());
+    EXPECT_EQ(PendingPropertyRequestCount(), 0u);
     for (const std::string& call : TakeHookTrace())
         EXPECT_EQ(call.rfind("PlaySoundAt", 0), std::string::npos) << call;
 }

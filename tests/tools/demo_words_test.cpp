@@ -3,6 +3,7 @@
 // demo gump's answer is read back and noted, and the demo buffs end on time; the map in the demo
 // backpack keeps its course.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_gump.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/translationkit/test_translation_server.h"
 #include "tests/main/client_process.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +147,117 @@ TEST(DemoWords, TheTestShardsUsageTextListsTheWords)
 
 namespace {
 
+// The chat commands (0xB2) among messages: (command, first argument, language).
+struct ChatCommandSeen {
+    uint16_t command;
+    std::u16string first;
+    std::string language;
+};
+std::vector<ChatCommandSeen> ChatCommands(const std::vector<fakeshard::Message>& messages)
+{
+    std::vector<ChatCommandSeen> out;
+    for (const fakeshard::Message& m : messages) {
+        if (m.size() < 9 || m[0] != 0xB2)
+            continue;
+        ChatCommandSeen seen { uint16_t((m[3] << 8) | m[4]), {}, std::string(m.begin() + 5, m.begin() + 8) };
+        for (size_t at = 9; at + 1 < m.size() && (m[at] | m[at + 1]); at += 2)
+            seen.first.push_back(char16_t((m[at] << 8) | m[at + 1]));
+        out.push_back(seen);
+    }
+    return out;
+}
+
+std::vector<uint8_t> ChatLine(const std::u16string& line)
+{
+    Wire w(0xB3, true);
+    w.Text("enu", 4);
+    for (char16_t c : line)
+        w.U16(c);
+    return w.U16(0).Var();
+}
+
+TEST(DemoWords, TheDemoChatOpensTheChatAndSigrunAnswers)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    const auto opened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    std::vector<uint16_t> commands;
+    for (const ChatCommandSeen& c : opened)
+        commands.push_back(c.command);
+    EXPECT_EQ(commands, (std::vector<uint16_t> { 1005, 1000, 1000, 1008, 1009, 1006, 1006, 37 }));
+    EXPECT_EQ(opened[0].first, u"Aldric");
+    EXPECT_EQ(opened[7].language, "DEU");
+
+    // A conference line comes back as the player's, then Sigrun answers in German.
+    const auto answered = ChatCommands(words.OnClientMessage(ChatLine(u"ahello"), notes));
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0].first, u"0Aldric");
+    EXPECT_EQ(answered[1].first, u"1Sigrun");
+    EXPECT_EQ(answered[1].language, "DEU");
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "chat: \"ahello\""), notes.end());
+    // A private message to her is answered privately; the password conference wants a password.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"eSigrun hi"), notes)).back().command, 39);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" "), notes)).back().command, 40);
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"b\"Guild Hall\" pw"), notes))[1].first, u"Guild Hall");
+    // The open chat request opens it again.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(fakeshard::Wire(0xB5).U8(0).Fixed(), notes))[0].command, 1005);
+
+    // "demo chat" with the chat open closes the old window first; the client's leaving line for
+    // that window does not take the new one out of its conference.
+    const auto reopened = ChatCommands(words.OnClientMessage(Speech(u"demo chat"), notes));
+    ASSERT_GE(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0].command, 1004);
+    EXPECT_EQ(reopened[1].command, 1005);
+    EXPECT_TRUE(ChatCommands(words.OnClientMessage(ChatLine(u"X"), notes)).empty());
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes)).size(), 2u);
+}
+
+// The open chat request as the client sends it: byte 0, the name in 30 units, one more zero unit.
+std::vector<uint8_t> OpenChatRequest(const std::u16string& name)
+{
+    Wire w(0xB5);
+    w.U8(0);
+    for (size_t i = 0; i < 31; ++i)
+        w.U16(i < name.size() ? name[i] : 0);
+    return w.Fixed();
+}
+
+TEST(DemoWords, TheMenuBarsChatButtonAsksForAChatNameFirst)
+{
+    fakeshard::DemoWords words;
+    std::vector<std::string> notes;
+    // Before "demo chat" no chat name is known: the shard asks for one.
+    const auto asked = ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, 1003);
+    // The name dialog's answer opens the chat under that name, and Sigrun greets it.
+    const auto opened = ChatCommands(words.OnClientMessage(OpenChatRequest(u"Ann"), notes));
+    ASSERT_EQ(opened.size(), 8u);
+    EXPECT_EQ(opened[0].command, 1005);
+    EXPECT_EQ(opened[0].first, u"Ann");
+    EXPECT_EQ(opened[7].first, u"1Sigrun");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Hallo Ann, schoen dich zu sehen!"), u"Hello Ann, nice to see you!");
+    // The button again (empty name): the chat reopens under the name it knows.
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(OpenChatRequest(u""), notes))[0].first, u"Ann");
+    EXPECT_EQ(ChatCommands(words.OnClientMessage(ChatLine(u"ahi"), notes))[0].first, u"0Ann");
+}
+
+TEST(TranslationKit, RecordsRoundTripAndThePhraseBookTranslates)
+{
+    std::vector<uint8_t> bytes { 7, 0, 0, 0, 101, 0, 'u', 0, 101, 0, 'u', 0, 'J', 0 };
+    EXPECT_FALSE(translationkit::TakeRequest(bytes));
+    bytes.insert(bytes.end(), { 'a', 0, 0, 0, 9 });
+    const auto request = translationkit::TakeRequest(bytes);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->number, 7u);
+    EXPECT_EQ(request->text, u"Ja");
+    EXPECT_EQ(bytes, std::vector<uint8_t> { 9 });
+    EXPECT_EQ(translationkit::ReplyRecord(258, u"A"),
+        (std::vector<uint8_t> { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 0, 0, 0 }));
+    EXPECT_EQ(translationkit::TranslateDemoText(u"Das klingt gut!"), u"That sounds good!");
+    EXPECT_EQ(translationkit::TranslateDemoText(u"x"), u"[translated] x");
+}
+
 TEST(DemoWords, TheShellWordsNameTheBillingServiceChangeTheSeasonAndKeepTheSettings)
 {
     fakeshard::DemoWords words;
@@ -174,6 +288,57 @@ TEST(DemoWords, TheShellWordsNameTheBillingServiceChangeTheSeasonAndKeepTheSetti
     fakeshard::GetDemoShardState().serverFiles = false;
     EXPECT_EQ(notes, (std::vector<std::string> { "demo word: igr", "demo word: season", "demo word: season",
                          "demo word: weather rain", "demo word: config" }));
+}
+
+// The demo shop closes after the order and offers the sale; the demo trade's wanderer accepts only
+// after the player and then ends the trade; a cancel ends it at once.
+TEST(DemoWords, TheShopAnswersOrdersAndTheWandererAcceptsAfterThePlayer)
+{
+    std::vector<std::string> notes;
+    fakeshard::DemoShop shop;
+    const std::vector<fakeshard::Message> opening = shop.Start();
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(opening[opening.size() - 2][0], 0x24);
+    const std::vector<uint8_t> order = Wire(0x3B, true)
+                                           .U32(fakeshard::DemoShop::kVendor)
+                                           .U8(2)
+                                           .U8(26)
+                                           .U32(fakeshard::DemoShop::kFirstGood)
+                                           .U16(2)
+                                           .Var();
+    const std::vector<fakeshard::Message> answer = shop.OnClientMessage(order, notes);
+    ASSERT_GE(answer.size(), 3u);
+    EXPECT_EQ(answer.front()[0], 0x3B);
+    EXPECT_EQ(answer.back()[0], 0x9E);
+    EXPECT_EQ(notes.back(), "shop: buy order 26:0x40000A10 x2");
+
+    using fakeshard::DemoTrade;
+    DemoTrade trade;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(trade.Start().back()[0], 0x6F);
+    // The offer comes after a moment.
+    EXPECT_TRUE(trade.TakeDue(start).empty());
+    EXPECT_EQ(trade.TakeDue(start + std::chrono::seconds(2)).size(), 2u);
+    EXPECT_EQ(trade.MillisecondsUntilDue(start), -1);
+    const auto tick = [](uint32_t value) {
+        return Wire(0x6F, true).U8(2).U32(DemoTrade::kMyOffer).U32(value).U32(0).U8(0).Var();
+    };
+    const std::vector<fakeshard::Message> echoed = trade.OnClientMessage(tick(1), notes);
+    ASSERT_EQ(echoed.size(), 1u);
+    EXPECT_EQ(echoed[0][11], 1); // the player's box, as the server tells it
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const std::vector<fakeshard::Message> done = trade.TakeDue(later);
+    ASSERT_GE(done.size(), 2u);
+    EXPECT_EQ(done[0][3], 2); // the wanderer accepts
+    EXPECT_EQ(done[1][3], 1); // and the trade ends
+    EXPECT_TRUE(trade.OnClientMessage(tick(1), notes).empty());
+
+    trade.Start();
+    const std::vector<fakeshard::Message> cancelled = trade.OnClientMessage(
+        Wire(0x6F, true).U8(1).U32(DemoTrade::kMyOffer).U32(0).U32(0).U8(0).Var(), notes);
+    ASSERT_FALSE(cancelled.empty());
+    EXPECT_EQ(cancelled[0][3], 1);
+    EXPECT_EQ(trade.MillisecondsUntilDue(start), -1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@
 #include "gump/message_box.h"
 #include "gump/gump.h"
 #include "gump/gump_services_stand_in.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"
 #include "net/message_builders.h"
@@ -41,6 +43,7 @@
 #include "platform/named_marker.h"
 #include "render/draw_grid.h"
 #include "render/pixel_format.h"
+#include "render/transparency_circle.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "tests/main/in_process_client.h"
@@ -68,6 +71,10 @@ public:
         }));
         // Every body walks and runs in 6 ticks.
         install.Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
+        // The see-through circle's place and size, as a player may have set them.
+        const std::string settings
+            = ReadText(install.PathOf("vh.cfg")) + "CircleTransPos=100,120\r\nCircleTransRadius=40\r\n";
+        install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
 };
 
@@ -175,6 +182,17 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_NE(GetCharacterDataWriter(), nullptr);
 }
 
+TEST_F(ClientStartup, TheSettingsPlaceAndSizeTheSeeThroughCircle)
+{
+    // The circle is built before the settings are read; vh.cfg then moves and sizes it.
+    const TransparencyCircle& circle = GetTransparencyCircle();
+    EXPECT_EQ(circle.centreX, 100);
+    EXPECT_EQ(circle.centreY, 120);
+    EXPECT_EQ(circle.radius, 40);
+    EXPECT_EQ(circle.left, 100 - 41);
+    EXPECT_EQ(circle.bottom, 120 + 41);
+}
+
 TEST_F(ClientStartup, Use565KeepsTheBackBufferAt555)
 {
     // Art is 5-5-5 and drawn unconverted, so the back buffer stays 5-5-5; Use565 is kept for the
@@ -230,7 +248,9 @@ TEST_F(ClientStartup, ALostLoginConnectionShowsOneConnectionLostBox)
     EXPECT_TRUE(ConnectionLossNotice());
     ASSERT_TRUE(shard.AcceptClient());
     shard.CloseClient();
-    // A peer that has gone is found by the sends that follow.
+    // Once the end of the stream has reached the client, the next pass reads it (or a send finds
+    // the peer gone).
+    ASSERT_TRUE(fakeshard::WaitForEndOfStream(CurrentGameConnection()->Handle()));
     for (int i = 0; i < 200 && !CurrentWaitBox(); ++i) {
         std::array<uint8_t, 2> ping {};
         ASSERT_TRUE(BuildPingMessage(ping, 0));

@@ -19,7 +19,6 @@
 #include "world/overhead_texts.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
-#include "world/world_stand_in.h"
 #include "world/world_store.h"
 
 namespace fs = std::filesystem;

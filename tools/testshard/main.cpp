@@ -45,7 +45,9 @@
 #include <unistd.h>
 
 #include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
@@ -109,7 +111,7 @@ void DrainClient(fakeshard::FakeShard& shard)
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
     fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
-    fakeshard::DemoCourseMap* courseMap = nullptr)
+    fakeshard::DemoCourseMap* courseMap = nullptr, fakeshard::DemoObjectInfo* objectInfo = nullptr)
 {
     bool endSeen = false;
     // The demo words' later messages go out when they fall due.
@@ -128,6 +130,8 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             for (const fakeshard::Message& reply : vitals->OnClientMessage(message))
                 shard.SendMessage(reply);
             for (const fakeshard::Message& reply : fakeshard::DemoWorkshopReplies(message))
+                shard.SendMessage(reply);
+            for (const fakeshard::Message& reply : fakeshard::DemoSpellbookReplies(message))
                 shard.SendMessage(reply);
         }
         if (party)
@@ -149,6 +153,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (courseMap)
             for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
                 shard.SendMessage(reply);
+        if (objectInfo) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : objectInfo->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
     }, due);
     shard.CloseClient();
     Say("client gone\n");
@@ -409,19 +420,26 @@ int main(int argc, char** argv)
             // beside him invites him to a party.
             fakeshard::DemoVitals vitals;
             fakeshard::DemoParty party;
+            // The objects about carry property lists; the wanderer has a context menu.
+            fakeshard::DemoObjectInfo objectInfo;
             if (demoGame) {
                 for (const fakeshard::Message& message : vitals.Opening())
                     server.SendMessage(message);
                 for (const fakeshard::Message& message : party.Opening())
+                    server.SendMessage(message);
+                for (const fakeshard::Message& message : objectInfo.Opening())
                     server.SendMessage(message);
             }
             // The player's paperdoll opens on request and wears what is dropped on it; the demo words
             // ask for the other features; the map in the backpack shows its course.
             fakeshard::DemoPaperdoll paperdoll;
             fakeshard::DemoWords words;
+            if (referee)
+                words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
-                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr);
+                demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr,
+                demoGame ? &objectInfo : nullptr);
         } while (!once);
     };
 

@@ -7,7 +7,7 @@
 #include "data/map.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_designer.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
 #include "world/movement/walk_queue.h"

@@ -329,8 +329,10 @@ TEST_F(ContainerGumpTest, ClicksWaitForTheDoubleClickTimeAndDoubleClicksUse)
     Tick(400);
     EXPECT_TRUE(Ids().empty());
     Tick(200);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x09 }));
-    EXPECT_EQ(SerialAt(sent_[0], 1), kBox);
+    // The context menu is asked for; a container has a property list, so no look request follows.
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0xBF }));
+    EXPECT_EQ(WordAt(sent_[0], 3), 0x13);
+    EXPECT_EQ(SerialAt(sent_[0], 5), kBox);
 
     // A press on the leather moves the window.
     sent_.clear();

@@ -187,13 +187,14 @@ TEST_F(NameLabelTest, ALabelActsForItsObject)
     CDynamicItem* item = MovableItem(33, 33);
     CMobile* mobile = scene_.AddMobile(400, 34, 32, 0, 4);
     HoldKeys(kCtrlShift);
-    SetHookTracing(true);
-    TakeHookTrace();
+    sent_.clear();
 
     // A single click asks for the mobile's context menu once the double-click time has passed.
-    const auto popups = [] {
-        const std::vector<std::string> trace = TakeHookTrace();
-        return std::count(trace.begin(), trace.end(), std::string("RequestPopupMenu"));
+    const auto popups = [this] {
+        const auto n = std::count_if(sent_.begin(), sent_.end(),
+            [](const Message& m) { return m.size() == 9 && m[0] == 0xBF && WordAt(m, 3) == 0x13; });
+        sent_.clear();
+        return n;
     };
     auto [mx, my] = On(FindAllNamesLabel(mobile->GetSerial()));
     Press(mx, my);
@@ -222,7 +223,8 @@ TEST_F(NameLabelTest, ALabelActsForItsObject)
     std::tie(mx, my) = On(FindAllNamesLabel(mobile->GetSerial()));
     Press(mx, my);
     Release(mx, my);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C }));
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C, 0x34 }));
     EXPECT_EQ(SerialAt(sent_[0], 7), mobile->GetSerial());
 
     // Dragging the item's label picks the item up.

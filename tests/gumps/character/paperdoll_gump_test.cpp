@@ -25,6 +25,7 @@
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/party_gump.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -294,11 +295,14 @@ TEST_F(PaperdollTest, ClicksOnItemsAskForTheNameOrUseThemAndADeadPlayerIsRefused
     const uint32_t pack = player_->GetLayer(21)->GetSerial();
     const Message use { 0x06, uint8_t(pack >> 24), uint8_t(pack >> 16), uint8_t(pack >> 8), uint8_t(pack) };
 
-    // One click: the name once the double-click time has passed.
+    // One click: the context menu once the double-click time has passed; the backpack has a
+    // property list, so no look request follows.
     Click(doll, kBackpackX, kBackpackY);
     EXPECT_TRUE(Ids().empty());
     Tick(600);
-    ASSERT_EQ(Ids(), std::vector<uint8_t> { 0x09 });
+    ASSERT_EQ(Ids(), std::vector<uint8_t> { 0xBF });
+    EXPECT_EQ(WordAt(sent_[0], 3), 0x13);
+    EXPECT_EQ(SerialAt(sent_[0], 5), pack);
     sent_.clear();
 
     // Two: the backpack is used.
@@ -377,8 +381,10 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
     Click(doll, 42, 205);
     std::vector<std::string> trace = TakeHookTrace();
     std::erase_if(trace, [](const std::string& name) { return name.rfind("S", 0) != 0; });
-    EXPECT_EQ(trace,
-        (std::vector<std::string> { "SendProfileRequest " + std::to_string(player_->GetSerial()), "ShowPartyGump" }));
+    EXPECT_EQ(trace, (std::vector<std::string> { "SendProfileRequest " + std::to_string(player_->GetSerial()) }));
+    // The party button opened the party manifest.
+    ASSERT_NE(GetPartyGump(), nullptr);
+    delete GetPartyGump();
     // The icon answers the server's gump 461 with the mobile as its one switch.
     sent_.clear();
     Click(doll, 95, 20);

@@ -18,7 +18,7 @@
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/character_gumps_stand_in.h"
+#include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
@@ -29,6 +29,7 @@
 #include "testkit/datakit/status_art.h"
 #include "testkit/imagekit/golden.h"
 #include "world/party.h"
+#include "world/world_view_actions.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -46,6 +47,8 @@ protected:
     {
         ControlFixture::SetUp();
         ClearStatusSlots();
+        // Each test's target cursor picks afresh: a new target makes a new target gump.
+        GetLastTarget() = {};
         GetSession().playerSerial = kPlayer;
         // The close-status command goes out only over a game connection.
         CreateGameConnection();
@@ -62,6 +65,8 @@ protected:
         SetGameMessageSink(nullptr);
         SetSystemMessageSink(nullptr);
         platform::SetCurrentKeyModifiers(0);
+        GetPartyMembers() = {};
+        GetLastTarget() = {};
         ClearStatusSlots();
         ControlFixture::TearDown();
     }
@@ -284,8 +289,10 @@ TEST_F(StatusGumpTest, APressWithTheTargetCursorTargetsTheBarsMobile)
     sent_.clear();
     const auto [x, y] = At(bar, 20, 20);
     Press(x, y);
-    ASSERT_EQ(sent_.size(), 1u);
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0][0], 0x6C);
+    EXPECT_EQ(sent_[1][0], 0x34);
     EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
     Release(x, y);
 }
@@ -335,8 +342,10 @@ TEST_F(StatusGumpTest, APartySpellButtonCastsAndTheNextRedrawTargetsTheMember)
     GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
     sent_.clear();
     bar->Redraw();
-    ASSERT_EQ(sent_.size(), 1u);
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0][0], 0x6C);
+    EXPECT_EQ(sent_[1][0], 0x34);
     EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
     EXPECT_FALSE(bar->castPending);
     EXPECT_FALSE(GetTargetModeState().active);

@@ -100,7 +100,8 @@ protected:
 
 TEST_F(WorldViewTest, ClicksWaitForTheDoubleClickTimeAndDoubleClicksUse)
 {
-    CDynamicItem* item = scene_.AddItem(3701, 33, 33, 0);
+    // A rock: too heavy to move, and no object with a property list.
+    CDynamicItem* item = scene_.AddItem(datakit::demo::kRock, 33, 33, 0);
     int x = 0, y = 0;
     ASSERT_TRUE(PointOn(item, x, y));
 
@@ -114,15 +115,30 @@ TEST_F(WorldViewTest, ClicksWaitForTheDoubleClickTimeAndDoubleClicksUse)
     ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x06 }));
     EXPECT_EQ(SerialAt(sent_[0], 1), item->GetSerial());
 
-    // One press and release: the look request only once the double-click time has passed.
+    // One press and release: once the double-click time has passed, the context menu request
+    // (ShiftForContext is off and Shift was not held), then the look request, for an object without
+    // a property list.
     sent_.clear();
     Press(x, y);
     Release(x + 3, y);
     Tick(400);
     EXPECT_TRUE(sent_.empty());
     Tick(200);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x09 }));
-    EXPECT_EQ(SerialAt(sent_[0], 1), item->GetSerial());
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0xBF, 0x09 }));
+    EXPECT_EQ(WordAt(sent_[0], 3), 0x13);
+    EXPECT_EQ(SerialAt(sent_[0], 5), item->GetSerial());
+    EXPECT_EQ(SerialAt(sent_[1], 1), item->GetSerial());
+
+    // With Shift held at the release there is no menu; a movable item has a property list and
+    // sends nothing more.
+    item->m_flags |= 0x20;
+    sent_.clear();
+    Press(x, y);
+    platform::SetCurrentKeyModifiers(platform::kModShift);
+    Release(x, y);
+    platform::SetCurrentKeyModifiers(0);
+    Tick(600);
+    EXPECT_TRUE(Ids().empty());
 }
 
 TEST_F(WorldViewTest, MovingFivePixelsWhileHeldLiftsTheItemAndTheReleaseDropsIt)
@@ -163,7 +179,8 @@ TEST_F(WorldViewTest, TheTargetCursorTakesTheClickAtTheRelease)
     ASSERT_TRUE(GetTargetModeState().active);
     Press(x, y);
     Release(x, y);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C }));
+    // The target response, then the new target gump's status request.
+    ASSERT_EQ(Ids(), (std::vector<uint8_t> { 0x6C, 0x34 }));
     EXPECT_EQ(SerialAt(sent_[0], 2), 7u);
     EXPECT_EQ(SerialAt(sent_[0], 7), mobile->GetSerial());
     EXPECT_FALSE(GetTargetModeState().active);

@@ -11,7 +11,7 @@
 #include "app/utilities.h"
 #include "data/map.h"
 #include "data/map_view.h"
-#include "housing/house_customization_stand_in.h"
+#include "housing/house_designer.h"
 #include "render/draw_grid.h"
 #include "render/land_tile.h"
 #include "testkit/worldkit/map_world.h"
@@ -115,7 +115,7 @@ public:
             if (IsLiveObject(object))
                 object->Destroy();
         SetCurrentFacet(0);
-        CHouseDesigner::SetActiveForTest(false);
+        CHouseDesigner::ResetForTest();
     }
 
     CDynamicItem* ServerItem(uint32_t serial, int graphic, int x, int y, int z)
@@ -235,7 +235,12 @@ TEST_F(WalkStepTest, EdgeCases)
         // the shared edge always is.
         { "up a steep one all the same", kX, kSteep, 4, 2, 2, true, 2, 12, nullptr },
         { "the house designer lets every step through", kX, kWalls, 0, 2, 2, true, 2, 0,
-            [](WalkStepTest&, CPlayerMobile*) { CHouseDesigner::SetActiveForTest(true); } },
+            [](WalkStepTest& t, CPlayerMobile* p) {
+                // A house without components of its own: design mode holds wherever the player stands.
+                t.ServerItem(0x40000999, 3, p->m_x, p->m_y, p->m_z);
+                CHouseDesigner::State().houseSerial = 0x40000999;
+                CHouseDesigner::State().mode = 6;
+            } },
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);

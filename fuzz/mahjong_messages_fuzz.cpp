@@ -1,0 +1,133 @@
+// Arbitrary mahjong table messages (0xDA) against an open board, mixed with the changes the board's
+// pieces ask for: every field is read inside its message, tile numbers and seats stay in their
+// tables, every place the model keeps lies on the board, and the board, its pieces and the gump
+// list stay sound whatever the server says (opening, closing and replacing the table included).
+//
+// Input: a stream of records {selector, length, length bytes}. The selector's low four bits pick a
+// sub-command (or, from 10 on, a change of the pieces made with the bytes); bit 4 sends the message
+// for another table.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "app/client_wiring.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "gumps/social/mahjong_board.h"
+#include "gumps/social/mahjong_game.h"
+#include "net/packet_manager.h"
+#include "net/send_game_message.h"
+#include "testkit/fakeshard/wire.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+constexpr uint32_t kTable = 0x40005000;
+constexpr uint32_t kPlayer = 0x1000;
+constexpr uint16_t kCommands[] = { 1, 2, 3, 4, 5, 25, 26, 0x17, 9, 0xFFFF };
+
+uint8_t At(std::span<const uint8_t> bytes, size_t i) { return i < bytes.size() ? bytes[i] : 0; }
+int Word(std::span<const uint8_t> bytes, size_t i) { return int16_t(At(bytes, i) << 8 | At(bytes, i + 1)); }
+
+// A change the pieces could ask for, with its arguments from the bytes.
+void Change(CMahjongGame& game, uint8_t which, std::span<const uint8_t> b)
+{
+    switch (which % 8) {
+    case 0:
+        game.MoveTile(At(b, 0), Word(b, 1), Word(b, 3), At(b, 5));
+        break;
+    case 1:
+        game.RotateTile(At(b, 0));
+        break;
+    case 2:
+        game.FlipTile(At(b, 0));
+        break;
+    case 3:
+        game.MoveDealerIndicator(Word(b, 0), Word(b, 2));
+        break;
+    case 4:
+        game.RotateDealerIndicator();
+        game.AdvanceDealer();
+        break;
+    case 5:
+        game.SendScoreTransfer(At(b, 0), Word(b, 1) << 16 | Word(b, 3));
+        break;
+    case 6:
+        game.SetOption(1u << (At(b, 0) % 8), At(b, 1) & 1);
+        game.SetLocalPlayerFlag(At(b, 2) & 1);
+        break;
+    default:
+        RefreshMahjongBoard();
+        break;
+    }
+}
+
+bool PlacesOnBoard(const CMahjongGame& game)
+{
+    for (const auto& tile : game.tiles) {
+        const MahjongSize size = GetMahjongFootprint(tile->direction, kMahjongTileWidth, kMahjongTileHeight);
+        if (tile->direction > 3 || tile->x < 0 || tile->y < 0 || tile->x + size.width > kMahjongBoardSize
+            || tile->y + size.height > kMahjongBoardSize)
+            return false;
+    }
+    for (const auto& player : game.players)
+        if (player->seat > 3)
+            return false;
+    const MahjongSize dealer = GetMahjongFootprint(game.dealer.direction, kMahjongDealerWidth, kMahjongDealerHeight);
+    if (game.dealer.x < 0 || game.dealer.y < 0 || game.dealer.x + dealer.width > kMahjongBoardSize
+        || game.dealer.y + dealer.height > kMahjongBoardSize)
+        return false;
+    return game.tiles.size() == kMahjongTileCount;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static worldkit::WorldEnvironment* env = [] {
+        SetReportEcho(false);
+        auto* e = new worldkit::WorldEnvironment;
+        InstallClientWiring();
+        SetGameMessageSink([](std::span<const uint8_t>) {});
+        GetSession().playerSerial = kPlayer;
+        return e;
+    }();
+    (void)env;
+    CreatePlayerMobile();
+
+    const auto deliver = [](const std::vector<uint8_t>& message) {
+        const std::vector<uint8_t> delivered = fakeshard::Delivered(message);
+        GetMessageHandler(0xDA)(delivered);
+    };
+    deliver(fakeshard::Wire(0xDA, true).U32(kTable).U16(25).Var());
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const uint8_t selector = data[at];
+        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
+        const std::span<const uint8_t> bytes(data + at + 2, length);
+        at += 2 + length;
+        if ((selector & 0x0F) >= 10) {
+            if (CMahjongGame* game = GetMahjongGame())
+                Change(*game, selector >> 4, bytes);
+            continue;
+        }
+        fakeshard::Wire w(0xDA, true);
+        w.U32(selector & 0x10 ? kTable + 1 : kTable).U16(kCommands[selector & 0x0F]);
+        w.Raw(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        deliver(w.Var());
+    }
+    // Whatever the server sent and the pieces asked for, everything lies on the board.
+    if (const CMahjongGame* game = GetMahjongGame(); game && !PlacesOnBoard(*game))
+        std::abort();
+    CloseMahjongBoard();
+    if (GetMahjongGame() || LiveGumpCount() > 2048)
+        std::abort();
+    CloseAllGumpsExceptView();
+    worldkit::DestroyAllWorldObjects();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// Arbitrary property lists (0xD6), revision notices (0xDC, 0xBF 0x10) and context menus (0xBF 0x14)
+// through their handlers with the demo fonts and texts: every field is read inside its message, the
+// cache stays bounded, the markup built from the lists and the menus built from the entries stay on
+// the screen, and every gump made is gone at the end.
+//
+// Input: a stream of records {selector, length (u16 little-endian), length bytes}. The selector picks
+// the message: 0 a property list, 1 a revision notice, 2 the extended revision notice, 3 a menu. With
+// bit 7 set the message's serial is made one of the two objects the client knows (the wanderer or
+// the ingots), and a menu is asked for first, so lists and menus reach the windows.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "app/client_wiring.h"
+#include "app/main_window.h"
+#include "app/report.h"
+#include "app/utilities.h"
+#include "data/cliloc.h"
+#include "gump/gump.h"
+#include "gump/mouse_input.h"
+#include "gump/property_cache.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/popup_menu_gump.h"
+#include "net/message_table.h"
+#include "net/packet_manager.h"
+#include "net/send_game_message.h"
+#include "render/unicode_fonts.h"
+#include "testkit/datakit/cliloc_writer.h"
+#include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/object_info_art.h"
+#include "world/world_objects.h"
+#include "world/world_store.h"
+
+namespace {
+
+constexpr uint32_t kKnown[] = { 0x00000200, 0x40000100 };
+
+void PutSerial(std::vector<uint8_t>& message, size_t at, uint32_t serial)
+{
+    if (message.size() < at + 4)
+        message.resize(at + 4);
+    for (int i = 0; i < 4; ++i)
+        message[at + static_cast<size_t>(i)] = static_cast<uint8_t>(serial >> (24 - 8 * i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::vector<std::vector<uint8_t>> fonts = [] {
+        SetReportEcho(false);
+        CreateObjectRegistry();
+        MouseStartup();
+        GumpSystemStartup();
+        InstallClientWiring();
+        GetMainWindowState().clientWidth = 640;
+        GetMainWindowState().clientHeight = 480;
+        SetGameMessageSink([](std::span<const uint8_t>) {});
+        std::vector<datakit::ClilocEntry> texts = datakit::ObjectInfoClilocs();
+        texts.push_back({ 1000000, "~1_A~ ~2_B~ ~3_C~" });
+        texts.push_back({ 3000000, "the first entry" });
+        const std::vector<uint8_t> clilocs = datakit::BuildClilocFile(texts);
+        GetClilocTable().LoadFromBytes(clilocs.data(), clilocs.size());
+        new CMobile(kKnown[0], 400, 0);
+        CreateServerObject(kKnown[1], 0x1BF2, 0);
+        std::vector<std::vector<uint8_t>> all;
+        for (int slot = 0; slot < kUnicodeFontCount; ++slot)
+            all.push_back(datakit::DemoUnicodeFontFile(slot));
+        for (int slot = 0; slot < kUnicodeFontCount; ++slot)
+            UseUnicodeFontBytes(slot, all[static_cast<size_t>(slot)]);
+        return all;
+    }();
+    (void)fonts;
+    EnsureItemPropertiesGump();
+
+    size_t at = 0;
+    while (at + 3 <= size) {
+        const uint8_t selector = data[at];
+        const size_t length = std::min<size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
+        const uint8_t* body = data + at + 3;
+        at += 3 + length;
+        const int kind = (selector & 0x7F) % 4;
+        const bool known = (selector & 0x80) != 0;
+        const uint32_t knownSerial = kKnown[selector & 1];
+        std::vector<uint8_t> message;
+        switch (kind) {
+        case 0:
+            message = { 0xD6, 0, 0 };
+            message.insert(message.end(), body, body + length);
+            if (known)
+                PutSerial(message, 5, knownSerial);
+            break;
+        case 1:
+            message = { 0xDC };
+            message.insert(message.end(), body, body + std::min<size_t>(length, 8));
+            message.resize(9);
+            if (known)
+                PutSerial(message, 1, knownSerial);
+            break;
+        default:
+            message = { 0xBF, 0, 0, 0, static_cast<uint8_t>(kind == 2 ? 0x10 : 0x14) };
+            message.insert(message.end(), body, body + length);
+            if (known) {
+                PutSerial(message, kind == 2 ? 5 : 7, knownSerial);
+                if (kind == 3)
+                    RequestPopupMenu(knownSerial);
+            }
+            break;
+        }
+        if (message.size() > 0xFFFF)
+            message.resize(0xFFFF);
+        if (message[0] != 0xDC) {
+            message[1] = static_cast<uint8_t>(message.size() >> 8);
+            message[2] = static_cast<uint8_t>(message.size());
+            LengthFieldToHostOrder(message);
+        }
+        if (MessageHandler handler = GetMessageHandler(message[0]))
+            handler(message);
+        for (const uint32_t serial : kKnown) {
+            CWideString text;
+            BuildPropertyTitleText(serial, text, true, false);
+            BuildPropertyListText(serial, text, true, false);
+            if (HasPropertyList(serial) > kMaxPropertyLines)
+                std::abort();
+        }
+        ShowItemProperties(kKnown[selector & 1], 0, 1);
+        SetItemPropsMode(1, 0);
+        SetItemPropsMode(2, 0);
+        if (CPopupMenuGump* menu = GetOpenPopupMenu(); menu && (menu->width > 640 || menu->height > 480))
+            std::abort();
+    }
+    ClosePopupMenu();
+    while (CGump* g = TopLevelGumpList())
+        delete g;
+    ResetPropertyCacheForTest();
+    ResetItemPropsForTest();
+    return 0;
+}

@@ -1,0 +1,462 @@
+// The bill: the shopping list of a shop window with amounts, line texts and the running total,
+// changed line by line with repeat buttons and sent as the order once the player has signed it.
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/session.h"
+#include "gump/button_gump.h"
+#include "gump/control_drawing.h"
+#include "gump/rich_text_gump.h"
+#include "gump/thumb_gump.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/shop_gump.h"
+#include "platform/clock.h"
+#include "platform/double_click.h"
+#include "render/art.h"
+#include "render/ascii_fonts.h"
+#include "render/spans.h"
+
+namespace {
+
+constexpr int kThumbArt = 2088;
+constexpr int kIncreaseArt = 55;
+constexpr int kDecreaseArt = 56;
+constexpr int kFirstLineY = 68;
+constexpr int kLinesEnd = 154;
+constexpr int kFirstButtonY = 76;
+constexpr int kButtonHeight = 17;
+constexpr int kAmountFont = 9;
+constexpr int kAmountHue = 543;
+constexpr int kTotalHue = 902;
+constexpr int kSignatureFont = 5;
+constexpr int kSignatureHue = 902;
+constexpr int kSignatureX = 74;
+constexpr int kSignatureY = 194;
+constexpr int kSignatureMaxWidth = 124;
+constexpr int kSignatureStep = 6;
+constexpr int kDragThreshold = 4;
+constexpr int32_t kRowFlags = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly
+    | CRichTextGump::kNoLinks;
+constexpr int32_t kLineColour = 0x34E4;
+
+CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
+{
+    CButtonGump* button = CButtonGump::CButtonGumpWithSize(l, t, r, b, mode, 0, callback, false);
+    button->pixelExactHit = false;
+    button->AddToParent(window);
+    return button;
+}
+
+void DrawNumber(int64_t value, int x, int y, int hue, const platform::SurfaceView& view)
+{
+    const std::string text = std::to_string(value);
+    int w = 0, h = 0, baseline = 0;
+    MeasureAsciiText(kAmountFont, text, w, h, baseline);
+    DrawAsciiText(x, y + baseline, kAmountFont, hue, text, view, { 0, 0, view.Width(), view.Height() });
+}
+
+} // namespace
+
+CBillGump::CBillGump(int px, int py, CShopGump* owner, bool sell)
+    : CGump(px, py, nullptr, nullptr, 1, 0, 0)
+{
+    debugName = "bill gump";
+    sellMode = sell ? 1 : 0;
+    shop = owner;
+    artId = sell ? kSellArt : kBuyArt;
+    int w = 0, h = 0;
+    GetGumpArtSize(artId, w, h);
+    width = std::max(w, 1);
+    height = std::max(h, 1);
+    rowPitch = width;
+    AllocateFrame(0, width, height);
+    for (CRichTextGump*& row : rows) {
+        row = new CRichTextGump(this, 0, kRowFlags);
+        row->SetRect(0, 0, 1, 1);
+        row->SetText(u" ", 0x7FFF);
+        row->visible = false;
+        row->noHit = true;
+    }
+    ComputeTotal();
+    thumb = new CThumbGump(236, 66, true, 154, this, kThumbArt);
+    thumb->SetPosition(0, 1);
+    thumb->AddToParent(this);
+    ArtlessButton(this, 232, 50, 251, 62, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollUp));
+    ArtlessButton(this, 232, 156, 251, 171, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollDown));
+    ArtlessButton(this, 34, 196, 54, 218, CButtonGump::kPush, GumpAction(&CBillGump::Sign));
+    ArtlessButton(this, 207, 200, 223, 215, CButtonGump::kPush, GumpAction(&CBillGump::Clear));
+    RenderList();
+}
+
+CBillGump::~CBillGump()
+{
+    if (CShopGump* paired = std::exchange(shop, nullptr)) {
+        if (IsValidGump(paired)) {
+            paired->bill = nullptr;
+            delete paired;
+        }
+    }
+}
+
+int64_t CBillGump::ComputeTotal()
+{
+    total = 0;
+    if (shop && IsValidGump(shop))
+        for (const ShoppingListEntry& entry : shop->ShoppingList())
+            total += static_cast<int64_t>(entry.amount) * shop->PriceOf(entry);
+    return total;
+}
+
+int CBillGump::TopIndex() const
+{
+    if (!shop || !IsValidGump(shop))
+        return 0;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].serial == topEntry)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void CBillGump::OnLineRemoved(uint32_t serial)
+{
+    if (!shop || !IsValidGump(shop) || serial != topEntry)
+        return;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    const int index = TopIndex();
+    if (static_cast<size_t>(index + 1) < list.size())
+        topEntry = list[static_cast<size_t>(index + 1)].serial;
+    else if (index > 0)
+        topEntry = list[static_cast<size_t>(index - 1)].serial;
+    else
+        topEntry = 0;
+}
+
+void CBillGump::RenderList()
+{
+    GumpImage* frame = AllocateFrame(0, width, height);
+    const platform::SurfaceView view = frame->View();
+    ::DrawGumpArt(SpanCopyNonZero, artId, 0, 0, view);
+    for (CRichTextGump* row : rows)
+        if (row && IsValidGump(row))
+            row->visible = false;
+    if (!shop || !IsValidGump(shop))
+        return;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+
+    // Buttons of lines that left the list go with them.
+    std::erase_if(buttons_, [&](const LineButtons& pair) {
+        if (std::any_of(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return e.serial == pair.serial; }))
+            return false;
+        for (CGump* button : { pair.increase, pair.decrease })
+            if (IsValidGump(button))
+                delete button;
+        return true;
+    });
+
+    const int top = TopIndex();
+    size_t row = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ShoppingListEntry& entry = list[i];
+        auto pair = std::find_if(
+            buttons_.begin(), buttons_.end(), [&](const LineButtons& p) { return p.serial == entry.serial; });
+        if (pair == buttons_.end()) {
+            auto* increase = new CButtonGump(201, 0, CButtonGump::kRepeat, 0, GumpAction(&CBillGump::IncreaseLine),
+                kIncreaseArt, kIncreaseArt, false);
+            auto* decrease = new CButtonGump(221, 0, CButtonGump::kRepeat, 0, GumpAction(&CBillGump::DecreaseLine),
+                kDecreaseArt, kDecreaseArt, false);
+            for (CButtonGump* button : { increase, decrease }) {
+                button->SetCommand(static_cast<int>(entry.serial & 0x7FFFFFFF));
+                button->pixelExactHit = false;
+                button->AddToParent(this);
+            }
+            buttons_.push_back({ entry.serial, increase, decrease });
+            pair = buttons_.end() - 1;
+        }
+        const int line = static_cast<int>(i) - top;
+        const int buttonY = kFirstButtonY + kLineHeight * line;
+        for (CGump* button : { pair->increase, pair->decrease }) {
+            if (!IsValidGump(button))
+                continue;
+            button->y = buttonY;
+            button->visible = line >= 0 && buttonY < kLinesEnd;
+            if (button->visible) {
+                int w = 0, h = 0;
+                GetGumpArtSize(button->artId, w, h);
+                button->height = std::min(kLinesEnd - buttonY, kButtonHeight);
+            }
+        }
+        const int y = kFirstLineY + kLineHeight * line;
+        if (line < 0 || y >= kLinesEnd)
+            continue;
+        std::string name;
+        uint32_t price = 0;
+        shop->DescribeLine(entry, name, price);
+        const std::string amount = std::to_string(entry.amount);
+        int aw = 0, ah = 0, baseline = 0;
+        MeasureAsciiText(kAmountFont, amount, aw, ah, baseline);
+        const int ax = aw > 25 ? 19 : 44 - aw;
+        DrawAsciiText(ax, y + 4 + baseline, kAmountFont, kAmountHue, amount, view, { 0, 0, width, listRect.bottom });
+        if (row < rows.size()) {
+            if (CRichTextGump* text = rows[row]; text && IsValidGump(text)) {
+                text->SetRect(54, y, 130, std::min(kLineHeight, listRect.bottom - y));
+                text->SetText(ShopLineText(entry.serial, name, price), kLineColour);
+                text->visible = true;
+            }
+            ++row;
+        }
+    }
+    if (sellMode) {
+        DrawNumber(total, 188, 172, kTotalHue, view);
+    } else {
+        DrawNumber(total, 70, 171, kTotalHue, view);
+        DrawNumber(shop->playerGold, 188, 171, kTotalHue, view);
+    }
+}
+
+void CBillGump::Draw(const GumpRect& clip)
+{
+    if (!visible)
+        return;
+    const GumpRect rect = ScreenRect();
+    if (const GumpImage* frame = GetFrame(currentFrame))
+        BlitImageOnScreen(*frame, rect.left, rect.top, clip);
+    // The lines' texts and buttons show only inside the list; the thumb anywhere on the bill.
+    const GumpRect list { rect.left + listRect.left, rect.top + listRect.top, rect.left + listRect.right,
+        rect.top + listRect.bottom };
+    for (CGump* child = lastChild; child; child = child->prev) {
+        if (!IsValidGump(child))
+            return;
+        GumpRect area;
+        if (IntersectRects(clip, child == thumb ? rect : list, area))
+            child->Draw(area);
+    }
+}
+
+// ---- Lines ----------------------------------------------------------------------------------------------
+
+void CBillGump::ChangeLine(int sign)
+{
+    if (signing || !shop || !IsValidGump(shop))
+        return;
+    const uint32_t serial = static_cast<uint32_t>(commandId);
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    auto entry = std::find_if(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return e.serial == serial; });
+    if (entry == list.end())
+        return;
+    pressRepeat = std::min(pressRepeat + 1, 100);
+    const int step = sign * ShopRepeatStep(pressRepeat);
+    CShopGump* owner = shop;
+    if (sellMode)
+        owner->AddToSellList(entry->sellIndex, step);
+    else
+        owner->AddToBuyList(entry->layer, serial, step);
+    if (IsValidGump(owner))
+        owner->RenderList();
+}
+
+void CBillGump::IncreaseLine() { ChangeLine(1); }
+void CBillGump::DecreaseLine() { ChangeLine(-1); }
+
+void CBillGump::Clear()
+{
+    if (signing || !shop || !IsValidGump(shop))
+        return;
+    while (!shop->ShoppingList().empty()) {
+        const ShoppingListEntry entry = shop->ShoppingList().front();
+        if (sellMode)
+            shop->AddToSellList(entry.sellIndex, -static_cast<int>(entry.amount));
+        else
+            shop->AddToBuyList(entry.layer, entry.serial, -static_cast<int>(entry.amount));
+        // A line the shop could not remove (its goods gone) leaves by hand.
+        if (!shop->ShoppingList().empty() && shop->ShoppingList().front().serial == entry.serial)
+            shop->shoppingList.erase(shop->shoppingList.begin());
+    }
+    topEntry = 0;
+    ComputeTotal();
+    RenderList();
+    shop->RenderList();
+    if (thumb && IsValidGump(thumb))
+        thumb->SetPosition(0, 1);
+}
+
+void CBillGump::PlaceThumb()
+{
+    if (thumb && IsValidGump(thumb) && shop && IsValidGump(shop))
+        thumb->SetPosition(TopIndex(), std::max<int>(static_cast<int>(shop->ShoppingList().size()), 1));
+}
+
+void CBillGump::ScrollUp()
+{
+    if (signing || !shop || !IsValidGump(shop))
+        return;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    const int index = TopIndex();
+    if (index > 0)
+        topEntry = list[static_cast<size_t>(index - 1)].serial;
+    RenderList();
+    PlaceThumb();
+}
+
+void CBillGump::ScrollDown()
+{
+    if (signing || !shop || !IsValidGump(shop))
+        return;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    const int index = TopIndex();
+    if (static_cast<size_t>(index + 1) < list.size())
+        topEntry = list[static_cast<size_t>(index + 1)].serial;
+    RenderList();
+    PlaceThumb();
+}
+
+void CBillGump::OnMouseWheel(int, int, int notches)
+{
+    if (notches > 0)
+        ScrollUp();
+    else if (notches < 0)
+        ScrollDown();
+}
+
+void CBillGump::OnThumbMoved(int position, int range, CGump*)
+{
+    if (signing || !shop || !IsValidGump(shop) || range <= 0)
+        return;
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    if (list.empty())
+        return;
+    const int count = static_cast<int>(list.size());
+    const int index = std::clamp(static_cast<int>(static_cast<int64_t>(position) * count / range), 0, count - 1);
+    topEntry = list[static_cast<size_t>(index)].serial;
+    RenderList();
+}
+
+// ---- Signing --------------------------------------------------------------------------------------------
+
+void CBillGump::Sign()
+{
+    if (signing)
+        return;
+    signing = 1;
+    revealed = 0;
+}
+
+void CBillGump::Update()
+{
+    if (!signing)
+        return;
+    std::string& name = GetSession().characterName;
+    if (name.empty())
+        name = "NoName";
+    int w = 0, h = 0, baseline = 0;
+    MeasureAsciiText(kSignatureFont, name, w, h, baseline);
+    const int signatureWidth = std::min(w + 2, kSignatureMaxWidth);
+    if (revealed >= signatureWidth) {
+        signing = 0;
+        if (shop && IsValidGump(shop))
+            shop->SendOrder();
+        return;
+    }
+    revealed = std::min(revealed + kSignatureStep, signatureWidth);
+    GumpImage* frame = GetFrame(0);
+    if (!frame || h <= 0)
+        return;
+    GumpImage scratch;
+    scratch.width = static_cast<uint16_t>(signatureWidth);
+    scratch.height = static_cast<uint16_t>(h);
+    scratch.pixels.assign(static_cast<size_t>(signatureWidth) * static_cast<size_t>(h), 0);
+    DrawAsciiText(0, baseline, kSignatureFont, kSignatureHue, name, scratch.View(), { 0, 0, signatureWidth, h });
+    for (int row = 0; row < h && kSignatureY + row < frame->height; ++row)
+        for (int col = 0; col < revealed && kSignatureX + col < frame->width; ++col)
+            if (const uint16_t pixel = scratch.pixels[static_cast<size_t>(row * signatureWidth + col)])
+                frame->pixels[static_cast<size_t>((kSignatureY + row) * frame->width + kSignatureX + col)] = pixel;
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------------------
+
+bool CBillGump::ContainsPoint(int px, int py)
+{
+    if (CGump::ContainsPoint(px, py))
+        return true;
+    for (CGump* child = firstChild; child; child = child->next)
+        if (IsValidGump(child) && child->visible && child->ContainsPoint(px - child->x, py - child->y))
+            return true;
+    return false;
+}
+
+uint32_t CBillGump::SerialAt(int px, int py) const
+{
+    if (!shop || !IsValidGump(shop) || px < listRect.left || px >= listRect.right || py < kFirstLineY
+        || py >= listRect.bottom)
+        return 0;
+    const size_t index = static_cast<size_t>(TopIndex() + (py - kFirstLineY) / kLineHeight);
+    const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
+    return index < list.size() ? list[index].serial : 0;
+}
+
+void CBillGump::OnLeftButtonDown(int px, int py)
+{
+    if (shop && IsValidGump(shop))
+        shop->BringToFront();
+    BringToFront();
+    held = 1;
+    pressX = px;
+    pressY = py;
+    if (clickState == 1) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        pressTick = platform::GetTickCount32();
+    }
+}
+
+void CBillGump::OnLeftButtonUp(int, int)
+{
+    held = 0;
+    dragging = 0;
+    // A double click on the bill does nothing.
+    if (clickState == 2)
+        clickState = 0;
+    ReleaseMouseCaptureOf(this);
+}
+
+void CBillGump::HandleCapturedMouseMove(int px, int py)
+{
+    if (!held)
+        return;
+    if ((clickState == 1 || clickState == 2)
+        && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
+        dragging = 1;
+        clickState = 0;
+    }
+    if (dragging && (px != pressX || py != pressY)) {
+        MoveBy(px - pressX, py - pressY, true);
+        if (shop && IsValidGump(shop))
+            shop->MoveTo(x - 170, y - 214, false);
+    }
+}
+
+void CBillGump::OnMouseTick()
+{
+    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
+        return;
+    clickState = 0;
+    if (held) {
+        dragging = 1;
+    } else if (const uint32_t serial = SerialAt(pressX, pressY)) {
+        ShowItemProperties(serial, 1, 0);
+    }
+}
+
+void CBillGump::OnMouseMove(int px, int py)
+{
+    SetCursorForKind(0);
+    if (const uint32_t serial = SerialAt(px, py))
+        ShowItemProperties(serial, 0, 0);
+    else
+        HideItemProperties();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// CMahjongTextGump: the pane in the middle of the mahjong board that repeats the journal. Only its
+// text is drawn (the table shows through), with a scroll thumb and a follow button that works as the
+// journal window's: off, new lines keep the newest in view; scrolling by hand turns it on and freezes
+// the view; clicking it turns it off again. Pressing the text and moving drags the whole board.
+
+#include <cstdint>
+
+#include "gump/gump.h"
+
+struct JournalEntry;
+class CButtonGump;
+class CMahjongBoardGump;
+class CThumbGump;
+
+class CMahjongTextGump : public CGump {
+public:
+    static constexpr int kX = 170;
+    static constexpr int kY = 170;
+    static constexpr int kWidth = 336;
+    static constexpr int kHeight = 330;
+    static constexpr int kTextLeft = 15;
+    static constexpr int kTextTop = 15;
+    static constexpr int kTextRight = 321;
+    static constexpr int kTextBottom = 315;
+
+    // A child of the board (the caller links it).
+    explicit CMahjongTextGump(CMahjongBoardGump* board);
+
+    // Lays the view out so that the newest entry ends at the bottom of the text rectangle.
+    void RebuildLines();
+    // Draws the entries from the top one down into the cleared bitmap.
+    void Render();
+    // The journal's share of a new line and of its dropped oldest entry.
+    void TakeNewLine();
+    void MoveOffEntry(const JournalEntry* oldest);
+    void OnFollowClicked();
+    // Pages up to ten entries toward a press in the scroll column.
+    void PageTrack(int px, int py);
+    bool ScrolledBack() const;
+    const JournalEntry* TopEntry() const { return m_topEntry; }
+    int TopOffset() const { return m_topOffset; }
+    CThumbGump* Thumb() const { return m_thumb; }
+    CButtonGump* FollowButton() const { return m_follow; }
+
+    // A point belongs to the pane on its text's pixels and on its children only.
+    bool ContainsPoint(int px, int py) override;
+    void OnLeftButtonDown(int px, int py) override;
+    void OnLeftButtonUp(int px, int py) override;
+    void OnRightButtonUp(int px, int py) override;
+    void HandleCapturedMouseMove(int px, int py) override;
+    void OnMouseTick() override;
+    void OnMouseMove(int px, int py) override;
+    void OnThumbMoved(int position, int range, CGump* thumb) override;
+    bool IsMahjongTextGump() const override { return true; }
+
+private:
+    static int WrapWidth() { return kTextRight - kTextLeft + 1; }
+    static int EntryHeight(const JournalEntry* entry);
+    void UpdateThumb();
+    void MarkScrolledBack();
+
+    CMahjongBoardGump* m_board = nullptr;
+    CThumbGump* m_thumb = nullptr;
+    CButtonGump* m_follow = nullptr;
+    const JournalEntry* m_topEntry = nullptr;
+    int32_t m_topOffset = 0;
+    int32_t m_pressed = 0;
+    int32_t m_clickState = 0;
+    uint32_t m_clickTime = 0;
+    int32_t m_tickPhase = 0;
+};
+
+// The journal's calls into the open board's pane (nothing without a board).
+void RelayMahjongJournalPane();
+void MoveMahjongJournalPaneOffEntry(const JournalEntry* oldest);

@@ -1,0 +1,340 @@
+// The mahjong table's model and its message, through the wired 0xDA handler: the board frame turned
+// from the server's (seats and places, both ways), the seat records, the table state, the changes
+// the pieces send, how the board closes, glides, the drawing order, and bad messages dropped whole
+// with one error line.
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mahjong_fixture.h"
+
+namespace {
+
+using namespace mahjong_test;
+
+uint16_t Field16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint32_t Field32(const Bytes& b, size_t at) { return uint32_t(Field16(b, at)) << 16 | Field16(b, at + 2); }
+
+class MahjongGameTest : public MahjongFixture { };
+
+TEST_F(MahjongGameTest, TheServersPlaceIsTurnedSoTheOwnSeatIsAtTheBottomAndTurnedBackWhenSent)
+{
+    // The local player at the server's left seat: the board turns a quarter.
+    Open();
+    Seats({ { kPlayer, 1, 0 } });
+    ASSERT_EQ(Game()->orientation, 0);
+    Tiles({ { 5, 7, 0, 200, 0, 0 } });
+    const CMahjongTile* tile = Tile(5);
+    EXPECT_EQ(tile->x, 200);
+    EXPECT_EQ(tile->y, 640);
+    EXPECT_EQ(tile->direction, 1);
+    TakeSent();
+
+    Game()->FlipTile(5);
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].serial, kTable);
+    EXPECT_EQ(sent[0].command, kMahjongTileMove);
+    // Number, old and new direction, old and new face-up, old x, y, level, new x, y, level.
+    EXPECT_EQ(sent[0].fields, (Bytes { 5, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0, 0, 200, 0 }));
+}
+
+TEST_F(MahjongGameTest, EveryPlaceTurnsIntoTheBoardAndBackUnchanged)
+{
+    CMahjongGame game(1);
+    struct Size {
+        int w, h;
+    };
+    for (int orientation = 0; orientation < 6; ++orientation) {
+        game.orientation = static_cast<uint8_t>(orientation);
+        for (const Size size : { Size { 20, 30 }, Size { 40, 20 }, Size { 25, 25 } })
+            for (int direction = 0; direction < 4; ++direction)
+                for (int x = 0; x <= 640; x += 35)
+                    for (int y = 0; y <= 640; y += 45) {
+                        int bx = x, by = y, bd = direction;
+                        game.ToBoardFrame(&bx, &by, bd, size.w, size.h);
+                        const MahjongSize laid = GetMahjongFootprint(bd, size.w, size.h);
+                        const MahjongSize server = GetMahjongFootprint(direction, size.w, size.h);
+                        if (x + server.width <= 670 && y + server.height <= 670) {
+                            EXPECT_TRUE(bx >= 0 && by >= 0 && bx + laid.width <= 670 && by + laid.height <= 670)
+                                << orientation << " " << direction << " " << x << "," << y;
+                        }
+                        game.ToServerFrame(&bx, &by, bd, size.w, size.h);
+                        ASSERT_EQ(bx, x) << orientation << " " << direction << " " << y;
+                        ASSERT_EQ(by, y) << orientation << " " << direction << " " << x;
+                        ASSERT_EQ(bd, direction);
+                    }
+    }
+}
+
+TEST_F(MahjongGameTest, SeatsTurnWithTheLocalPlayersSeatWhereverItStandsInTheList)
+{
+    // Server seat of the local player -> the board seat of server seats 0, 1, 2 and 3.
+    struct Case {
+        uint8_t own;
+        int board[4];
+    };
+    const Case cases[] = { { 0, { 1, 2, 3, 0 } }, { 1, { 0, 1, 2, 3 } }, { 2, { 3, 0, 1, 2 } }, { 3, { 2, 3, 0, 1 } } };
+    for (const Case& c : cases) {
+        Open();
+        std::vector<Seat> seats;
+        for (uint8_t s = 0; s < 4; ++s)
+            if (s != c.own)
+                seats.push_back({ 0x3000u + s, 2, s });
+        // Last in the list: the others were read before the board turned.
+        seats.push_back({ kPlayer, 1, c.own });
+        Seats(seats);
+        ASSERT_EQ(Game()->orientation, c.own);
+        for (uint8_t s = 0; s < 4; ++s) {
+            const CMahjongPlayer* p = Game()->FindPlayerBySerial(s == c.own ? kPlayer : 0x3000u + s);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->seat, c.board[s]) << "own " << int(c.own) << " server seat " << int(s);
+        }
+        EXPECT_EQ(Game()->FindLocalPlayer()->seat, kMahjongOwnSeat);
+        // A seat sent back goes out in the server's numbering.
+        TakeSent();
+        Game()->SendSeatCommand(kMahjongSeatCommand1, c.board[3]);
+        const std::vector<Sent> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].fields, Bytes { 3 });
+        CloseMahjongBoardQuietly();
+    }
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(MahjongGameTest, OneSeatReplacesTheRecordAtItsSeatAListKeepsBothOfASeat)
+{
+    Open();
+    Seats({ { kPlayer, 1, 1 }, { kOther, 2, 0, 10 }, { 0x3000, 2, 0, 20 } });
+    EXPECT_EQ(Game()->players.size(), 3u);
+    Wire one = Table(kMahjongPlayerRecord);
+    PutSeat(one, { 0x4000, 1, 0, 30, 0, "New" });
+    Deliver(one.Var());
+    ASSERT_EQ(Game()->players.size(), 3u);
+    EXPECT_EQ(Game()->FindPlayerAtSeat(0)->serial, 0x4000u);
+    EXPECT_EQ(Game()->FindPlayerBySerial(kOther), nullptr);
+    EXPECT_EQ(Game()->FindPlayerBySerial(0x3000)->score, 20);
+    // The name is cut at 29 characters.
+    Wire longName = Table(kMahjongPlayerRecord);
+    PutSeat(longName, { 0x5000, 2, 3, 0, 0, std::string(30, 'x') });
+    Deliver(longName.Var());
+    EXPECT_EQ(Game()->FindPlayerBySerial(0x5000)->Name(), std::string(29, 'x'));
+}
+
+TEST_F(MahjongGameTest, TheTableStateKeepsEightOptionBitsAndSendsThemBackWithTheChangedOne)
+{
+    OpenSeated();
+    State(0x1FF, 3, 5, 7, 300, 300, 1, 100, 100);
+    EXPECT_EQ(Game()->options, 0xFFu);
+    EXPECT_EQ(Game()->die1, 3);
+    EXPECT_EQ(Game()->die2, 5);
+    // A dealer value past 3 is kept; the first change sends the next value of 0 to 3.
+    EXPECT_EQ(Game()->dealer.value, 7);
+    EXPECT_EQ(Board()->dice->Value(0), 3);
+    EXPECT_EQ(Board()->dice->Value(1), 5);
+    TakeSent();
+    Game()->SetOption(1, false);
+    Game()->AdvanceDealer();
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].command, kMahjongOptions);
+    EXPECT_EQ(Field32(sent[0].fields, 0), 0xFEu);
+    EXPECT_EQ(sent[1].command, kMahjongDealerMove);
+    EXPECT_EQ(sent[1].fields, (Bytes { 1, 0, 1, 44, 1, 44 }));
+}
+
+TEST_F(MahjongGameTest, FlippingLeavesOnlyTheFaceUpFlag)
+{
+    OpenSeated();
+    Tiles({ { 9, 4, 300, 300, 0, 1, 0x13 } });
+    TakeSent();
+    Game()->FlipTile(9);
+    EXPECT_EQ(Tile(9)->flags, 0);
+    Game()->FlipTile(9);
+    EXPECT_EQ(Tile(9)->flags, kMahjongFaceUpFlag);
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].fields[3], 1); // old face-up
+    EXPECT_EQ(sent[0].fields[4], 0);
+    EXPECT_EQ(sent[1].fields[3], 0);
+    EXPECT_EQ(sent[1].fields[4], 1);
+}
+
+TEST_F(MahjongGameTest, OnlyTheServersCloseGoesWithoutALeaveMessage)
+{
+    const auto leaves = [this](uint32_t serial) {
+        int count = 0;
+        for (const Sent& s : TakeSent())
+            count += s.command == kMahjongLeave && s.fields.empty() && s.serial == serial;
+        return count;
+    };
+    OpenSeated();
+    Deliver(Table(kMahjongClose).Var());
+    EXPECT_EQ(Board(), nullptr);
+    EXPECT_TRUE(TakeSent().empty());
+
+    OpenSeated();
+    CloseMahjongBoard();
+    EXPECT_EQ(leaves(kTable), 1);
+
+    // A new table replaces the open one.
+    OpenSeated();
+    Open(0x40006000);
+    EXPECT_EQ(leaves(kTable), 1);
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->serial, 0x40006000u);
+    CloseMahjongBoardQuietly();
+
+    // The table object: an update that places it again keeps the board; its removal closes it.
+    OpenSeated();
+    const Bytes table = Wire(0x1A, true).U32(kTable).U16(0x0B7C).U16(101).U16(100).U8(0).Var();
+    GetMessageHandler(0x1A)(fakeshard::Delivered(table));
+    GetMessageHandler(0x1A)(fakeshard::Delivered(table));
+    EXPECT_NE(Board(), nullptr);
+    EXPECT_EQ(leaves(kTable), 0);
+    GetMessageHandler(0x1D)(fakeshard::Delivered(Wire(0x1D).U32(kTable).Fixed()));
+    EXPECT_EQ(Board(), nullptr);
+    EXPECT_EQ(leaves(kTable), 1);
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(MahjongGameTest, PointsGoOutOnlyFromASeatedPlayerWhoHasThem)
+{
+    // The local player at the server's right seat: board seat 0 is the server's seat 1.
+    OpenSeated(1, 2);
+    TakeSent();
+    for (int32_t amount : { 0, -5, 501 })
+        Game()->SendScoreTransfer(0, amount);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(errors, 3);
+    Game()->SendScoreTransfer(0, 500);
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, kMahjongScoreTransfer);
+    EXPECT_EQ(sent[0].fields, (Bytes { 1, 0, 0, 1, 0xF4 }));
+}
+
+TEST_F(MahjongGameTest, OthersMovesGlideTheOwnAndTheTurnOfTheBoardDoNot)
+{
+    OpenSeated();
+    Tiles({ { 3, 1, 100, 300, 0, 1 } });
+    CMahjongTileGump* gump = Tile(3)->gump;
+    gump->PlaceAtRecord();
+    const auto draw = [gump] { gump->Draw({ 0, 0, 0, 0 }); };
+    Tiles({ { 3, 1, 300, 100, 0, 1 } });
+    draw();
+    EXPECT_EQ(gump->x, 100);
+    EXPECT_EQ(gump->y, 300);
+    clock_.Advance(500);
+    draw();
+    EXPECT_EQ(gump->x, 200);
+    EXPECT_EQ(gump->y, 200);
+    clock_.Advance(500);
+    draw();
+    EXPECT_EQ(gump->x, 300);
+    EXPECT_EQ(gump->y, 100);
+    EXPECT_FALSE(gump->IsGliding());
+
+    Game()->SendTileMove(3, 1, false, 400, 400, 0);
+    EXPECT_EQ(gump->x, 400);
+    EXPECT_FALSE(gump->IsGliding());
+    // The local player's own record turns the board a half: every piece jumps.
+    Wire me = Table(kMahjongPlayerRecord);
+    PutSeat(me, { kPlayer, 1, 3 });
+    Deliver(me.Var());
+    EXPECT_EQ(gump->x, 670 - 400 - 20);
+    EXPECT_FALSE(gump->IsGliding());
+}
+
+TEST_F(MahjongGameTest, HigherTilesAreDrawnOverLowerOnesAndTheWallBreakOverAll)
+{
+    OpenSeated();
+    Tiles({ { 0, 1, 300, 300, 1, 1 }, { 1, 1, 300, 300, 0, 1 }, { 2, 1, 200, 200, 2, 1 } });
+    std::vector<CGump*> order; // front first
+    for (CGump* g = Board()->firstChild; g; g = g->next)
+        order.push_back(g);
+    const auto at = [&](const CGump* g) { return std::find(order.begin(), order.end(), g) - order.begin(); };
+    EXPECT_LT(at(Board()->wallBreakGump), at(Board()->dice));
+    EXPECT_LT(at(Board()->dice), at(Tile(2)->gump));
+    EXPECT_LT(at(Tile(2)->gump), at(Tile(0)->gump));
+    EXPECT_LT(at(Tile(0)->gump), at(Tile(1)->gump));
+    EXPECT_LT(at(Tile(1)->gump), at(Board()->dealerGump));
+    EXPECT_LT(at(Board()->dealerGump), at(Board()->textPane));
+}
+
+TEST_F(MahjongGameTest, BadMessagesAreDroppedWholeWithOneErrorLine)
+{
+    OpenSeated();
+    Tiles({ { 1, 3, 300, 300, 0, 1 } });
+    State(1, 2, 3, 1, 300, 300, 1, 100, 100);
+    const auto seat = [](uint8_t s) {
+        Wire w = Table(kMahjongPlayerRecord);
+        PutSeat(w, { 0x7000, 2, s });
+        return w.Var();
+    };
+    const auto tiles = [](std::vector<TileRecord> list) {
+        Wire w = Table(kMahjongTileList);
+        w.U16(static_cast<uint16_t>(list.size()));
+        for (const TileRecord& t : list)
+            PutTile(w, t);
+        return w.Var();
+    };
+    const auto state = [](uint16_t dx, uint16_t dy, uint8_t direction, uint16_t wx, uint16_t wy) {
+        return Table(kMahjongTableState).U32(0).U8(6).U8(6).U8(2).U16(dx).U16(dy).U8(direction).U16(wx).U16(wy).Var();
+    };
+    Bytes cut = seat(2);
+    cut.resize(cut.size() - 10);
+    Bytes cutState = state(10, 10, 1, 10, 10);
+    cutState.pop_back();
+    Wire shortList = Table(kMahjongPlayerList);
+    shortList.U16(3);
+    PutSeat(shortList, { 0x7000, 2, 2 });
+    const std::vector<Bytes> cases {
+        Table(9).Var(),
+        Table(0x17).U8(1).Var(),
+        seat(4),
+        [] {
+            Wire w = Table(kMahjongPlayerList);
+            w.U16(2);
+            PutSeat(w, { 0x7000, 2, 2 });
+            PutSeat(w, { 0x7001, 2, 9 });
+            return w.Var();
+        }(),
+        cut,
+        shortList.Var(),
+        tiles({ { 136, 1, 300, 300, 0, 1 } }),
+        tiles({ { 1, 1, 100, 100, 0, 1 }, { 2, 1, 200, 200, 0, 1 }, { 1, 1, 300, 200, 0, 1 } }),
+        tiles({ { 1, 1, 651, 300, 0, 1 } }),
+        tiles({ { 1, 1, 300, 645, 0, 1 } }),
+        tiles({ { 1, 1, 300, 300, 0, 4 } }),
+        tiles({ { 1, 1, 0xFFF0, 300, 0, 1 } }),
+        Table(kMahjongTileRecord).U8(1).U8(1).U16(300).Var(),
+        state(640, 10, 1, 10, 10),
+        state(10, 640, 0, 10, 10),
+        state(10, 10, 5, 10, 10),
+        state(10, 10, 1, 646, 10),
+        cutState,
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        errors = 0;
+        Deliver(cases[i]);
+        EXPECT_EQ(errors, 1) << "case " << i;
+        EXPECT_EQ(Game()->players.size(), 2u) << "case " << i;
+        EXPECT_EQ(Tile(1)->x, 300) << "case " << i;
+        EXPECT_EQ(Tile(1)->y, 300) << "case " << i;
+        EXPECT_EQ(Game()->die1, 2) << "case " << i;
+        EXPECT_EQ(Game()->dealer.x, 300) << "case " << i;
+    }
+    // Another table's message, or one with no board, is not this board's business: no error.
+    errors = 0;
+    Deliver(Table(9, 0x40009999).Var());
+    Deliver(tiles({ { 1, 1, 100, 100, 0, 1 } }));
+    EXPECT_EQ(Tile(1)->x, 100);
+    CloseMahjongBoardQuietly();
+    Deliver(tiles({ { 1, 1, 100, 100, 0, 1 } }));
+    EXPECT_EQ(errors, 0);
+}
+
+} // namespace
