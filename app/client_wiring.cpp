@@ -13,6 +13,8 @@
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
 #include "comms/chat_protocol.h"
+#include "comms/gm_link_socket.h"
+#include "comms/page_queue.h"
 #include "comms/translation_link.h"
 #include "data/art_access.h"
 #include "data/map.h"
@@ -57,6 +59,7 @@
 #include "net/small_messages.h"
 #include "net/speech_messages.h"
 #include "net/status_messages.h"
+#include "net/text_window_messages.h"
 #include "net/version_config_messages.h"
 #include "net/world_object_messages.h"
 #include "platform/message_queue.h"
@@ -94,6 +97,7 @@ void InstallNetworkWiring()
     AddShardLinkServices(services); // clearing the world and switching links when the primary is lost
     services.showConnectionLostBox = ShowConnectionLostBox;
     services.redrawFrame = [] { RenderFrame(); };
+    services.pollGmChat = PollGmChatLink;
     SetNetworkServices(std::move(services));
 
     RegisterServerListHandlers();
@@ -117,6 +121,8 @@ void InstallNetworkWiring()
     RegisterHouseDesignHandlers();
     RegisterChatHandlers();
     RegisterMahjongHandlers();
+    RegisterPageQueueHandlers();
+    RegisterTextWindowHandlers();
 }
 
 // ---- The windows that walking and the movement and container messages open or move ----
@@ -287,6 +293,7 @@ template <typename F> HookSlotState Slot(const char* name, const F& hook) { retu
 void InstallClientWiring()
 {
     SetShardLinksMenuHook(ChooseShardLinkFromMenu);
+    SetPageQueueMenuPump(PumpWhileMenuWaits);
     InstallNetworkWiring();
     InstallWorldWindowWiring();
     InstallDataWiring();
@@ -307,6 +314,7 @@ std::vector<HookSlotState> DescribeHookSlots()
     slots.push_back(Slot("CNetworkServices::redrawFrame", net.redrawFrame));
     slots.push_back(Slot("CNetworkServices::pollGmChat", net.pollGmChat));
     slots.push_back({ "ShardLinksMenuHook", HasShardLinksMenuHook() });
+    slots.push_back({ "PageQueueMenuPump", HasPageQueueMenuPump() });
     // Not slots: seams whose empty state is the program's own behaviour, which only tests replace:
     // CNetworkServices::sleep (a real sleep), the game message sink (the real send), the
     // localisation readers (the file manager and vh.cfg), the connect-attempt observer, the

@@ -5,28 +5,29 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/igr_reporting.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/server_config_sync.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/igr_reporting.h"
-#include "app/server_config_sync.h"
 #include "app/text_utf.h"
 #include "app/wide_string.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "gump/message_box.h"
 #include "gumps/character/game_area_edges.h"
-#include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
@@ -333,6 +334,8 @@ void EnterGame()
 
     options.allowWindowResize = true;
     g_inGame = true;
+    // The GM chat and messenger link connects only while the player has a messenger id.
+    AssignMessengerUserId(GetSession().playerSerial);
     if (CSpeechEntryLine* line = GetSpeechEntryLine())
         line->Refresh();
 

@@ -12,7 +12,7 @@
 #include "app/settings_file.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
 #include "comms/web_links.h"
 #include "comms/outgoing_speech.h"
 #include "comms/speech_entry_line.h"
@@ -20,10 +20,10 @@
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "gumps/login/login_flow.h"
 #include "net/stream_connection.h"
 #include "platform/accelerators.h"
@@ -134,20 +134,6 @@ void DropMacroCharacter(MainWindow& window)
         queue.Peek(next, window.Id(), next.id, next.id, true);
 }
 
-void ShowContextHelp()
-{
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->BringToFront();
-        help->Refresh();
-        return;
-    }
-    auto* help = new CContextHelpGump;
-    std::u16string page;
-    BuildCurrentHelpPage(page);
-    help->SetPage(page);
-    help->AddToParent(nullptr, 0);
-}
-
 intptr_t OnKeyDown(MainWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     const uint32_t key = static_cast<uint32_t>(wParam);
@@ -163,19 +149,16 @@ intptr_t OnKeyDown(MainWindow& window, uint32_t message, uintptr_t wParam, intpt
 
     CGump* focus = KeyboardFocusGump();
     if (IsOptionsKeyField(focus)) {
-        auto* field = static_cast<CKeyInputControl*>(focus);
-        field->lastKey = key;
-        field->lastKeyFlags = lParam;
-        field->parent->OnChildChanged(field);
+        TakeOptionsKeyPress(focus, key, lParam);
         return 0;
     }
 
     const uint32_t mods = CurrentKeyModifiers();
     const bool ctrl = mods & kModCtrl, shift = mods & kModShift, alt = mods & kModAlt;
-    const std::vector<MacroKey>& macros = MacroKeyList();
+    const std::vector<Macro>& macros = MacroList();
     for (size_t i = 0; i < macros.size(); ++i) {
-        const MacroKey& m = macros[i];
-        if (m.virtualKey == key && m.ctrl == ctrl && m.alt == alt && m.shift == shift) {
+        const Macro& m = macros[i];
+        if (m.virtualKey == key && (m.ctrl != 0) == ctrl && (m.alt != 0) == alt && (m.shift != 0) == shift) {
             StartMacro(static_cast<int>(i));
             if (alt)
                 DropMacroCharacter(window);
@@ -184,7 +167,7 @@ intptr_t OnKeyDown(MainWindow& window, uint32_t message, uintptr_t wParam, intpt
     }
 
     if (key == VK_F1 && !ctrl && !shift && !alt) {
-        ShowContextHelp();
+        OpenContextHelpForKey();
         return 0;
     }
     if (key == 'V' && ctrl && !shift && !alt) {

@@ -355,6 +355,10 @@ void InitOptionsAtStartup()
     g_options.translationServer = true;
     g_options.currentStatusGump = false;
     g_options.partyMessageColor = 368;
+    // The profile window's texts, until the settings name other colours.
+    g_options.profileColor1 = g_options.profileColor2 = 0x0860;
+    // Tips show until the player's "Don't show again" turns them off.
+    g_options.showTips = true;
     // The client area may be larger than the game area unless the start-up's screen rule says no.
     g_options.allowWindowResize = true;
 

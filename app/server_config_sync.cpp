@@ -18,7 +18,9 @@
 #include "app/utilities.h"
 #include "app/word_lists.h"
 #include "comms/system_messages.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "net/send_game_message.h"
 #include "net/version_config_messages.h"
 #include "platform/clock.h"
@@ -35,9 +37,9 @@ struct SyncState {
 SyncState g_sync;
 
 constexpr int kActiveTypes[] = { 0, 1, 3, 5, 7, 9, 11 };
-constexpr const char* kFileNames[CServerConfigSync::kFileTypes] = { "ignore.lst", "vhobscene.lst", "vh.cfg",
-    "vh.cfg", "chardata.mul", "chardata.mul", "skillgrp.mul", "skillgrp.mul", "desktop.vhs", "desktop.vhs",
-    "macros.txt", "macros.txt" };
+constexpr const char* kFileNames[CServerConfigSync::kFileTypes]
+    = { "ignore.lst", "vhobscene.lst", "vh.cfg", "vh.cfg", "chardata.mul", "chardata.mul", "skillgrp.mul",
+          "skillgrp.mul", "desktop.vhs", "desktop.vhs", "macros2d.txt", "macros2d.txt" };
 
 std::vector<uint8_t> ReadFileBytes(int type)
 {
@@ -75,7 +77,8 @@ void ReloadFile(int type)
         LoadCharacterDataFile();
         break;
     case 7:
-        // FIXME: skill groups are read by the skill window when it opens; no loader exists before it.
+        LoadSkillGroups();
+        RefreshSkillGumpsAfterGroupChange();
         break;
     case 9:
         break; // the desktop layout is read at the next entry into the game
@@ -87,8 +90,9 @@ void ReloadFile(int type)
     }
 }
 
-// Keys a shard may not set through a settings file it sends: where the client logs in, which folders
-// and files it reads and writes, and the stored account secrets. Their lines are left out, so a shard
+// Keys a shard may not set through a settings file it sends: where the client logs in and where its
+// GM chat and messenger link goes, which folders and files it reads and writes, and the stored
+// account secrets. Their lines are left out, so a shard
 // can move the player's options between computers but cannot redirect the next login or the files.
 bool IsKeyKeptFromShard(std::string_view key)
 {
@@ -100,6 +104,7 @@ bool IsKeyKeptFromShard(std::string_view key)
     case kCfgJournalSaveFile:
     case kCfgFileManagerAddSearchPath:
     case kCfgTranslationServerIPAddress:
+    case kCfgUserCentral:
     case kCfgAcctID:
     case kCfgAcctPassword:
         return true;

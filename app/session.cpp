@@ -15,7 +15,7 @@
 #include "audio/sound_lock.h"
 #include "comms/speech_entry_line.h"
 #include "gump/gump.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "net/server_list_messages.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
@@ -113,6 +113,7 @@ void ShutdownSession()
     g_keywords.clear();
     g_keywords.shrink_to_fit();
     DestroySpeechEntryLine();
+    FreeMacros();
 }
 
 void OnOutOfMemory()

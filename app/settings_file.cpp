@@ -534,6 +534,9 @@ void ApplyConfigText(std::string_view content, bool perCharacter, int main)
             case kCfgTranslationServerSystranTopicalGlossaries:
             case kCfgTranslationServerSystranDocumentType:
             case kCfgNumPassTries:
+            // The GM chat and messenger link's service carries the player's mails and GM chats: the
+            // base settings name it, never a copy the shard may have written.
+            case kCfgUserCentral:
                 continue;
             case kCfgFullScreen:
                 if (!GetSession().serverStoredFiles)

@@ -30,6 +30,8 @@
 #include "app/word_lists.h"
 #include "audio/music_requests.h"
 #include "audio/sound_effects.h"
+#include "comms/gm_link_socket.h"
+#include "comms/help_index.h"
 #include "comms/journal.h"
 #include "comms/speech_entry_line.h"
 #include "data/anim_data.h"
@@ -129,8 +131,6 @@ void InitSoundState()
     RegisterTeardown("CloseMovie", CloseMovie);
 }
 
-// FIXME: the help index waits for the chat and help part.
-void LoadHelpIndex() { }
 
 // The sound device, then the music players and the start-up track.
 void StartSoundAndMusic()
@@ -138,9 +138,6 @@ void StartSoundAndMusic()
     CreateSoundDevice();
     InitMusic();
 }
-
-// FIXME: the GM chat link socket waits for the chat part.
-void CreateGmChatLink() { }
 
 // The introduction movie; its end (or a movie that cannot play) shows the login screen.
 bool StartIntroMovie()
@@ -164,7 +161,8 @@ void ReleaseAfterMainLoop()
     CloseMovie();
     CloseJournalFile();
     FreeMultiTargetPreview();
-    // FIXME: DeleteGmChatLink waits for the GM chat link. Sockets need no library holder here.
+    DeleteGmChatLink();
+    // Sockets need no library holder here.
     CloseClientMapping();
 }
 

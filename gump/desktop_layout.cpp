@@ -13,21 +13,28 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
+#include "app/server_config_sync.h"
 #include "app/session.h"
 #include "app/settings_file.h"
-#include "app/server_config_sync.h"
 #include "app/utilities.h"
+#include "comms/messenger_messages.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/gm_link_socket.h"
+#include "comms/messenger_store.h"
+#include "comms/messenger_web_page.h"
 #include "comms/chat_protocol.h"
 #include "comms/chat_windows.h"
 #include "data/skill_names.h"
 #include "gump/gump.h"
 #include "gump/gump_art.h"
 #include "gumps/character/buff_icons_gump.h"
+#include "gumps/character/fighting_style_gump.h"
 #include "gumps/character/game_area_edges.h"
-#include "gumps/character/game_area_stand_in.h"
-#include "gumps/character/menubar_gump.h"
-#include "gumps/character/item_properties_gump.h"
 #include "gumps/character/icon_gump.h"
+#include "gumps/character/item_properties_gump.h"
+#include "gumps/character/menubar_gump.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/book_gump.h"
 #include "net/login_confirm_messages.h"
@@ -345,6 +352,11 @@ void RestoreArtWindow(int artId, int32_t x, int32_t y, bool minimised)
     PlaceWindowOnScreen(gump, x, y);
 }
 
+// The desktop is read at world entry, before the messenger link's first connection: the player's
+// messenger id and the link object are what tell that the windows can come back (their requests
+// wait in the link's queue until it connects).
+bool MessengerSessionKnown() { return MessengerUserId() >= 0 && GetGmLink(); }
+
 void ReadGmChatLike(DesktopReader& in, SavedWindowPlace& place)
 {
     place.x = in.I32();
@@ -546,10 +558,14 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
             RestoreArtWindow(5000, x, y, minimised);
         break;
     }
-    case kDesktopFightingStyle:
-        in.Skip(9);
-        // FIXME: the fighting style window is made here at its place once it exists.
+    case kDesktopFightingStyle: {
+        const int32_t x = in.I32(), y = in.I32();
+        const bool minimised = in.U8() == 1;
+        if (!in.Ok())
+            return false;
+        RestoreFightingStyleGump(x, y, minimised);
         break;
+    }
     case kDesktopOldSpellIcon:
     case kDesktopSkillIcon:
     case kDesktopAbilityIcon:
@@ -586,10 +602,13 @@ bool ReadRecord(DesktopReader& in, bool defaultDesktop, bool& sawBuffBar)
         break;
     case kDesktopMessengerWebPage:
         ReadGmChatLike(in, g_places.messengerWebPage);
-        // FIXME: an open page opens again once the messenger exists.
+        if (g_places.messengerWebPage.open && !MessengerWebPageWindow() && MessengerSessionKnown())
+            OpenMessengerWebPage();
         break;
     case kDesktopMessengerMessages:
         ReadGmChatLike(in, g_places.messengerMessages);
+        if (g_places.messengerMessages.open && !MessengerMessagesWindow() && MessengerSessionKnown())
+            OpenMessengerMessages();
         break;
     case kDesktopRadar: {
         const int32_t x = in.I32(), y = in.I32();
@@ -706,7 +725,7 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
         out.U8(kDesktopSkillIcon);
         out.Place(gump);
         out.U8(static_cast<uint32_t>(static_cast<const CSkillIconGump*>(gump)->skillId));
-    } else if (gump->IsSkillGump()) {
+    } else if (gump->IsSkillGump() && !static_cast<const CSkillGump*>(gump)->ShowsOwnCopy()) {
         out.U8(kDesktopSkills);
         out.Place(gump);
         out.U8(gump->minimised ? 1 : 0);
@@ -719,10 +738,11 @@ void WriteWindowRecord(DesktopWriter& out, CGump* gump, bool& chatOpen)
     } else if (gump->IsGmChatGump()) {
         StoreGmChatLike(gump, g_places.gmChat);
         WriteGmChatLike(out, kDesktopGmChat, g_places.gmChat);
-    } else if (gump->IsMessengerGump()) {
+    } else if (gump == MessengerWebPageWindow()) {
+        // Of the messenger's windows only the page and the Messages window come back.
         StoreGmChatLike(gump, g_places.messengerWebPage);
         WriteGmChatLike(out, kDesktopMessengerWebPage, g_places.messengerWebPage);
-    } else if (gump->IsMessengerListGump()) {
+    } else if (gump == MessengerMessagesWindow()) {
         StoreGmChatLike(gump, g_places.messengerMessages);
         WriteGmChatLike(out, kDesktopMessengerMessages, g_places.messengerMessages);
     } else if (gump->IsChatConversationGump()) {
@@ -856,8 +876,8 @@ void SaveDesktop()
     if (!IsInWorld() || !IsInGame())
         return;
     const std::string path = DesktopSavePath();
-    // FIXME: the macros and the skill groups are saved here once the macro engine and the skills
-    // window exist.
+    SaveMacros();
+    SaveSkillGroups();
     GetMultiCache().Save();
     if (path.empty())
         return;
@@ -874,7 +894,9 @@ void SaveDesktop()
     // A failed write keeps the previous file whole; the game goes on.
     if (!FileManager::ReplacePathContent(path, image))
         ReportError("SaveDesktop - Could not open file for writing: %s\n", path.c_str());
-    // FIXME: the messenger's address and message tables are forgotten here once it exists.
+    // The tables come again from the service at the next opening.
+    ForgetMessengerAddresses();
+    ForgetMessengerMessages();
 }
 
 bool LoadDesktop()
@@ -882,7 +904,7 @@ bool LoadDesktop()
     TraceHook("LoadDesktop");
     g_reopen.lastStep = GetFrameSeconds();
     // The macros and the settings' sound switches were applied by the world entry just before.
-    // FIXME: the skill groups are loaded here once the skills window exists.
+    LoadSkillGroups();
     LoadSkillNames();
     LoadCharacterDataFile();
     GetMultiCache().Load();

@@ -442,7 +442,7 @@ void CGump::OnChildPressed(CGump*) { }
 void CGump::OnChildReleased(CGump*) { }
 void CGump::Update() { }
 void CGump::OnChoiceClosed() { }
-bool CGump::OnDialogResult(int, int, int) { return true; }
+bool CGump::OnDialogResult(int, const char16_t*, int) { return true; }
 void CGump::OnChildActivated(CGump*) { }
 
 CWideString& CGump::GetToolTipString(CWideString& out, int, int)

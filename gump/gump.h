@@ -133,8 +133,10 @@ public:
     // The per-frame step of a top-level gump; it may delete the gump or others.
     virtual void Update();
     virtual void OnChoiceClosed();
-    // Small dialogs report their outcome to their owner; the base answers true.
-    virtual bool OnDialogResult(int code, int value, int extra);
+    // Small dialogs report their outcome to their owner (a result code, a text or null, an index);
+    // true lets the dialog close itself, false says the owner already closed it with itself. The
+    // base answers true.
+    virtual bool OnDialogResult(int code, const char16_t* text, int index);
     virtual void OnChildActivated(CGump* child);
     // The tooltip text for a local point: the tooltip cliloc's text, else the art id's.
     virtual CWideString& GetToolTipString(CWideString& out, int px, int py);
@@ -355,4 +357,5 @@ void CopyPixelRows(
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "gump/mouse_input.h"

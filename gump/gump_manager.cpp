@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/utilities.h"
+#include "comms/escalate_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/button_gump.h"
 #include "gump/child_panel.h"
@@ -25,16 +26,21 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/name_label_gump.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/character/skill_groups.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/stack_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
+#include "gumps/social/bb_message_gump.h"
+#include "gumps/social/book_gump.h"
 #include "gumps/social/damage_numbers.h"
 #include "gumps/social/generic_gump.h"
 #include "gumps/social/journal_gump.h"
+#include "gumps/social/profile_gump.h"
 #include "platform/input_messages.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
@@ -116,8 +122,16 @@ void NotifyEditingEnded(CGump* former)
         static_cast<CStackGump*>(former)->Redraw();
     else if (auto* generic = former->IsGenericGump() ? dynamic_cast<CGenericGump*>(former) : nullptr)
         generic->EndTextEntry();
-    // FIXME: the profile, escalate, book and bulletin-board message gumps and the skills window end
-    // their editing here once they exist.
+    else if (former->IsSkillGump())
+        static_cast<CSkillGump*>(former)->RedrawList(-1);
+    else if (former->IsEscalateGump())
+        static_cast<CEscalateGump*>(former)->EndTextEntry();
+    else if (former->IsProfileGump())
+        static_cast<CProfileGump*>(former)->OnFocusLost();
+    else if (former->IsBookGump() && !former->IsSpellbookGump() && !former->IsCombatAbilityBookGump())
+        static_cast<CBookGump*>(former)->OnFocusLost();
+    else if (former->IsBulletinBoardMessageGump())
+        static_cast<CBBMsgGump*>(former)->OnFocusLost();
 }
 
 } // namespace
@@ -129,7 +143,7 @@ void GumpSystemStartup()
     g_manager = ManagerState {};
     ResetMouseInputState();
     ResetSaveUnderState(640, 480);
-    // FIXME: LoadSkillGroups waits for the skills window.
+    LoadSkillGroups();
 }
 
 void GumpSystemShutdown()
@@ -549,7 +563,9 @@ CGump* CreateGumpByArtId(CWorldObject* owner, int artId, CGump* parent, bool con
             ShowMessageBoxAndExit("Missing ClientCfg GUMP art!", "Error", 0);
             return nullptr;
         }
-        gump = new COptionsGump;
+        gump = ShowOptionsGump();
+        if (!gump)
+            return nullptr;
         break;
     case kLargeRadarArt:
     case kSmallRadarArt:

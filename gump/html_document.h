@@ -75,7 +75,7 @@ struct HtmlLinkHistory {
     static constexpr int kSize = 500;
     std::array<std::u16string, kSize> entries;
     int32_t count = 0; // targets appended so far
-    int32_t current = -1; // the newest entry (count - 1)
+    int32_t current = -1; // where Back goes: after a followed link, the page before it
 };
 HtmlLinkHistory& GetHtmlLinkHistory();
 // Appends a target in slot count mod 500, replacing the one there once the ring is full.

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "app/wide_chars.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
+#include "comms/help_index.h"
 #include "gump/html_document.h"
 #include "render/pixel_format.h"
 #include "render/unicode_fonts.h"

@@ -216,8 +216,9 @@ HtmlLinkHistory& GetHtmlLinkHistory() { return g_history; }
 void AppendHtmlLinkHistory(std::u16string_view target)
 {
     g_history.entries[static_cast<size_t>(g_history.count % HtmlLinkHistory::kSize)] = std::u16string(target);
-    ++g_history.count;
+    // The messenger page's Back goes to the page the link was followed from.
     g_history.current = g_history.count - 1;
+    ++g_history.count;
 }
 
 void ClearHtmlLinkHistory() { g_history = HtmlLinkHistory {}; }

@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "app/report.h"
 #include "app/session_commands.h"
-#include "comms/help_stand_in.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/page_queue.h"
+#include "comms/gm_link_protocol.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"
@@ -287,7 +287,7 @@ void CRichTextGump::OnLeftButtonDown(int px, int py)
     // A press on any rich-text view answers a waiting target with the page queue's customer.
     if (GetTargetModeState().active) {
         if (TargetCallbackFunction answer = TargetCallback())
-            if (CDynamicItem* customer = FindObjectBySerial(GetPageCustomerSerial()))
+            if (CDynamicItem* customer = FindObjectBySerial(GetPageCallCustomerSerial()))
                 answer(customer);
         if (!IsValidGump(this))
             return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "comms/help_stand_in.h"
+#include "comms/help_index.h"
 #include "data/cliloc.h"
 #include "data/def_table.h"
 #include "gump/button_gump.h"

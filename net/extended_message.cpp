@@ -2,6 +2,8 @@
 
 #include "app/session.h"
 #include "app/utilities.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/help_index.h"
 #include "data/map.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
@@ -11,7 +13,6 @@
 #include "net/connection_registry.h"
 #include "housing/house_designer.h"
 #include "gumps/character/status_gump.h"
-#include "net/extended_message_stand_in.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "net/party_messages.h"

@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <string>
 
+#include "app/igr_reporting.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/session_commands.h"
 #include "app/shard_links.h"
-#include "app/igr_reporting.h"
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "data/language.h"
 #include "data/map_view.h"
 #include "gump/gump_services_stand_in.h"
 #include "gump/property_cache.h"
-#include "gumps/character/game_area_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"

@@ -401,6 +401,20 @@ bool BuildHelpTextRequestMessage(std::span<uint8_t> buffer, uint32_t serial, std
     return BuildSerialOnly(buffer, 0xB6, serial) && AppendByte(buffer, 0) && AppendTextField(buffer, language, 3);
 }
 
+bool BuildProfileRequestMessage(std::span<uint8_t> buffer, uint32_t serial)
+{
+    return BeginMessage(buffer, 0xB8) && AppendByte(buffer, 0) && AppendUInt32(buffer, serial);
+}
+
+bool BuildProfileUpdateMessage(std::span<uint8_t> buffer, uint32_t serial, std::u16string_view profile)
+{
+    if (profile.size() > 0xFFFF)
+        return BeginMessage(buffer, 0xB8) && FailMessage(buffer);
+    return BeginMessage(buffer, 0xB8) && AppendByte(buffer, 1) && AppendUInt32(buffer, serial)
+        && AppendUInt16(buffer, 1) && AppendUInt16(buffer, static_cast<uint16_t>(profile.size()))
+        && AppendWideCharsBigEndian(buffer, profile.data(), profile.size());
+}
+
 bool BuildClientVersionMessage(std::span<uint8_t> buffer, std::string_view version)
 {
     return BeginMessage(buffer, 0xBD) && AppendBytes(buffer, version.data(), version.size()) && AppendByte(buffer, 0);

@@ -205,6 +205,10 @@ bool BuildStringQueryResponseMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint16_t queryId, uint8_t accepted, std::string_view text);
 // 0xB6: u32 serial; byte 0; three letters of the language code.
 bool BuildHelpTextRequestMessage(std::span<uint8_t> buffer, uint32_t serial, std::string_view language);
+// 0xB8 (var, 8): byte 0; u32 serial of the character whose profile is wanted.
+bool BuildProfileRequestMessage(std::span<uint8_t> buffer, uint32_t serial);
+// 0xB8 (var): byte 1; u32 serial; u16 1; u16 unit count n; n big-endian units (no terminator).
+bool BuildProfileUpdateMessage(std::span<uint8_t> buffer, uint32_t serial, std::u16string_view profile);
 // 0xBD (var): the client version text with its NUL.
 bool BuildClientVersionMessage(std::span<uint8_t> buffer, std::string_view version);
 // 0xBF (var): u16 sub-command; the caller appends the rest.

@@ -19,7 +19,7 @@
 #include "app/igr_reporting.h"
 #include "app/server_config_sync.h"
 #include "app/wide_string.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/choice_gumps.h"

@@ -4,8 +4,7 @@
 
 #include "app/report.h"
 #include "data/skill_names.h"
-#include "gumps/character/game_area_stand_in.h"
-#include "gumps/character/skill_window_stand_in.h"
+#include "gumps/character/skill_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "world/target_lists.h"
@@ -49,6 +48,7 @@ void ReadOneSkill(CMessageReader& reader, bool withCap)
     ReportSkillChange(index, entry.value, g_skills[index].value);
     g_skills[index] = entry;
     SetSkillGumpLine(SkillWindowKind::kOwn, index, entry);
+    RefreshSkillGump(SkillWindowKind::kOwn);
 }
 
 void ReadSkillList(CMessageReader& reader, uint8_t type)

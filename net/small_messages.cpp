@@ -128,9 +128,9 @@ void HandleWarModeMessage(std::span<const uint8_t> message)
         return;
     CMessageReader reader(message);
     const uint8_t flag = reader.Byte();
+    // The fighting style window shows the three bytes when it is next made.
     for (uint8_t& style : GetSession().warModeBytes)
         style = reader.Byte();
-    // FIXME: the fighting-style window shows the three bytes once it exists.
     ApplyWarMode(flag);
 }
 

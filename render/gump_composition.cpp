@@ -233,6 +233,16 @@ void TileGumpArtRect(int x, int y, int width, int height, int artId, const platf
     Tile(artId, { x, y, x + width, y + height }, image, stipple ? SpanStipple : SpanCopyNonZero);
 }
 
+void TileGumpArtDown(int x, int y, int artId, const platform::SurfaceView& image, const platform::SurfaceRect& clip)
+{
+    const Size s = SizeOf(artId);
+    if (!s.Exists())
+        return;
+    const platform::SurfaceView clipped = Narrowed(image, clip);
+    for (int top = y; top < clip.bottom; top += s.height)
+        Draw(artId, x, top, clipped);
+}
+
 void DrawGumpArtFrame(int first, const platform::SurfaceView& image, bool noOrnaments)
 {
     DrawFrame({ 0, 0, image.Width(), image.Height() }, first, image, noOrnaments);

@@ -32,6 +32,9 @@ void TileGumpArt(int artId, const platform::SurfaceView& image);
 // is drawn in a checkerboard (SpanStipple).
 void TileGumpArtRect(int x, int y, int width, int height, int artId, const platform::SurfaceView& image, bool stipple);
 
+// Draws the art again and again downward from (x, y) until the clip rectangle's bottom, the last copy
+// clipped (and every copy clipped to the rectangle).
+void TileGumpArtDown(int x, int y, int artId, const platform::SurfaceView& image, const platform::SurfaceRect& clip);
 // A nine-piece frame from the art set first, first + 1, ... first + 8 (corners, edges and centre, row
 // by row) filling the image, then, unless noOrnaments, the ornament pairs first + 11/12 (top), 13/14
 // (left), 15/16 (right) and 17/18 (bottom) at random places along their edges. Without the top edge

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/session_commands.h"
-#include "comms/help_stand_in.h"
+#include "comms/page_queue.h"
 #include "data/art_access.h"
 #include "data/body_conversion.h"
 #include "data/def_table.h"

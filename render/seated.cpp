@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "comms/help_stand_in.h"
+#include "comms/page_queue.h"
 #include "data/art_access.h"
 #include "data/body_conversion.h"
 #include "data/def_table.h"

@@ -15,7 +15,7 @@
 #include "data/cliloc.h"
 #include "data/skill_names.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "gump/reticle_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"

@@ -194,7 +194,9 @@ void CDynamicItem::ReleaseDynamicParts()
     // The list destroys its components (unless the world's teardown owns them).
     delete m_componentList;
     m_componentList = nullptr;
-    // FIXME: attached gumps and the name label lose their pointer to the object once gumps exist.
+    // A message's line leaves its board; a book or a message window forgets the object.
+    ReleaseAttachedWindows(this, true);
+    // FIXME: the name label loses its pointer to the object once it keeps one.
     m_attachedGumps[0] = m_attachedGumps[1] = nullptr;
     m_nameLabel = nullptr;
     if (CGump* amount = std::exchange(m_stackGump, nullptr); amount && IsValidGump(amount))

@@ -13,6 +13,7 @@
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/social/bulletin_board_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -330,7 +331,28 @@ void CDynamicItem::RemoveFromWorld()
     // The amount window of a pile that left its place has nothing left to split.
     if (CGump* amount = std::exchange(m_stackGump, nullptr); amount && IsValidGump(amount))
         delete amount;
-    // FIXME: the second attached gump is deleted here once the gumps that attach there exist.
+    if (!IsMobile())
+        ReleaseAttachedWindows(this, false);
+}
+
+void ReleaseAttachedWindows(CDynamicItem* item, bool destroying)
+{
+    for (CGump*& slot : item->m_attachedGumps) {
+        CGump* window = std::exchange(slot, nullptr);
+        if (!window || !IsValidGump(window))
+            continue;
+        if (window->IsBulletinBoardLineGump()) {
+            RemoveBoardLine(window);
+        } else if ((window->IsBookGump() && !window->IsSpellbookGump() && !window->IsCombatAbilityBookGump())
+            || window->IsBulletinBoardMessageGump()) {
+            if (destroying)
+                window->ownerObject = nullptr;
+            else
+                delete window;
+        } else {
+            slot = window;
+        }
+    }
 }
 
 void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z)
@@ -363,8 +385,8 @@ void CDynamicItem::AddToContainer(CContainerItem* container, int x, int y, int z
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);
     m_offWorld = 0;
-    // FIXME: a bulletin board asks for the message's summary here once boards exist.
     RebuildSpellbookPages(container->m_openGump);
+    RequestBoardMessageSummary(container, this);
     if (!container->IsMagerySpellbookGraphic())
         RedrawItemInContainerWindow(container, this);
     NotifyShopsOfVendorItem(container, GetSerial());

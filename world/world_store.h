@@ -53,6 +53,10 @@ void DestroyPlacedObjectsExceptPlayer();
 // destruction did not unlink itself: its memory is gone, so the walk stops there with an error line
 // and the container forgets its contents.
 void DestroyContents(CContainerItem* container);
+// The windows attached to an item follow it out of the world: a message's line leaves its board; a
+// book or a board message closes when the item only leaves its place, and forgets the item when it
+// is destroyed. Other attached windows (a mobile's status and shop windows) stay.
+void ReleaseAttachedWindows(CDynamicItem* item, bool destroying);
 // Forgets the heads of every world list (tile data set-up at start, before any object exists).
 void ClearWorldListHeads();
 // After tile data changed: empties the light and animated-tile lists and fills them again from the

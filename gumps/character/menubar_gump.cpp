@@ -6,14 +6,14 @@
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "comms/chat_protocol.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
-#include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "render/gump_composition.h"
@@ -226,19 +226,7 @@ void OpenChatFromMenubar(CGump*)
     SendOpenChatMessage(u"");
 }
 
-void OpenContextHelpFromMenubar(CGump*)
-{
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->KeepOnScreen();
-        help->BringToFront();
-        return;
-    }
-    std::u16string page;
-    BuildCurrentHelpPage(page);
-    auto* help = new CContextHelpGump;
-    help->AddToParent(nullptr);
-    help->SetPage(page);
-}
+void OpenContextHelpFromMenubar(CGump*) { OpenContextHelpForButton(); }
 
 // ---- The bar's existence -------------------------------------------------------------------------
 

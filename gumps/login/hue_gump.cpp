@@ -10,7 +10,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "gumps/login/login_controls.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"

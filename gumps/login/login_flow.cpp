@@ -12,7 +12,7 @@
 #include "app/settings_file.h"
 #include "app/igr_reporting.h"
 #include "app/server_config_sync.h"
-#include "comms/messenger_stand_in.h"
+#include "comms/gm_link_protocol.h"
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_services_stand_in.h"

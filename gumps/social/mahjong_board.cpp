@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/session_commands.h"
-#include "comms/messenger_notice_stand_in.h"
+#include "comms/messenger_notices.h"
 #include "data/cliloc.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
@@ -433,7 +433,7 @@ void CMahjongBoardGump::OnRightButtonUp(int, int)
     notice = new CMessengerNoticeGump(this, 215, 260, 240, 140, 0, Cliloc(kLeaveText), 3);
 }
 
-bool CMahjongBoardGump::OnDialogResult(int code, int, int)
+bool CMahjongBoardGump::OnDialogResult(int code, const char16_t*, int)
 {
     if (code != 0)
         return true;

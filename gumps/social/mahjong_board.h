@@ -72,7 +72,7 @@ public:
     void OnMouseMove(int px, int py) override;
     void OnChildChanged(CGump* child) override;
     // The leave notice's OK: the board goes, and the notice with it.
-    bool OnDialogResult(int code, int value, int extra) override;
+    bool OnDialogResult(int code, const char16_t* text, int index) override;
     CWideString& GetToolTipString(CWideString& out, int px, int py) override;
     bool IsMahjongBoardGump() const override { return true; }
 

@@ -517,6 +517,49 @@ namespace {
         return p.Art();
     }
 
+    // A closed book: a coloured cover round a band of pages.
+    Bytes Book(uint16_t cover)
+    {
+        Picture p(18, 12);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 18; ++x)
+                p.Put(x, y, (y >= 4 && y < 8 && x > 1) ? Rgb(27, 26, 22) : cover);
+        return p.Art();
+    }
+
+    // A notice board on two legs, with papers pinned to it.
+    Bytes NoticeBoard()
+    {
+        Picture p(30, 44);
+        for (int y = 0; y < 44; ++y)
+            for (int x = 0; x < 30; ++x) {
+                if (y >= 28) {
+                    if (x < 4 || x > 25)
+                        p.Put(x, y, Rgb(10, 6, 3));
+                    continue;
+                }
+                const bool frame = x < 2 || x > 27 || y < 2 || y > 25;
+                const bool paper = (x > 5 && x < 13 && y > 5 && y < 14) || (x > 16 && x < 24 && y > 9 && y < 20);
+                p.Put(x, y, frame ? Rgb(10, 6, 3) : paper ? Rgb(28, 27, 22) : Rgb(21, 15, 8));
+            }
+        return p.Art();
+    }
+
+    // A post with a plank hanging from its arm.
+    Bytes SignPost()
+    {
+        Picture p(26, 50);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 26; ++x) {
+                const bool post = x >= 2 && x < 6;
+                const bool arm = y >= 4 && y < 7;
+                const bool plank = y >= 10 && y < 24 && x >= 8 && x < 25;
+                if (post || arm || plank)
+                    p.Put(x, y, plank ? Rgb(20, 13, 6) : Rgb(11, 7, 3));
+            }
+        return p.Art();
+    }
+
     // A small folded item for clothes lying about: a grey square with a fold.
     Bytes Folded(int w, int h)
     {
@@ -604,6 +647,10 @@ void AddDemoArt(IdxMulPair& art)
     statics(kMirror, Mirror());
     statics(kMapScroll, MapScroll());
     statics(kSpellbook, Spellbook());
+    statics(kRedBook, Book(Rgb(22, 4, 4)));
+    statics(kBlueBook, Book(Rgb(4, 8, 22)));
+    statics(kBulletinBoard, NoticeBoard());
+    statics(kSignPost, SignPost());
     for (int frame = 0; frame < 4; ++frame)
         statics(static_cast<uint16_t>(kFountain + frame), Fountain(frame));
     for (uint16_t worn : { kShirt, kPants, kShoes, kHair, kSword, kHat, kRobe })
@@ -669,6 +716,10 @@ void AddDemoTileData(TileDataBuilder& tiles)
     stat(kTradeContainer, kContainer, 0, 0, 0, 0, "trade container");
     stat(kVendorStock, kContainer, 0, 26, 0, 0, "vendor stock");
     stat(kSpellbook, 0, 3, 0, 0, 2, "spellbook");
+    stat(kRedBook, 0, 1, 0, 0, 1, "book");
+    stat(kBlueBook, 0, 1, 0, 0, 1, "book");
+    stat(kBulletinBoard, kContainer | kImpassable, 255, 0, 0, 20, "bulletin board");
+    stat(kSignPost, kImpassable, 255, 0, 0, 20, "sign");
     for (int frame = 0; frame < 4; ++frame)
         stat(static_cast<uint16_t>(kFountain + frame), kAnimation | kImpassable, 255, 0, 0, 5, "fountain");
     stat(kShirt, kWearable | kPartialHue, 1, 5, kShirtAnim, 1, "shirt");

@@ -47,6 +47,10 @@ constexpr uint16_t kMapScroll = 0x14EB; // a map: its tile data has the map flag
 constexpr uint16_t kTradeContainer = 0x1E5E; // a container: the offers of a secure trade
 constexpr uint16_t kVendorStock = 0x2AF8; // a container a vendor wears on layers 26 and 27
 constexpr uint16_t kSpellbook = 0x0EFA; // a kind-1 spellbook
+constexpr uint16_t kRedBook = 0x0FEF; // books to read and write
+constexpr uint16_t kBlueBook = 0x0FF0;
+constexpr uint16_t kBulletinBoard = 0x1E5E; // a container: its posts lie in it
+constexpr uint16_t kSignPost = 0x0B98;
 
 // The customisable house's pieces beyond the walls, floor and roof above: the bare foundation
 // tile, the designer's floor marker, a stone floor, a door and a stair step.

@@ -111,7 +111,10 @@ namespace {
         return out;
     }
 
-    enum class Cut { Plain, Bold, Outlined, Double, DoubleBold };
+    // Leaded: the plain glyphs on a taller line, the extra rows above the capitals.
+    enum class Cut { Plain, Bold, Outlined, Double, DoubleBold, Leaded };
+    // A leaded line is 18 rows, as high as a Unicode line of fonts 0 to 2.
+    constexpr int kLeading = 18 - kDemoCellHeight;
     enum class Ink { Grey, Gold, White, Blue, Red, Green };
 
     struct AsciiFontLook {
@@ -126,7 +129,8 @@ namespace {
         { Cut::Plain, Ink::Grey },
         { Cut::Bold, Ink::Grey },
         { Cut::Outlined, Ink::Grey },
-        { Cut::Plain, Ink::Gold },
+        // Font 4 sets a book's line height, as high as the Unicode line the book draws its text in.
+        { Cut::Leaded, Ink::Gold },
         { Cut::Double, Ink::Gold },
         { Cut::Plain, Ink::White },
         { Cut::Bold, Ink::Grey },
@@ -177,6 +181,8 @@ namespace {
         if (look.cut == Cut::Bold || look.cut == Cut::DoubleBold)
             shape = Emboldened(shape);
         shape = Scaled(shape, scale);
+        if (look.cut == Cut::Leaded)
+            shape.insert(shape.begin(), kLeading, std::string(shape.front().size(), '.'));
         const int yOffset = (kDemoCellHeight - 1 - kDemoCellBaseline) * scale;
         const int height = static_cast<int>(shape.size());
         const int width = static_cast<int>(shape.front().size());
@@ -222,7 +228,7 @@ namespace {
         const int border = look.cut == Cut::Outlined ? 1 : 0;
         AsciiGlyphSpec g;
         g.width = 4 * scale;
-        g.height = kDemoCellHeight * scale + 2 * border;
+        g.height = kDemoCellHeight * scale + 2 * border + (look.cut == Cut::Leaded ? kLeading : 0);
         g.yOffset = (kDemoCellHeight - 1 - kDemoCellBaseline) * scale + border;
         g.pixels.assign(static_cast<size_t>(g.width * g.height), 0);
         return g;

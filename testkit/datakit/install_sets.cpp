@@ -13,16 +13,20 @@
 #include "testkit/datakit/edge_art.h"
 #include "testkit/datakit/effect_art.h"
 #include "testkit/datakit/font_writer.h"
+#include "testkit/datakit/help_data.h"
 #include "testkit/datakit/mahjong_art.h"
+#include "testkit/datakit/messenger_art.h"
 #include "testkit/datakit/movie_writer.h"
 #include "testkit/datakit/music_writer.h"
-#include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/object_info_art.h"
+#include "testkit/datakit/options_art.h"
+#include "testkit/datakit/overview_art.h"
 #include "testkit/datakit/trade_art.h"
 #include "testkit/datakit/paperdoll_art.h"
 #include "testkit/datakit/social_art.h"
 #include "testkit/datakit/spellbook_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/datakit/text_window_art.h"
 #include "testkit/datakit/string_table_writer.h"
 
 namespace datakit {
@@ -175,6 +179,8 @@ namespace {
         PaintHouse(p, sx + 3, sy - 10, 5, 5);
         p.addStatic(sx + 4, sy - 8, kChairSouth, 0, 0);
         p.addStatic(sx + 4, sy - 7, kTable, 0, 0);
+        // A small table in the far corner for a book to lie on.
+        p.addStatic(sx + 5, sy - 10, kTable, 0, 0);
         p.addStatic(sx + 2, sy - 1, kLampPost, 0, 0);
         p.addStatic(sx + 7, sy + 2, kLampPost, 0, 0);
         p.addStatic(sx - 3, sy - 1, kFountain, 0, 0);
@@ -350,6 +356,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddPartyArt(gumps);
     AddSpellbookArt(gumps);
     AddMahjongArt(gumps);
+    AddMessengerArt(gumps);
+    AddHelpArt(gumps);
     effects::AddEffectGumpArt(gumps);
     AddRadarArt(gumps);
     AddCourseMapArt(gumps);
@@ -358,7 +366,15 @@ void WriteDemoInstall(const InstallFolder& folder)
     AddHouseDesignerArt(gumps);
     AddTradeArt(gumps);
     AddTargetArt(gumps);
+    AddTextWindowArt(gumps);
+    AddSkillsArt(gumps);
+    AddOptionsArt(gumps);
+    AddFightingStyleArt(gumps);
     folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+    // The options window's rows, and the key names the macro file names keys by.
+    folder.Write("options.enu", BuildStringTableFile(DemoOptionsTable()));
+    const std::string keyNames = KeyNamesFile();
+    folder.Write("keynames.txt", std::span(reinterpret_cast<const uint8_t*>(keyNames.data()), keyNames.size()));
     // The radar's colours and the world overview the course map draws its land from.
     folder.Write("radarcol.mul", RadarColourFile());
     folder.Write("multimap.rle", MultiMapFile());
@@ -435,7 +451,9 @@ void WriteDemoInstall(const InstallFolder& folder)
         folder.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
     // The default desktop a character without a layout of its own starts with: the journal at the
-    // top left and the backpack open (the container record names the player's backpack by rule).
+    // top left, the backpack open (the container record names the player's backpack by rule), the
+    // Messages window minimised to its mail icon at the top right and the fighting style window
+    // minimised at the left, above the buff bar.
     std::vector<uint8_t> desktop;
     const auto field = [&desktop](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -444,6 +462,8 @@ void WriteDemoInstall(const InstallFolder& folder)
     field(0, 4);
     field(2, 1), field(4, 4), field(4, 4), field(0, 1), field(kJournalWidth, 2), field(300, 2);
     field(3, 1), field(20, 4), field(300, 4), field(0, 4), field(0, 1);
+    field(14, 1), field(592, 4), field(36, 4), field(400, 4), field(400, 4), field(1, 4), field(1, 4);
+    field(7, 1), field(10, 4), field(395, 4), field(1, 1);
     folder.Write("desktop.nwb", desktop);
     // The localised texts the login path shows, in the demo's own neutral words.
     std::vector<ClilocEntry> texts { { 3000015, "Connecting..." } };
@@ -481,6 +501,13 @@ void WriteDemoInstall(const InstallFolder& folder)
     for (const ClilocEntry& entry : menuAndBuffs)
         texts.push_back(entry);
     AddMahjongTexts(texts);
+    for (const ClilocEntry& entry : HelpClilocs())
+        texts.push_back(entry);
+    WriteHelpIndex(folder);
+    // The names of the books, the notice board and the sign (the item name clilocs 1020000 + graphic).
+    for (const auto& [graphic, name] : { std::pair { demo::kRedBook, "book" }, { demo::kBlueBook, "book" },
+             { demo::kBulletinBoard, "bulletin board" }, { demo::kSignPost, "sign" } })
+        texts.push_back({ 1020000u + graphic, name });
     WriteClilocFile(folder.PathOf("cliloc.enu"), texts);
     WriteChatStringTable(folder);
     const std::string professions = "Begin\n Name Adventurers\n Type Category\n TopLevel true\n Desc 10\n"

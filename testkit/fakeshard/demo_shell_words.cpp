@@ -50,10 +50,11 @@ public:
     }
 };
 
-// The macros the shard keeps for the player: F5 says hello.
+// The macros the shard keeps for the player: F5 says hello (a step line of plain 8-bit text, as an
+// older client wrote them).
 Message MacrosFile()
 {
-    const std::string macros = "F5 0 0 0\r\nSay\r\nHello from the shard's saved macros!\r\n#####\r\n";
+    const std::string macros = "F5 0 0 0\r\nSay Hello from the shard's saved macros!\r\n########\r\n";
     std::vector<uint8_t> packed(compressBound(macros.size()));
     uLongf size = packed.size();
     compress(packed.data(), &size, reinterpret_cast<const Bytef*>(macros.data()), macros.size());

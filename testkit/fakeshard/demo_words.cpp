@@ -6,10 +6,13 @@
 #include "testkit/fakeshard/demo_buffs.h"
 #include "testkit/fakeshard/demo_chat.h"
 #include "testkit/fakeshard/demo_effects.h"
+#include "testkit/fakeshard/demo_gm.h"
 #include "testkit/fakeshard/demo_gump.h"
+#include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_house.h"
 #include "testkit/fakeshard/demo_mahjong.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_trade.h"
 #include "testkit/fakeshard/demo_world.h"
@@ -73,10 +76,18 @@ namespace {
             "you and the wanderer sit down at the mahjong table in the house and the tiles are dealt; moves, the "
             "dice, the markers and points go to the table",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoMahjong>()); } },
+        { "mail", "three letters arrive in your mailbox; read them in the Messages window and write back: the sender answers",
+            MakeDemoMail },
         { "chat",
             "the chat: a conversation window with two conferences and Sigrun, who answers in German (translated "
             "when the test translation server runs)",
             [] { return std::unique_ptr<DemoFeature>(std::make_unique<DemoChat>()); } },
+        { "gm", "a GM asks you for a chat over the GM chat link; accept, type in the GM chat window and the GM answers",
+            MakeDemoGm },
+        { "page", "a call from the help queue as a GM sees it: its page, and a right click for the GM's menu",
+            MakeDemoPage },
+        { "tip", "a notice and a tip of the day (its box \"Don't show again\" is kept as ShowTips)",
+            [] { return DemoMessagesFeature(DemoTipMessages); } },
     };
 
     constexpr uint8_t kSpeechRequest = 0xAD;

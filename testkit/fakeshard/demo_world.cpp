@@ -1,6 +1,8 @@
 #include "testkit/fakeshard/demo_world.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -8,6 +10,7 @@
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/fakeshard/demo_spells.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/wire.h"
 
 namespace fakeshard {
@@ -110,7 +113,7 @@ namespace {
 std::vector<std::vector<uint8_t>> DemoWorldMessages()
 {
     using namespace datakit::demo;
-    return {
+    std::vector<std::vector<uint8_t>> world {
         DemoPlayer(0x83EA, 0),
         Item(0x40000100, kIngots, 2, 1, 0, 12),
         Item(0x40000101, kBackpack, -2, 2, kHueRed),
@@ -131,6 +134,10 @@ std::vector<std::vector<uint8_t>> DemoWorldMessages()
                 { 0x4000020A, kHair, 11, 0 } }),
         Wire(0x2E).U32(0x40000300).U16(kBackpack).U8(0).U8(0x15).U32(kDemoPlayerSerial).U16(0).Fixed(),
     };
+    // The books on the table, the bulletin board and the sign.
+    for (std::vector<uint8_t>& item : DemoTexts::WorldItems())
+        world.push_back(std::move(item));
+    return world;
 }
 
 std::vector<uint8_t> DemoLoginConfirm(uint16_t body)
@@ -406,6 +413,24 @@ std::vector<Message> DemoPaperdoll::OnClientMessage(const std::vector<uint8_t>& 
     return out;
 }
 
+DemoVitals::DemoVitals()
+{
+    // A few trained skills (ids as the data kit's table), the usable ones among them.
+    const std::pair<int, uint16_t> trained[] = { { 0, 505 }, { 1, 320 }, { 3, 255 }, { 9, 180 }, { 14, 410 },
+        { 21, 612 }, { 25, 720 }, { 27, 333 }, { 33, 150 }, { 40, 808 }, { 43, 450 } };
+    for (const auto& [id, value] : trained)
+        m_skills[size_t(id)].value = value;
+    m_skills[25].lock = 1;
+    m_skills[40].lock = 2;
+}
+
+// 0x3A 0xDF: one skill with its cap.
+Message DemoVitals::SkillUpdate(int id) const
+{
+    const Skill& skill = m_skills[size_t(id)];
+    return Wire(0x3A, true).U8(0xDF).U16(uint16_t(id)).U16(skill.value).U16(skill.value).U8(skill.lock).U16(1000).Var();
+}
+
 std::vector<Message> DemoVitals::Opening() const
 {
     return { Wire(0x24).U32(kDemoPlayerSerial).U16(8).Fixed(), Status(kDemoPlayerSerial) };
@@ -417,12 +442,32 @@ std::vector<Message> DemoVitals::OnClientMessage(const std::vector<uint8_t>& mes
     if (message.size() >= 10 && message[0] == 0x34 && message[5] == 4) {
         out.push_back(Status(LoadBigEndian32(message.data() + 6)));
     } else if (message.size() >= 10 && message[0] == 0x34 && message[5] == 5) {
-        // The player's skills, with caps: (number, value, base, lock, cap).
+        // The player's skills, with caps: (number from 1, value, base, lock, cap).
         Wire skills(0x3A, true);
         skills.U8(2);
-        for (const auto& [number, value, lock] : { std::tuple { 1, 505, 0 }, { 26, 720, 1 }, { 41, 333, 2 } })
-            skills.U16(uint16_t(number)).U16(uint16_t(value)).U16(uint16_t(value)).U8(uint8_t(lock)).U16(1000);
+        for (int id = 0; id < kSkillCount; ++id) {
+            const Skill& skill = m_skills[size_t(id)];
+            skills.U16(uint16_t(id + 1)).U16(skill.value).U16(skill.value).U8(skill.lock).U16(1000);
+        }
         out.push_back(skills.U16(0).Var());
+    } else if (message.size() >= 6 && message[0] == 0x3A) {
+        // A lock change: u16 skill, byte lock. Kept, and told back as the skill's update.
+        const int id = LoadBigEndian16(message.data() + 3);
+        if (id < kSkillCount && message[5] <= 2) {
+            m_skills[size_t(id)].lock = message[5];
+            out.push_back(SkillUpdate(id));
+        }
+    } else if (message.size() >= 5 && message[0] == 0x12 && message[3] == 0x24) {
+        // A skill used ("id 0"): a line, and a tenth of a point for the practice.
+        const bool ended = std::memchr(message.data() + 4, 0, message.size() - 4) != nullptr;
+        const int id = ended ? std::atoi(reinterpret_cast<const char*>(message.data() + 4)) : -1;
+        if (id >= 0 && id < kSkillCount) {
+            Skill& skill = m_skills[size_t(id)];
+            if (skill.lock == 0 && skill.value < 1000)
+                ++skill.value;
+            out.push_back(SystemLine("You practise skill " + std::to_string(id) + "."));
+            out.push_back(SkillUpdate(id));
+        }
     } else if (!message.empty() && message[0] == 0x02 && ++m_steps % 2 == 0) {
         m_hits = m_hits < 35 ? kHitsMax : uint16_t(m_hits - 5);
         out.push_back(Wire(0xA1).U32(kDemoPlayerSerial).U16(kHitsMax).U16(m_hits).Fixed());

@@ -3,6 +3,7 @@
 // shard that redirects back to the same port, two characters, and some items and mobiles around
 // the data kit's start point.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,19 +49,30 @@ std::vector<Message> DemoWorkshopReplies(const std::vector<uint8_t>& message);
 
 // The demo player's hits as the demo shard tells them: the player's status bar opened with the
 // full status after the login, status requests answered, and hits lowered by 5 every second step
-// (back to full below 30), so a bar visibly follows the server.
+// (back to full below 30), so a bar visibly follows the server. The player's skills too: the skill
+// list on request, a lock change kept and confirmed, and a skill used raised by 0.1.
 class DemoVitals {
 public:
+    DemoVitals();
     std::vector<Message> Opening() const;
     std::vector<Message> OnClientMessage(const std::vector<uint8_t>& message);
     uint16_t Hits() const { return m_hits; }
 
     static constexpr uint16_t kHitsMax = 100;
+    static constexpr int kSkillCount = 55;
+
+    struct Skill {
+        uint16_t value = 0;
+        uint8_t lock = 0;
+    };
+    const Skill& SkillAt(int id) const { return m_skills[size_t(id)]; }
 
 private:
     Message Status(uint32_t serial) const;
+    Message SkillUpdate(int id) const;
     uint16_t m_hits = 85;
     int m_steps = 0;
+    std::array<Skill, kSkillCount> m_skills {};
 };
 
 // The demo party: the wanderer beside the start point invites the player after the login.

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "app/client_wiring.h"
+#include "app/hardware_report.h"
 #include "app/hook_trace.h"
+#include "app/igr_reporting.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
-#include "app/hardware_report.h"
-#include "app/igr_reporting.h"
 #include "app/movie_player.h"
 #include "app/server_config_sync.h"
 #include "app/session_commands.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
+#include "gump/rich_text_gump.h"
 #include "comms/speech_entry_line.h"
 #include "gump/cursor.h"
 #include "gump/gump.h"
@@ -21,7 +22,7 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
-#include "gumps/character/options_stand_in.h"
+#include "gumps/character/options_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/stream_connection.h"
 #include "platform/accelerators.h"
@@ -90,7 +91,8 @@ protected:
         SetInGameFlag(true);
         SetQuittingFlag(false);
         SetCurrentKeyModifiers(0);
-        MacroKeyList().clear();
+        ResetMacrosForTest();
+        TakeHookTrace();
         ViewDrawState() = ViewDrawStateValues {};
         GetSession().playerSerial = 0x55;
         player_ = CreatePlayerMobile();
@@ -108,7 +110,7 @@ protected:
         DestroySpeechEntryLine();
         SetInWorldFlag(false);
         FreeAsciiFonts();
-        MacroKeyList().clear();
+        ResetMacrosForTest();
         SetInGameFlag(false);
         SetQuittingFlag(false);
         SetHookTracing(false);
@@ -263,9 +265,30 @@ TEST_F(MainWindowTest, TabTogglesWarModeOnPressButNotOnRepeat)
     EXPECT_EQ(WarRequests(), (std::vector<int> { 1, 0 }));
 }
 
+// The macro the window procedure started last, from the start-up trace; -1 before any.
+int LastStartedMacro()
+{
+    static int last = -1;
+    for (const std::string& line : TakeHookTrace())
+        if (line.rfind("StartMacro ", 0) == 0)
+            last = std::stoi(line.substr(11));
+    return last;
+}
+
+Macro KeyMacro(uint32_t key, bool ctrl, bool alt, bool shift)
+{
+    Macro macro;
+    macro.virtualKey = key;
+    macro.ctrl = ctrl;
+    macro.alt = alt;
+    macro.shift = shift;
+    return macro;
+}
+
 TEST_F(MainWindowTest, MacroKeysMatchExactlyAndAltDropsOnlyTheCharacterThatFollows)
 {
-    MacroKeyList() = { { 'A', false, false, false }, { 'A', false, true, false }, { 'B', true, false, true } };
+    MacroList()
+        = { KeyMacro('A', false, false, false), KeyMacro('A', false, true, false), KeyMacro('B', true, false, true) };
     MessageQueue& queue = MainMessageQueue();
 
     EXPECT_EQ(Send(WM_KEYDOWN, 'B', 0, kModCtrl | kModShift), 0);
@@ -297,18 +320,26 @@ TEST_F(MainWindowTest, MacroKeysMatchExactlyAndAltDropsOnlyTheCharacterThatFollo
     EXPECT_EQ(m.id, WM_CHAR);
 }
 
+// Stands in for the options window: it records which child told it of a change.
+class OptionsWindow final : public CGump {
+public:
+    bool IsOptionsGump() const override { return true; }
+    void OnChildChanged(CGump* child) override { lastChanged = child; }
+    CGump* lastChanged = nullptr;
+};
+
 TEST_F(MainWindowTest, OptionsKeyFieldTakesTheKeyBeforeMacros)
 {
-    MacroKeyList() = { { 'K', false, false, false } };
-    auto* options = new COptionsGump;
+    MacroList() = { KeyMacro('K', false, false, false) };
+    auto* options = new OptionsWindow;
     options->AddToParent(nullptr, 0);
-    auto* field = new CKeyInputControl;
+    auto* field = new CMacroKeyInput(0, 0, 2443);
     field->AddToParent(options, 0);
     SetKeyboardFocus(field);
     const int macroBefore = LastStartedMacro();
     EXPECT_EQ(Send(WM_KEYDOWN, 'K', 0x250001), 0);
     EXPECT_EQ(field->lastKey, uint32_t('K'));
-    EXPECT_EQ(field->lastKeyFlags, 0x250001);
+    EXPECT_EQ(field->lastKeyData, 0x250001);
     EXPECT_EQ(options->lastChanged, field);
     EXPECT_EQ(LastStartedMacro(), macroBefore);
 }
@@ -318,18 +349,24 @@ TEST_F(MainWindowTest, F1TwiceRaisesTheSameHelpWindow)
     EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
     CContextHelpGump* help = GetContextHelpGump();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->page, u"<html>Index</html>");
+    ASSERT_NE(help->PageView(), nullptr);
+    EXPECT_NE(help->PageView()->Document(), nullptr);
+    // Another window comes in front; F1 brings the same help window forward again.
+    auto* other = CGump::CGumpWithGeometry(0, 0, nullptr, nullptr, 1, 10, 10);
+    other->AddToParent(nullptr);
+    EXPECT_EQ(TopLevelGumpList(), other);
     EXPECT_EQ(Send(WM_KEYDOWN, VK_F1), 0);
     EXPECT_EQ(GetContextHelpGump(), help);
-    EXPECT_EQ(help->frontCount, 1);
-    EXPECT_EQ(help->refreshCount, 1);
+    EXPECT_EQ(TopLevelGumpList(), help);
     int count = 0;
     for (CGump* g = TopLevelGumpList(); g; g = g->next)
-        ++count;
+        count += g->IsContextHelpGump();
     EXPECT_EQ(count, 1);
     // With a modifier F1 is no help key.
+    other->BringToFront(0);
     Send(WM_KEYDOWN, VK_F1, 0, kModShift);
-    EXPECT_EQ(help->frontCount, 1);
+    EXPECT_EQ(TopLevelGumpList(), other);
+    delete other;
 }
 
 TEST_F(MainWindowTest, NavigationKeysGoToTheFocusedGumpElseTheSpeechLine)

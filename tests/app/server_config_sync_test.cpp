@@ -1,6 +1,4 @@
 // Settings files kept by the shard: what goes up (0xD0) and when, and what a file from the shard does.
-#include "app/server_config_sync.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -9,8 +7,13 @@
 #include <zlib.h>
 
 #include "app/login_steps.h"
+#include "app/server_config_sync.h"
+#include "app/session.h"
+#include "gump/macros.h"
+#include "gumps/character/skill_groups.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
+#include "platform/key_names.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -68,7 +71,7 @@ protected:
 TEST_F(ServerConfigSyncTest, TheFirstDueCheckUploadsEveryFileThatExistsThenOnlyChanges)
 {
     WriteBytes(install_ / "ignore.lst", "someone\r\n");
-    WriteBytes(Common("macros.txt"), "F1 0 0 0\r\nSay\r\nhi\r\n#####\r\n");
+    WriteBytes(Common("macros2d.txt"), "F1 0 0 0\r\nSay hi\r\n########\r\n");
     WriteBytes(Common("desktop.vhs"), std::string("\x01\x02", 2));
 
     // Not due yet: the timer is tested and nothing goes.
@@ -88,7 +91,7 @@ TEST_F(ServerConfigSyncTest, TheFirstDueCheckUploadsEveryFileThatExistsThenOnlyC
 
     // Rewritten unchanged: not sent again; changed: sent at the forced check of a logout.
     WriteBytes(install_ / "ignore.lst", "someone\r\n");
-    WriteBytes(Common("macros.txt"), "changed");
+    WriteBytes(Common("macros2d.txt"), "changed");
     uploads_.clear();
     CServerConfigSync::CheckFiles(true);
     EXPECT_EQ(uploads_.size(), 1u);
@@ -96,7 +99,7 @@ TEST_F(ServerConfigSyncTest, TheFirstDueCheckUploadsEveryFileThatExistsThenOnlyC
 
     // Out of the game nothing is checked.
     SetInGameFlag(false);
-    WriteBytes(Common("macros.txt"), "again");
+    WriteBytes(Common("macros2d.txt"), "again");
     uploads_.clear();
     CServerConfigSync::CheckFiles(true);
     EXPECT_TRUE(uploads_.empty());
@@ -104,8 +107,8 @@ TEST_F(ServerConfigSyncTest, TheFirstDueCheckUploadsEveryFileThatExistsThenOnlyC
 
 TEST_F(ServerConfigSyncTest, AFileFromTheShardIsWrittenRecordedAndNotSentBack)
 {
-    CServerConfigSync::ReceiveFile(11, Packed("F2 0 0 0\r\nSay\r\nfrom the shard\r\n#####\r\n"));
-    EXPECT_EQ(ReadBytes(Common("macros.txt")), "F2 0 0 0\r\nSay\r\nfrom the shard\r\n#####\r\n");
+    CServerConfigSync::ReceiveFile(11, Packed("F2 0 0 0\r\nSay from the shard\r\n########\r\n"));
+    EXPECT_EQ(ReadBytes(Common("macros2d.txt")), "F2 0 0 0\r\nSay from the shard\r\n########\r\n");
     EXPECT_NE(CServerConfigSync::GetChecksum(11), 0u);
     CServerConfigSync::CheckFiles(true);
     EXPECT_EQ(uploads_.count(11), 0u);
@@ -123,9 +126,39 @@ TEST_F(ServerConfigSyncTest, AFileFromTheShardIsWrittenRecordedAndNotSentBack)
     EXPECT_EQ(CServerConfigSync::GetChecksum(5), 0u);
 }
 
+TEST_F(ServerConfigSyncTest, TheShardsMacrosAndSkillGroupsAreLoadedAgainWhenTheyArrive)
+{
+    std::string keyNames;
+    for (int code = 0; code < platform::kKeyNameCount; ++code)
+        keyNames += std::string(platform::KeyNameOfScanCode(code)) + "\r\n";
+    WriteBytes(install_ / "keynames.txt", keyNames);
+    GetSession().acctId = "account";
+    GetSession().shardName = "shard";
+    GetSession().characterName = "Hero";
+
+    CServerConfigSync::ReceiveFile(11, Packed("F2 0 1 0\r\nSay from the shard\r\n########\r\n"));
+    ASSERT_EQ(MacroList().size(), 1u);
+    EXPECT_EQ(MacroList()[0].virtualKey, platform::MapScanCodeToVirtualKey(0x3C));
+    EXPECT_EQ(MacroList()[0].alt, 1);
+    ASSERT_EQ(MacroList()[0].steps.size(), 1u);
+    EXPECT_EQ(MacroList()[0].steps[0].text, u"from the shard");
+
+    // Two groups; skill 3 in the second.
+    SkillGroups groups;
+    groups.count = 2;
+    groups.names[1] = "Crafts";
+    groups.groupOf[3] = 1;
+    CServerConfigSync::ReceiveFile(7, Packed(BuildSkillGroupFile(groups)));
+    EXPECT_EQ(GetSkillGroups().count, 2);
+    EXPECT_EQ(GetSkillGroups().names[1], "Crafts");
+    EXPECT_EQ(GetSkillGroups().groupOf[3], 1);
+    ResetMacrosForTest();
+    ResetSkillGroupsForTest();
+}
+
 TEST_F(ServerConfigSyncTest, BadPayloadsAndTypesLeaveThePlayersFilesAlone)
 {
-    WriteBytes(Common("macros.txt"), "mine");
+    WriteBytes(Common("macros2d.txt"), "mine");
     struct Case {
         const char* what;
         int type;
@@ -145,7 +178,7 @@ TEST_F(ServerConfigSyncTest, BadPayloadsAndTypesLeaveThePlayersFilesAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CServerConfigSync::ReceiveFile(c.type, c.payload);
-        EXPECT_EQ(ReadBytes(Common("macros.txt")), "mine");
+        EXPECT_EQ(ReadBytes(Common("macros2d.txt")), "mine");
     }
     EXPECT_FALSE(fs::exists(Common("vh.cfg")));
     EXPECT_TRUE(uploads_.empty());
@@ -155,10 +188,18 @@ TEST_F(ServerConfigSyncTest, ASettingsFileFromTheShardCannotMoveTheLoginOrTheFil
 {
     CServerConfigSync::ReceiveFile(3,
         Packed("Music=off\r\nEditServer=10.9.8.7,2593\r\nLoginServerFile=/etc/passwd\r\n"
-               "FileManagerAddSearchPath=/tmp/x\r\nJournalSaveFile=../../x\r\nFootsteps=on\r\n"));
+               "FileManagerAddSearchPath=/tmp/x\r\nJournalSaveFile=../../x\r\nUserCentral=10.9.8.7,5300\r\n"
+               "Footsteps=on\r\n"));
     const std::string written = ReadBytes(Common("vh.cfg"));
     EXPECT_EQ(written, "Music=off\r\nFootsteps=on\r\n");
     EXPECT_EQ(GetOptions().editServer.address, 0u);
+    EXPECT_EQ(GetOptions().userCentral.address, 0u);
+    // Nor can a character's own copy of the settings.
+    ApplyConfigText("UserCentral=10.9.8.7,5300\r\n", true, 1);
+    EXPECT_EQ(GetOptions().userCentral.address, 0u);
+    ApplyConfigText("UserCentral=10.9.8.7,5300\r\n", false, 1);
+    EXPECT_EQ(GetOptions().userCentral.address, 0x0A090807u);
+    GetOptions().userCentral = {};
     EXPECT_NE(GetLastReportText().find("left out"), std::string::npos);
 }
 

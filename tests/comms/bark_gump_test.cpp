@@ -234,11 +234,18 @@ protected:
     void TearDown() override
     {
         delete ModalGump();
+        // A click may leave a window of its own (a question's parts); later tests count live gumps.
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
         GetTargetModeState() = {};
         TargetCallback() = nullptr;
         GetOptions().notorietyQuery = true;
         MouseShutdown();
         BarkGumpTest::TearDown();
+        // Answering a target on the talker leaves a window of its own at the top level; the
+        // program's later tests count on no gump being alive.
+        while (CGump* left = TopLevelGumpList())
+            delete left;
     }
     void Click()
     {

@@ -297,7 +297,7 @@ TEST_F(GumpTest, TooltipTextComesFromTheClilocOrTheArt)
     EXPECT_EQ(gump.GetToolTipString(text, 0, 0).Length(), 0);
     gump.tooltipCliloc = 1000000;
     EXPECT_EQ(gump.GetToolTipString(text, 0, 0).Length(), 0); // no tooltip tables yet
-    EXPECT_TRUE(gump.OnDialogResult(1, 2, 3));
+    EXPECT_TRUE(gump.OnDialogResult(1, u"text", 3));
     EXPECT_FALSE(gump.AcceptsDrop());
     EXPECT_STREQ(gump.GetDebugName(), "normal gump");
 }

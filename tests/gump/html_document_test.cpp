@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/report.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
+#include "comms/help_index.h"
 #include "control_fixture.h"
 #include "gump/html_document.h"
 #include "render/unicode_fonts.h"
@@ -279,15 +280,24 @@ TEST_F(HtmlDocumentTest, FollowingLinksAnswersByTarget)
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no "), 5, target), 1);
     EXPECT_EQ(target, u"msg");
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in "), 5, target), -1);
-    EXPECT_EQ(LastShownHelpTopic(), 12);
+    ASSERT_FALSE(GetHelpHistory().empty());
+    EXPECT_EQ(GetHelpHistory().front().value, 12);
+    EXPECT_EQ(GetContextHelpGump(), nullptr);
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in t "), 5, target), -1);
-    EXPECT_EQ(LastShownHelpTopic(), 3);
+    EXPECT_EQ(GetHelpHistory().front().value, 3);
+    // "?ForceTopic" opens the window.
+    ASSERT_NE(GetContextHelpGump(), nullptr);
+    delete GetContextHelpGump();
+    ResetHelpForTest();
     // Other help addresses go to the open help window, and nowhere without one.
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in t f "), 5, target), -1);
+    EXPECT_TRUE(GetHelpHistory().empty());
     auto* help = new CContextHelpGump;
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in t f "), 5, target), -1);
-    EXPECT_EQ(help->clickedLinks, std::vector<std::u16string> { u"?Index" });
+    ASSERT_EQ(GetHelpHistory().size(), 1u);
+    EXPECT_EQ(GetHelpHistory().front().kind, HelpHistoryEntry::kIndex);
     delete help;
+    ResetHelpForTest();
     // No target, or no link under the point.
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in t f i "), 5, target), -1);
     EXPECT_EQ(doc.FollowLinkAt(xOf(u"go no in t f i e  "), 5, target), -1);
@@ -305,7 +315,7 @@ TEST_F(HtmlDocumentTest, TheHistoryKeepsTheLast500Targets)
     EXPECT_EQ(doc.FollowLinkAt(1, 5, target), 0);
     const HtmlLinkHistory& history = GetHtmlLinkHistory();
     EXPECT_EQ(history.count, HtmlLinkHistory::kSize + 1);
-    EXPECT_EQ(history.current, HtmlLinkHistory::kSize);
+    EXPECT_EQ(history.current, HtmlLinkHistory::kSize - 1);
     EXPECT_EQ(history.entries[0], u"next");
 }
 

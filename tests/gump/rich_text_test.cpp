@@ -10,7 +10,8 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/report.h"
-#include "comms/help_stand_in.h"
+#include "comms/gm_link_socket.h"
+#include "comms/help_index.h"
 #include "control_fixture.h"
 #include "control_window.h"
 #include "gump/button_gump.h"
@@ -237,11 +238,19 @@ TEST_F(RichTextTest, AClickFollowsTheLinkUnderIt)
     EXPECT_EQ(view->scrollOffset, std::min(21 * 18, view->scrollRange));
     view->OnMouseWheel(0, 0, 1000);
     ClickAt(view, linkAt(u"jump "), view->inner.top + 5);
-    EXPECT_EQ(LastShownHelpTopic(), 7);
+    ASSERT_FALSE(GetHelpHistory().empty());
+    EXPECT_EQ(GetHelpHistory().front().value, 7);
+    ResetHelpForTest();
     EXPECT_EQ(view->scrollOffset, 0);
-    SetHookTracing(true);
+    // An INT link asks the GM chat and messenger link for the page.
+    CreateGmChatLink();
     ClickAt(view, linkAt(u"jump help "), view->inner.top + 5);
-    EXPECT_EQ(TakeHookTrace(), std::vector<std::string> { "SendGmsCommand" });
+    const std::u16string request = u"/g page\r\n";
+    ASSERT_EQ(GetGmLink()->SendLength(), static_cast<int>(2 * request.size() + 2));
+    for (size_t i = 0; i < request.size(); ++i)
+        EXPECT_EQ(GetGmLink()->SendBuffer()[2 * i], request[i]);
+    DeleteGmChatLink();
+    SetHookTracing(true);
     // A web address that is not plain ASCII never reaches the browser.
     int errors = 0;
     SetReportLineObserver([&](const char* caption, const char*) { errors += std::string(caption) == "error: "; });

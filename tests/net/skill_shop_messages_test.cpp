@@ -16,8 +16,8 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
-#include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/shop_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -85,7 +85,7 @@ protected:
         ASSERT_NE(handler, nullptr) << std::hex << int(delivered[0]);
         handler(delivered);
     }
-    // The names the stand-ins and the skill-change notice recorded, without the frame's own.
+    // The names the skill-change notice recorded, without the frame's own.
     static Trace Calls()
     {
         Trace calls;
@@ -93,14 +93,6 @@ protected:
             if (name != "UpdateGumps")
                 calls.push_back(std::move(name));
         return calls;
-    }
-    static Trace Repeat(const std::string& name, int times) { return Trace(size_t(times), name); }
-    static Trace Join(std::initializer_list<Trace> parts)
-    {
-        Trace all;
-        for (const Trace& part : parts)
-            all.insert(all.end(), part.begin(), part.end());
-        return all;
     }
 
     worldkit::WorldEnvironment env_;
@@ -139,8 +131,8 @@ TEST_F(SkillShopMessagesTest, SingleSkillUpdatesFillTheirEntryAndReportTheChange
             continue;
         }
         EXPECT_EQ(GetSkillTable()[size_t(c.index)], c.expected);
-        // The notice sees the change before the table takes it; then the window's line.
-        EXPECT_EQ(Calls(), (Trace { "ReportSkillChange", "SetSkillGumpLine" }));
+        // The notice sees the change before the table takes it.
+        EXPECT_EQ(Calls(), (Trace { "ReportSkillChange" }));
     }
 }
 
@@ -184,13 +176,16 @@ TEST_F(SkillShopMessagesTest, AnOwnSkillListClearsTheTableThenFillsItsEntries)
             untouched += table[i] == SkillEntry { 0, 0, 0, 0 };
     EXPECT_EQ(untouched, 52);
     EXPECT_FALSE(IsSkillGumpPending());
-    EXPECT_EQ(Calls(), Join({ { "ShowSkillGump" }, Repeat("SetSkillGumpLine", 3), { "RefreshSkillGump" } }));
+    // The pending flag opened the player's skills window, once.
+    CSkillGump* window = GetSkillGump();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ShowsOwnCopy());
 
     // Type 0 has no caps: the default stands. An entry numbered past the table is dropped, the rest read.
     Deliver(Wire(0x3A, true).U8(0).U16(56).U16(1).U16(1).U8(0).U16(4).U16(400).U16(390).U8(1).Var());
     EXPECT_EQ(table[3], (SkillEntry { 400, 390, 1, 1000 }));
     EXPECT_EQ(table[0], (SkillEntry { 0, 0, 0, 0 }));
-    EXPECT_EQ(Calls(), (Trace { "SetSkillGumpLine", "RefreshSkillGump" }));
+    EXPECT_EQ(GetSkillGump(), window) << "no second window without the pending flag";
 }
 
 TEST_F(SkillShopMessagesTest, AnotherMobilesSkillListGoesToASeparateWindowOnly)
@@ -198,10 +193,14 @@ TEST_F(SkillShopMessagesTest, AnotherMobilesSkillListGoesToASeparateWindowOnly)
     GetSkillTable()[0] = { 5, 5, 0, 1000 };
     Deliver(Wire(0x3A, true).U8(3).U16(1).U16(100).U16(90).U8(0).U16(1000).U16(0).Var());
     EXPECT_EQ(GetSkillTable()[0], (SkillEntry { 5, 5, 0, 1000 }));
-    EXPECT_EQ(Calls(), (Trace { "CreateOtherSkillGump", "SetSkillGumpLine", "RefreshSkillGump", "RefreshSkillGump" }));
+    // The other's window shows its own copy; the player's window does not open.
+    EXPECT_EQ(GetSkillGump(), nullptr);
+    const CGump* other = TopLevelGumpList();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->IsSkillGump());
+    EXPECT_TRUE(static_cast<const CSkillGump*>(other)->ShowsOwnCopy());
     // An unknown list type has no layout to read.
     Deliver(Wire(0x3A, true).U8(7).U16(1).U16(100).Var());
-    EXPECT_EQ(Calls(), Trace {});
     EXPECT_EQ(GetSkillTable()[0], (SkillEntry { 5, 5, 0, 1000 }));
 }
 

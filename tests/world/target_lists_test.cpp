@@ -440,7 +440,7 @@ TEST_F(TargetListsTest, TheSpellCursorIsAnsweredWithTheSelectedTarget)
         SCOPED_TRACE(c.target->GetSerial());
         sent_.clear();
         MakeSelectedTarget(c.target);
-        WaitForTargetCursor();
+        BeginWaitForTarget();
         AutoTargetPending() = true;
         ProcessAutoCastTarget();
         EXPECT_EQ(MacroWaitCounter(), 1) << "still waiting for the cursor";
@@ -464,7 +464,7 @@ TEST_F(TargetListsTest, TheSpellCursorIsAnsweredWithTheSelectedTarget)
     }
     // Waiting with the selection gone gives up.
     ClearSelectedTarget();
-    WaitForTargetCursor();
+    BeginWaitForTarget();
     AutoTargetPending() = true;
     ProcessAutoCastTarget();
     EXPECT_FALSE(AutoTargetPending());

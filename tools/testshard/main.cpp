@@ -3,7 +3,7 @@
 //
 //   testshard [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once]
 //             [--install DIR] [--log FILE] [--walk ...] (walk_mode.h) [--hostile COUNT [--seed N]]
-//             [--billing-port N] [--billing-log FILE]
+//             [--billing-port N] [--billing-log FILE] [--link-port N] [--link-log FILE]
 //
 // Without a script it plays the demo world: a connection that starts with the account login gets the
 // login server's part, whose redirect names the game port (this port unless --game-port names
@@ -15,7 +15,11 @@
 // In the demo world a player's speech line that starts with "demo " asks for a feature; the words are
 // listed in the usage text (testkit/fakeshard/demo_words.h), and what a feature notes (the answer of
 // its window) is printed. "demo igr" names the test billing service, which listens on --billing-port (any
-// free port unless given) and logs each report it hears to stdout and to --billing-log FILE.
+// free port unless given) and logs each report it hears to stdout and to --billing-log FILE. The GM chat and
+// messenger link service (testkit/fakeshard/link_service.h) listens on --link-port (any free port unless given;
+// the client finds it through its UserCentral setting, else on the game server's address at port 5300) and logs
+// every line it hears and sends to stdout and to --link-log FILE; "demo gm" has its GM ask for a chat, "demo mail" fills
+// its mailbox.
 //
 // --hostile plays the demo world, then sends COUNT hostile messages (testkit/fakeshard/hostile_messages.h)
 // to the game login, and ends the stream with the sentinel item. A message that ends the session (a login
@@ -45,13 +49,17 @@
 #include <unistd.h>
 
 #include "testkit/fakeshard/billing_service.h"
+#include "testkit/fakeshard/demo_gm.h"
+#include "testkit/fakeshard/demo_mail.h"
 #include "testkit/fakeshard/demo_object_info.h"
 #include "testkit/fakeshard/demo_shell_words.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "testkit/fakeshard/demo_spells.h"
 #include "testkit/fakeshard/demo_words.h"
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/hostile_messages.h"
+#include "testkit/fakeshard/link_service.h"
 #include "testkit/fakeshard/message_log.h"
 #include "tools/testshard/walk_mode.h"
 
@@ -111,7 +119,8 @@ void DrainClient(fakeshard::FakeShard& shard)
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,
     fakeshard::DemoPaperdoll* paperdoll = nullptr, fakeshard::DemoWords* words = nullptr,
-    fakeshard::DemoCourseMap* courseMap = nullptr, fakeshard::DemoObjectInfo* objectInfo = nullptr)
+    fakeshard::DemoCourseMap* courseMap = nullptr, fakeshard::DemoObjectInfo* objectInfo = nullptr,
+    fakeshard::DemoTexts* texts = nullptr)
 {
     bool endSeen = false;
     // The demo words' later messages go out when they fall due.
@@ -149,6 +158,9 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
             // A shard that keeps the settings files confirms the logout that waits for it.
             for (const fakeshard::Message& reply : fakeshard::DemoServerFilesReplies(message))
                 shard.SendMessage(reply);
+            // The help request opens the help window at the topic about asking for help.
+            for (const fakeshard::Message& reply : fakeshard::DemoHelpReplies(message))
+                shard.SendMessage(reply);
         }
         if (courseMap)
             for (const fakeshard::Message& reply : courseMap->OnClientMessage(message))
@@ -156,6 +168,13 @@ bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* refe
         if (objectInfo) {
             std::vector<std::string> notes;
             for (const fakeshard::Message& reply : objectInfo->OnClientMessage(message, notes))
+                shard.SendMessage(reply);
+            for (const std::string& note : notes)
+                Say("%s\n", note.c_str());
+        }
+        if (texts) {
+            std::vector<std::string> notes;
+            for (const fakeshard::Message& reply : texts->OnClientMessage(message, notes))
                 shard.SendMessage(reply);
             for (const std::string& note : notes)
                 Say("%s\n", note.c_str());
@@ -306,6 +325,8 @@ int main(int argc, char** argv)
     WalkMode walk;
     uint16_t billingPort = 0;
     std::string billingLogPath;
+    uint16_t linkPort = 0;
+    std::string linkLogPath;
     for (int i = 1; i < argc; ++i) {
         if (walk.ParseOption(argc, argv, i)) {
             continue;
@@ -331,6 +352,10 @@ int main(int argc, char** argv)
             billingPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--billing-log") && i + 1 < argc) {
             billingLogPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--link-port") && i + 1 < argc) {
+            linkPort = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--link-log") && i + 1 < argc) {
+            linkLogPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -338,7 +363,8 @@ int main(int argc, char** argv)
                 "usage: %s [--port N] [--game-port N] [--ping-port N] [--script FILE] [--game-server] [--once] "
                 "[--install DIR] [--log FILE] "
                 "[--walk] [--walk-delay PCT] [--walk-refuse PCT] [--walk-force PCT] [--walk-resync PCT] "
-                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE]\n"
+                "[--walk-seed N] [--hostile COUNT [--seed N]] [--billing-port N] [--billing-log FILE] "
+                "[--link-port N] [--link-log FILE]\n"
                 "In the demo world, say one of these in the game:\n%s",
                 argv[0], fakeshard::DemoWordsUsage().c_str());
             return 2;
@@ -401,6 +427,26 @@ int main(int argc, char** argv)
     if (billing.IsListening())
         Say("testshard: billing service on 127.0.0.1:%u\n", billing.Port());
 
+    // The GM chat and messenger link service, with its log of every line.
+    fakeshard::LinkServiceWithDesk link(linkPort);
+    std::mutex linkLogMutex;
+    std::ofstream linkLog;
+    if (!linkLogPath.empty())
+        linkLog.open(linkLogPath, std::ios::app);
+    link.Service().SetLogSink([&](const std::string& line) {
+        std::lock_guard lock(linkLogMutex);
+        Say("%s\n", line.c_str());
+        if (linkLog)
+            linkLog << line << std::endl;
+    });
+    if (link.Service().IsListening()) {
+        fakeshard::DemoGmDesk() = &link.Desk();
+        fakeshard::DemoLinkMailbox() = &link.Mailbox();
+        Say("testshard: GM chat link service on 127.0.0.1:%u\n", link.Service().Port());
+    } else {
+        std::fprintf(stderr, "testshard: the GM chat link service cannot listen on port %u\n", linkPort);
+    }
+
     auto serve = [&](fakeshard::FakeShard& server, uint16_t redirectPort) {
         do {
             if (!server.AcceptClient(-1))
@@ -437,9 +483,11 @@ int main(int argc, char** argv)
             if (referee)
                 words.SetPlayerPositionSource([&referee] { return referee->Position(); });
             fakeshard::DemoCourseMap courseMap;
+            // The books, the bulletin board, the sign and the profiles answer as they are used.
+            fakeshard::DemoTexts texts;
             UntilClientLeaves(server, referee.get(), demoGame ? &vitals : nullptr, demoGame ? &party : nullptr,
                 demoGame ? &paperdoll : nullptr, demoGame ? &words : nullptr, demoGame ? &courseMap : nullptr,
-                demoGame ? &objectInfo : nullptr);
+                demoGame ? &objectInfo : nullptr, demoGame ? &texts : nullptr);
         } while (!once);
     };
 

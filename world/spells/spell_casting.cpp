@@ -6,7 +6,7 @@
 #include "app/hook_trace.h"
 #include "app/options.h"
 #include "app/report.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/macros.h"
 #include "gumps/character/icon_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "net/message_builders.h"
@@ -43,7 +43,7 @@ void CastSpell(int spellId, uint32_t bookSerial, bool remember)
     if (remember)
         LastSpell() = spellId;
     if (GetOptions().autoCastSpellTarget && GetSelectedTargetSerial() != 0) {
-        WaitForTargetCursor();
+        BeginWaitForTarget();
         AutoTargetPending() = true;
     }
 }

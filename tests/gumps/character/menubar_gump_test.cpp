@@ -14,14 +14,15 @@
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "comms/help_stand_in.h"
+#include "comms/context_help_gump.h"
+#include "gump/rich_text_gump.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
 #include "gump/toggle_control.h"
-#include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "net/send_game_message.h"
 #include "render/back_buffer.h"
 #include "testkit/datakit/control_art.h"
@@ -162,11 +163,12 @@ TEST_F(MenubarTest, TheButtonsOpenTheirWindowsOrAskTheServer)
     PressButton(8);
     CContextHelpGump* help = GetContextHelpGump();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->page, u"<html>Index</html>");
+    // The button's page is shown in the help window's link colour.
+    ASSERT_NE(help->PageView()->Document(), nullptr);
+    EXPECT_EQ(help->PageView()->Document()->linkColour, CContextHelpGump::kHelpLinkColour);
     Redraw();
     PressButton(8);
     EXPECT_EQ(GetContextHelpGump(), help);
-    EXPECT_EQ(help->frontCount, 1);
     // Without a backpack the backpack button does nothing.
     delete backpack_;
     Redraw();

@@ -21,8 +21,8 @@
 #include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gump/yes_no_gump.h"
-#include "gumps/character/game_area_stand_in.h"
 #include "gumps/character/paperdoll_gump.h"
+#include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "gumps/social/party_gump.h"
@@ -374,14 +374,16 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
 {
     CPaperdollGump* doll = Open(player_);
     ASSERT_NE(doll, nullptr);
-    SetHookTracing(true);
+    const uint32_t me = player_->GetSerial();
+    const uint8_t m0 = uint8_t(me >> 24), m1 = uint8_t(me >> 16), m2 = uint8_t(me >> 8), m3 = uint8_t(me);
+    sent_.clear();
     Click(doll, 26, 205);
     Click(doll, 26, 205);
     Click(doll, 42, 205);
     Click(doll, 42, 205);
-    std::vector<std::string> trace = TakeHookTrace();
-    std::erase_if(trace, [](const std::string& name) { return name.rfind("S", 0) != 0; });
-    EXPECT_EQ(trace, (std::vector<std::string> { "SendProfileRequest " + std::to_string(player_->GetSerial()) }));
+    // The profile scroll asks for the mobile's profile.
+    ASSERT_EQ(Ids(), std::vector<uint8_t> { 0xB8 });
+    EXPECT_EQ(Message(sent_[0].begin() + 3, sent_[0].end()), (Message { 0, m0, m1, m2, m3 }));
     // The party button opened the party manifest.
     ASSERT_NE(GetPartyGump(), nullptr);
     delete GetPartyGump();
@@ -390,8 +392,6 @@ TEST_F(PaperdollTest, TheScrollsAndTheIconAskForTheProfilePartyAndVirtuesAndARig
     Click(doll, 95, 20);
     Click(doll, 95, 20);
     ASSERT_EQ(Ids(), std::vector<uint8_t> { 0xB1 });
-    const uint32_t me = player_->GetSerial();
-    const uint8_t m0 = uint8_t(me >> 24), m1 = uint8_t(me >> 16), m2 = uint8_t(me >> 8), m3 = uint8_t(me);
     EXPECT_EQ(Message(sent_[0].begin() + 3, sent_[0].end()),
         (Message { m0, m1, m2, m3, 0, 0, 1, 0xCD, 0, 0, 0, 1, 0, 0, 0, 1, m0, m1, m2, m3, 0, 0, 0, 0 }));
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session_commands.h"
+#include "comms/messenger_notices.h"
 #include "gump/button_gump.h"
 #include "gump/gump_redraw.h"
 #include "gump/toggle_control.h"
@@ -246,12 +247,17 @@ TEST_F(MahjongBoardTest, TheLeaveNoticeClosesTheBoardOnOkAndLeavesItOnCancel)
     TakeSent();
     RightClickAt(Board(), 100, 100);
     ASSERT_NE(Board()->notice, nullptr);
-    ClickAt(Board()->notice, 150, 110); // Cancel
+    const auto clickButton = [&](int type) {
+        const CGump* button = static_cast<CMessengerNoticeGump*>(Board()->notice)->StandardButton(type);
+        ASSERT_NE(button, nullptr);
+        ClickAt(button, button->width / 2, button->height / 2);
+    };
+    clickButton(CMessengerGump::kCancelButton);
     ASSERT_NE(Board(), nullptr);
     EXPECT_EQ(Board()->notice, nullptr);
     RightClickAt(Board(), 600, 100);
     ASSERT_NE(Board()->notice, nullptr);
-    ClickAt(Board()->notice, 80, 110); // OK
+    clickButton(CMessengerGump::kOkButton);
     EXPECT_EQ(Board(), nullptr);
     const std::vector<Sent> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);

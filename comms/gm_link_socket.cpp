@@ -1,0 +1,386 @@
+#include "comms/gm_link_socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/options.h"
+#include "app/report.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/messenger_store.h"
+#include "gump/gump_manager.h"
+#include "net/connection_registry.h"
+#include "net/game_connection.h"
+#include "platform/clock.h"
+
+namespace {
+
+CGMSSock* g_link = nullptr;
+// Calendar seconds of the last connection attempt; 0 before the first.
+int64_t g_lastAttempt = 0;
+
+constexpr int kPollTimeoutMs = 1;
+
+// IPv4 address (host order) of the service and its port; false when none is known.
+bool FindServiceAddress(int port, uint32_t& address, uint16_t& servicePort)
+{
+    const ServerAddress& setting = GetOptions().userCentral;
+    servicePort = static_cast<uint16_t>(port);
+    if (setting.address != 0 || !setting.host.empty()) {
+        if (setting.port > 0 && setting.port <= 0xFFFF)
+            servicePort = static_cast<uint16_t>(setting.port);
+        if (setting.address != 0) {
+            address = setting.address;
+            return true;
+        }
+        addrinfo hints {};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(setting.host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+            ReportError("CGMSSock::Connect - the service host \"%s\" is not known", setting.host.c_str());
+            return false;
+        }
+        address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+        ::freeaddrinfo(found);
+        return true;
+    }
+    // Without the setting, the service runs beside the game server the player is on.
+    const CGameConnection* game = CurrentGameConnection();
+    if (!game || !game->IsOpen())
+        return false;
+    sockaddr_in peer {};
+    socklen_t length = sizeof peer;
+    if (::getpeername(game->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET)
+        return false;
+    address = ntohl(peer.sin_addr.s_addr);
+    return true;
+}
+
+bool IsZeroPair(const uint8_t* at) { return at[0] == 0 && at[1] == 0; }
+
+// Points the link's watch at a flag of the caller's frame for the life of a scope, restoring the
+// outer watch after; the link's destructor clears the flag it points at.
+class AliveWatch {
+public:
+    AliveWatch(bool*& slot, bool& flag)
+        : slot_(slot)
+        , outer_(slot)
+        , flag_(flag)
+    {
+        slot = &flag;
+    }
+    ~AliveWatch()
+    {
+        if (flag_)
+            slot_ = outer_;
+        else if (outer_)
+            *outer_ = false;
+    }
+    AliveWatch(const AliveWatch&) = delete;
+    AliveWatch& operator=(const AliveWatch&) = delete;
+
+private:
+    bool*& slot_;
+    bool* outer_;
+    bool& flag_;
+};
+
+} // namespace
+
+CGMSSock::CGMSSock()
+    : m_receiveBuffer(new uint8_t[kReceiveSize])
+    , m_sendBuffer(new uint8_t[kSendSize])
+{
+    ReportMessage("CGMSSock::CGMSSock(): begin.\n");
+    m_receiveLength = 0;
+    m_sendLength = 0;
+}
+
+CGMSSock::~CGMSSock()
+{
+    if (m_alive)
+        *m_alive = false;
+    CloseHandle();
+    if (g_link == this)
+        g_link = nullptr;
+}
+
+void CGMSSock::Reset()
+{
+    CMeteredSocket::Reset();
+    m_connecting = false;
+}
+
+void CGMSSock::ForgetReceived()
+{
+    m_receiveLength = 0;
+    m_skippingLine = false;
+}
+
+bool CGMSSock::Connect(int port)
+{
+    Close();
+    ForgetReceived();
+    uint32_t address = 0;
+    uint16_t servicePort = 0;
+    if (!FindServiceAddress(port, address, servicePort))
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(servicePort);
+    to.sin_addr.s_addr = htonl(address);
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (result != 0 && errno != EINPROGRESS && errno != EINTR) {
+        ::close(fd);
+        return false;
+    }
+    m_socket = fd;
+    // A connect under way completes in a later poll; the main loop never waits for it.
+    m_connecting = result != 0;
+    m_connectStart = platform::GetTickCount32();
+    return true;
+}
+
+void CGMSSock::AdoptSocket(int fd)
+{
+    Close();
+    ForgetReceived();
+    m_socket = fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Reconnect: the list state becomes Unavailable; nothing more unless the game connection is open and
+// the player has a messenger id; then at most one attempt per minute of calendar time, creating the
+// link object when there is none and recording the attempt whatever its result.
+void CGMSSock::Reconnect(const char* reason)
+{
+    SetMessengerListState(kMessengerListUnavailable);
+    if (!HasOpenGameConnection() || MessengerUserId() < 0)
+        return;
+    const int64_t now = platform::GetCalendarSeconds();
+    if (g_lastAttempt >= now - kReconnectSeconds)
+        return;
+    if (!g_link)
+        g_link = new CGMSSock;
+    ReportPlain("CGMSSock::Reconnect - %s\n", reason ? reason : "");
+    g_link->Connect(kServicePort);
+    g_lastAttempt = now;
+}
+
+bool CGMSSock::FinishConnect()
+{
+    pollfd p { m_socket, POLLOUT, 0 };
+    const int ready = ::poll(&p, 1, 0);
+    if (ready == 0) {
+        if (platform::GetTickCount32() - m_connectStart < kConnectTimeoutMs)
+            return false;
+        ReportError("CGMSSock::Poll - the service did not answer the connection within %u ms",
+            static_cast<unsigned>(kConnectTimeoutMs));
+        Close();
+        Reconnect("connection timed out");
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (ready < 0 || ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        Close();
+        Reconnect("connection refused");
+        return false;
+    }
+    m_connecting = false;
+    return true;
+}
+
+void CGMSSock::Poll()
+{
+    // A line's handler may delete this link (the return to the login screen): the steps after it
+    // then stop.
+    bool alive = true;
+    const AliveWatch watch(m_alive, alive);
+    if (m_socket == -1) {
+        if (!BulkDeletionFlag())
+            Reconnect("dunno, select with invalid socket");
+        return;
+    }
+    if (m_connecting && !FinishConnect())
+        return;
+    pollfd p { m_socket, static_cast<short>(POLLIN | POLLPRI | (m_sendLength > 0 ? POLLOUT : 0)), 0 };
+    if (::poll(&p, 1, kPollTimeoutMs) <= 0)
+        return;
+    if (p.revents & (POLLERR | POLLNVAL)) {
+        Close();
+        Reconnect("exception state on socket");
+        return;
+    }
+    if ((p.revents & (POLLIN | POLLPRI | POLLHUP)) && (!ReadAvailable() || !alive))
+        return;
+    if (p.revents & POLLOUT)
+        SendPending();
+    if (m_receiveLength > 0)
+        SplitLines();
+}
+
+bool CGMSSock::ReadAvailable()
+{
+    while (kReceiveSize - m_receiveLength > 0) {
+        const int32_t space = kReceiveSize - m_receiveLength;
+        const ssize_t got = ::recv(m_socket, m_receiveBuffer.get() + m_receiveLength, static_cast<size_t>(space), 0);
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                break;
+            Close();
+            Reconnect("Exiting due to closed connection.");
+            return false;
+        }
+        if (got == 0) {
+            // The service ended its side. The lines it sent before that are still its lines; then
+            // the link closes and the next attempt follows the once-a-minute rule (a socket left
+            // open would read the end again on every pass and never reconnect).
+            if (m_receiveLength > 0) {
+                bool alive = true;
+                const AliveWatch watch(m_alive, alive);
+                SplitLines();
+                if (!alive)
+                    return false;
+            }
+            Close();
+            Reconnect("Exiting due to closed connection.");
+            return false;
+        }
+        CountReceived(static_cast<size_t>(got));
+        m_receiveLength += static_cast<int32_t>(got);
+        if (got < space)
+            break;
+        // The buffer is full: take the lines out to make room before reading on.
+        bool alive = true;
+        const AliveWatch watch(m_alive, alive);
+        SplitLines();
+        if (!alive)
+            return false;
+    }
+    return true;
+}
+
+bool CGMSSock::SendPending()
+{
+    if (m_socket == -1) {
+        if (!BulkDeletionFlag())
+            Reconnect("dunno, select with invalid socket");
+        return false;
+    }
+    if (m_connecting || m_sendLength <= 0)
+        return m_sendLength > 0;
+    const ssize_t sent = ::send(m_socket, m_sendBuffer.get(), static_cast<size_t>(m_sendLength), MSG_NOSIGNAL);
+    if (sent < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return true;
+        Close();
+        Reconnect("socket error in send");
+        return false;
+    }
+    const int32_t count = static_cast<int32_t>(sent);
+    std::memmove(m_sendBuffer.get(), m_sendBuffer.get() + count, static_cast<size_t>(m_sendLength - count));
+    m_sendLength -= count;
+    CountSent(static_cast<size_t>(count));
+    return m_sendLength > 0;
+}
+
+// The lines are whole 16-bit units from the start of the stream, so pairs are read at even offsets.
+// Every complete line goes to HandleGmsLine; runs of zero units between lines count as one
+// separator; an unfinished line stays at the front for the next pass. The bytes left are moved to
+// the front once per call (not once per line), so a burst of short lines costs one copy.
+void CGMSSock::SplitLines()
+{
+    bool alive = true;
+    const AliveWatch watch(m_alive, alive);
+    uint8_t* buffer = m_receiveBuffer.get();
+    int32_t start = 0;
+    int32_t offset = 0;
+    while (offset + 1 < m_receiveLength) {
+        if (IsZeroPair(buffer + offset)) {
+            if (m_skippingLine)
+                m_skippingLine = false;
+            else
+                HandleGmsLine(buffer + start, static_cast<size_t>(offset + 2 - start));
+            if (!alive)
+                return;
+            offset += 2;
+            while (offset + 1 < m_receiveLength && IsZeroPair(buffer + offset))
+                offset += 2;
+            start = offset;
+            continue;
+        }
+        offset += 2;
+    }
+    // An unfinished line longer than any line the protocol handles is dropped now, and what follows
+    // of it up to its terminator as it arrives, so a peer that never ends its line cannot fill the
+    // buffer and stall the link.
+    if (!m_skippingLine && (offset - start) > kLongestLineBytes) {
+        ReportError("CGMSSock::SplitLines - a line of more than %d units without its end is dropped",
+            static_cast<int>(kGmsMaxLineUnits));
+        m_skippingLine = true;
+    }
+    if (m_skippingLine)
+        start = offset;
+    if (start > 0) {
+        std::memmove(buffer, buffer + start, static_cast<size_t>(m_receiveLength - start));
+        m_receiveLength -= start;
+    }
+}
+
+int CGMSSock::QueueLine(const char16_t* text)
+{
+    if (!text)
+        return 0;
+    size_t units = 0;
+    while (text[units] != 0)
+        ++units;
+    const size_t bytes = 2 * (units + 1);
+    if (bytes > static_cast<size_t>(kSendSize - m_sendLength))
+        return 0;
+    uint8_t* out = m_sendBuffer.get() + m_sendLength;
+    for (size_t i = 0; i <= units; ++i) {
+        out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+    }
+    m_sendLength += static_cast<int32_t>(bytes);
+    return static_cast<int>(bytes);
+}
+
+CGMSSock* GetGmLink() { return g_link; }
+
+void CreateGmChatLink()
+{
+    delete g_link;
+    g_link = new CGMSSock;
+}
+
+void DeleteGmChatLink()
+{
+    delete g_link;
+    g_link = nullptr;
+}
+
+bool IsGmLinkOpen() { return g_link && g_link->IsOpen(); }
+
+void PollGmChatLink()
+{
+    if (g_link)
+        g_link->Poll();
+}
+
+void ResetGmLinkAttemptTime() { g_lastAttempt = 0; }
+int64_t GmLinkLastAttemptSeconds() { return g_lastAttempt; }

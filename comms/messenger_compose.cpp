@@ -1,0 +1,468 @@
+#include "comms/messenger_compose.h"
+
+#include <algorithm>
+
+#include "app/session.h"
+#include "comms/messenger_addresses.h"
+#include "comms/messenger_lists.h"
+#include "comms/messenger_messages.h"
+#include "comms/messenger_notices.h"
+#include "comms/gm_link_protocol.h"
+#include "comms/messenger_store.h"
+#include "gump/html_document.h"
+#include "gump/rich_text_gump.h"
+
+namespace {
+
+CMessengerGump* g_compose = nullptr;
+CMessengerAddressPickerGump* g_picker = nullptr;
+
+enum : int {
+    kCancel = 4,
+    kSend = 6,
+    kToggleQuote = 14,
+    kRecipientPressed = 50,
+};
+
+constexpr int32_t kRecipientFlags = 823;
+constexpr int32_t kSubjectFlags = 309;
+constexpr int32_t kFixedSubjectFlags = 311;
+constexpr int32_t kBodyFlags = 64;
+constexpr int32_t kQuotingBodyFlags = 0;
+constexpr int32_t kFixedBodyFlags = 2;
+constexpr int32_t kTextColour = 1;
+constexpr int kNoticeWidth = 260;
+constexpr int kNoticeHeight = 190;
+
+std::u16string Decimal(int32_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+// Header fields are one line each: a line break in a name or subject would start a header of its
+// own in the recipient's mail (a forged "From:").
+std::u16string HeaderField(std::u16string_view text)
+{
+    std::u16string out(text);
+    std::replace_if(out.begin(), out.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    return out;
+}
+
+std::u16string DisplayTextOf(int index)
+{
+    const MessengerAddress* entry = GetMessengerAddress(index);
+    return entry ? MessengerAddressDisplayText(*entry) : std::u16string(kRecipientPrompt);
+}
+
+// The FROM line for a recipient: service entries get the account name.
+std::u16string SenderTextFor(int index)
+{
+    const MessengerAddress* entry = GetMessengerAddress(index);
+    return entry && entry->flag ? MessengerAccountName() : MessengerSenderDisplayName();
+}
+
+CRichTextGump* MakeView(CGump* window, int command, int32_t flags, std::u16string_view text, bool placeholder)
+{
+    auto* view = new CRichTextGump(window, command, flags, 1, 1);
+    view->SetText(text, kTextColour);
+    view->placeholder = placeholder;
+    return view;
+}
+
+// The subject as typed: the placeholder counts as no subject.
+std::u16string SubjectOf(const CRichTextGump* field)
+{
+    const std::u16string subject = FirstRunText(field);
+    return subject == kSubjectPlaceholder ? std::u16string() : HeaderField(subject);
+}
+
+bool BodyWritten(const CRichTextGump* body) { return FirstRunText(body) != kBodyPlaceholder; }
+
+void ClosePicker()
+{
+    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker())
+        delete picker;
+}
+
+void RelayoutOpenWindows()
+{
+    for (CMessengerGump* window : { static_cast<CMessengerGump*>(MessengerMessagesWindow()),
+             static_cast<CMessengerGump*>(MessengerReadWindow()),
+             static_cast<CMessengerGump*>(MessengerAddressesWindow()),
+             static_cast<CMessengerGump*>(MessengerAddressPicker()) })
+        if (window)
+            window->RelayoutAtLeastMinimum();
+}
+
+// Queues the mail; false (after telling the player inside the window) when the link took nothing,
+// so the mail stays in its window instead of vanishing.
+bool SendMail(CMessengerGump* window, const std::u16string& mail)
+{
+    if (SendGmsCommand(7, mail.c_str()) > 0)
+        return true;
+    new CMessengerInfoGump(window, window->width / 2 - 100, window->height / 2 - 60, 200, 120, 0,
+        u"The messenger is not available. Your message was not sent.");
+    return false;
+}
+
+} // namespace
+
+CMessengerGump* MessengerComposeWindow() { return g_compose && IsValidGump(g_compose) ? g_compose : nullptr; }
+CMessengerAddressPickerGump* MessengerAddressPicker() { return g_picker && IsValidGump(g_picker) ? g_picker : nullptr; }
+
+std::u16string MessengerAccountName()
+{
+    const std::string& account = GetSession().acctId;
+    return std::u16string(account.begin(), account.end());
+}
+
+void OpenMessengerComposeGump(CGump* over, int index, bool forward)
+{
+    if (!over || !IsValidGump(over))
+        return;
+    new CMessengerComposeGump(
+        over, over->x, over->y, over->width, over->height, -1, forward ? -1 : index, forward ? index : -1);
+}
+
+void OpenMessengerMailFormGump(bool askRecipient, const char16_t* toId, const char16_t* toName, bool useAccountName,
+    bool editSubject, const char16_t* subject, bool editBody, const char16_t* body, const char16_t* title,
+    const char16_t*)
+{
+    const auto text = [](const char16_t* t) { return t ? std::u16string_view(t) : std::u16string_view {}; };
+    CGump* messages = GetMessengerMessagesGump();
+    const int fx = messages ? messages->x : 120;
+    const int fy = messages ? messages->y : 90;
+    const int fw = messages ? messages->width : CMessengerMailFormGump::kMinWidth;
+    const int fh = messages ? messages->height : CMessengerMailFormGump::kMinHeight;
+    new CMessengerMailFormGump(messages, fx, fy, fw, fh, askRecipient, text(toId), text(toName), useAccountName,
+        editSubject, text(subject), editBody, text(body), text(title));
+}
+
+std::u16string MessengerSenderAddress() { return Decimal(MessengerUserId()) + u"@" + MessengerMailDomain(); }
+
+// ---- Compose ----------------------------------------------------------------------------------------
+
+CMessengerComposeGump::CMessengerComposeGump(
+    CGump*, int px, int py, int w, int h, int addressIndex, int replyIndex, int forwardIndex)
+    : CMessengerGump(0)
+{
+    debugName = "messenger compose gump";
+    if (CMessengerGump* old = MessengerComposeWindow())
+        delete old;
+    g_compose = this;
+    RelayoutOpenWindows();
+    x = px;
+    y = py;
+
+    isReply = replyIndex >= 0;
+    const bool forward = !isReply && forwardIndex >= 0;
+    const MessengerMessage* quoted = GetMessengerMessage(isReply ? replyIndex : forwardIndex);
+    recipient = addressIndex;
+    if (isReply) {
+        recipient = -1;
+        for (int i = 0; quoted && i < MessengerAddressCount(); ++i) {
+            const MessengerAddress* entry = GetMessengerAddress(i);
+            if (entry->address == quoted->fromAddress && entry->name == quoted->fromName) {
+                recipient = i;
+                break;
+            }
+        }
+    }
+
+    CreateIconFrame();
+    title = isReply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message";
+    showTo = true;
+    if (isReply)
+        toText = recipient >= 0 ? DisplayTextOf(recipient) : std::u16string(kRecipientPrompt);
+    else
+        recipientField = MakeView(this, kRecipientPressed, kRecipientFlags, DisplayTextOf(recipient), false);
+    showFrom = true;
+    fromText = SenderTextFor(recipient);
+    showSubject = true;
+    if (quoted && (isReply || forward))
+        subjectField = MakeView(this, 0, kSubjectFlags, (isReply ? u"Re: " : u"Fwd: ") + quoted->subject, false);
+    else
+        subjectField = MakeView(this, 0, kSubjectFlags, kSubjectPlaceholder, true);
+
+    if (quoted && (isReply || forward)) {
+        const std::u16string body = quoted->body ? *quoted->body : std::u16string();
+        bodyView = MakeView(this, 0, quoted->toName.empty() ? kBodyFlags : kQuotingBodyFlags,
+            u"[Enter message body here.]\n\n<BQ>" + body + u"\n</BQ>", true);
+        includeQuote = true;
+    } else {
+        bodyView = MakeView(this, 0, kBodyFlags, kBodyPlaceholder, true);
+    }
+
+    AddStandardButton(kMinimiseButton, 0);
+    AddStandardButton(kCloseButton, 0);
+    AddStandardButton(kResizeGrip, 0);
+    if (isReply) {
+        // The box starts in its first state (art 211, ticked): the quote is included.
+        AddStandardButton(kCheckBox, 1);
+        checkBoxLabel = u"Include the message you are answering";
+        AddStandardButton(kSend, 4);
+    } else {
+        AddStandardButton(kSend, 1);
+    }
+    AddStandardButton(kCancel, 5);
+    minWidth = kMinWidth;
+    minHeight = kMinHeight;
+    ApplySize(w, h, false);
+    AddToParent(nullptr);
+
+    if (quoted && (isReply || forward)) {
+        const int index = isReply ? replyIndex : forwardIndex;
+        if (MessengerMessage* message = GetMessengerMessage(index)) {
+            message->read = 1;
+            SendGmsCommand(14, (Decimal(message->id) + u" 1").c_str());
+            RefreshMessengerWindows();
+        }
+    }
+}
+
+CMessengerComposeGump::~CMessengerComposeGump()
+{
+    if (g_compose == this)
+        g_compose = nullptr;
+    ClosePicker();
+}
+
+bool CMessengerComposeGump::CanSend() const { return GetMessengerAddress(recipient) && BodyWritten(bodyView); }
+
+std::u16string CMessengerComposeGump::BuildMailText() const
+{
+    const MessengerAddress* to = GetMessengerAddress(recipient);
+    if (!to)
+        return {};
+    std::u16string mail = u"To: <" + HeaderField(to->address) + u"> \"" + HeaderField(to->name) + u"\" ("
+        + HeaderField(to->description) + u")\r\nFrom: <" + MessengerSenderAddress() + u"> \"" + HeaderField(fromText)
+        + u"\"\r\nSubject: " + SubjectOf(subjectField) + u"\r\n\r\n" + FirstRunText(bodyView);
+    const CHtmlDocument* document = bodyView && IsValidGump(bodyView) ? bodyView->Document() : nullptr;
+    if (includeQuote && document)
+        for (size_t i = 1; i < document->runs.size(); ++i)
+            mail += u"<BQ>" + document->runs[i].text + u"\n</BQ>";
+    return mail;
+}
+
+void CMessengerComposeGump::OnCommand(int command)
+{
+    switch (command) {
+    case kCancel:
+        new CMessengerNoticeGump(this, width / 2 - 130, height / 2 - 95, kNoticeWidth, kNoticeHeight,
+            kDialogDiscardMail, u"You have not sent this message. Are you sure you want to discard it?", 0);
+        break;
+    case kSend:
+        if (!CanSend())
+            break;
+        if (SendMail(this, BuildMailText()))
+            delete this;
+        break;
+    case kToggleQuote:
+        includeQuote = !includeQuote;
+        if (bodyView && IsValidGump(bodyView)) {
+            // Without the quote only the reply's own text shows.
+            if (includeQuote)
+                bodyView->flags &= ~kHtmlFirstRunOnly;
+            else
+                bodyView->flags |= kHtmlFirstRunOnly;
+            if (CHtmlDocument* document = bodyView->Document())
+                document->flags = bodyView->flags;
+            bodyView->Render();
+        }
+        RelayoutAtLeastMinimum();
+        break;
+    case kRecipientPressed:
+        new CMessengerAddressPickerGump(this, x + width / 4, y + height / 4, width / 2, height / 2);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMessengerComposeGump::OnDialogResult(int code, const char16_t*, int index)
+{
+    if (code == kDialogDiscardMail) {
+        delete this;
+        return false;
+    }
+    if (code == kDialogUseRecipient && index >= 0) {
+        recipient = index;
+        fromText = SenderTextFor(index);
+        if (recipientField && IsValidGump(recipientField)) {
+            recipientField->SetText(DisplayTextOf(index), kTextColour);
+            recipientField->placeholder = false;
+        }
+        Relayout(width, height);
+    }
+    return true;
+}
+
+void CMessengerComposeGump::UpdateButtons() { SetButtonEnabled(kSend, CanSend()); }
+
+void CMessengerComposeGump::OnTabKey()
+{
+    if (bodyView && IsValidGump(bodyView))
+        bodyView->ClearPlaceholder();
+}
+
+void CMessengerComposeGump::OnPressedBringPicker()
+{
+    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker(); picker && MessengerComposeWindow() == this)
+        picker->BringToFront();
+}
+
+// ---- Mail form --------------------------------------------------------------------------------------------
+
+CMessengerMailFormGump::CMessengerMailFormGump(CGump*, int px, int py, int w, int h, bool askRecipient,
+    std::u16string_view toId, std::u16string_view toName, bool useAccountName, bool editSubject,
+    std::u16string_view subject, bool editBody, std::u16string_view body, std::u16string_view formTitle)
+    : CMessengerGump(0)
+{
+    debugName = "messenger mail form gump";
+    if (CMessengerGump* old = MessengerComposeWindow())
+        delete old;
+    g_compose = this;
+    x = px;
+    y = py;
+    CreateIconFrame();
+    title = formTitle.empty() ? std::u16string(u"Send Message") : std::u16string(formTitle.substr(0, 255));
+    showTo = true;
+    if (askRecipient) {
+        recipientField = MakeView(this, 50, kRecipientFlags, kRecipientPrompt, false);
+    } else {
+        toText = std::u16string(toName.substr(0, 255));
+        givenToId = std::u16string(toId.substr(0, 255));
+    }
+    showFrom = true;
+    fromText = useAccountName ? MessengerAccountName() : MessengerSenderDisplayName();
+    showSubject = true;
+    subjectField = MakeView(this, 0, editSubject ? kSubjectFlags : kFixedSubjectFlags,
+        subject.empty() ? std::u16string_view(kSubjectPlaceholder) : subject, subject.empty());
+    bodyView = MakeView(this, 0, editBody ? kQuotingBodyFlags : kFixedBodyFlags,
+        body.empty() ? std::u16string_view(u"[Enter message body here.]") : body, body.empty());
+    AddStandardButton(kMinimiseButton, 0);
+    AddStandardButton(kCloseButton, 0);
+    AddStandardButton(kResizeGrip, 0);
+    AddStandardButton(kSend, 1);
+    AddStandardButton(kCancel, 5);
+    minWidth = kMinWidth;
+    minHeight = kMinHeight;
+    ApplySize(w, h, true);
+    AddToParent(nullptr);
+}
+
+CMessengerMailFormGump::~CMessengerMailFormGump()
+{
+    if (g_compose == this)
+        g_compose = nullptr;
+    ClosePicker();
+}
+
+bool CMessengerMailFormGump::CanSend() const
+{
+    const bool addressed = !recipientField || GetMessengerAddress(pickedIndex);
+    return addressed && BodyWritten(bodyView);
+}
+
+std::u16string CMessengerMailFormGump::BuildMailText() const
+{
+    const MessengerAddress* picked = GetMessengerAddress(pickedIndex);
+    return u"To: <" + HeaderField(picked ? picked->address : givenToId) + u"> \""
+        + HeaderField(picked ? picked->name : toText) + u"\" (" + HeaderField(picked ? picked->description : u"dummy")
+        + u")\r\nFrom: <" + MessengerSenderAddress() + u"> \"" + HeaderField(fromText) + u"\"\r\nSubject: "
+        + SubjectOf(subjectField) + u"\r\n\r\n" + FirstRunText(bodyView);
+}
+
+void CMessengerMailFormGump::OnCommand(int command)
+{
+    switch (command) {
+    case kCancel:
+        new CMessengerNoticeGump(this, width / 2 - 130, height / 2 - 95, kNoticeWidth, kNoticeHeight,
+            kDialogDiscardMail, u"You have not sent this message. Are you sure you want to discard it?", 0);
+        break;
+    case kSend:
+        if (CanSend() && SendMail(this, BuildMailText()))
+            delete this;
+        break;
+    case kRecipientPressed:
+        new CMessengerAddressPickerGump(this, x + width / 4, y + height / 4, width / 2, height / 2);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMessengerMailFormGump::OnDialogResult(int code, const char16_t*, int index)
+{
+    if (code == kDialogDiscardMail) {
+        delete this;
+        return false;
+    }
+    if (code == kDialogUseRecipient && index >= 0) {
+        pickedIndex = index;
+        fromText = SenderTextFor(index);
+        if (recipientField && IsValidGump(recipientField))
+            recipientField->SetText(DisplayTextOf(index), kTextColour);
+        Relayout(width, height);
+    }
+    return true;
+}
+
+void CMessengerMailFormGump::UpdateButtons() { SetButtonEnabled(kSend, CanSend()); }
+
+void CMessengerMailFormGump::OnTabKey()
+{
+    if (bodyView && IsValidGump(bodyView))
+        bodyView->ClearPlaceholder();
+}
+
+void CMessengerMailFormGump::OnPressedBringPicker()
+{
+    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker(); picker && MessengerComposeWindow() == this)
+        picker->BringToFront();
+}
+
+// ---- Address picker ------------------------------------------------------------------------------------------
+
+CMessengerAddressPickerGump::CMessengerAddressPickerGump(CGump* ownerWindow, int px, int py, int w, int h)
+    : CMessengerGump(0)
+    , owner(ownerWindow)
+{
+    debugName = "messenger address picker gump";
+    if (CMessengerAddressPickerGump* old = MessengerAddressPicker())
+        delete old;
+    g_picker = this;
+    x = px;
+    y = py;
+    CreateIconFrame();
+    title = u"Addresses";
+    addressList = new CMessengerAddressListGump(this);
+    AddStandardButton(kCloseButton, 0);
+    AddStandardButton(kResizeGrip, 0);
+    AddStandardButton(kOkButton, 1);
+    AddStandardButton(kCancelButton, 5);
+    minWidth = kMinWidth;
+    minHeight = kMinHeight;
+    ApplySize(w, h, true);
+    AddToParent(nullptr);
+}
+
+CMessengerAddressPickerGump::~CMessengerAddressPickerGump()
+{
+    if (g_picker == this)
+        g_picker = nullptr;
+}
+
+void CMessengerAddressPickerGump::OnCommand(int command)
+{
+    if (command == kOkButton) {
+        const int selected = addressList && IsValidGump(addressList) ? addressList->selectedIndex : -1;
+        if (GetMessengerAddress(selected))
+            ReportDialogResult(owner, kDialogUseRecipient, nullptr, selected);
+        if (IsValidGump(this))
+            delete this;
+    } else if (command == kCancelButton) {
+        delete this;
+    }
+}
