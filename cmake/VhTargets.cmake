@@ -44,29 +44,47 @@ endfunction()
 # test code builds in a third of the time (less under the sanitizers). The namespace keeps a file's
 # helpers, constants and using-directives its own, as they were in a unit of their own; the headers
 # come first so that none of them is read inside it (each is read once). A unit is written again
-# when a test file changes, as its includes may have. A file that must declare at the top level, or
-# in a namespace a header opened, is compiled on its own (VH_TESTS_ON_THEIR_OWN). Sets OUT to the
-# units and those files.
+# when a test file changes, as its includes may have. A file that must declare at the top level
+# (VH_TESTS_ON_THEIR_OWN), or that adds to a namespace which a header of the tests opens (found
+# here, so that a new fixture header needs no entry), is compiled on its own. Sets OUT to the units
+# and those files.
 set(VH_TESTS_ON_THEIR_OWN
     # replaces the global operator new and delete
     tests/data/data_files_test.cpp
     # its peer class is the decoder's friend by its global name
-    tests/audio/mpeg_audio_decoder_test.cpp
-    # these add their tests to the fixture header's namespace
-    tests/world/effects/effect_paths_test.cpp
-    tests/world/effects/effect_sequence_test.cpp
-    tests/world/effects/render_modes_test.cpp
-    tests/world/effects/weather_test.cpp)
+    tests/audio/mpeg_audio_decoder_test.cpp)
 function(vh_test_units exe srcs out)
     set(units "")
     set(content "")
     set(count 0)
     set(own "")
+    # Inside a unit's namespace, a file's "namespace x {" would open a namespace apart from the
+    # header's x, where the header's names are not found.
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.h)
+    set(header_namespaces "")
+    foreach(h IN LISTS headers)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${h})
+        file(STRINGS ${h} opened REGEX "^namespace [A-Za-z_][A-Za-z0-9_:]* *{")
+        foreach(line IN LISTS opened)
+            string(REGEX REPLACE "^namespace ([A-Za-z0-9_:]+).*" "\\1" ns "${line}")
+            list(APPEND header_namespaces ${ns})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES header_namespaces)
     foreach(t IN LISTS srcs)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${t})
         if(rel IN_LIST VH_TESTS_ON_THEIR_OWN)
             list(APPEND own ${t})
+            continue()
         endif()
+        file(STRINGS ${t} opened REGEX "^namespace [A-Za-z_][A-Za-z0-9_:]* *{")
+        foreach(line IN LISTS opened)
+            string(REGEX REPLACE "^namespace ([A-Za-z0-9_:]+).*" "\\1" ns "${line}")
+            if(ns IN_LIST header_namespaces)
+                list(APPEND own ${t})
+                break()
+            endif()
+        endforeach()
     endforeach()
     list(REMOVE_ITEM srcs ${own})
     list(LENGTH srcs total)
