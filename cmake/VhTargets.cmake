@@ -167,14 +167,19 @@ function(vh_tests)
         target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
         # Windows on one display take focus and input from each other, so tests that open real windows
-        # (and the client process tests) never run at the same time.
+        # never run at the same time. The client process tests draw on no display; each runs a client and
+        # a test shard, and they wait on them with deadlines, so two of them run at once (the "clients"
+        # slots of tests/ctest_resources.json, which the test presets name): one at a time, they made the
+        # longest chain of a run, and under the sanitizers most of its time.
         set(lock "")
-        if(group MATCHES "_display$" OR group STREQUAL "main")
+        if(group MATCHES "_display$")
             set(lock RESOURCE_LOCK x11_display)
+        elseif(group STREQUAL "main")
+            set(lock RESOURCE_GROUPS clients:1)
         endif()
         # A suite's cost (the order in which ctest starts them, until it has measured times of its own)
-        # is its number of tests; suites that wait for the display and the soak weigh more, so that a
-        # long chain of them never starts while the rest are finishing.
+        # is its number of tests; suites that wait for the display or a client, and the soak, weigh
+        # more, so that a long chain of them never starts while the rest are finishing.
         set(weight 1)
         if(lock OR group STREQUAL "soak")
             set(weight 20)
