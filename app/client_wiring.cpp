@@ -25,7 +25,8 @@
 #include "gump/cursor.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
+#include "gump/text_popup_gump.h"
 #include "gump/input_control.h"
 #include "gump/tooltip_gump.h"
 #include "gumps/character/container_gump.h"
@@ -243,9 +244,18 @@ void InstallOptionWiring()
     // CurrentStatusGump on: the selection's status bar and reticle close.
     hooks.setSelectedTargetGumps = [](bool on) { SetTargetGumpEnabled(on, false); };
     hooks.setToolTipFont = SetTooltipFont;
+    hooks.setHelpWindowFlags = SetHelpWindowFlags;
+    hooks.setHelpTextColor = SetHelpTextColor;
+    hooks.setHelpDelay = SetHelpDelay;
+    hooks.setHelpFont = SetHelpFont;
     hooks.setItemPropsMode = [](int mode) { SetItemPropsMode(mode, 0); };
     // The setting may have been read before the hook was there.
     SetRangeColorEnabled(GetOptions().colorOutOfRange);
+    const ConfigOptions& options = GetOptions();
+    SetHelpWindowFlags(options.popupHelpSticky, options.popupHelpPersistant);
+    SetHelpTextColor(options.popupHelpTextColor);
+    SetHelpDelay(options.popupHelpPreDelay);
+    SetHelpFont(options.popupHelpTextFont);
 
     SetCharacterDataWriter([] { SaveCharacterDataFile(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A record of calls into the parts of the client that are still stand-ins, so tests can check that
-// the frame tick and the window procedure call them, and in which order. Off unless turned on.
+// A record of calls the frame tick and the window procedure make into other parts of the client, so
+// tests can check that they are called, and in which order. Off unless turned on.
 
 #include <string>
 #include <string_view>

@@ -681,6 +681,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         break;
     case kCfgPopupHelpSticky:
         o.popupHelpSticky = IsTrueIsh(value);
+        Call(g_hooks.setHelpWindowFlags, o.popupHelpSticky, o.popupHelpPersistant);
         break;
     case kCfgTranslationServer:
         o.translationServer = IsTrueIsh(value);
@@ -708,6 +709,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
     }
     case kCfgPopupHelpPersistant:
         o.popupHelpPersistant = !IsFalseWord(value);
+        Call(g_hooks.setHelpWindowFlags, o.popupHelpSticky, o.popupHelpPersistant);
         break;
 
     // Number keys.
@@ -779,6 +781,7 @@ void ApplyConfigValue(int id, std::string_view value, int main)
         break;
     case kCfgPopupHelpPreDelay:
         o.popupHelpPreDelay = std::max(number, 100);
+        Call(g_hooks.setHelpDelay, o.popupHelpPreDelay);
         break;
     case kCfgToolTipFont:
         o.toolTipFont = std::clamp(number, 0, 6);

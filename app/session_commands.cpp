@@ -17,7 +17,6 @@
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"
@@ -219,6 +218,12 @@ void ApplyWarMode(int mode)
 int GetPendingWarModeRequest() { return g_pendingWarMode; }
 
 TargetModeState& GetTargetModeState() { return g_targetMode; }
+
+TargetCallbackFunction& TargetCallback()
+{
+    static TargetCallbackFunction callback = nullptr;
+    return callback;
+}
 
 void EnterTargetMode()
 {

@@ -46,6 +46,10 @@ struct TargetModeState : CTargetRequest {
     bool active = false;
 };
 TargetModeState& GetTargetModeState();
+// What answers the target in target mode: the world view, a container or a gump hands the chosen
+// object (or null) to it; the callback clears it when it is done.
+using TargetCallbackFunction = void (*)(CWorldObject* object);
+TargetCallbackFunction& TargetCallback();
 void EnterTargetMode();
 void LeaveTargetMode();
 

@@ -47,7 +47,7 @@
 #include "data/tile_data.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gumps/login/splash_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "housing/house_designer.h"
@@ -109,7 +109,7 @@ uint32_t SplashMilliseconds()
     return kSplashMilliseconds;
 }
 
-// ---- Steps whose parts are not built yet. Each part wires itself in here when it arrives. ----------
+// ---- Steps that hand over to other parts of the client. ---------------------------------------------
 
 // A command file the patcher left in the install folder is carried out, and the launcher runs in the
 // client's place.

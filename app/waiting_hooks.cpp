@@ -5,20 +5,9 @@
 
 namespace {
 
-constexpr const char* kGump = "gump/gump_services_stand_in.h";
-
-// Grouped by where the empty form lives; within a group, by feature.
-constexpr WaitingHook kRows[] = {
-    // ---- Hook slots left unset ----
-    { "OptionHooks::setHelpWindowFlags", "gump framework: popup help", "" },
-    { "OptionHooks::setHelpTextColor", "gump framework: popup help", "" },
-    { "OptionHooks::setHelpDelay", "gump framework: popup help", "" },
-    { "OptionHooks::setHelpFont", "gump framework: popup help", "" },
-
-    // ---- Stand-in functions ----
-    { "TargetCallback", "character windows: world view", kGump },
-
-};
+// Nothing waits: every hook, step and handler has its owner. The table stays so that a hook added
+// later without a wire has to be named here (and the start-up test reads it either way).
+constexpr std::span<const WaitingHook> kRows {};
 
 } // namespace
 

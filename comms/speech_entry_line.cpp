@@ -14,7 +14,6 @@
 #include "comms/system_messages.h"
 #include "data/language.h"
 #include "gump/gump.h"
-#include "gump/gump_services_stand_in.h"
 #include "gumps/social/speech_line_gump.h"
 #include "net/login_confirm_messages.h"
 #include "net/message_builders.h"

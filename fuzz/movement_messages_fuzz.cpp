@@ -17,7 +17,7 @@
 #include "comms/journal.h"
 #include "data/map_view.h"
 #include "fuzz/message_records.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "net/container_messages.h"
 #include "net/message_table.h"
 #include "net/movement_messages.h"

@@ -4,7 +4,7 @@
 
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
 #include "gump/tooltip_gump.h"

@@ -356,6 +356,5 @@ void CopyPixelRows(
 #include "gump/cursor.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/macros.h"
 #include "gump/mouse_input.h"

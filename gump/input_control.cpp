@@ -9,7 +9,6 @@
 #include "app/utilities.h"
 #include "comms/system_messages.h"
 #include "gump/control_drawing.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/unicode_input_control.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"

@@ -24,6 +24,30 @@ int Baseline(int font)
     return baseline;
 }
 
+// The strip's art has one width, but a long entry widens the box beyond it. The strip is drawn at
+// the art's width and spread to the box's: its left half against the left edge, its right half
+// against the right edge and its middle column repeated between, so the frame spans the whole box
+// and every entry, inset from the box's left edge, lies inside it.
+void DrawStripAcrossBox(int artId, int artWidth, GumpImage& image)
+{
+    if (artWidth <= 0)
+        return;
+    if (artWidth >= image.width) {
+        DrawVerticalGumpArtStrip(artId, 3, image.View(), 0, 0);
+        return;
+    }
+    GumpImage strip(artWidth, image.height);
+    DrawVerticalGumpArtStrip(artId, 3, strip.View(), 0, 0);
+    const int left = artWidth / 2;
+    const int rightStart = image.width - (artWidth - left);
+    for (int py = 0; py < image.height; ++py) {
+        const uint16_t* from = strip.pixels.data() + static_cast<size_t>(py) * artWidth;
+        uint16_t* to = image.pixels.data() + static_cast<size_t>(py) * image.width;
+        for (int px = 0; px < image.width; ++px)
+            to[px] = from[px < left ? px : (px < rightStart ? left : px - (image.width - artWidth))];
+    }
+}
+
 } // namespace
 
 CListBoxControl::CListBoxControl(int px, int py, int art, int fontNumber, int hueNumber, int rows)
@@ -86,9 +110,7 @@ void CListBoxControl::Render(int)
         image = AllocateFrame(0, width, height);
     std::fill(image->pixels.begin(), image->pixels.end(), 0);
     const platform::SurfaceView view = image->View();
-    const ArtSize art = GumpArtSize(artId);
-    const int artX = art.width < width ? (width - art.width) / 2 : 0;
-    DrawVerticalGumpArtStrip(artId, 3, view.Subregion(artX, 0, width - artX, height), 0, 0);
+    DrawStripAcrossBox(artId, GumpArtSize(artId).width, *image);
     const int top = FirstRowY();
     const int first = scrolling ? firstShown : 0;
     const int shown = scrolling ? std::min(visibleRows, itemCount - first) : itemCount;
@@ -106,8 +128,8 @@ void CListBoxControl::Render(int)
         if (first > 0)
             ::DrawGumpArt(SpanCopyNonZero, kUpArrowArt, width - arrow.width - 4, top, view);
         if (first + visibleRows < itemCount)
-            ::DrawGumpArt(SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4,
-                top + (visibleRows - 1) * kRowHeight, view);
+            ::DrawGumpArt(
+                SpanCopyNonZero, kDownArrowArt, width - arrow.width - 4, top + (visibleRows - 1) * kRowHeight, view);
     }
 }
 
@@ -169,7 +191,8 @@ void CListBoxControl::OnMouseTick()
 
 // ---- CListBoxControlEx -----------------------------------------------------------------------------------------
 
-CListBoxControlEx::CListBoxControlEx(int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
+CListBoxControlEx::CListBoxControlEx(
+    int px, int py, int frameArt, int w, int h, int fontNumber, int hueNumber, int rows)
     : CListBoxControl(px, py, frameArt, fontNumber, hueNumber, rows)
 {
     width = std::max(w, 1);

@@ -11,7 +11,7 @@
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/text_popup_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/character/container_gump.h"
@@ -124,7 +124,7 @@ void UpdatePopupHelp()
         break;
     case 1:
         if (hx == popup.lastX && hy == popup.lastY
-            && TickDelta(now, popup.time) >= static_cast<uint32_t>(options.popupHelpPreDelay)) {
+            && TickDelta(now, popup.time) >= static_cast<uint32_t>(GetHelpWindowSettings().delay)) {
             popup.step = 2;
         } else {
             popup.lastX = hx;
@@ -142,7 +142,7 @@ void UpdatePopupHelp()
             popup.step = 4;
         break;
     default:
-        if (!(options.popupHelpPersistant && helpPopup))
+        if (!(GetHelpWindowSettings().persistent && helpPopup))
             popup.step = 0;
         break;
     }

@@ -9,7 +9,6 @@
 #include "comms/gm_link_protocol.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "platform/clipboard.h"
 #include "platform/input_messages.h"

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/options.h"
 #include "data/language.h"
 #include "gump/control_drawing.h"
@@ -14,13 +17,15 @@ namespace {
 
 constexpr int kScrollBarArt = 252;
 
+HelpWindowSettings g_helpWindow;
+
 // The pop-up's font for the text area while it builds or scrolls its text.
 class PopupFontScope {
 public:
     PopupFontScope()
         : saved_(CTextAreaGump::FontOverride())
     {
-        CTextAreaGump::FontOverride() = GetOptions().popupHelpTextFont;
+        CTextAreaGump::FontOverride() = g_helpWindow.font;
     }
     ~PopupFontScope() { CTextAreaGump::FontOverride() = saved_; }
     PopupFontScope(const PopupFontScope&) = delete;
@@ -63,11 +68,11 @@ CTextPopupGump::CTextPopupGump(int px, int py, int w, int h, std::u16string_view
     {
         PopupFontScope font;
         textArea->Resize(down.width + barWidth, across.height, width - 2 * down.width - barWidth, inside);
-        textArea->AddLine(text, GetOptions().popupHelpTextColor, 0, -1, -1);
+        textArea->AddLine(text, g_helpWindow.textColor, 0, -1, -1);
         textArea->ScrollTo(0);
     }
     AddToParent(nullptr, 0);
-    if (GetOptions().popupHelpSticky) {
+    if (g_helpWindow.sticky) {
         const DesktopSavedPlaces& places = GetDesktopSavedPlaces();
         MoveTo(places.helpTextX, places.helpTextY, false);
     }
@@ -138,6 +143,55 @@ void CTextPopupGump::OnScrollBarButton(int id, CGump*)
     PopupFontScope font;
     textArea->ScrollLine(id == 1);
 }
+
+const HelpWindowSettings& GetHelpWindowSettings() { return g_helpWindow; }
+
+void SetHelpWindowFlags(bool sticky, bool persistent)
+{
+    g_helpWindow.sticky = sticky;
+    g_helpWindow.persistent = persistent;
+}
+
+namespace {
+
+// Lays the open pop-up's text out again with the current colour and font, keeping it at the top.
+void RebuildOpenHelpText()
+{
+    auto* popup = dynamic_cast<CTextPopupGump*>(HelpTextPopupGump());
+    if (!popup || !IsValidGump(popup) || !popup->textArea || !IsValidGump(popup->textArea))
+        return;
+    CTextAreaGump* area = popup->textArea;
+    if (area->Lines().empty())
+        return;
+    const std::u16string text = area->Lines().front().text;
+    PopupFontScope font;
+    area->Clear();
+    area->AddLine(text, g_helpWindow.textColor, 0, -1, -1);
+    area->ScrollTo(0);
+}
+
+} // namespace
+
+void SetHelpTextColor(int32_t colour)
+{
+    if (g_helpWindow.textColor == colour)
+        return;
+    g_helpWindow.textColor = colour;
+    RebuildOpenHelpText();
+}
+
+void SetHelpFont(int32_t font)
+{
+    if (g_helpWindow.font == font)
+        return;
+    g_helpWindow.font = font;
+    RebuildOpenHelpText();
+}
+
+// A negative delay would wrap into a wait of weeks in the tick arithmetic.
+void SetHelpDelay(int32_t milliseconds) { g_helpWindow.delay = std::max(milliseconds, 0); }
+
+void ResetHelpWindowSettings() { g_helpWindow = HelpWindowSettings {}; }
 
 void DetectNonEnglishSystem()
 {

@@ -9,7 +9,6 @@
 #include "data/tile_data.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "housing/house_customization_gump.h"
 #include "housing/house_designer.h"

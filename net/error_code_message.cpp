@@ -9,7 +9,7 @@
 #include "app/utilities.h"
 #include "app/wide_string.h"
 #include "data/cliloc.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/message_box.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"

@@ -15,7 +15,7 @@
 #include "comms/system_messages.h"
 #include "data/language.h"
 #include "data/map_view.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/property_cache.h"
 #include "gumps/character/skill_gump.h"
 #include "gumps/login/char_creation_gump.h"

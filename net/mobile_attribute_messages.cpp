@@ -6,7 +6,6 @@
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/status_gump.h"

@@ -4,7 +4,6 @@
 
 #include "app/report.h"
 #include "app/session_commands.h"
-#include "gump/gump_services_stand_in.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"
 #include "net/packet_manager.h"

@@ -8,7 +8,6 @@
 #include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
 #include "gumps/character/shop_gump.h"
 #include "gumps/character/target_gump.h"

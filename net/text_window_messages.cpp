@@ -355,14 +355,14 @@ void HandleHelpTextMessage(std::span<const uint8_t> message)
     if (!options.popupHelpEnabled)
         return;
     if (CGump* old = HelpTextPopupGump(); old && IsValidGump(old)) {
-        if (options.popupHelpPersistant)
+        if (GetHelpWindowSettings().persistent)
             return;
         delete old;
     }
     int x = 0, y = 0;
     GetMouseHotSpot(x, y);
     auto* popup = new CTextPopupGump(x, y, kHelpPopupWidth, kHelpPopupHeight, text);
-    if (!options.popupHelpSticky)
+    if (!GetHelpWindowSettings().sticky)
         popup->MoveBy(-kHelpPopupWidth / 2, -kHelpPopupHeight / 2, false);
 }
 

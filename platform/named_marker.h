@@ -1,5 +1,5 @@
 #pragma once
-// Named single-instance markers: the stand-in for named kernel objects (file mappings, the
+// Named single-instance markers: what this system has in place of named kernel objects (file mappings, the
 // "report" mutex, the main window's class). A marker is per user, and it vanishes when its
 // holder closes it or dies, so a crashed copy never blocks a later start.
 

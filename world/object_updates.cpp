@@ -17,8 +17,8 @@
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
+#include "gumps/character/name_label_gump.h"
 #include "gumps/character/shop_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
@@ -70,9 +70,11 @@ bool KeepsAnimatingAtRest(const CMobile* mobile)
     return body >= 400 && held && (held->GetTileFlags() & kTileFlagGivesLight);
 }
 
-void UpdateNameLabel(CDynamicItem* /*object*/)
+void UpdateNameLabel(CDynamicItem* object)
 {
-    // FIXME: the name label follows its object (CNameLabelGump::UpdatePosition) once labels exist.
+    // The label may end itself here (its object left the screen); its destructor clears the link.
+    if (auto* label = dynamic_cast<CNameLabelGump*>(object->m_nameLabel); label && IsValidGump(label))
+        label->UpdatePosition();
 }
 
 void SetMobileHueKeepingDisplay(CMobile* mobile, uint16_t hue)

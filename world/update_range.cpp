@@ -129,7 +129,11 @@ void UpdateRangeTick()
 }
 
 void SetUpdateRangeAction(int range) { Choose(range); }
-void ModifyUpdateRange(int delta) { Choose(g_range.desired + delta); }
+void ModifyUpdateRange(int delta)
+{
+    // A macro's number can be any 32-bit value; the sum is taken wide so that it cannot overflow.
+    Choose(static_cast<int>(std::clamp<int64_t>(int64_t { g_range.desired } + delta, kMinUpdateRange, kMaxUpdateRange)));
+}
 void IncreaseUpdateRange() { Choose(g_range.desired + 1); }
 void DecreaseUpdateRange() { Choose(g_range.desired - 1); }
 void MinUpdateRange() { Choose(kMinUpdateRange); }

@@ -12,7 +12,7 @@
 #include "data/data_files.h"
 #include "data/tile_data.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "gumps/character/status_gump.h"

@@ -196,9 +196,10 @@ void CDynamicItem::ReleaseDynamicParts()
     m_componentList = nullptr;
     // A message's line leaves its board; a book or a message window forgets the object.
     ReleaseAttachedWindows(this, true);
-    // FIXME: the name label loses its pointer to the object once it keeps one.
+    // The label stays until its next update ends it; it must not hold this object meanwhile.
+    if (CGump* label = std::exchange(m_nameLabel, nullptr); label && IsValidGump(label) && label->ownerObject == this)
+        label->ownerObject = nullptr;
     m_attachedGumps[0] = m_attachedGumps[1] = nullptr;
-    m_nameLabel = nullptr;
     if (CGump* amount = std::exchange(m_stackGump, nullptr); amount && IsValidGump(amount))
         delete amount;
     if (!m_offWorld)

@@ -15,7 +15,7 @@
 #include "comms/gm_link_protocol.h"
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/pointer_gump.h"

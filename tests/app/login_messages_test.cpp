@@ -22,7 +22,7 @@
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/message_box.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/character_selection_gump.h"

@@ -37,7 +37,7 @@
 #include "data/language.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/message_box.h"
 #include "gumps/character/data_repository.h"
 #include "gumps/character/world_view_gump.h"

@@ -18,7 +18,7 @@
 #include "app/server_config_sync.h"
 #include "app/utilities.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "net/connection_registry.h"
 #include "platform/clock.h"

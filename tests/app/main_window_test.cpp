@@ -19,7 +19,6 @@
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/options_gump.h"

@@ -10,7 +10,7 @@
 #include "gump/cursor.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "app/session_commands.h"
 #include "gump/input_control.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/paperdoll_gump.h"

@@ -27,7 +27,7 @@
 #include "data/language.h"
 #include "data/map.h"
 #include "data/season.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "login_test_support.h"
 #include "net/connection_registry.h"
 #include "net/game_connection.h"

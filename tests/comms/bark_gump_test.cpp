@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "app/session_commands.h"
 #include "app/utilities.h"
 #include "gump/cursor.h"
 #include "gump/gump_manager.h"

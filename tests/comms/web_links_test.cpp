@@ -1,4 +1,4 @@
-// Web links: the address check as a table, and the desktop's opener (a recording stand-in on PATH)
+// Web links: the address check as a table, and the desktop's opener (a recording fake on PATH)
 // started with the address as its one argument, never through a shell.
 
 #include <chrono>

@@ -10,7 +10,7 @@ namespace {
 using datakit::AnimFrameSpec;
 using datakit::Bytes;
 
-// The stand-in animation-index choice: index = body x 10 + action.
+// The fake animation-index choice: index = body x 10 + action.
 int FakeAnimationIndex(int body, int, int, int, int, int* action, int, int, int* animIndex, int*, CMobile*)
 {
     *animIndex = body * 10 + (action ? *action : 0);

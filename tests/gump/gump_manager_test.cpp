@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump_fixture.h"
 #include "gumps/character/target_gump.h"
 #include "platform/message_box.h"

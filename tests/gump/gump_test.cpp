@@ -6,7 +6,6 @@
 #include "app/options.h"
 #include "comms/speech_entry_line.h"
 #include "gump/gump.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gump_fixture.h"
 #include "gumps/character/target_gump.h"

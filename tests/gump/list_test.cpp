@@ -19,6 +19,12 @@ using namespace gump_test;
 
 constexpr int kEditListArt = 9001;
 constexpr int kServerRows = 127;
+// A drop-down list's strip: top, three middles and bottom, 30 wide, each with a one-pixel edge of
+// its own colour down both sides so the frame's sides can be told from its inside.
+constexpr int kStripArt = 9100;
+constexpr int kStripWidth = 30;
+constexpr uint16_t kStripEdge = 0x7C00;
+constexpr uint16_t kStripInside = 0x4210;
 
 class ListTest : public ControlFixture {
 protected:
@@ -29,6 +35,15 @@ protected:
             for (int id : { kEditListArt - 1, kEditListArt }) {
                 const std::vector<uint16_t> pixels(170 * 110, id == kEditListArt ? 0x2108 : 0x4210);
                 gumps.Set(id, datakit::GumpArt(170, 110, pixels), datakit::GumpExtra(170, 110));
+            }
+            for (int piece = 0; piece < 5; ++piece) {
+                const int h = piece == 0 || piece == 4 ? 10 : 14;
+                std::vector<uint16_t> pixels(static_cast<size_t>(kStripWidth * h), kStripInside);
+                for (int py = 0; py < h; ++py)
+                    pixels[static_cast<size_t>(py * kStripWidth)]
+                        = pixels[static_cast<size_t>(py * kStripWidth + kStripWidth - 1)] = kStripEdge;
+                gumps.Set(
+                    kStripArt + piece, datakit::GumpArt(kStripWidth, h, pixels), datakit::GumpExtra(kStripWidth, h));
             }
         };
     }
@@ -188,6 +203,44 @@ TEST_F(ListTest, TheFirstDropDownListPicksOnReleaseOnlyWhenTheValueChanges)
         EXPECT_EQ(window->Take().size(), item == 2 ? 0u : 1u);
         EXPECT_EQ(field->GetValue(), static_cast<uint32_t>(item));
     }
+}
+
+TEST_F(ListTest, ADropDownListWidenedByALongEntryDrawsItsFrameAcrossTheBoxWithEveryEntryInside)
+{
+    auto* box = new CListBoxControl(200, 40, kStripArt, 1, 902, 0);
+    box->AddItem(0, "Say");
+    ASSERT_EQ(box->width, kStripWidth);
+    box->AddItem(1, "A very long action name in the list");
+    ASSERT_GT(box->width, kStripWidth);
+    // The box grows about its centre.
+    EXPECT_EQ(box->x, 200 - (box->width - kStripWidth) / 2);
+    box->AddToParent(nullptr, 0);
+    box->visible = true;
+    box->Render(-1);
+    const GumpImage* image = box->GetFrame(0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, box->width);
+
+    int textLeft = image->width, textRight = -1;
+    for (int py = 0; py < image->height; ++py) {
+        SCOPED_TRACE(py);
+        // On every row the strip covers, the frame's sides are the box's sides.
+        if (image->At(image->width / 2, py) != 0) {
+            EXPECT_EQ(image->At(0, py), kStripEdge);
+            EXPECT_EQ(image->At(image->width - 1, py), kStripEdge);
+        }
+        for (int px = 0; px < image->width; ++px) {
+            const uint16_t pixel = image->At(px, py);
+            if (pixel != kStripEdge && pixel != kStripInside && pixel != 0) {
+                textLeft = std::min(textLeft, px);
+                textRight = std::max(textRight, px);
+            }
+        }
+    }
+    ASSERT_GE(textRight, 0) << "no entry was drawn";
+    EXPECT_GT(textLeft, 0);
+    EXPECT_LT(textRight, image->width - 1);
+    delete box;
 }
 
 TEST_F(ListTest, AnEditListGrowsARowWhenTheLastIsFilledAndDropsAnEmptiedMiddleRow)

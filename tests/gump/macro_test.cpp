@@ -12,6 +12,7 @@
 #include "../app/session_test_support.h"
 #include "app/login_steps.h"
 #include "app/main_loop.h"
+#include "app/report.h"
 #include "data/skill_names.h"
 #include "gump/macros.h"
 #include "net/skill_messages.h"
@@ -296,6 +297,56 @@ TEST_F(MacroTest, TheCharactersFileIsReplacedWholeAndAnOlderOneIsTakenOverOnce)
     EXPECT_EQ(ReadBytes(folder / "macros.txt"), "F5 0 0 0\nSay old\n########\n") << "the older file stays";
     LoadMacros();
     EXPECT_EQ(MacroList()[0].steps[0].text, u"new");
+}
+
+TEST_F(MacroTest, EachBadMacroCostsOneErrorLineAndAnUntouchedListLeavesThePlayersFileAsItWas)
+{
+    WriteBytes(install_ / "keynames.txt", datakit::KeyNamesFile());
+    const fs::path folder = EnterCharacter("acct", "shard", "Hero").parent_path();
+    // Per bad macro one line: an unknown key (its two steps skipped with it), an unknown action, a
+    // direction and a window outside their words, a skill that is not there; the good ones load.
+    const std::string file = "Warp 0 0 0\nBow \nSalute \n########\n"
+                             "F1 0 0 0\nBow \nJuggle three balls\nSalute \n########\n"
+                             "F2 0 0 0\nWalk Up\n########\n"
+                             "F3 0 0 0\nOpen Attic\n########\n"
+                             "F4 0 0 0\nUseSkill Juggling\n########\n"
+                             "F5 0 1 0\nSay fine\nDelay 99999999999999999999\nSetUpdateRange -7\n########\n";
+    WriteBytes(folder / "macros2d.txt", file);
+    int errors = 0;
+    SetReportLineObserver([&errors](const char* caption, const char*) { errors += caption == std::string("error: "); });
+    LoadMacros();
+    SetReportLineObserver(nullptr);
+    EXPECT_EQ(errors, 5);
+    ASSERT_EQ(MacroList().size(), 5u);
+    EXPECT_EQ(MacroList()[0].steps, (std::vector<MacroStep> { Step(kMacroBow) }));
+    EXPECT_TRUE(MacroList()[1].steps.empty());
+    ASSERT_EQ(MacroList()[4].steps.size(), 3u);
+    EXPECT_EQ(MacroList()[4].steps[1], Step(kMacroDelay, u"99999999999999999999"));
+
+    // The desktop's save with the list untouched writes nothing: the player's lines stay for a
+    // later client that knows them.
+    SaveMacros();
+    EXPECT_EQ(ReadBytes(folder / "macros2d.txt"), file);
+}
+
+TEST_F(MacroTest, ADelayPastAnyLengthEndsAtTheKeyAndANegativeOneAtOnce)
+{
+    // Twenty digits wrap to some 32-bit length; the key pressed again still cuts it short.
+    OneMacro({ Step(kMacroDelay, u"99999999999999999999"), Step(kMacroSay, u"now") });
+    StartMacro(0);
+    WorldTick();
+    for (int i = 0; i < 20; ++i)
+        WorldTick();
+    StartMacro(0);
+    sent_.clear();
+    EXPECT_EQ(TicksUntilSent(0xAD, 2), 1);
+
+    OneMacro({ Step(kMacroDelay, u"-5"), Step(kMacroSay, u"now") });
+    StartMacro(0);
+    WorldTick();
+    sent_.clear();
+    EXPECT_EQ(TicksUntilSent(0xAD, 2), 1);
+    EXPECT_FALSE(IsMacroRunning());
 }
 
 TEST_F(MacroTest, ADelayOfTenSpeaksTenWorldTicksAfterItsOwnTick)

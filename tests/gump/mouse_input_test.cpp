@@ -5,7 +5,7 @@
 
 #include "app/login_steps.h"
 #include "app/main_window.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gump_fixture.h"
 #include "net/send_game_message.h"

@@ -314,7 +314,7 @@ TEST_F(TextPopupTest, TheHelpPopupShowsItsTextAndOpensWhereItWasDragged)
     ASSERT_NE(popup->textArea, nullptr);
     ASSERT_EQ(popup->textArea->Lines().size(), 1u);
     EXPECT_EQ(popup->textArea->Lines().front().text, u"Some help for the player.");
-    EXPECT_EQ(popup->textArea->Lines().front().colour, GetOptions().popupHelpTextColor);
+    EXPECT_EQ(popup->textArea->Lines().front().colour, GetHelpWindowSettings().textColor);
     EXPECT_EQ(popup->leftEdge->width, GumpArtSize(2701).width);
     EXPECT_EQ(popup->scrollBar->x, GumpArtSize(2701).width);
     // A press on the text drags the pop-up and the place is kept.
@@ -324,11 +324,11 @@ TEST_F(TextPopupTest, TheHelpPopupShowsItsTextAndOpensWhereItWasDragged)
     EXPECT_EQ(GetDesktopSavedPlaces().helpTextX, 80);
     delete popup;
     EXPECT_EQ(HelpTextPopupGump(), nullptr);
-    GetOptions().popupHelpSticky = true;
+    SetHelpWindowFlags(true, true);
     auto* sticky = new CTextPopupGump(0, 0, 200, 120, u"again");
     EXPECT_EQ(sticky->x, 80);
     EXPECT_EQ(sticky->y, 80);
-    GetOptions().popupHelpSticky = false;
+    ResetHelpWindowSettings();
     delete sticky;
 }
 

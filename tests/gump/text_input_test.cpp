@@ -9,7 +9,6 @@
 #include "comms/system_messages.h"
 #include "control_fixture.h"
 #include "control_window.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/input_control.h"
 #include "gump/unicode_input_control.h"
 #include "net/send_game_message.h"

@@ -13,7 +13,6 @@
 #include "comms/system_messages.h"
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
-#include "gump/gump_services_stand_in.h"
 #include "net/container_messages.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"

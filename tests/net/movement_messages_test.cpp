@@ -13,7 +13,7 @@
 #include "app/login_steps.h"
 #include "app/session_commands.h"
 #include "data/map_view.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gumps/social/bark_gump.h"
 #include "net/movement_messages.h"
 #include "net/packet_manager.h"

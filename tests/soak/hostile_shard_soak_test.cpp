@@ -32,7 +32,6 @@
 #include "app/startup.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/message_box.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"

@@ -29,7 +29,8 @@
 #include "data/tile_data.h"
 #include "gump/message_box.h"
 #include "gump/gump.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/text_area.h"
+#include "gump/text_popup_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/connection_registry.h"
@@ -73,12 +74,13 @@ public:
         install.Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
         // The see-through circle's place and size, as a player may have set them.
         const std::string settings
-            = ReadText(install.PathOf("vh.cfg")) + "CircleTransPos=100,120\r\nCircleTransRadius=40\r\n";
+            = ReadText(install.PathOf("vh.cfg")) + "CircleTransPos=100,120\r\nCircleTransRadius=40\r\n"
+              "PopupHelpPreDelay=1500\r\n";
         install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
     }
 };
 
-// A stand-in file still declares the name; start-up still has it as an empty step or names it in a
+// The file of a least form still declares the name; start-up still has it as an empty step or names it in a
 // FIXME (a step that does work keeps its name, so the name alone proves nothing there).
 bool StillEmpty(const std::string& text, const std::string& name, const std::string& place)
 {
@@ -143,7 +145,7 @@ TEST_F(ClientStartup, EveryWaitingRowStillNamesSomethingEmpty)
             EXPECT_TRUE(IsKnownSlot(hook)) << hook << " is no hook slot of DescribeHookSlots";
             continue;
         }
-        // A start-up step or stand-in function: its empty form is still where the row says.
+        // A start-up step or least-form function: its empty form is still where the row says.
         const std::string text = ReadText(fs::path(VH_SOURCE_DIR) / row.place);
         ASSERT_FALSE(text.empty()) << row.place << " is gone: delete the rows that name it";
         const std::string name = hook.substr(hook.rfind(':') == std::string::npos ? 0 : hook.rfind(':') + 1);
@@ -191,6 +193,40 @@ TEST_F(ClientStartup, TheSettingsPlaceAndSizeTheSeeThroughCircle)
     EXPECT_EQ(circle.radius, 40);
     EXPECT_EQ(circle.left, 100 - 41);
     EXPECT_EQ(circle.bottom, 120 + 41);
+}
+
+TEST_F(ClientStartup, TheOptionsWindowChangesThePopupHelpAtOnce)
+{
+    // vh.cfg's delay reached the step machine, though the file was read after the wiring.
+    EXPECT_EQ(GetHelpWindowSettings().delay, 1500);
+    const HelpWindowSettings saved = GetHelpWindowSettings();
+    const int32_t savedColour = GetColorOption(u"PopupHelpTextColor");
+    const int32_t savedFont = GetFontOption(u"PopupHelpTextFont");
+
+    auto* open = new CTextPopupGump(10, 10, 200, 120, u"Help");
+    ASSERT_FALSE(open->textArea->Lines().empty());
+    SetColorOption(u"PopupHelpTextColor", 0x1234);
+    EXPECT_EQ(open->textArea->Lines().front().colour, 0x1234) << "the open pop-up keeps its old colour";
+    EXPECT_EQ(open->textArea->Lines().front().text, u"Help");
+    SetIntOption(u"PopupHelpPreDelay", 300);
+    SetFontOption(u"PopupHelpTextFont", 3);
+    SetBoolOption(u"PopupHelpSticky", true);
+    SetBoolOption(u"PopupHelpPersistant", false);
+    const HelpWindowSettings& now = GetHelpWindowSettings();
+    EXPECT_EQ(now.delay, 300);
+    EXPECT_EQ(now.font, 3);
+    EXPECT_TRUE(now.sticky);
+    EXPECT_FALSE(now.persistent);
+    delete open;
+    auto* next = new CTextPopupGump(10, 10, 200, 120, u"Next");
+    EXPECT_EQ(next->textArea->Lines().front().colour, 0x1234);
+    delete next;
+
+    SetColorOption(u"PopupHelpTextColor", savedColour);
+    SetIntOption(u"PopupHelpPreDelay", saved.delay);
+    SetFontOption(u"PopupHelpTextFont", savedFont);
+    SetBoolOption(u"PopupHelpSticky", saved.sticky);
+    SetBoolOption(u"PopupHelpPersistant", saved.persistent);
 }
 
 TEST_F(ClientStartup, Use565KeepsTheBackBufferAt555)

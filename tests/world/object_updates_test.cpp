@@ -16,7 +16,6 @@
 #include "gump/drag_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"

@@ -14,7 +14,6 @@
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/reticle_gump.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/target_gump.h"

@@ -3,6 +3,7 @@
 // up to date as the view moves.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,17 @@ TEST_F(UpdateRangeTest, ChoicesAreSentAtMostEvery750MsAndEndTheAutomaticRange)
     UpdateRangeInfo();
     EXPECT_EQ(
         lines_, (std::vector<std::string> { "Desired update range is 5, current is 12", "Current update range is 5" }));
+}
+
+TEST_F(UpdateRangeTest, AChangeByAMacrosNumberPastAnyRangeStopsAtTheLimit)
+{
+    // A macro's ModifyUpdateRange takes any 32-bit number from its text: the sum must not wrap round.
+    ApplyUpdateRange(10, 1);
+    ModifyUpdateRange(std::numeric_limits<int>::max());
+    EXPECT_EQ(Sent(), (std::vector<int> { 18 }));
+    clock_.Advance(1000);
+    ModifyUpdateRange(std::numeric_limits<int>::min());
+    EXPECT_EQ(Sent(), (std::vector<int> { 18, 5 }));
 }
 
 TEST_F(UpdateRangeTest, ARequestLeftFromTheGameSessionNeverGoesOutOnALoginConnection)

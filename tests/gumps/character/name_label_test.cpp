@@ -17,7 +17,7 @@
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/name_label_gump.h"
 #include "gumps/character/world_view_gump.h"
@@ -140,6 +140,21 @@ TEST_F(NameLabelTest, CtrlShiftLabelsTheObjectsOnScreenAndLettingGoRemovesThem)
     SetInGameFlag(false);
     HoldKeys(kCtrlShift);
     EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(NameLabelTest, TheRefreshTickKeepsThePlayersLabelOverThePlayer)
+{
+    HoldKeys(kCtrlShift);
+    CPlayerMobile* player = scene_.Player();
+    CNameLabelGump* label = FindAllNamesLabel(player->GetSerial());
+    ASSERT_NE(label, nullptr);
+    const int before = label->y;
+    // The player is drawn lower now (a step's pixel offset); the next refresh moves the label along.
+    player->m_bounds.top += 12;
+    player->m_bounds.bottom += 12;
+    RefreshWorldObjects();
+    ASSERT_EQ(FindAllNamesLabel(player->GetSerial()), label);
+    EXPECT_EQ(label->y, before + 12);
 }
 
 TEST_F(NameLabelTest, AtMostAHundredLabelsInTheWorldListsOrder)

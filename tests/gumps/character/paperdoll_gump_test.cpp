@@ -18,7 +18,7 @@
 #include "gump/button_gump.h"
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gump/yes_no_gump.h"
 #include "gumps/character/paperdoll_gump.h"

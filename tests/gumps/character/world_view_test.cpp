@@ -14,7 +14,6 @@
 #include "gump/cursor.h"
 #include "gump/drag_gump.h"
 #include "gump/gump_manager.h"
-#include "gump/gump_services_stand_in.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/world_view_gump.h"
 #include "net/packet_manager.h"

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "gump/gump_manager.h"
+#include "gump/text_popup_gump.h"
 #include "gump/toggle_control.h"
 #include "gumps/social/dumb_gump.h"
 #include "gumps/social/sign_gump.h"
@@ -259,8 +260,7 @@ TEST_F(TipsTest, AHelpTextPopsUpCentredOnThePointerAndPersistentHelpKeepsTheFirs
     HandleHelpTextMessage(HelpText(0x40000100, u"Ingots"));
     EXPECT_EQ(HelpTextPopupGump(), nullptr);
     options.popupHelpEnabled = true;
-    options.popupHelpSticky = false;
-    options.popupHelpPersistant = true;
+    SetHelpWindowFlags(false, true);
     MovePointer(300, 200);
     UpdateMouseHover();
     HandleHelpTextMessage(HelpText(0x40000100, u"Ingots"));
@@ -272,7 +272,7 @@ TEST_F(TipsTest, AHelpTextPopsUpCentredOnThePointerAndPersistentHelpKeepsTheFirs
     EXPECT_EQ(first->y, hy - kHelpPopupHeight / 2);
     HandleHelpTextMessage(HelpText(0x40000100, u"Other"));
     EXPECT_EQ(HelpTextPopupGump(), first);
-    options.popupHelpPersistant = false;
+    SetHelpWindowFlags(false, false);
     HandleHelpTextMessage(HelpText(0x40000100, u"Other"));
     // The old one gave way: one pop-up is up.
     EXPECT_NE(HelpTextPopupGump(), nullptr);
@@ -284,6 +284,7 @@ TEST_F(TipsTest, AHelpTextPopsUpCentredOnThePointerAndPersistentHelpKeepsTheFirs
     delete HelpTextPopupGump();
     HandleHelpTextMessage(HelpText(0x4000FFFF, u"Nothing"));
     EXPECT_EQ(HelpTextPopupGump(), nullptr);
+    ResetHelpWindowSettings();
 }
 
 TEST_F(TipsTest, AWebPageOtherThanHttpOrHttpsIsRefusedWithAnErrorLine)

@@ -11,7 +11,7 @@
 #include "app/client_wiring.h"
 #include "app/options.h"
 #include "app/report.h"
-#include "gump/gump_services_stand_in.h"
+#include "gump/gump.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "testkit/datakit/demo_art.h"
