@@ -110,10 +110,10 @@ CChatConversationGump::CChatConversationGump(int px, int py, int w, int h, std::
     closeButton = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::OnCloseClicked),
         kCloseArt, kCloseArt + 1, false);
     closeButton->AddToParent(this);
-    windowGrip = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::BeginWindowResize),
+    windowGrip = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::BeginChatWindowResize),
         kResizeGripArt, kResizeGripArt, false);
     windowGrip->AddToParent(this);
-    splitGrip = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::BeginSplitResize),
+    splitGrip = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CChatConversationGump::BeginChatSplitResize),
         kResizeGripArt, kResizeGripArt, false);
     splitGrip->AddToParent(this);
 
@@ -434,18 +434,11 @@ void CChatConversationGump::Resize(int newWidth, int newHeight, int splitFlag)
             menu->Fit();
 }
 
-void CChatConversationGump::BeginWindowResize()
-{
-    int screenWidth = 0, screenHeight = 0;
-    GetGumpScreenSize(screenWidth, screenHeight);
-    OpenResizeGump(this, kLeastWidth, kLeastHeight, screenWidth - x, screenHeight - y);
-}
+void CChatConversationGump::BeginChatWindowResize() { BeginResizeFromHandle(this, ResizeHandleKind::kFreeWindow); }
 
-void CChatConversationGump::BeginSplitResize()
+void CChatConversationGump::BeginChatSplitResize()
 {
-    auto* outline
-        = new CResizeGump(x, y, GetMinWidth() + 5, GetMinHeight() + 4, 39, 80, width - 60, height - 8, this, 1);
-    outline->AddToParent(nullptr);
+    BeginResizeFromHandle(this, ResizeHandleKind::kChatSplit, GetMinWidth() + 5, GetMinHeight() + 4);
 }
 
 void CChatConversationGump::RedrawIcon()

@@ -79,8 +79,9 @@ public:
     // A dialog inside the window was accepted.
     void OnPromptClosed(int index, std::u16string_view first, std::u16string_view second);
     // Opens the split's resize frame (the corner grip between the conversation and the user list).
-    void BeginSplitResize();
-    void BeginWindowResize();
+    void BeginChatSplitResize();
+    // The window's own corner grip: any size from 93 x 98 to the screen's edges.
+    void BeginChatWindowResize();
     // Lays the children out for the window's size and split.
     void Layout();
 

@@ -86,11 +86,13 @@ CContextHelpGump::CContextHelpGump()
         art = kNarrowButtonArt;
     const int w = GumpArtSize(art).width;
     const int gap = (4 * (79 - w)) / 3;
+    const GumpCallback actions[4]
+        = { GumpAction(&CContextHelpGump::ContextHelpButton0), GumpAction(&CContextHelpGump::ContextHelpButton1),
+              GumpAction(&CContextHelpGump::ContextHelpButton2), GumpAction(&CContextHelpGump::ContextHelpButton3) };
     for (int k = 0; k < 4; ++k) {
-        auto* button = new CTextButtonGump(
-            42 + k * (w + gap), kButtonY, CButtonGump::kPush, 0, &CGump::DispatchButtonCommand, art, art, false);
+        auto* button
+            = new CTextButtonGump(42 + k * (w + gap), kButtonY, CButtonGump::kPush, 0, actions[k], art, art, false);
         button->hoverArt = art;
-        button->SetCommand(k);
         button->SetLabelFromCliloc(kFirstButtonCliloc + static_cast<uint32_t>(k));
         button->AddToParent(this);
         buttons[k] = button;
@@ -102,6 +104,19 @@ CContextHelpGump::CContextHelpGump()
     SetPage(u" ");
     StopHelpButtonFlash();
 }
+
+// The buttons are the open help window's children, so it is there whenever they fire; the check
+// keeps a button that outlived its window harmless.
+static void RunOpenHelpCommand(int command)
+{
+    if (CContextHelpGump* help = GetContextHelpGump())
+        help->OnCommand(command);
+}
+
+void CContextHelpGump::ContextHelpButton0() { RunOpenHelpCommand(kBack); }
+void CContextHelpGump::ContextHelpButton1() { RunOpenHelpCommand(kIndex); }
+void CContextHelpGump::ContextHelpButton2() { RunOpenHelpCommand(kRecent); }
+void CContextHelpGump::ContextHelpButton3() { RunOpenHelpCommand(kSearch); }
 
 CContextHelpGump::~CContextHelpGump()
 {

@@ -40,6 +40,11 @@ public:
     void SetPage(std::u16string_view page);
     // The buttons' actions (0 back, 1 index, 2 recent topics, 3 search).
     void OnHelpCommand(int command);
+    // The four buttons' callbacks: the open help window's command 0, 1, 2 or 3.
+    void ContextHelpButton0();
+    void ContextHelpButton1();
+    void ContextHelpButton2();
+    void ContextHelpButton3();
     // A help address that is no topic link ("?RelatedTopics5", "?Index", "?42").
     void OnLinkClicked(std::u16string_view address);
 

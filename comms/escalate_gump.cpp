@@ -83,7 +83,7 @@ CEscalateGump::CEscalateGump(int code, CRichTextGump* view)
     cancel->SetCommand(kCancel);
     cancel->AddToParent(this);
     auto* grip = new CButtonGump(kGripX, height - ArtHeight(kGripArt) - 3, CButtonGump::kPush, 0,
-        GumpAction(&CEscalateGump::OnGripPressed), kGripArt, kGripArt, false);
+        GumpAction(&CEscalateGump::BeginHeightResize), kGripArt, kGripArt, false);
     grip->hoverArt = kGripHoverArt;
     grip->AddToParent(this);
 
@@ -94,12 +94,7 @@ CEscalateGump::CEscalateGump(int code, CRichTextGump* view)
 
 CEscalateGump::~CEscalateGump() = default;
 
-void CEscalateGump::OnGripPressed()
-{
-    int screenWidth = 0, screenHeight = 0;
-    GetGumpScreenSize(screenWidth, screenHeight);
-    OpenResizeGump(this, width, kMinHeight, width, std::max(screenHeight - y - 20, kMinHeight));
-}
+void CEscalateGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }
 
 void CEscalateGump::Resize(int newWidth, int newHeight, int)
 {

@@ -50,7 +50,7 @@ public:
     bool IsEscalateGump() const override { return true; }
 
     // The grip's callback: the resize handle.
-    void OnGripPressed();
+    void BeginHeightResize();
 
 private:
     void StartEditing();

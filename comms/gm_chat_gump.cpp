@@ -129,13 +129,15 @@ CGmChatGump::CGmChatGump(int px, int py, int w, int h, int32_t number, std::u16s
     closeButton = new CButtonGump(
         0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::OnCloseClicked), kCloseArt, kCloseArt + 1, false);
     closeButton->AddToParent(this);
-    resizeButton = new CButtonGump(
-        0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::OnResizeClicked), kResizeArt, kResizeArt, false);
-    resizeButton->AddToParent(this);
     scrollBar = new CGmChatScrollBarGump(this);
     banner = new CGmChatHistoryGump(this, kBanner, false, false, 1, o.chatColorConferenceMenuBackground);
     history = new CGmChatHistoryGump(this, kHistory, true, false, 256, o.chatColorTextBackground);
     input = new CGmChatHistoryGump(this, kInput, true, false, 12, o.chatColorInputBackground);
+    // The handle sits in the input area's corner: linked after the panes, it is drawn over them and
+    // takes the clicks there.
+    resizeButton = new CButtonGump(
+        0, 0, CButtonGump::kPush, 0, GumpAction(&CGmChatGump::BeginGmChatResize), kResizeArt, kResizeArt, false);
+    resizeButton->AddToParent(this);
 
     const uint16_t system = Pixel(o.chatColorSystemMessage);
     banner->AddLine(u"VARNHOLD ONLINE GM CHAT", system, system, -1, -1);
@@ -232,13 +234,7 @@ void CGmChatGump::OnMinimiseClicked()
 
 void CGmChatGump::OnCloseClicked() { delete this; }
 
-void CGmChatGump::OnResizeClicked()
-{
-    int screenWidth = 0, screenHeight = 0;
-    GetGumpScreenSize(screenWidth, screenHeight);
-    OpenResizeGump(
-        this, kMinWidth, kMinHeight, std::max(screenWidth - x, kMinWidth), std::max(screenHeight - y, kMinHeight));
-}
+void CGmChatGump::BeginGmChatResize() { BeginResizeFromHandle(this, ResizeHandleKind::kFreeWindow); }
 
 void CGmChatGump::Resize(int newWidth, int newHeight, int)
 {

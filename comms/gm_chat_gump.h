@@ -82,7 +82,7 @@ public:
     // Button callbacks.
     void OnMinimiseClicked();
     void OnCloseClicked();
-    void OnResizeClicked();
+    void BeginGmChatResize();
 
 private:
     void PaintMinimisedPicture();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "app/options.h"
 #include "audio/sound_effects.h"
 #include "comms/messenger_lists.h"
@@ -166,12 +165,7 @@ void CMessengerGump::SetButtonEnabled(int type, bool enabled)
 
 void CMessengerGump::UpdateButtons() { }
 
-void CMessengerGump::BeginMessengerResize()
-{
-    const MainWindowState& screen = GetMainWindowState();
-    OpenResizeGump(this, kResizeMinWidth, kResizeMinHeight, std::max(screen.clientWidth - x, kResizeMinWidth),
-        std::max(screen.clientHeight - y, kResizeMinHeight), 0);
-}
+void CMessengerGump::BeginMessengerResize() { BeginResizeFromHandle(this, ResizeHandleKind::kFreeWindow); }
 
 void CMessengerGump::CloseWindow() { delete this; }
 

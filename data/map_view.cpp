@@ -7,6 +7,7 @@
 #include "data/def_table.h"
 #include "data/map.h"
 #include "data/tile_data.h"
+#include "gump/gump_manager.h"
 #include "gumps/character/radar_gump.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
@@ -146,7 +147,8 @@ void SetViewCenter(int x, int y, int z, int regionByte)
     g_view.regionByte = regionByte;
     if (IsPlayerInWorld() && x != -1) {
         RebuildView();
-        // FIXME: open effect gumps are closed here once effects exist.
+        // Effects fly between screen points of the old view; after a jump they would point nowhere.
+        CloseEffectGumps();
     }
 }
 

@@ -120,8 +120,10 @@ bool CButtonGump::ContainsPoint(int px, int py)
         return false;
     if (!pixelExactHit || ownFrames)
         return true;
-    // Art 0 is never drawn, so it has no pixel to hit.
-    return artId != 0 && GetGumpArtPixel(artId, px, py) != 0;
+    // Art 0 is never drawn, so it has no pixel to hit. A toggle without art of its own (a scroll
+    // lock's mark) shows, and takes clicks on, its pressed art while it is on.
+    const int art = artId != 0 ? artId : (currentFrame == 1 ? pressedArt : 0);
+    return art != 0 && GetGumpArtPixel(art, px, py) != 0;
 }
 
 void CButtonGump::OnLeftButtonDown(int, int)

@@ -22,7 +22,6 @@
 #include "net/stream_connection.h"
 #include "render/dirty_rects.h"
 #include "render/world_pass.h"
-#include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -90,8 +89,8 @@ void RebuildWorldForSeason(CPlayerMobile& player)
 {
     const int x = player.m_x, y = player.m_y, z = player.m_z;
     const int region = GetMapViewState().regionByte;
+    // The clear resets the walk state too.
     ClearWorldObjects();
-    ResetWalkState();
     player.RemoveFromGrid();
     player.PlaceAt(x, y, z);
     SetViewCenter(x, y, z, region);

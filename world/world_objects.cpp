@@ -8,6 +8,7 @@
 #include "data/def_table.h"
 #include "data/tile_data.h"
 #include "gump/gump.h"
+#include "gumps/character/trade_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
@@ -409,7 +410,14 @@ CMobile::~CMobile()
     ReleaseMobileSequence(this);
     DeleteEffectsOfMobile(this);
     m_effects = nullptr;
-    // FIXME: the trade gump is released here once the trade window exists.
+    // A trade with a mobile that is gone cannot finish: the server is told it is cancelled, and
+    // the window goes without reaching back into the dying partner.
+    if (CGump* trade = std::exchange(m_tradeGump, nullptr); trade && IsValidGump(trade)) {
+        if (auto* window = dynamic_cast<CTradeGump*>(trade))
+            window->SendCancel();
+        trade->ownerObject = nullptr;
+        delete trade;
+    }
     if (CPlayerMobile* player = GetPlayer();
         player && player != this && player->m_following && player->m_followedSerial == GetSerial()) {
         player->m_following = 0;

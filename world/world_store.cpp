@@ -10,6 +10,7 @@
 #include "data/map_view.h"
 #include "data/season.h"
 #include "data/tile_data.h"
+#include "gump/gump.h"
 #include "gumps/character/container_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/shop_gump.h"
@@ -19,6 +20,7 @@
 #include "render/draw_grid.h"
 #include "render/lighting.h"
 #include "render/view_state.h"
+#include "world/movement/walk_queue.h"
 #include "world/multi_components.h"
 #include "world/target_lists.h"
 #include "world/world_objects.h"
@@ -461,8 +463,13 @@ void SetObjectFlags(CDynamicItem* object, uint8_t flags)
         return;
     if (object->IsMobile()) {
         auto* mobile = static_cast<CMobile*>(object);
-        // FIXME: when a mobile other than the player becomes hidden, its gumps other than status
-        // gumps are closed once gumps exist.
+        // A mobile that goes out of sight takes its windows with it, so nothing keeps showing what
+        // the player may no longer see; its status bar stays, as it follows the mobile by serial.
+        if (!mobile->IsPlayer() && (flags & 0x80) && !(object->m_flags & 0x80))
+            ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [mobile](CGump* gump) {
+                if (gump->ownerObject == mobile && !gump->IsStatusGump())
+                    delete gump;
+            });
         mobile->m_warMode = (flags & 0x40) && !mobile->IsDead() ? 1 : 0;
     }
     object->m_flags = flags;
@@ -639,7 +646,8 @@ void ClearWorldObjects()
     for (int x = 0; x < kDrawGridSize; ++x)
         for (int y = 0; y < kDrawGridSize; ++y)
             ClearGridCellObjects(x, y);
-    // FIXME: the walk state is reset here once walking exists.
+    // Steps asked for in the old world mean nothing in the new one.
+    ResetWalkState();
 }
 
 void ClearWorldListHeads() { g_lists = WorldLists {}; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "render/gump_composition.h"
 #include "render/pixel_format.h"
@@ -124,6 +125,51 @@ CResizeGump* OpenResizeGump(CGump* target, int minWidth, int minHeight, int maxW
         return nullptr;
     auto* outline = new CResizeGump(
         target->x, target->y, target->width, target->height, minWidth, minHeight, maxWidth, maxHeight, target, extra);
+    outline->AddToParent(nullptr);
+    return outline;
+}
+
+ResizeHandleLimits ResizeLimitsForHandle(
+    const CGump& window, ResizeHandleKind kind, int splitStartWidth, int splitStartHeight)
+{
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    ResizeHandleLimits limits;
+    limits.startWidth = window.width;
+    limits.startHeight = window.height;
+    switch (kind) {
+    case ResizeHandleKind::kHeight:
+    case ResizeHandleKind::kMessageWindow:
+        limits.minWidth = limits.maxWidth = window.width;
+        limits.minHeight = kind == ResizeHandleKind::kHeight ? 220 : 260;
+        limits.maxHeight = screenHeight - window.y - 20;
+        break;
+    case ResizeHandleKind::kFreeWindow:
+        limits.minWidth = 93;
+        limits.minHeight = 98;
+        limits.maxWidth = screenWidth - window.x;
+        limits.maxHeight = screenHeight - window.y;
+        break;
+    case ResizeHandleKind::kChatSplit:
+        limits.startWidth = splitStartWidth;
+        limits.startHeight = splitStartHeight;
+        limits.minWidth = 39;
+        limits.minHeight = 80;
+        limits.maxWidth = window.width - 60;
+        limits.maxHeight = window.height - 8;
+        limits.extra = 1;
+        break;
+    }
+    return limits;
+}
+
+CResizeGump* BeginResizeFromHandle(CGump* window, ResizeHandleKind kind, int splitStartWidth, int splitStartHeight)
+{
+    if (!window || !IsValidGump(window))
+        return nullptr;
+    const ResizeHandleLimits l = ResizeLimitsForHandle(*window, kind, splitStartWidth, splitStartHeight);
+    auto* outline = new CResizeGump(window->x, window->y, l.startWidth, l.startHeight, l.minWidth, l.minHeight,
+        l.maxWidth, l.maxHeight, window, l.extra);
     outline->AddToParent(nullptr);
     return outline;
 }

@@ -36,3 +36,32 @@ private:
 
 // Opens the outline for a window's resize handle: at the window's place, starting at its size.
 CResizeGump* OpenResizeGump(CGump* target, int minWidth, int minHeight, int maxWidth, int maxHeight, int extra = 0);
+
+// The resize handles of the text, message, chat and messenger windows differ only in the sizes they
+// give the outline; each handle names its row.
+enum class ResizeHandleKind {
+    // The window keeps its width; its height runs from 220 to the screen's bottom less 20.
+    kHeight,
+    // As kHeight, from 260: a board message keeps its header and a few body lines.
+    kMessageWindow,
+    // Width and height from 93 x 98 to the screen's right and bottom edges.
+    kFreeWindow,
+    // The chat window's inner split (extra value 1): from 39 x 80 to the window's size less its frame,
+    // starting at splitStartWidth x splitStartHeight.
+    kChatSplit,
+};
+
+// The sizes one handle gives the outline.
+struct ResizeHandleLimits {
+    int startWidth = 0, startHeight = 0;
+    int minWidth = 0, minHeight = 0;
+    int maxWidth = 0, maxHeight = 0;
+    int extra = 0;
+};
+ResizeHandleLimits ResizeLimitsForHandle(
+    const CGump& window, ResizeHandleKind kind, int splitStartWidth = 0, int splitStartHeight = 0);
+
+// A resize handle's action: the outline at the window's place with that handle's sizes, added at the
+// top level. Null without a live window.
+CResizeGump* BeginResizeFromHandle(
+    CGump* window, ResizeHandleKind kind, int splitStartWidth = 0, int splitStartHeight = 0);

@@ -117,6 +117,8 @@ void CTradeGump::SendAction(uint8_t action, uint32_t value1, uint32_t value2)
         SendGameMessage(buffer);
 }
 
+void CTradeGump::SendCancel() { SendAction(1, 0, 0); }
+
 bool CTradeGump::ContainsPoint(int px, int py) { return CGump::ContainsPoint(px, py); }
 
 void CTradeGump::OnLeftButtonDown(int px, int py)
@@ -140,7 +142,7 @@ void CTradeGump::OnRightButtonUp(int, int)
     ReleaseMouseCaptureOf(this);
     if (myArea && IsValidGump(myArea)) {
         // The server ends the trade for both traders; the window stays until it does.
-        SendAction(1, 0, 0);
+        SendCancel();
         return;
     }
     delete this;

@@ -23,6 +23,8 @@ public:
 
     // The server's word on both switches (0x6F action 2).
     void SetAcceptance(bool mine, bool partners);
+    // Asks the server to end the trade (0x6F action 1 for the player's offer container).
+    void SendCancel();
     // True when one of the offer areas shows the container.
     bool ShowsContainer(uint32_t serial) const;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "app/utilities.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
@@ -30,15 +29,14 @@ constexpr int kNewPostTitleArt = 2179;
 constexpr int kDividerArt = 2091;
 constexpr int kBodyPaperArt = 2101;
 constexpr int kThumbArt = 2088;
-constexpr int kStepUpArt = 2084;
-constexpr int kStepDownArt = 2085;
+constexpr int kScrollUpArt = 2084;
+constexpr int kScrollDownArt = 2085;
 constexpr int kMinimiseArt = 2093;
 constexpr int kResizeArt = 2094;
 constexpr int kResizePressedArt = 2095;
 constexpr int kPostArt = 2182;
 constexpr int kReplyArt = 2180;
 constexpr int kHeight = 300;
-constexpr int kMinimumHeight = 260;
 constexpr int kTextFont = 1;
 constexpr int kStepFont = 9;
 constexpr int kMarginLeft = 30, kMarginRight = 245, kBodyTop = 120;
@@ -82,7 +80,7 @@ CBBMsgGump::CBBMsgGump(CDynamicItem* owner, uint32_t reply, std::u16string_view 
     std::u16string_view subjectText, std::u16string_view timeText, bool isNewPost)
     : CGump(0, 0, nullptr, owner, 2, GumpArtSize(kWindowArt).width, kHeight)
     , author(authorText)
-    , subject(subjectText.substr(0, kBoardBodyLineChars))
+    , subject(subjectText.substr(0, kBoardMessageSubjectChars))
     , time(timeText)
     , replyTo(reply)
     , newPost(isNewPost ? 1 : 0)
@@ -121,18 +119,18 @@ CBBMsgGump::CBBMsgGump(CDynamicItem* owner, uint32_t reply, std::u16string_view 
     thumb = new CThumbGump(254, kBodyTop, true, BodyBottom(), this, kThumbArt);
     thumb->AddToParent(this);
     auto* resize = new CButtonGump(139, height - h94 - 3, CButtonGump::kPush, 0,
-        GumpAction(&CBBMsgGump::OnResizeButton), kResizeArt, kResizePressedArt, false);
+        GumpAction(&CBBMsgGump::BeginMessageWindowResize), kResizeArt, kResizePressedArt, false);
     resize->AddToParent(this);
     (new CButtonGump(
-         246, 106, CButtonGump::kPush, 0, GumpAction(&CBBMsgGump::OnScrollUp), kStepUpArt, kStepUpArt, false))
+         246, 106, CButtonGump::kRepeat, 0, GumpAction(&CBBMsgGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
         ->AddToParent(this);
-    (new CButtonGump(246, height - h94 - 52, CButtonGump::kPush, 0, GumpAction(&CBBMsgGump::OnScrollDown),
-         kStepDownArt, kStepDownArt, false))
+    (new CButtonGump(246, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CBBMsgGump::ScrollDown),
+         kScrollDownArt, kScrollDownArt, false))
         ->AddToParent(this);
     actionButton = newPost ? new CButtonGump(37, height - h94 - 24, CButtonGump::kPush, 0,
-                                 GumpAction(&CBBMsgGump::OnPost), kPostArt, kPostArt, false)
+                                 GumpAction(&CBBMsgGump::Post), kPostArt, kPostArt, false)
                            : new CButtonGump(37, height - h94 - 24, CButtonGump::kPush, 0,
-                                 GumpAction(&CBBMsgGump::OnReply), kReplyArt, kReplyArt, false);
+                                 GumpAction(&CBBMsgGump::Reply), kReplyArt, kReplyArt, false);
     actionButton->AddToParent(this);
     UpdateThumb();
     Redraw();
@@ -261,18 +259,20 @@ void CBBMsgGump::AddBodyLine(std::u16string_view line)
 
 // ---- Scrolling and size -----------------------------------------------------------------------------------------
 
-void CBBMsgGump::OnScrollUp()
+void CBBMsgGump::ScrollUp()
 {
-    if (firstShown > 0)
-        --firstShown;
+    if (firstShown <= 0)
+        return;
+    --firstShown;
     Redraw();
     UpdateThumb();
 }
 
-void CBBMsgGump::OnScrollDown()
+void CBBMsgGump::ScrollDown()
 {
-    if (firstShown < static_cast<int>(body[0].lines.size()) - 1)
-        ++firstShown;
+    if (firstShown + 1 >= static_cast<int>(body[0].lines.size()))
+        return;
+    ++firstShown;
     Redraw();
     UpdateThumb();
 }
@@ -295,10 +295,7 @@ void CBBMsgGump::ScrollCaretIntoView()
     UpdateThumb();
 }
 
-void CBBMsgGump::OnResizeButton()
-{
-    OpenResizeGump(this, width, kMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
-}
+void CBBMsgGump::BeginMessageWindowResize() { BeginResizeFromHandle(this, ResizeHandleKind::kMessageWindow); }
 
 void CBBMsgGump::Resize(int, int newHeight, int)
 {
@@ -366,14 +363,14 @@ void CBBMsgGump::HandleCapturedMouseMove(int px, int py)
 
 // ---- Posting and replying -----------------------------------------------------------------------------------
 
-void CBBMsgGump::OnPost()
+void CBBMsgGump::Post()
 {
     const uint32_t board = ownerObject && IsLiveObject(ownerObject) ? ownerSerial : 0;
     SendBoardPost(board, replyTo, PostSubject(), body[0].lines);
     delete this;
 }
 
-void CBBMsgGump::OnReply()
+void CBBMsgGump::Reply()
 {
     // The message item lies in its board; the board's window composes the answer.
     CDynamicItem* message = FindObjectBySerial(ownerSerial);
@@ -381,7 +378,8 @@ void CBBMsgGump::OnReply()
     CGump* window = board && board->HasCellShift() ? board->m_openGump : nullptr;
     if (!window || !IsValidGump(window) || !window->IsBulletinBoardGump())
         return;
-    std::u16string answer = u"RE: " + subject;
+    // The reply's subject has the same room as any other: 79 characters.
+    const std::u16string answer = (u"RE: " + subject).substr(0, kBoardMessageSubjectChars);
     static_cast<CBulletinBoardGump*>(window)->ComposeMessage(replyTo ? replyTo : ownerSerial, answer);
 }
 

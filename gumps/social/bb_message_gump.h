@@ -20,6 +20,8 @@ class CUnicodeInputControl;
 inline constexpr int kBoardBodyMaxLines = 80;
 inline constexpr int kBoardBodyLineChars = 80;
 inline constexpr int kBoardSubjectMaxChars = 60;
+// A message's subject: at most 79 characters, as the server's record holds them.
+inline constexpr size_t kBoardMessageSubjectChars = 79;
 
 class CBBMsgGump : public CGump {
 public:
@@ -42,12 +44,15 @@ public:
     // The keyboard focus left the window: the caret goes.
     void OnFocusLost() { Redraw(); }
 
-    // The button commands.
-    void OnScrollUp();
-    void OnScrollDown();
-    void OnReply();
-    void OnPost();
-    void OnResizeButton();
+    // The step buttons: the body moves by one line while there is one to move to.
+    void ScrollUp();
+    void ScrollDown();
+    // A read message's reply button: the board's window opens a new post "RE: " + the subject.
+    void Reply();
+    // A new post's post button: sends the post to the board and closes the window.
+    void Post();
+    // The resize handle: the outline for heights from 260 to the screen's bottom less 20.
+    void BeginMessageWindowResize();
 
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;

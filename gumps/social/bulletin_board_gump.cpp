@@ -273,15 +273,14 @@ CBulletinBoardGump::CBulletinBoardGump(CDynamicItem* board, std::u16string_view 
     thumb = new CThumbGump(356, 162, true, 316, this, kThumbArt);
     thumb->AddToParent(this);
     thumb->SetPosition(0, 1);
-    const auto areaButton = [this](int left, int top, int right, int bottom, GumpCallback action) {
-        CButtonGump* button
-            = CButtonGump::CButtonGumpWithSize(left, top, right, bottom, CButtonGump::kPush, 0, action, false);
+    const auto areaButton = [this](int left, int top, int right, int bottom, int mode, GumpCallback action) {
+        CButtonGump* button = CButtonGump::CButtonGumpWithSize(left, top, right, bottom, mode, 0, action, false);
         button->pixelExactHit = false;
         button->AddToParent(this);
     };
-    areaButton(21, 171, 92, 250, GumpAction(&CBulletinBoardGump::OnPost));
-    areaButton(356, 144, 374, 156, GumpAction(&CBulletinBoardGump::ScrollUp));
-    areaButton(356, 320, 374, 334, GumpAction(&CBulletinBoardGump::ScrollDown));
+    areaButton(21, 171, 92, 250, CButtonGump::kPush, GumpAction(&CBulletinBoardGump::OnPostButton));
+    areaButton(356, 144, 374, 156, CButtonGump::kRepeat, GumpAction(&CBulletinBoardGump::ScrollUp));
+    areaButton(356, 320, 374, 334, CButtonGump::kRepeat, GumpAction(&CBulletinBoardGump::ScrollDown));
 }
 
 CBulletinBoardGump::~CBulletinBoardGump()
@@ -416,22 +415,44 @@ void CBulletinBoardGump::ComposeMessage(uint32_t replyTo, std::u16string_view su
     post->TakeFocus();
 }
 
-void CBulletinBoardGump::OnPost() { ComposeMessage(0, u""); }
+void CBulletinBoardGump::OnPostButton() { ComposeMessage(0, u""); }
 
 void CBulletinBoardGump::ScrollUp()
 {
-    if (topLine)
-        if (CBBLineGump* previous = topLine->PrevShown())
-            topLine = previous;
-    Relayout();
+    CBBLineGump* previous = topLine ? topLine->PrevShown() : nullptr;
+    if (previous)
+        StepLines(previous, kBoardLineHeight);
 }
 
 void CBulletinBoardGump::ScrollDown()
 {
-    if (topLine)
-        if (CBBLineGump* next = topLine->NextShown())
-            topLine = next;
-    Relayout();
+    CBBLineGump* next = topLine ? topLine->NextShown() : nullptr;
+    if (next)
+        StepLines(next, -kBoardLineHeight);
+}
+
+void CBulletinBoardGump::StepLines(CBBLineGump* newTop, int dy)
+{
+    topLine = newTop;
+    // Every line moves, hidden ones too, so an expanded thread later finds its lines in place. A
+    // line is shown only where it fits the list area whole; a collapsed reply stays hidden there.
+    // The thumb counts the shown lines in list order, as they stand on the board.
+    int index = 0, shown = 0;
+    for (CBBLineGump* line : lines) {
+        line->y += dy;
+        const bool isShown = line->IsShown();
+        if (line->y < kListTop || line->y + kBoardLineHeight > kListBottom)
+            line->visible = false;
+        else if (isShown)
+            line->visible = true;
+        if (!isShown)
+            continue;
+        if (line == topLine)
+            index = shown;
+        ++shown;
+    }
+    if (thumb && IsValidGump(thumb))
+        thumb->SetPosition(index, shown - 1);
 }
 
 void CBulletinBoardGump::OnThumbMoved(int position, int range, CGump*)

@@ -85,8 +85,10 @@ public:
     // Toggles a line's replies between shown and hidden.
     void ToggleExpansion(CBBLineGump* line);
 
-    // The button commands.
-    void OnPost();
+    // The post area: a window for a new post.
+    void OnPostButton();
+    // The list's step areas: the lines move by one line's height while a shown line lies beyond
+    // the top line in that direction.
     void ScrollUp();
     void ScrollDown();
 
@@ -115,6 +117,8 @@ private:
     // Places every line from the list order, the top line and the expansions, and sets the thumb.
     void Relayout();
     std::vector<CBBLineGump*> ShownLines() const;
+    // A step of the list: newTop becomes the top line and every line moves by dy.
+    void StepLines(CBBLineGump* newTop, int dy);
     int IndexOf(const CBBLineGump* line) const;
 
     std::vector<CBBLineGump*> lines;

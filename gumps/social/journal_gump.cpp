@@ -22,15 +22,14 @@
 
 namespace {
 constexpr int kWindowArt = 2080;
-constexpr int kStepUpArt = 2084;
-constexpr int kStepDownArt = 2085;
+constexpr int kScrollUpArt = 2084;
+constexpr int kScrollDownArt = 2085;
 constexpr int kEndArt = 2090;
 constexpr int kRuleArt = 2091;
 constexpr int kFollowArt = 2092;
 constexpr int kMinimiseArt = 2093;
 constexpr int kResizeArt = 2094;
 constexpr int kResizeHoverArt = 2095;
-constexpr int kResizeMinimumHeight = 220;
 constexpr int kMinimisedArt = 2096;
 constexpr int kThumbArt = 31;
 constexpr int kMinimumHeight = 300;
@@ -67,16 +66,17 @@ CTextGump::CTextGump(int px, int py)
     (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
         ->AddToParent(this);
     auto* resize = new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0,
-        GumpAction(&CTextGump::OpenResizeFrame), kResizeArt, kResizeArt, false);
+        GumpAction(&CTextGump::BeginHeightResize), kResizeArt, kResizeArt, false);
     resize->hoverArt = kResizeHoverArt;
     resize->AddToParent(this);
-    m_follow = new CButtonGump(
-        233, height - h94 - 52, CButtonGump::kToggle, 0, GumpAction(&CTextGump::OnFollowClicked), 0, kFollowArt, false);
+    m_follow = new CButtonGump(233, height - h94 - 52, CButtonGump::kToggle, 0,
+        GumpAction(&CTextGump::OnScrollLockToggled), 0, kFollowArt, false);
     m_follow->AddToParent(this);
-    (new CButtonGump(249, 56, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::StepUp), kStepUpArt, kStepUpArt, false))
+    (new CButtonGump(
+         249, 56, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
         ->AddToParent(this);
-    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::StepDown), kStepDownArt,
-         kStepDownArt, false))
+    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollDown),
+         kScrollDownArt, kScrollDownArt, false))
         ->AddToParent(this);
     UpdateThumb();
 }
@@ -194,7 +194,7 @@ void CTextGump::Render()
     }
 }
 
-void CTextGump::StepUp()
+void CTextGump::ScrollUp()
 {
     MarkScrolledBack();
     m_topOffset -= kStep;
@@ -210,7 +210,7 @@ void CTextGump::StepUp()
     Render();
 }
 
-void CTextGump::StepDown()
+void CTextGump::ScrollDown()
 {
     MarkScrolledBack();
     if (m_topEntry) {
@@ -229,7 +229,7 @@ void CTextGump::StepDown()
     Render();
 }
 
-void CTextGump::OnFollowClicked()
+void CTextGump::OnScrollLockToggled()
 {
     if (ScrolledBack())
         return;
@@ -420,15 +420,12 @@ void CTextGump::OnRightButtonUp(int, int)
 void CTextGump::OnMouseWheel(int, int, int notches)
 {
     if (notches > 0)
-        StepUp();
+        ScrollUp();
     else if (notches < 0)
-        StepDown();
+        ScrollDown();
 }
 
-void CTextGump::OpenResizeFrame()
-{
-    OpenResizeGump(this, width, kResizeMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
-}
+void CTextGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }
 
 void CTextGump::Resize(int, int newHeight, int)
 {

@@ -19,11 +19,14 @@ public:
     void RebuildLines();
     // Redraws the window picture.
     void Render();
-    void StepUp();
-    void StepDown();
-    void OnFollowClicked();
-    // The resize button: the outline follows the pointer and gives the window its new height.
-    void OpenResizeFrame();
+    // The step buttons and the wheel: six pixels up or down, and the view stays put from then on
+    // (the scroll-lock toggle goes on) even when there was nothing to scroll.
+    void ScrollUp();
+    void ScrollDown();
+    // The scroll-lock toggle, after it flipped: switched off, the view jumps back to the newest line.
+    void OnScrollLockToggled();
+    // The resize handle: the outline follows the pointer and gives the window its new height.
+    void BeginHeightResize();
     // Pages ten entries toward the pressed point of the scroll track.
     void PageTrack(int px, int py);
     // True while the follow indicator says the view is scrolled back.
@@ -35,7 +38,7 @@ public:
     int TextRight() const { return m_textRight; }
     int TextBottom() const { return m_textBottom; }
     CThumbGump* Thumb() const { return m_thumb; }
-    CButtonGump* FollowButton() const { return m_follow; }
+    CButtonGump* ScrollLockToggle() const { return m_follow; }
     // The journal's share when it drops its oldest entry.
     void MoveOffEntry(const JournalEntry* oldest);
     // The journal's share of a new line: the view follows it unless scrolled back, and the thumb

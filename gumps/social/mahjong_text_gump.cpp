@@ -45,7 +45,7 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
     m_thumb->AddToParent(this);
     // No art while off: the button shows, and takes clicks, only while the view is frozen.
     m_follow = new CButtonGump(305, kHeight - thumbHeight, CButtonGump::kToggle, 0,
-        GumpAction(&CMahjongTextGump::OnFollowClicked), 0, kFollowArt, false);
+        GumpAction(&CMahjongTextGump::OnScrollLockToggled), 0, kFollowArt, false);
     m_follow->AddToParent(this);
     RebuildLines();
     UpdateThumb();
@@ -168,7 +168,7 @@ void CMahjongTextGump::MoveOffEntry(const JournalEntry* oldest)
     }
 }
 
-void CMahjongTextGump::OnFollowClicked()
+void CMahjongTextGump::OnScrollLockToggled()
 {
     if (ScrolledBack())
         return;

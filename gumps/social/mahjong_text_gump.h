@@ -34,14 +34,15 @@ public:
     // The journal's share of a new line and of its dropped oldest entry.
     void TakeNewLine();
     void MoveOffEntry(const JournalEntry* oldest);
-    void OnFollowClicked();
+    // The scroll-lock toggle, after it flipped: switched off, the log jumps back to the newest line.
+    void OnScrollLockToggled();
     // Pages up to ten entries toward a press in the scroll column.
     void PageTrack(int px, int py);
     bool ScrolledBack() const;
     const JournalEntry* TopEntry() const { return m_topEntry; }
     int TopOffset() const { return m_topOffset; }
     CThumbGump* Thumb() const { return m_thumb; }
-    CButtonGump* FollowButton() const { return m_follow; }
+    CButtonGump* ScrollLockToggle() const { return m_follow; }
 
     // A point belongs to the pane on its text's pixels and on its children only.
     bool ContainsPoint(int px, int py) override;

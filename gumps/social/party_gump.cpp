@@ -386,7 +386,7 @@ CPartyChatGump::CPartyChatGump(int px, int py, int w, int h, std::u16string_view
     scrollBar = new CScrollBarGump(this);
     for (CChildPanelGump*& edge : edges)
         edge = new CChildPanelGump(this);
-    resizeButton = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CPartyChatGump::OpenResizeFrame),
+    resizeButton = new CButtonGump(0, 0, CButtonGump::kPush, 0, GumpAction(&CPartyChatGump::BeginChatWindowResize),
         kChatResizeArt, kChatResizeArt, false);
     resizeButton->AddToParent(this);
     Layout();
@@ -421,12 +421,7 @@ void CPartyChatGump::AddLine(std::u16string_view text)
     textArea->AddLine(text, TextHueColour(GetOptions().partyMessageColor), 0, -1, -1);
 }
 
-void CPartyChatGump::OpenResizeFrame()
-{
-    int screenWidth = 0, screenHeight = 0;
-    GetGumpScreenSize(screenWidth, screenHeight);
-    OpenResizeGump(this, kLeastChatWidth, kLeastChatHeight, screenWidth - x, screenHeight - y);
-}
+void CPartyChatGump::BeginChatWindowResize() { BeginResizeFromHandle(this, ResizeHandleKind::kFreeWindow); }
 
 void CPartyChatGump::Resize(int newWidth, int newHeight, int)
 {

@@ -75,7 +75,8 @@ public:
     // A line in the party message colour; past 128 lines the oldest goes.
     void AddLine(std::u16string_view text);
     CTextAreaGump* Lines() const { return textArea; }
-    void OpenResizeFrame();
+    // The corner grip: the outline for any size from 93 x 98 to the screen's edges.
+    void BeginChatWindowResize();
 
     void Resize(int newWidth, int newHeight, int flag) override;
     void Draw(const GumpRect& clip) override;

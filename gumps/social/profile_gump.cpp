@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/options.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
@@ -28,7 +27,6 @@ constexpr int kThumbArt = 31;
 constexpr int kMinimiseArt = 2093;
 constexpr int kResizeArt = 2094;
 constexpr int kResizePressedArt = 2095;
-constexpr int kResizeMinimumHeight = 220;
 constexpr int kHeight = 300;
 constexpr int kTextFont = 1;
 constexpr int kWheelStep = 10;
@@ -95,7 +93,7 @@ CProfileGump::CProfileGump(std::string_view headerText, std::u16string_view foot
     thumb->AddToParent(this);
     (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
         ->AddToParent(this);
-    (new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0, GumpAction(&CProfileGump::OpenResizeFrame),
+    (new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0, GumpAction(&CProfileGump::BeginHeightResize),
          kResizeArt, kResizePressedArt, false))
         ->AddToParent(this);
     Resize(width, height, 0);
@@ -257,10 +255,7 @@ void CProfileGump::OnThumbMoved(int position, int range, CGump*)
     Render();
 }
 
-void CProfileGump::OpenResizeFrame()
-{
-    OpenResizeGump(this, width, kResizeMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
-}
+void CProfileGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }
 
 void CProfileGump::Resize(int, int newHeight, int)
 {

@@ -27,8 +27,8 @@ public:
     ~CProfileGump() override;
 
     void Render();
-    // The resize button: an outline for heights from 220 to the screen's bottom less 20.
-    void OpenResizeFrame();
+    // The resize handle: an outline for heights from 220 to the screen's bottom less 20.
+    void BeginHeightResize();
     // The keyboard focus left the window: editing ends.
     void OnFocusLost();
 

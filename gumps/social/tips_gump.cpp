@@ -39,7 +39,6 @@ constexpr int kNoticeTitleArt = 2514;
 constexpr int kNoticeIconArt = 2515;
 constexpr int kThumbArt = 31;
 constexpr int kHeight = 300;
-constexpr int kResizeMinimumHeight = 220;
 constexpr int kLineStep = 14;
 constexpr int kPageLines = 10;
 constexpr int kIndent = 2;
@@ -122,17 +121,17 @@ CTipsGump::CTipsGump(int px, int py, const std::vector<std::string>& text, bool 
     (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
         ->AddToParent(this);
     auto* resize = new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0,
-        GumpAction(&CTipsGump::OpenResizeFrame), kResizeArt, kResizeArt, false);
+        GumpAction(&CTipsGump::BeginHeightResize), kResizeArt, kResizeArt, false);
     resize->hoverArt = kResizeHoverArt;
     resize->AddToParent(this);
     (new CButtonGump(249, 56, CButtonGump::kRepeat, 0, nullptr, kStepUpArt, kStepUpArt, false))->AddToParent(this);
     (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, nullptr, kStepDownArt, kStepDownArt, false))
         ->AddToParent(this);
     if (tipMode) {
-        (new CButtonGump(35, height - h94 - 24, CButtonGump::kRepeat, 0, GumpAction(&CTipsGump::OnCloseButton),
+        (new CButtonGump(35, height - h94 - 24, CButtonGump::kRepeat, 0, GumpAction(&CTipsGump::OnLeftButton),
              kPreviousArt, kPreviousArt, false))
             ->AddToParent(this);
-        (new CButtonGump(251, height - h94 - 24, CButtonGump::kRepeat, 0, GumpAction(&CTipsGump::OnCloseButton),
+        (new CButtonGump(251, height - h94 - 24, CButtonGump::kRepeat, 0, GumpAction(&CTipsGump::OnRightButton),
              kNextArt, kNextArt, false))
             ->AddToParent(this);
         checkBox = new CToggleControl(96, height - h94 - 27, kCheckOffArt, kCheckOnArt, kCheckFont, kCheckHue,
@@ -187,7 +186,9 @@ void CTipsGump::Render()
     }
 }
 
-void CTipsGump::OnCloseButton() { delete this; }
+void CTipsGump::OnRightButton() { delete this; }
+
+void CTipsGump::OnLeftButton() { delete this; }
 
 void CTipsGump::OnThumbMoved(int position, int range, CGump*)
 {
@@ -231,10 +232,7 @@ void CTipsGump::PageTrack(int px, int py)
     Render();
 }
 
-void CTipsGump::OpenResizeFrame()
-{
-    OpenResizeGump(this, width, kResizeMinimumHeight, width, GetMainWindowState().clientHeight - y - 20);
-}
+void CTipsGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }
 
 void CTipsGump::Resize(int newWidth, int newHeight, int)
 {

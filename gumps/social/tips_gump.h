@@ -31,9 +31,12 @@ public:
 
     void Render();
     void PageTrack(int px, int py);
-    void OpenResizeFrame();
-    // The previous and next buttons.
-    void OnCloseButton();
+    // The resize handle: the outline follows the pointer and gives the window its new height.
+    void BeginHeightResize();
+    // The next (right-hand) and previous (left-hand) buttons: each closes the window. The tip
+    // request they prepare is not sent; the server brings tips of its own accord.
+    void OnRightButton();
+    void OnLeftButton();
 
     void Draw(const GumpRect& clip) override;
     bool ContainsPoint(int px, int py) override;

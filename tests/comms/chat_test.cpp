@@ -11,8 +11,11 @@
 
 #include "app/options.h"
 #include "chat_fixture.h"
+#include "gump/button_gump.h"
 #include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
+#include "platform/pointer_timer.h"
 
 namespace {
 
@@ -398,6 +401,48 @@ TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
     Chat(1006, u"0late");
     EXPECT_EQ(Texts(users).back(), u"late");
     EXPECT_EQ(errors_, 1);
+}
+
+TEST_F(ChatTest, TheWindowsGripResizesTheWindowAndItsSecondGripTheSplit)
+{
+    Chat(1005, u"Aldric");
+    CChatConversationGump* window = Window();
+    ASSERT_NE(window, nullptr);
+    const auto grip = [&](GumpCallback action) -> CButtonGump* {
+        for (CGump* child = window->firstChild; child; child = child->next)
+            if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == action)
+                return static_cast<CButtonGump*>(child);
+        return nullptr;
+    };
+    CButtonGump* split = grip(GumpAction(&CChatConversationGump::BeginChatSplitResize));
+    CButtonGump* corner = grip(GumpAction(&CChatConversationGump::BeginChatWindowResize));
+    ASSERT_TRUE(split && corner);
+    for (CButtonGump* g : { split, corner }) {
+        EXPECT_EQ(g->mode, CButtonGump::kPush);
+        EXPECT_EQ(g->artId, CChatConversationGump::kResizeGripArt);
+    }
+    const auto dragOutline = [&](CButtonGump* handle, int screenX, int screenY) {
+        Click(handle, handle->width / 2, handle->height / 2);
+        CGump* outline = GetMouseCapture();
+        ASSERT_NE(outline, nullptr);
+        ASSERT_STREQ(outline->GetDebugName(), "resize gump");
+        platform::SetPointerPosition(screenX, screenY);
+        UpdateMouseHover();
+        Press(0, 0);
+        Release(0, 0);
+    };
+    // The split's grip passes extra value 1: the window keeps its size and the split moves,
+    // at most to the window's size less its frame.
+    const int width = window->width, height = window->height;
+    dragOutline(split, window->x + 5000, window->y + 5000);
+    EXPECT_EQ(window->width, width);
+    EXPECT_EQ(window->height, height);
+    EXPECT_EQ(window->GetMinWidth(), width - 60);
+    EXPECT_EQ(window->GetMinHeight(), height - 8);
+    // The corner grip resizes the window itself, at least to 93 x 98.
+    dragOutline(corner, window->x, window->y);
+    EXPECT_EQ(window->width, 94);
+    EXPECT_EQ(window->height, 98);
 }
 
 } // namespace

@@ -18,9 +18,13 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/desktop_layout.h"
+#include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
 #include "gump/text_area.h"
+#include "render/art.h"
 #include "render/gump_composition.h"
 #include "testkit/datakit/edge_art.h"
+#include "testkit/datakit/social_art.h"
 
 namespace {
 
@@ -318,6 +322,54 @@ TEST_F(GmChatTest, ATranslationForAClosedWindowGoesNowhere)
     delete window;
     OnGmChatLineTranslated(pane, 0, nullptr, u"late");
     EXPECT_EQ(GetGmChatGump(), nullptr);
+}
+
+// The handle's art comes with the chat window's.
+class GmChatHandleTest : public GmChatTest {
+protected:
+    GmChatHandleTest()
+    {
+        extraArt = [](datakit::IdxMulPair& gumps) {
+            datakit::AddGameAreaEdgeArt(gumps);
+            datakit::AddChatArt(gumps);
+        };
+    }
+    // A click on the first drawn pixel of a button.
+    static void ClickArt(const CButtonGump* button)
+    {
+        for (int ly = 0; ly < button->height; ++ly)
+            for (int lx = 0; lx < button->width; ++lx)
+                if (GetGumpArtPixel(button->artId, lx, ly) != 0) {
+                    ClickAt(button, lx, ly);
+                    return;
+                }
+        ADD_FAILURE() << "the button has no pixel to click";
+    }
+};
+
+TEST_F(GmChatHandleTest, TheResizeHandleTakesAnySizeFromTheLeastToTheScreensEdges)
+{
+    CGmChatGump* window = Accept();
+    ASSERT_NE(window, nullptr);
+    CButtonGump* handle = window->ResizeButton();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->mode, CButtonGump::kPush);
+    EXPECT_EQ(handle->artId, CGmChatGump::kResizeArt);
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    for (const bool far : { true, false }) {
+        ClickArt(handle);
+        CGump* outline = GetMouseCapture();
+        ASSERT_NE(outline, nullptr);
+        ASSERT_STREQ(outline->GetDebugName(), "resize gump");
+        MovePointer(far ? 5000 : window->x, far ? 5000 : window->y);
+        UpdateMouseHover();
+        Click(0, 0);
+        // The outline's widths are even: 93 becomes 94, an odd screen edge one more.
+        EXPECT_NEAR(window->width, far ? screenWidth - window->x : 94, 1) << far;
+        EXPECT_EQ(window->height, far ? screenHeight - window->y : 98) << far;
+        handle = window->ResizeButton();
+    }
 }
 
 } // namespace

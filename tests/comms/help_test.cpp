@@ -335,4 +335,40 @@ TEST_F(HelpTest, TheDemoIndexReadsAsWritten)
     EXPECT_EQ(topics.at(4).listed, 0);
 }
 
+TEST_F(HelpTest, EachOfTheFourButtonsRunsItsCommandOnTheOpenHelpWindow)
+{
+    LoadFour();
+    LoadHelpIndex();
+    ShowHelpTopic(2, 1);
+    CContextHelpGump* help = GetContextHelpGump();
+    ASSERT_NE(help, nullptr);
+    const GumpCallback actions[4]
+        = { GumpAction(&CContextHelpGump::ContextHelpButton0), GumpAction(&CContextHelpGump::ContextHelpButton1),
+              GumpAction(&CContextHelpGump::ContextHelpButton2), GumpAction(&CContextHelpGump::ContextHelpButton3) };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(help->Button(k)->callback, actions[k]) << k;
+        EXPECT_EQ(help->Button(k)->mode, CButtonGump::kPush) << k;
+    }
+    const auto press = [&](int k) {
+        const CTextButtonGump* button = help->Button(k);
+        ClickAt(button, button->width / 2, button->height / 2);
+    };
+    // 1: the index page, kept in the history.
+    press(1);
+    EXPECT_EQ(GetHelpHistory().front().kind, HelpHistoryEntry::kIndex);
+    EXPECT_EQ(Shown(help), u"[+] Apples   Bread[+] Cheese");
+    // 2: the recent topics, the history unchanged.
+    const size_t entries = GetHelpHistory().size();
+    press(2);
+    EXPECT_EQ(GetHelpHistory().size(), entries);
+    EXPECT_EQ(Shown(help), u"Bread");
+    // 0: back to the page before the index.
+    press(0);
+    EXPECT_EQ(Shown(help), u"BREADBake it.");
+    // 3: the search input opens over the other buttons.
+    press(3);
+    EXPECT_NE(help->SearchInput(), nullptr);
+    EXPECT_FALSE(help->Button(0)->visible);
+}
+
 } // namespace

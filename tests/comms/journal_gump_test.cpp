@@ -36,8 +36,8 @@ TEST_F(JournalGumpTest, AnEmptyJournalShowsNoLinesWhateverIsDone)
 {
     CTextGump* journal = Open();
     ASSERT_NE(journal, nullptr);
-    journal->StepUp();
-    journal->StepDown();
+    journal->ScrollUp();
+    journal->ScrollDown();
     journal->OnThumbMoved(10, 100, journal->Thumb());
     journal->PageTrack(journal->width - 30, journal->TextTop() + 10);
     EXPECT_EQ(journal->TopEntry(), nullptr);
@@ -64,7 +64,7 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
 
     // One step back: the indicator says so, and a new line leaves the view where it is.
-    journal->StepUp();
+    journal->ScrollUp();
     EXPECT_TRUE(journal->ScrolledBack());
     const JournalEntry* top = journal->TopEntry();
     const int offset = journal->TopOffset();
@@ -72,14 +72,14 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(journal->TopEntry(), top);
     EXPECT_EQ(journal->TopOffset(), offset);
     // Switching the indicator back jumps to the newest line.
-    journal->FollowButton()->currentFrame = 0;
-    journal->OnFollowClicked();
+    journal->ScrollLockToggle()->currentFrame = 0;
+    journal->OnScrollLockToggled();
     EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
 
     // At the top of the oldest entry a step up keeps the offset at 0.
     journal->OnThumbMoved(0, 100, journal->Thumb());
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
-    journal->StepUp();
+    journal->ScrollUp();
     EXPECT_EQ(journal->TopOffset(), 0);
 }
 
@@ -97,7 +97,7 @@ TEST_F(JournalGumpTest, NewLinesMoveTheThumbWhetherTheViewFollowsOrNot)
     AddJournalLineA("and another", 0);
     EXPECT_GT(thumb->y, following);
     // Scrolled back: the view stays, but it is a smaller share of the journal, higher up.
-    journal->StepUp();
+    journal->ScrollUp();
     const JournalEntry* top = journal->TopEntry();
     const int scrolledBack = thumb->y;
     for (int i = 0; i < 20; ++i)
@@ -161,7 +161,7 @@ TEST_F(JournalGumpTest, TheResizeButtonOpensTheOutlineAndTheReleaseGivesTheNewHe
     CButtonGump* resize = nullptr;
     for (CGump* child = journal->firstChild; child; child = child->next)
         if (child->IsButtonGump()
-            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CTextGump::OpenResizeFrame))
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CTextGump::BeginHeightResize))
             resize = static_cast<CButtonGump*>(child);
     ASSERT_NE(resize, nullptr);
     EXPECT_EQ(resize->x, 137);
@@ -201,7 +201,7 @@ TEST_F(JournalGumpTest, AWindowOnTheDroppedOldestEntryMovesToTheNext)
     ASSERT_NE(journal, nullptr);
     journal->OnThumbMoved(0, 100, journal->Thumb());
     ASSERT_EQ(journal->TopEntry(), GetOldestJournalEntry());
-    journal->StepUp(); // scrolled back: the new line does not re-lay the view
+    journal->ScrollUp(); // scrolled back: the new line does not re-lay the view
     AddJournalLineA("one more", 0);
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
     EXPECT_EQ(journal->TopEntry()->text, "entry 1");

@@ -18,6 +18,7 @@
 #include "comms/messenger_web_page.h"
 #include "gump/gump_manager.h"
 #include "gump/message_box.h"
+#include "gump/mouse_input.h"
 #include "gump/rich_text_gump.h"
 #include "messenger_fixture.h"
 #include "platform/input_messages.h"
@@ -619,4 +620,25 @@ TEST_F(MessengerWindowsTest, AWebPageClosedUnderAModalBoxSaysLeaving)
 }
 
 } // namespace
+TEST_F(MessengerWindowsTest, TheResizeGripOpensAnOutlineUpToTheScreensEdges)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    ASSERT_NE(window, nullptr);
+    const CMessengerButtonGump* grip = window->StandardButton(CMessengerGump::kResizeGrip);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->callback, GumpAction(&CMessengerGump::BeginMessengerResize));
+    // The grip's art is a corner: the click goes on its last pixel.
+    ClickAt(grip, grip->width - 1, grip->height - 1);
+    CGump* outline = GetMouseCapture();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_STREQ(outline->GetDebugName(), "resize gump");
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    MovePointer(5000, 5000);
+    UpdateMouseHover();
+    Click(0, 0);
+    EXPECT_NEAR(window->width, screenWidth - window->x, 1);
+    EXPECT_EQ(window->height, screenHeight - window->y);
+}
+
 } // namespace messenger_test

@@ -14,11 +14,15 @@
 #include "comms/escalate_gump.h"
 #include "comms/page_queue.h"
 #include "comms/system_messages.h"
+#include "gump/button_gump.h"
+#include "gump/gump_manager.h"
+#include "gump/mouse_input.h"
 #include "gump/rich_text_gump.h"
 #include "gumps/character/popup_menu_gump.h"
 #include "net/connection_registry.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
+#include "render/art.h"
 #include "testkit/datakit/help_data.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/fakeshard/wire.h"
@@ -377,6 +381,71 @@ TEST_F(PageQueueTest, CancellingTheEscalationSendsNothing)
     escalate->OnCommand(CEscalateGump::kCancel);
     EXPECT_TRUE(sent_.empty());
     EXPECT_NE(GetPageDetailsView(), nullptr);
+}
+
+TEST_F(PageQueueTest, TheEscalationWindowsButtonsReportTheirCommandsAndItsHandleResizesItsHeight)
+{
+    Deliver(Details(Call {}));
+    ClosePageCall(14);
+    CEscalateGump* escalate = nullptr;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        if (g->IsEscalateGump())
+            escalate = static_cast<CEscalateGump*>(g);
+    ASSERT_NE(escalate, nullptr);
+    struct Row {
+        int command, art, pressed, hover;
+    };
+    CButtonGump* cancel = nullptr;
+    CButtonGump* grip = nullptr;
+    for (const Row r :
+        { Row { CEscalateGump::kEscalate, 2074, 2075, 2076 }, Row { CEscalateGump::kCancel, 2071, 2072, 2073 } }) {
+        CButtonGump* found = nullptr;
+        for (CGump* child = escalate->firstChild; child; child = child->next)
+            if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->reportsCommand
+                && static_cast<CButtonGump*>(child)->command == r.command)
+                found = static_cast<CButtonGump*>(child);
+        ASSERT_NE(found, nullptr) << r.command;
+        EXPECT_EQ(found->callback, &CGump::DispatchButtonCommand);
+        EXPECT_EQ(found->mode, CButtonGump::kPush);
+        EXPECT_EQ(found->artId, r.art);
+        EXPECT_EQ(found->pressedArt, r.pressed);
+        EXPECT_EQ(found->hoverArt, r.hover);
+        if (r.command == CEscalateGump::kCancel)
+            cancel = found;
+    }
+    for (CGump* child = escalate->firstChild; child; child = child->next)
+        if (child->IsButtonGump()
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CEscalateGump::BeginHeightResize))
+            grip = static_cast<CButtonGump*>(child);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->artId, 2094);
+
+    // The handle: the width stays, the height goes down to 20 above the screen's foot.
+    int lx = -1, ly = -1;
+    for (int y = 0; y < grip->height && lx < 0; ++y)
+        for (int x = 0; x < grip->width && lx < 0; ++x)
+            if (GetGumpArtPixel(grip->artId, x, y) != 0)
+                lx = x, ly = y;
+    ASSERT_GE(lx, 0);
+    const int width = escalate->width;
+    ClickAt(grip, lx, ly);
+    CGump* outline = GetMouseCapture();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_STREQ(outline->GetDebugName(), "resize gump");
+    MovePointer(escalate->x + 900, 5000);
+    UpdateMouseHover();
+    Click(0, 0);
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    EXPECT_EQ(escalate->width, width);
+    EXPECT_EQ(escalate->height, screenHeight - escalate->y - 20);
+
+    // The cancel button closes the window through its command.
+    ClickAt(cancel, cancel->width / 2, cancel->height / 2);
+    bool open = false;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        open = open || g->IsEscalateGump();
+    EXPECT_FALSE(open);
 }
 
 } // namespace

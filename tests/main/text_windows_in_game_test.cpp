@@ -113,7 +113,7 @@ template <typename Gump> Gump* Find(bool (CGump::*kind)() const)
     Type(u"Market day");
     Press(post, 40, 125);
     Type(u"Bring your wares.");
-    post->OnPost();
+    post->Post();
     if (!RunUntil([board] { return board->LineCount() == 4; }))
         _exit(kPostNotListed);
 

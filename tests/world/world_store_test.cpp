@@ -15,6 +15,7 @@
 #include "render/view_state.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/movement/walk_queue.h"
 #include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -322,7 +323,24 @@ TEST_F(WorldStoreTest, ClearingTheWorldDestroysMapStaticsAndLandButKeepsServerOb
     ViewDrawState().scrollStartX = 4;
     ViewDrawState().scrollStartY = 5;
     ViewDrawState().dirtyRectState = 6;
+    // Steps of the old world are still waiting for the server.
+    WalkState& walk = GetWalkState();
+    walk.queue.count = 2;
+    walk.queue.nextIndex = 1;
+    walk.sequence = 7;
+    walk.outstanding = 2;
+    walk.blocked = true;
+    walk.confirmedOnly = true;
+    walk.resyncSent = true;
     ClearWorldObjects();
+    EXPECT_EQ(walk.queue.count, 0);
+    EXPECT_EQ(walk.queue.nextIndex, 0);
+    EXPECT_EQ(walk.sequence, 0);
+    EXPECT_EQ(walk.outstanding, 0);
+    EXPECT_FALSE(walk.blocked);
+    EXPECT_FALSE(walk.confirmedOnly);
+    EXPECT_TRUE(walk.resyncSent); // only the player update clears it
+    walk = WalkState {};
     EXPECT_EQ(ViewDrawState().scrollStartX, 0);
     EXPECT_EQ(ViewDrawState().scrollStartY, 0);
     EXPECT_EQ(ViewDrawState().dirtyRectState, 0u);

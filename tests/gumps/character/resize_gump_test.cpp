@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../gump/gump_fixture.h"
+#include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/resize_gump.h"
 #include "platform/pointer_timer.h"
@@ -97,6 +98,48 @@ TEST_F(ResizeGumpTest, AWindowClosedWhileTheOutlineIsOpenIsNotResized)
     Release();
     EXPECT_EQ(TopLevelGumpList(), nullptr);
     EXPECT_EQ(OpenResizeGump(nullptr, 100, 100, 400, 400), nullptr);
+}
+
+TEST_F(ResizeGumpTest, EachHandleKindGivesItsRowOfSizesAndExtraValue)
+{
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    struct Case {
+        const char* what;
+        ResizeHandleKind kind;
+        ResizeHandleLimits limits;
+    };
+    // The window stands at (100, 50), 300 x 300; the split starts at 120 x 90.
+    for (const Case& c : {
+             Case { "height", ResizeHandleKind::kHeight, { 300, 300, 300, 220, 300, screenHeight - 50 - 20, 0 } },
+             Case { "message window", ResizeHandleKind::kMessageWindow,
+                 { 300, 300, 300, 260, 300, screenHeight - 50 - 20, 0 } },
+             Case { "free window", ResizeHandleKind::kFreeWindow,
+                 { 300, 300, 93, 98, screenWidth - 100, screenHeight - 50, 0 } },
+             Case { "chat split", ResizeHandleKind::kChatSplit, { 120, 90, 39, 80, 300 - 60, 300 - 8, 1 } },
+         }) {
+        const ResizeHandleLimits l = ResizeLimitsForHandle(*window_, c.kind, 120, 90);
+        EXPECT_EQ(l.startWidth, c.limits.startWidth) << c.what;
+        EXPECT_EQ(l.startHeight, c.limits.startHeight) << c.what;
+        EXPECT_EQ(l.minWidth, c.limits.minWidth) << c.what;
+        EXPECT_EQ(l.minHeight, c.limits.minHeight) << c.what;
+        EXPECT_EQ(l.maxWidth, c.limits.maxWidth) << c.what;
+        EXPECT_EQ(l.maxHeight, c.limits.maxHeight) << c.what;
+        EXPECT_EQ(l.extra, c.limits.extra) << c.what;
+
+        // The launcher opens the outline at the window's place; the release hands over the extra value.
+        PressAt(10, 10);
+        CResizeGump* outline = BeginResizeFromHandle(window_, c.kind, 120, 90);
+        ASSERT_NE(outline, nullptr) << c.what;
+        EXPECT_EQ(outline->x, window_->x) << c.what;
+        EXPECT_EQ(outline->y, window_->y) << c.what;
+        EXPECT_EQ(GetMouseCapture(), outline) << c.what;
+        MovePointerTo(5000, 5000);
+        Release();
+        EXPECT_EQ(window_->resized.flag, c.limits.extra) << c.what;
+        EXPECT_EQ(window_->resized.height, c.limits.maxHeight) << c.what;
+    }
+    EXPECT_EQ(BeginResizeFromHandle(nullptr, ResizeHandleKind::kHeight), nullptr);
 }
 
 } // namespace

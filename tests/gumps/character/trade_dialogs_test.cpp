@@ -191,6 +191,27 @@ TEST_F(TradeDialogsTest, ATradeOpensAsksTheServerForEachSwitchAndClosesOnItsWord
     EXPECT_EQ(partner_->m_tradeGump, nullptr);
 }
 
+TEST_F(TradeDialogsTest, APartnerLeavingTheWorldCancelsTheTradeAndClosesTheWindow)
+{
+    OpenOffers();
+    Deliver(StartTrade());
+    auto* trade = Find<CTradeGump>(&CGump::IsTradeGump);
+    ASSERT_NE(trade, nullptr);
+    sent_.clear();
+    Deliver(Wire(0x1D).U32(kPartner).Fixed());
+    EXPECT_EQ(FindObjectBySerial(kPartner), nullptr);
+    EXPECT_FALSE(IsValidGump(trade));
+    EXPECT_EQ(Find<CTradeGump>(&CGump::IsTradeGump), nullptr);
+    const std::vector<Message> asks = Sent(0x6F);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0][3], 1);
+    EXPECT_EQ(SerialAt(asks[0], 4), kMyOffer);
+    // The player's own offer container is untouched and forgets the closed window.
+    auto* mine = dynamic_cast<CContainerItem*>(FindObjectBySerial(kMyOffer));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->m_openGump, nullptr);
+}
+
 TEST_F(TradeDialogsTest, TradesFromIgnoredOrUnknownPartnersOrContainersOpenNothing)
 {
     OpenOffers();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gump/button_gump.h"
 #include "gump/thumb_gump.h"
 #include "gumps/social/bb_message_gump.h"
 #include "gumps/social/bulletin_board_gump.h"
@@ -238,7 +239,7 @@ TEST_F(BoardTest, AMessageIsAskedForOnceAndAReplyToAReplyAnswersTheThread)
     EXPECT_EQ(read->ReplyTo(), Serial(1));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(IsBoardMessageRequestPending());
-    read->OnReply();
+    read->Reply();
     CBBMsgGump* post = MessageWindow(true);
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->PostSubject(), u"RE: RE: Lost ring");
@@ -253,7 +254,7 @@ TEST_F(BoardTest, AMessageIsAskedForOnceAndAReplyToAReplyAnswersTheThread)
     Key(text_keys::kEnter);
     Type(u"by the well");
     sent.clear();
-    post->OnPost();
+    post->Post();
     EXPECT_EQ(MessageWindow(true), nullptr);
     ASSERT_EQ(Sent(0x71).size(), 1u);
     std::vector<uint8_t> expected { 5, 0x40, 0, 0x05, 0x10, 0x40, 0, 0x05, 0x30 };
@@ -335,7 +336,7 @@ TEST_F(BoardTest, ClosingTheBoardDeletesItsMessagesAndReopeningAsksForThemAgain)
 TEST_F(BoardTest, ANewPostWrapsAt213PixelsAndTakesAtMost80Lines)
 {
     HandleBulletinBoardMessage(Open());
-    Window()->OnPost();
+    Window()->OnPostButton();
     CBBMsgGump* post = MessageWindow(true);
     ASSERT_NE(post, nullptr);
     ClickAt(post, 40, 125);
@@ -358,7 +359,7 @@ TEST_F(BoardTest, ANewPostWrapsAt213PixelsAndTakesAtMost80Lines)
     EXPECT_GT(post->FirstShownLine(), 0);
     // Backspace on an empty body's only line leaves no line at all.
     delete post;
-    Window()->OnPost();
+    Window()->OnPostButton();
     post = MessageWindow(true);
     ClickAt(post, 40, 125);
     Type(u"x");
@@ -382,6 +383,172 @@ TEST_F(BoardTest, SummariesForUnknownBoardsOrMessagesAndCutTextsAreDropped)
     HandleBulletinBoardMessage(Msg(0x71).U8(0).U32(kBoard).Field(std::string(30, 'n'), 30).Done());
     HandleBulletinBoardMessage(Msg(0x71).U8(9).Done());
     HandleBulletinBoardMessage(Msg(0x71).Done());
+}
+
+// ---- The controls' actions ------------------------------------------------------------------------------------------
+
+TEST_F(BoardTest, TheListsStepAreasMoveTheLinesALineAtATimeAndCountOnlyShownLinesForTheThumb)
+{
+    HandleBulletinBoardMessage(Open());
+    // Thread 1 with two collapsed replies, then threads 4 to 12.
+    for (int n = 1; n <= 12; ++n) {
+        Message(n);
+        HandleBulletinBoardMessage(Summary(n, n == 2 || n == 3 ? 1 : 0));
+    }
+    const CThumbGump* thumb = Window()->Thumb();
+    const int thumbTop = thumb->y;
+    // The top line is the first shown line: the up area does nothing.
+    const int firstY = Line(1)->y;
+    ClickAt(Window(), 365, 150);
+    EXPECT_EQ(Window()->TopLine(), Line(1));
+    EXPECT_EQ(Line(1)->y, firstY);
+    EXPECT_EQ(thumb->y, thumbTop);
+
+    // The down area: the next shown line (4, past the collapsed replies) becomes the top line and
+    // every line moves up by 18; the replies stay hidden wherever they are.
+    ClickAt(Window(), 365, 327);
+    EXPECT_EQ(Window()->TopLine(), Line(4));
+    EXPECT_EQ(Line(4)->y, firstY);
+    EXPECT_FALSE(Line(1)->visible);
+    EXPECT_FALSE(Line(2)->visible);
+    EXPECT_FALSE(Line(3)->visible);
+    EXPECT_TRUE(Line(12)->visible);
+    // Ten shown lines (1 and 4 to 12): the thumb stands at the second of them.
+    int thumbY = 0;
+    {
+        CThumbGump probe(0, thumb->minY, true, thumb->maxY, nullptr, 0);
+        probe.SetPosition(1, 9);
+        thumbY = probe.y;
+    }
+    EXPECT_EQ(thumb->y, thumbY);
+    // At the last shown line the down area does nothing more.
+    for (int i = 0; i < 20; ++i)
+        ClickAt(Window(), 365, 327);
+    EXPECT_EQ(Window()->TopLine(), Line(12));
+    EXPECT_EQ(Line(12)->y, CBulletinBoardGump::kListTop);
+    EXPECT_EQ(thumb->y, thumb->maxY);
+}
+
+TEST_F(BoardTest, ALineIsShownOnlyWhereItFitsTheListAreaWhole)
+{
+    struct Case {
+        int startY;
+        bool up;
+        bool visible;
+    };
+    // A step up moves the lines down by 18, a step down up by 18.
+    for (const Case c : { Case { 288, true, true }, Case { 289, true, false }, Case { 176, false, false },
+             Case { 177, false, true } }) {
+        HandleBulletinBoardMessage(Open());
+        for (int n = 1; n <= 3; ++n) {
+            Message(n);
+            HandleBulletinBoardMessage(Summary(n, 0));
+        }
+        if (c.up)
+            Window()->ScrollDown();
+        Line(3)->y = c.startY;
+        Line(3)->visible = !c.visible;
+        c.up ? Window()->ScrollUp() : Window()->ScrollDown();
+        EXPECT_EQ(Line(3)->y, c.startY + (c.up ? 18 : -18)) << c.startY;
+        EXPECT_EQ(Line(3)->visible, c.visible) << c.startY;
+        delete Window();
+    }
+}
+
+TEST_F(BoardTest, TheBodysStepButtonsRepeatAndAOneLineMessageIgnoresThem)
+{
+    HandleBulletinBoardMessage(Open());
+    Message(1);
+    Message(2);
+    HandleBulletinBoardMessage(Whole(1, "short", { "only line" }));
+    CBBMsgGump* read = MessageWindow(false);
+    ASSERT_NE(read, nullptr);
+    CButtonGump* up = nullptr;
+    CButtonGump* down = nullptr;
+    for (CGump* child = read->firstChild; child; child = child->next) {
+        if (!child->IsButtonGump())
+            continue;
+        auto* button = static_cast<CButtonGump*>(child);
+        if (button->callback == GumpAction(&CBBMsgGump::ScrollUp))
+            up = button;
+        if (button->callback == GumpAction(&CBBMsgGump::ScrollDown))
+            down = button;
+    }
+    ASSERT_TRUE(up && down);
+    EXPECT_EQ(up->mode, CButtonGump::kRepeat);
+    EXPECT_EQ(down->mode, CButtonGump::kRepeat);
+    EXPECT_EQ(up->artId, 2084);
+    EXPECT_EQ(down->artId, 2085);
+    ClickAt(down, 5, 5);
+    ClickAt(up, 5, 5);
+    EXPECT_EQ(read->FirstShownLine(), 0);
+
+    // Three lines: down twice reaches the last, a third does nothing; up stops at the first.
+    delete read;
+    HandleBulletinBoardMessage(Whole(2, "longer", { "one", "two", "three" }));
+    read = MessageWindow(false);
+    ASSERT_NE(read, nullptr);
+    for (CGump* child = read->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::ScrollDown))
+            down = static_cast<CButtonGump*>(child);
+        else if (child->IsButtonGump()
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::ScrollUp))
+            up = static_cast<CButtonGump*>(child);
+    for (int i = 0; i < 3; ++i)
+        ClickAt(down, 5, 5);
+    EXPECT_EQ(read->FirstShownLine(), 2);
+    for (int i = 0; i < 3; ++i)
+        ClickAt(up, 5, 5);
+    EXPECT_EQ(read->FirstShownLine(), 0);
+}
+
+TEST_F(BoardTest, AReplyCutsRePlusTheSubjectTo79AndAnswersTheMessageItselfWhenItHasNoThread)
+{
+    HandleBulletinBoardMessage(Open());
+    Message(1);
+    const std::string subject(79, 's');
+    HandleBulletinBoardMessage(Summary(1, 0, subject));
+    HandleBulletinBoardMessage(Whole(1, subject, { "body" }));
+    CBBMsgGump* read = MessageWindow(false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->ReplyTo(), 0u);
+    CButtonGump* reply = nullptr;
+    for (CGump* child = read->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::Reply))
+            reply = static_cast<CButtonGump*>(child);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->artId, 2180);
+    EXPECT_EQ(reply->mode, CButtonGump::kPush);
+    ClickAt(reply, 5, 5);
+    CBBMsgGump* post = MessageWindow(true);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->Subject(), u"RE: " + std::u16string(75, u's'));
+    // The message has no thread of its own to answer: the reply answers the message.
+    EXPECT_EQ(post->ReplyTo(), Serial(1));
+    // The reading window stays open.
+    EXPECT_EQ(MessageWindow(false), read);
+}
+
+TEST_F(BoardTest, ThePostAreaOpensANewPostWhosePostButtonSendsItAndCloses)
+{
+    HandleBulletinBoardMessage(Open());
+    ClickAt(Window(), 50, 200);
+    CBBMsgGump* post = MessageWindow(true);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->ReplyTo(), 0u);
+    EXPECT_EQ(post->PostSubject(), u"");
+    CButtonGump* button = nullptr;
+    for (CGump* child = post->firstChild; child; child = child->next)
+        if (child->IsButtonGump() && static_cast<CButtonGump*>(child)->callback == GumpAction(&CBBMsgGump::Post))
+            button = static_cast<CButtonGump*>(child);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->artId, 2182);
+    sent.clear();
+    ClickAt(button, 5, 5);
+    EXPECT_EQ(MessageWindow(true), nullptr);
+    ASSERT_EQ(Sent(0x71).size(), 1u);
+    // Action 5, the board's serial, no reply-to, an empty subject and no lines.
+    EXPECT_EQ(Payload(Sent(0x71)[0]), (std::vector<uint8_t> { 5, 0x40, 0, 0x05, 0x10, 0, 0, 0, 0, 0, 0 }));
 }
 
 } // namespace

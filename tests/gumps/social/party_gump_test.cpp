@@ -13,10 +13,13 @@
 #include "comms/speech_entry_line.h"
 #include "comms/system_messages.h"
 #include "gump/button_gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_redraw.h"
+#include "gump/mouse_input.h"
 #include "gump/text_area.h"
 #include "gump/toggle_control.h"
 #include "gumps/social/party_gump.h"
+#include "platform/pointer_timer.h"
 #include "render/ascii_fonts.h"
 #include "render/back_buffer.h"
 #include "render/pixel_format.h"
@@ -240,6 +243,31 @@ TEST_F(PartyGumpTest, ThePartyChatOpensForMembersAndKeepsItsLastLines)
     chat->Resize(10, 10, 0);
     EXPECT_EQ(chat->width, 93);
     EXPECT_EQ(chat->height, 98);
+
+    // Its corner grip: an outline up to the screen's edges, handed over at the next release.
+    CButtonGump* grip = nullptr;
+    for (CGump* child = chat->firstChild; child; child = child->next)
+        if (child->IsButtonGump()
+            && static_cast<CButtonGump*>(child)->callback == GumpAction(&CPartyChatGump::BeginChatWindowResize))
+            grip = static_cast<CButtonGump*>(child);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->mode, CButtonGump::kPush);
+    EXPECT_EQ(grip->artId, 2703);
+    int gx = grip->width - 1, gy = grip->height - 1;
+    grip->LocalToScreen(gx, gy);
+    HandleLeftButtonDown(gx, gy);
+    HandleLeftButtonUp(gx, gy);
+    CGump* outline = GetMouseCapture();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_STREQ(outline->GetDebugName(), "resize gump");
+    platform::SetPointerPosition(5000, 5000);
+    UpdateMouseHover();
+    HandleLeftButtonDown(0, 0);
+    HandleLeftButtonUp(0, 0);
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    EXPECT_NEAR(chat->width, screenWidth - chat->x, 1);
+    EXPECT_EQ(chat->height, screenHeight - chat->y);
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST_F(TipsTest, ATipOpensWithItsControlsAndItsBoxIsWrittenAsShowTipsWhenItClose
     EXPECT_EQ(Stored(kCfgLastTip), "-1");
     EXPECT_TRUE(tip->CheckBox()->IsOn());
     ClickAt(tip->CheckBox(), 4, 4);
-    tip->OnCloseButton();
+    tip->OnRightButton();
     EXPECT_EQ(Stored(kCfgShowTips), "yes");
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/report.h"
+#include "data/map_view.h"
 #include "data/tile_data.h"
 #include "render/art.h"
 #include "render/art_transform.h"
@@ -332,6 +333,19 @@ namespace {
         EXPECT_EQ(e->x, x - 22);
         EXPECT_EQ(e->m_screenX, sx - 22);
         EXPECT_EQ(std::pair(e->m_targetScreenX, e->m_targetScreenY), std::pair(tx - 22, ty - 22));
+    }
+
+    TEST_F(EffectsTest, SettingTheViewCentreEndsEveryEffectButKeepingTheCentreDoesNot)
+    {
+        CreateEffect(kEffectMoving, nullptr, nullptr, kFireball, { kPlayerX + 2, kPlayerY, 0 },
+            { kPlayerX - 2, kPlayerY, 0 }, 0, 0, 0, 0, 0, 0);
+        ASSERT_EQ(Effects().size(), 1u);
+        const int region = GetMapViewState().regionByte;
+        // The server-change form keeps the centre, so the effects still point where they should.
+        SetViewCenter(-1, -1, -1, region);
+        EXPECT_EQ(Effects().size(), 1u);
+        SetViewCenter(kPlayerX, kPlayerY, 0, region);
+        EXPECT_TRUE(Effects().empty());
     }
 
 } // namespace
