@@ -19,6 +19,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/icon_gump.h"
+#include "gumps/character/menubar_gump.h"
 #include "gumps/character/spellbook_gump.h"
 #include "net/login_confirm_messages.h"
 #include "platform/input_messages.h"
@@ -118,6 +119,11 @@ void EnterWorld(const std::string& install, const std::string& scratch)
     if (!RunUntil([] { return Book() && Book()->Book() && Book()->Book()->GetSpellCount() == 10; }))
         _exit(kNoBook);
     CSpellbookGump* book = Book();
+    // The menu bar stays on top of every window: the book goes below it, so that the clicks on the book
+    // (the minimised one is as small as its corner) reach the book however late the bar comes up.
+    RunUntil([] { return GetMenubarGump() && GetMenubarGump()->visible; });
+    const CMenubarGump* bar = GetMenubarGump();
+    book->MoveTo(40, bar ? bar->y + bar->height + 20 : 60, true);
     // The first entry of the first circle's index is spell 1.
     const int entryX = book->x + 60, entryY = book->y + 48;
     Click(entryX, entryY);
@@ -126,8 +132,22 @@ void EnterWorld(const std::string& install, const std::string& scratch)
         _exit(kNoCastAnswer);
     if (!book->minimised)
         _exit(kNotMinimised);
-    Click(book->x + 10, book->y + 10);
-    Click(book->x + 10, book->y + 10);
+    // The double click that cast is over, and the small book is what the pointer finds: slow frames
+    // (the sanitizers) may still bring a passing window over it.
+    RunFor(700);
+    int restoreX = book->x + 10, restoreY = book->y + 10;
+    RunUntil([&] {
+        for (int ly = 2; ly < book->ShownHeight(); ly += 3)
+            for (int lx = 2; lx < book->ShownWidth(); lx += 3)
+                if (GumpAtPoint(book->x + lx, book->y + ly, nullptr, false) == book) {
+                    restoreX = book->x + lx;
+                    restoreY = book->y + ly;
+                    return true;
+                }
+        return false;
+    });
+    Click(restoreX, restoreY);
+    Click(restoreX, restoreY);
     if (book->minimised)
         _exit(kNotRestored);
     // A single click on the entry turns to the spell's page once the double-click time has passed.

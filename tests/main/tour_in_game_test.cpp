@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -41,12 +42,24 @@
 #include "client_process.h"
 #include "demo_session.h"
 #include "comms/chat_windows.h"
+#include "comms/gm_chat_gump.h"
+#include "comms/messenger_messages.h"
+#include "data/map_view.h"
+#include "gumps/character/options_gump.h"
+#include "gumps/character/skill_gump.h"
+#include "gumps/character/status_gump.h"
+#include "gumps/character/popup_menu_gump.h"
+#include "platform/message_queue.h"
+#include "render/unicode_fonts.h"
+#include "testkit/fakeshard/demo_texts.h"
 #include "gump/gump.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/pointer_gump.h"
+#include "gump/rich_text_gump.h"
+#include "gumps/character/shop_gump.h"
 #include "gump/property_cache.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/container_gump.h"
@@ -165,6 +178,28 @@ std::optional<std::pair<int, int>> ScreenPointOf(uint32_t serial)
     GetWorldViewOffset(vx, vy);
     const WorldRect& b = object->m_bounds;
     return std::pair { vx + (b.left + b.right) / 2 - grid.scrollX, vy + (b.top + b.bottom) / 2 - grid.scrollY };
+}
+
+// A point where the object's picture is drawn, as the world view's picking finds it: the middle of
+// its bounds may be bare (a thin figure in wide bounds).
+std::optional<std::pair<int, int>> PointOnObject(uint32_t serial)
+{
+    const CDynamicItem* object = FindObjectBySerial(serial);
+    const auto middle = ScreenPointOf(serial);
+    if (!object || !middle)
+        return std::nullopt;
+    const WorldRect& b = object->m_bounds;
+    const int reach = std::max(b.right - b.left, b.bottom - b.top) / 2 + 1;
+    for (int r = 0; r <= reach; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r)
+                    continue;
+                const int x = middle->first + dx, y = middle->second + dy;
+                if (PickSelectableObjectAt(x, y, false) == object)
+                    return std::pair { x, y };
+            }
+    return std::nullopt;
 }
 
 bool IsTopLevel(const CGump* gump)
@@ -320,11 +355,91 @@ bool OpenOwnPaperdollByDoubleClick()
 {
     // A click of the step before must not pair up with this one.
     RunFor(700);
-    const auto point = ScreenPointOf(fakeshard::kDemoPlayerSerial);
+    const auto point = PointOnObject(fakeshard::kDemoPlayerSerial);
     if (!point)
         return false;
     DoubleClickAt(point->first, point->second);
     return true;
+}
+
+// A double click on a world item where its picture is drawn.
+std::function<bool()> DoubleClickObject(uint32_t serial)
+{
+    return [serial] {
+        RunFor(700);
+        const auto point = PointOnObject(serial);
+        if (!point)
+            return false;
+        DoubleClickAt(point->first, point->second);
+        return true;
+    };
+}
+
+// The player's own status bar, opened from the paperdoll when none is up.
+CStatusGump* OwnStatusBar()
+{
+    for (CGump* w : Windows())
+        if (w->IsStatusGump() && !w->minimised && static_cast<CStatusGump*>(w)->IsPlayerBar())
+            return static_cast<CStatusGump*>(w);
+    return nullptr;
+}
+
+// The child of `window` at the local place (x, y) that is a button: a click on its middle.
+bool ClickButtonAt(CGump* window, int lx, int ly)
+{
+    for (CGump* c = window ? window->firstChild : nullptr; c; c = c->next)
+        if (c->IsButtonGump() && c->x == lx && c->y == ly) {
+            int x = c->width / 2, y = c->height / 2;
+            c->LocalToScreen(x, y);
+            ClickAt(x, y);
+            return true;
+        }
+    return false;
+}
+
+// The bill of an open shop: a click on its quill box signs it, and the order goes when the name is written.
+bool SignBill()
+{
+    for (CGump* w : Windows())
+        if (w->IsBillGump()) {
+            int x = 44, y = 207;
+            w->LocalToScreen(x, y);
+            ClickAt(x, y);
+            return true;
+        }
+    return false;
+}
+
+bool AnyShopOpen()
+{
+    for (CGump* w : Windows())
+        if (w->IsShopGump() || w->IsBillGump())
+            return true;
+    return false;
+}
+
+// The queue menu of the page view is a menu of the platform's kind: it runs its own loop on the
+// program's input until a choice. The choice ("&Close", its last line) is queued as the mouse
+// events a player's click makes, then the right press opens the menu.
+void ClosePageViewFromItsMenu(CGump* view)
+{
+    const auto point = PointOnGump(view, true);
+    if (!point)
+        return;
+    PointAt(point->first, point->second);
+    int lineHeight = 0, unused = 0;
+    {
+        UnicodeTextStateScope keep;
+        MeasureUnicodeText(u"jL", unused, lineHeight, unused);
+    }
+    const int x = point->first + CPopupMenuGump::kMargin + 4;
+    const int y = point->second + CPopupMenuGump::kMargin + 4 * std::max(lineHeight, 1) + lineHeight / 2;
+    const platform::WindowId window = GetMainWindow().Id();
+    platform::MainMessageQueue().Post({ window, platform::WM_MOUSEMOVE, 0, platform::MakeLParam(x, y) });
+    platform::MainMessageQueue().Post({ window, platform::WM_LBUTTONDOWN, 0, platform::MakeLParam(x, y) });
+    platform::MainMessageQueue().Post({ window, platform::WM_LBUTTONUP, 0, platform::MakeLParam(x, y) });
+    HandleRightButtonDown(point->first, point->second);
+    HandleRightButtonUp(point->first, point->second);
 }
 
 CPaperdollGump* OwnPaperdoll()
@@ -346,6 +461,7 @@ void ClickButtonWithArt(CGump* window, int art)
 }
 
 constexpr int kChatCloseArt = 2708;
+constexpr int kQueryCancelArt = 1144;
 
 const std::vector<TourStep>& TourTable()
 {
@@ -363,8 +479,14 @@ const std::vector<TourStep>& TourTable()
                     kChatCloseArt);
             },
             [] { return !GetChatNameDialog() && !GetChatConversation(); } },
-        { "paperdoll (double click on the player)", OpenOwnPaperdollByDoubleClick, {}, {}, {},
-            "a double click on the player sends no use request" },
+        // The double click also makes the player the selected target (its small target bar stays).
+        { "paperdoll (double click on the player)", OpenOwnPaperdollByDoubleClick,
+            [] { return OwnPaperdoll() != nullptr; },
+            [] {
+                if (const auto point = PointOnGump(OwnPaperdoll(), true))
+                    RightClickAt(point->first, point->second);
+            },
+            [] { return OwnPaperdoll() == nullptr; } },
         { "status bar (paperdoll)",
             [] {
                 // A bar of its own: the one the shard opened at the start goes first.
@@ -410,11 +532,25 @@ const std::vector<TourStep>& TourTable()
                         return true;
                 return false;
             } },
-        { "buff icons (demo buffs)", SayWord(u"demo buffs"),
-            [] { return GetBuffIconsGump() != nullptr; }, {}, {}, "no buff bar shows after \"demo buffs\"" },
+        // Without a desktop file (the first login) no bar comes up by itself: the player opens it with
+        // the status bar's buff button.
+        { "buff icons (demo buffs, the status bar's buff button)",
+            [] {
+                Say(u"demo buffs");
+                RunFor(300);
+                if (!OwnStatusBar()) {
+                    if (!ClickMenubarButton(1) || !RunUntil([] { return OwnPaperdoll() != nullptr; }, 5000))
+                        return false;
+                    OwnPaperdoll()->OnStatus();
+                    if (!RunUntil([] { return OwnStatusBar() != nullptr; }, 5000))
+                        return false;
+                }
+                return ClickButtonAt(OwnStatusBar(), 40, 49);
+            },
+            [] { return GetBuffIconsGump() != nullptr; } },
         { "item properties pop-up (pointer on the ingots)",
             [] {
-                const auto point = ScreenPointOf(kIngots);
+                const auto point = PointOnObject(kIngots);
                 if (!point)
                     return false;
                 PointAt(point->first, point->second);
@@ -425,7 +561,7 @@ const std::vector<TourStep>& TourTable()
             [] { return !FindItemPropsGump() || FindItemPropsGump()->minimised; } },
         { "context menu (click on the wanderer)",
             [] {
-                const auto point = ScreenPointOf(fakeshard::DemoObjectInfo::kWanderer);
+                const auto point = PointOnObject(fakeshard::DemoObjectInfo::kWanderer);
                 if (!point)
                     return false;
                 ClickAt(point->first, point->second);
@@ -467,21 +603,106 @@ const std::vector<TourStep>& TourTable()
                 return true;
             },
             [] { return GetPartyGump() != nullptr; } },
-        { "quest arrow (demo arrow)", SayWord(u"demo arrow"), [] { return GetPointerGump() != nullptr; },
+        // The server's answer to the click hides the arrow; it stays for the next 0xBA.
+        { "quest arrow (demo arrow)", SayWord(u"demo arrow"),
+            [] { return GetPointerGump() && GetPointerGump()->visible; },
             [] {
                 CPointerGump* arrow = GetPointerGump();
                 ClickAt(arrow->x + arrow->width / 2, arrow->y + arrow->height / 2);
             },
-            [] { return GetPointerGump() == nullptr; }, "the arrow stays after its click against the test shard" },
-        { "shop (demo shop)", SayWord(u"demo shop"), {}, {}, {}, "a right click on the shop does not close it" },
+            [] { return !GetPointerGump() || !GetPointerGump()->visible; } },
+        // A shop has no close of its own: the merchant closes it when the bill is signed (the empty buy
+        // order brings his offer to buy, whose signed bill ends the trade).
+        { "shop (demo shop)", SayWord(u"demo shop"), {},
+            [] {
+                SignBill();
+                if (!RunUntil([] {
+                        for (CGump* w : Windows())
+                            if (w->IsShopGump() && static_cast<CShopGump*>(w)->sellMode)
+                                return true;
+                        return false;
+                    }, 5000))
+                    return;
+                RunFor(300);
+                SignBill();
+            },
+            [] { return !AnyShopOpen(); } },
         { "secure trade (demo trade)", SayWord(u"demo trade") },
         { "picture choice (demo pick)", SayWord(u"demo pick") },
         { "text choice (demo menu)", SayWord(u"demo menu") },
-        { "query (demo prompt)", SayWord(u"demo prompt"), {}, {}, {}, "a right click on the query does not close it" },
+        // A right click leaves the query up: its cancel button answers and closes it.
+        { "query (demo prompt)", SayWord(u"demo prompt"), {},
+            [] {
+                for (CGump* w : Windows())
+                    ClickButtonWithArt(w, kQueryCancelArt);
+            } },
         { "house designer (demo house)", SayWord(u"demo house") },
+        { "GM chat (demo gm)", SayWord(u"demo gm"), {}, {}, {},
+            "the GM's chat request notice opens (its Cancel button lies over its text) and a right click does not "
+            "close it; accepting it to open the GM chat window is still to be toured" },
+        { "page queue (demo page)", SayWord(u"demo page"), {},
+            [] {
+                for (CGump* w : Windows())
+                    if (auto* view = dynamic_cast<CRichTextGump*>(w); view && view->pageQueueMenu)
+                        ClosePageViewFromItsMenu(view);
+            } },
+        { "skills (paperdoll)",
+            [] {
+                if (!ClickMenubarButton(1) || !RunUntil([] { return OwnPaperdoll() != nullptr; }, 5000))
+                    return false;
+                RunFor(300);
+                return ClickButtonAt(OwnPaperdoll(), 185, 151);
+            },
+            [] { return GetSkillGump() != nullptr; } },
+        { "options (paperdoll)",
+            [] {
+                if (!ClickMenubarButton(1) || !RunUntil([] { return OwnPaperdoll() != nullptr; }, 5000))
+                    return false;
+                RunFor(300);
+                return ClickButtonAt(OwnPaperdoll(), 185, 71);
+            },
+            [] {
+                for (CGump* w : Windows())
+                    if (w->IsOptionsGump())
+                        return true;
+                return false;
+            } },
+        { "book (double click on the red book)", DoubleClickObject(fakeshard::DemoTexts::kWritableBook) },
+        { "bulletin board (double click on the board)", DoubleClickObject(fakeshard::DemoTexts::kBoard) },
+        { "sign (double click on the sign)", DoubleClickObject(fakeshard::DemoTexts::kSign) },
+        { "messages (demo mail, the mail icon)",
+            [] {
+                Say(u"demo mail");
+                if (!RunUntil([] { return GetMessengerMessagesGump() != nullptr; }, 5000))
+                    return false;
+                RunFor(700);
+                CGump* icon = GetMessengerMessagesGump();
+                if (icon->minimised)
+                    if (const auto point = PointOnGump(icon, false))
+                        DoubleClickAt(point->first, point->second);
+                return true;
+            },
+            [] { return GetMessengerMessagesGump() && !GetMessengerMessagesGump()->minimised; },
+            {}, [] { return !GetMessengerMessagesGump() || GetMessengerMessagesGump()->minimised; },
+            "no Messages window (nor its mail icon) within 5 s of \"demo mail\"" },
+        { "tip of the day (demo tip)", SayWord(u"demo tip") },
+        // No window: the target cursor with the house's outline under the pointer; Escape cancels it.
+        { "house placement (demo place)",
+            [] {
+                PointAt(320, 300);
+                Say(u"demo place");
+                return true;
+            },
+            [] { return GetTargetModeState().active; },
+            [] {
+                // Escape as the key's translation types it.
+                MainWindowProc(GetMainWindow(), platform::WM_CHAR, 27, 0);
+            },
+            [] { return !GetTargetModeState().active; } },
+        { "skills (menu bar)", MenubarButton(4), [] { return GetSkillGump() != nullptr; } },
+        { "help request (menu bar)", MenubarButton(6) },
         // Last: the help mode it starts takes the clicks that follow.
-        { "context help (menu bar)", MenubarButton(7), {}, {}, {},
-            "the context help window draws nothing over the world and a right click does not close it" },
+        { "context help (menu bar)", MenubarButton(7) },
     };
     return steps;
 }
@@ -646,12 +867,27 @@ void LogIn()
     RunFor(500);
 }
 
+// VH_TOUR_ONLY (comma-separated parts of step names) runs only those steps, for looking at a few.
+bool Chosen(const char* name)
+{
+    const char* only = std::getenv("VH_TOUR_ONLY");
+    if (!only || !*only)
+        return true;
+    std::stringstream parts(only);
+    for (std::string part; std::getline(parts, part, ',');)
+        if (!part.empty() && std::string(name).find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 void Tour()
 {
     for (const TourStep& step : TourTable())
-        RunStep(step);
+        if (Chosen(step.name))
+            RunStep(step);
     for (const WorldShow& show : kWorldShows)
-        RunWorldShow(show);
+        if (Chosen(show.name))
+            RunWorldShow(show);
 }
 
 // Some steps to the west and back, as the arrow keys walk.
@@ -744,9 +980,17 @@ TEST(TourInGame, EveryWindowOfTheDemoWorldOpensDrawsAndClosesWithoutAnErrorLine)
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
     const fs::path shardLog = fs::path(scratch.Path()) / "shard.log";
+    // The GM chat and messenger link service of the shard, named by the client's UserCentral setting.
+    const uint16_t linkPort = FreePort();
+    {
+        std::ifstream in(install.PathOf("vh.cfg"), std::ios::binary);
+        std::string vh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        vh += "UserCentral=127.0.0.1," + std::to_string(linkPort) + "\n";
+        install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(vh.data()), vh.size()));
+    }
     ClientProcess shard(kShard, fs::path(scratch.Path()) / "shard", "unused-");
-    ASSERT_TRUE(shard.Start({ "--port", "0", "--game-port", std::to_string(FreePort()), "--ping-port", "0", "--log",
-        shardLog.string() }));
+    ASSERT_TRUE(shard.Start({ "--port", "0", "--game-port", std::to_string(FreePort()), "--ping-port", "0",
+        "--link-port", std::to_string(linkPort), "--log", shardLog.string() }));
     const uint16_t port = client_test::WaitForShardPort(shard);
     ASSERT_NE(port, 0) << shard.Stderr();
     const std::string login = "LoginServer=127.0.0.1," + std::to_string(port) + "\n";
@@ -796,7 +1040,9 @@ TEST(TourInGame, EveryWindowOfTheDemoWorldOpensDrawsAndClosesWithoutAnErrorLine)
     ASSERT_TRUE(WIFEXITED(status)) << "the client died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the client stopped on its way (see TourStop); shard: " << shard.Stderr();
     ASSERT_FALSE(steps.empty()) << "the client did not log in";
-    EXPECT_GE(steps.size(), 1 + TourTable().size() + std::size(kWorldShows)) << "the tour did not finish";
+    if (!std::getenv("VH_TOUR_ONLY")) {
+        EXPECT_GE(steps.size(), 1 + TourTable().size() + std::size(kWorldShows)) << "the tour did not finish";
+    }
     for (const StepResult& s : steps) {
         EXPECT_EQ(s.errors, "") << s.name << ": error lines";
         if (s.knownFault)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,42 @@ TEST(DemoWords, TheTestShardsUsageTextListsTheWords)
     EXPECT_EQ(shard.Wait(), 2);
     EXPECT_NE(shard.Stderr().find("demo gump"), std::string::npos) << shard.Stderr();
     EXPECT_NE(shard.Stderr().find("demo buffs"), std::string::npos) << shard.Stderr();
+}
+
+// The README's demo section (from "## The demo" to the next section) names every word of the usage
+// text, so a new word cannot land unlisted.
+TEST(DemoWords, TheReadmesDemoSectionListsEveryWordOfTheUsageText)
+{
+    datakit::TempInstallFolder scratch;
+    client_test::ClientProcess shard(
+        fs::path(VH_BINARY_DIR) / "testshard", fs::path(scratch.Path()) / "shard", "unused-");
+    ASSERT_TRUE(shard.Start({ "--no-such-option" }));
+    EXPECT_EQ(shard.Wait(), 2);
+    std::vector<std::string> words;
+    std::istringstream usage(shard.Stderr());
+    for (std::string line; std::getline(usage, line);) {
+        constexpr std::string_view kLead = "  demo ";
+        if (line.rfind(kLead, 0) != 0)
+            continue;
+        // The word runs to the gap before its help text.
+        const size_t gap = line.find("  ", kLead.size());
+        words.push_back(line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2));
+    }
+    ASSERT_EQ(words.size(), fakeshard::DemoWordTable().size()) << shard.Stderr();
+
+    std::ifstream in(fs::path(VH_SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(in.is_open());
+    std::string section;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inside = line == "## The demo";
+        else if (inside)
+            section += line + "\n";
+    }
+    ASSERT_FALSE(section.empty()) << "README.md has no \"## The demo\" section";
+    for (const std::string& word : words)
+        EXPECT_NE(section.find(word), std::string::npos) << "README's demo section misses \"" << word << "\"";
 }
 
 } // namespace
