@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/options.h"
+#include "data/map.h"
 #include "platform/window.h"
 #include "render/art.h"
 #include "render/pixel_format.h"
@@ -40,9 +41,11 @@ const CursorImage* ImageFor(int art, bool warMode)
     const int index = art - kCursorFirstArt;
     if (index < 0 || index >= kCursorImageCount)
         return nullptr;
-    // FIXME: set B is used in peace mode on facets other than 0 once the facet colour remap exists.
-    (void)warMode;
-    const CursorImage& image = g_images.setA[static_cast<size_t>(index)];
+    // Set B, untinted, belongs to peace mode away from facet 0; set A carries the war tint.
+    // Set B is drawn as loaded: the facet colour remap it would pass through on those facets is a
+    // table the world drawing does not have (see the README's list of what the client does not do).
+    const bool useSetB = !warMode && GetCurrentFacet() != 0;
+    const CursorImage& image = (useSetB ? g_images.setB : g_images.setA)[static_cast<size_t>(index)];
     return image.pixels.empty() ? nullptr : &image;
 }
 

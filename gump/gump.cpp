@@ -14,6 +14,7 @@
 #include "gump/tooltip_gump.h"
 #include "gumps/character/target_gump.h"
 #include "gumps/character/item_properties_gump.h"
+#include "gumps/character/status_gump.h"
 #include "render/pixel_format.h"
 #include "render/spans.h"
 #include "world/world_objects.h"
@@ -214,6 +215,30 @@ GumpRect CGump::ScreenRect() const
 
 // ---- Placement ----------------------------------------------------------------------------------
 
+namespace {
+
+// The box of a status bar's two party spell buttons in the bar's coordinates; false for any
+// other gump or a bar without both buttons.
+bool PartyPartsExtent(const CGump* gump, GumpRect& extent)
+{
+    const auto* bar = gump->IsStatusGump() ? dynamic_cast<const CStatusGump*>(gump) : nullptr;
+    if (!bar)
+        return false;
+    bool any = false;
+    for (CGump* part : bar->partyButtons) {
+        if (!part || !IsValidGump(part))
+            return false;
+        const GumpRect r { part->x, part->y, part->x + part->width, part->y + part->height };
+        extent = any ? GumpRect { std::min(extent.left, r.left), std::min(extent.top, r.top),
+                                  std::max(extent.right, r.right), std::max(extent.bottom, r.bottom) }
+                     : r;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
 void CGump::MoveTo(int newX, int newY, bool keepOnScreen) { MoveBy(newX - x, newY - y, keepOnScreen); }
 
 void CGump::MoveBy(int dx, int dy, bool keepOnScreen)
@@ -224,14 +249,21 @@ void CGump::MoveBy(int dx, int dy, bool keepOnScreen)
     x += dx;
     y += dy;
     if (keepOnScreen) {
-        // FIXME: a status bar with its party parts keeps those parts on the screen instead; that
-        // waits for the status bars.
         int screenW = 0, screenH = 0;
         GetGumpScreenSize(screenW, screenH);
-        const int m = std::min(w, 50);
-        const int n = std::min(h, 50);
-        x = std::max(std::min(x, screenW - m), m - w);
-        y = std::max(std::min(y, screenH - n), n - h);
+        GumpRect parts;
+        if (PartyPartsExtent(this, parts)) {
+            // A party member's bar is worked through its spell buttons: the far corner of those
+            // stays 51 pixels inside the right and bottom edges and 50 pixels in from the left
+            // and top, so the buttons can always be reached.
+            x = std::max(std::min(x, screenW - 51 - parts.right), 50 - parts.right);
+            y = std::max(std::min(y, screenH - 51 - parts.bottom), 50 - parts.bottom);
+        } else {
+            const int m = std::min(w, 50);
+            const int n = std::min(h, 50);
+            x = std::max(std::min(x, screenW - m), m - w);
+            y = std::max(std::min(y, screenH - n), n - h);
+        }
     }
     const int movedX = x - oldX, movedY = y - oldY;
     if (movedX == 0 && movedY == 0)

@@ -253,7 +253,12 @@ void CGump::BringToFront(int keepFocus)
                 gump->BringToFront(1);
         }
     }
-    // FIXME: a shop window brings its companion window along; that waits for the shop windows.
+    // A shop and its bill are one piece of work for the player: the bill is never left behind.
+    if (auto* shop = IsShopGump() ? dynamic_cast<CShopGump*>(this) : nullptr) {
+        CBillGump* bill = shop->bill;
+        if (bill && IsValidGump(bill))
+            bill->BringToFront(1);
+    }
 }
 
 // ---- Per frame ----------------------------------------------------------------------------------------------

@@ -92,12 +92,16 @@ void HandleMobileStatusMessage(std::span<const uint8_t> message)
         r.gold = reader.UInt32();
         r.armour = reader.UInt16();
         r.weight = reader.UInt16();
+        // Layouts before 5 carry no race: 0, the plain human figure.
+        uint8_t race = 0;
         if (version >= 5) {
             r.weightMax = reader.UInt16();
-            reader.Byte(); // FIXME: the race byte goes to the mobile once mobiles keep a race.
+            race = reader.Byte();
         } else {
             r.weightMax = static_cast<uint16_t>(r.strength * 7 / 2 + 40);
         }
+        if (mobile)
+            mobile->m_race = race;
         r.statCap = version >= 2 ? reader.UInt16() : 225;
         if (version >= 3) {
             r.followers = reader.Byte();

@@ -418,6 +418,8 @@ public:
     uint16_t m_staminaMax = 0;
     uint8_t m_dying = 0;
     uint8_t m_dead = 0;
+    // The race byte of the server's status (2 for the elven figure); 0 until a status says.
+    uint8_t m_race = 0;
     // The head of the chain of effects fixed on the mobile (each links the next).
     CMissileGump* m_effects = nullptr;
     // The effect sequence waiting for the end of the animation the mobile plays, or null.

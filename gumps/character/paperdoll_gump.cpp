@@ -127,9 +127,10 @@ Figure FigureOf(const CMobile& mobile)
         f.overlay = true;
         break;
     default:
-        // FIXME: mobiles keep no race yet; race 2 would take the figure of 605/606.
-        f.figureGump = 12 + female;
-        f.baseBody = 400 + female;
+        // A body without a figure of its own is drawn as a person of the mobile's race.
+        const bool elf = mobile.m_race == 2;
+        f.figureGump = (elf ? 14 : 12) + female;
+        f.baseBody = (elf ? 605 : 400) + female;
         break;
     }
     return f;

@@ -56,6 +56,18 @@ namespace {
         return f;
     }
 
+    // The elven figure: the same body with pointed ears standing out beside the head.
+    Canvas ElfFigure(bool female)
+    {
+        Canvas f = Figure(female);
+        const uint16_t skin = Grey(22);
+        f.Fill(72, 24, 76, 33, skin);
+        f.Fill(70, 18, 73, 24, skin);
+        f.Fill(104, 24, 108, 33, skin);
+        f.Fill(107, 18, 110, 24, skin);
+        return f;
+    }
+
     Canvas Shirt()
     {
         Canvas c = FigureCanvas();
@@ -214,8 +226,8 @@ void AddPaperdollArt(IdxMulPair& gumps)
 
     PutCanvas(gumps, 12, Figure(false));
     PutCanvas(gumps, 13, Figure(true));
-    gumps.Share(14, 12);
-    gumps.Share(15, 13);
+    PutCanvas(gumps, 14, ElfFigure(false));
+    PutCanvas(gumps, 15, ElfFigure(true));
 
     struct Row {
         int first[3];

@@ -5,6 +5,7 @@
 
 #include "../render/render_fixture.h"
 #include "app/options.h"
+#include "data/map.h"
 #include "gump/cursor_images.h"
 #include "gump/gump_art.h"
 #include "gump/gump_redraw.h"
@@ -91,6 +92,31 @@ TEST_F(GumpPictureTest, CursorArtsGiveTheTableItsHotSpotsAndSizes)
     GetMouseHotSpot(x, y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 80);
+}
+
+TEST_F(GumpPictureTest, TheWarTintIsLeftOutInPeaceModeAwayFromTheFirstFacet)
+{
+    const int32_t saved = GetOptions().combatHueColor;
+    GetOptions().combatHueColor = Rgb555(31, 0, 0);
+    LoadCursorImages();
+    const auto drawn = [](bool warMode) {
+        std::vector<uint16_t> pixels(64 * 64, 0);
+        DrawCursorImage(kCursorFirstArt, 0, 0, pixels.data(), 64, 64, warMode);
+        return pixels;
+    };
+    const std::vector<uint16_t> tinted = drawn(true);
+    EXPECT_EQ(drawn(false), tinted); // facet 0 draws set A in both modes
+    ASSERT_TRUE(SetCurrentFacet(1));
+    EXPECT_EQ(drawn(true), tinted);
+    const std::vector<uint16_t> peace = drawn(false);
+    EXPECT_NE(peace, tinted);
+    // Set B is the art as it stands: no pixel of it was pulled toward the combat colour.
+    GetOptions().combatHueColor = 0;
+    LoadCursorImages();
+    EXPECT_EQ(drawn(true), peace);
+    SetCurrentFacet(0);
+    GetOptions().combatHueColor = saved;
+    LoadCursorImages();
 }
 
 TEST_F(GumpPictureTest, NinePartFramesTileEdgesAndCentreBetweenTheCorners)

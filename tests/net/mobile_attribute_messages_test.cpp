@@ -323,6 +323,23 @@ TEST_F(MobileMessagesTest, StatusVersionsFillTheRecordWithTheirDefaults)
     }
 }
 
+TEST_F(MobileMessagesTest, TheRaceByteOfAVersion5StatusGoesToTheMobile)
+{
+    Wire elf = StatusHead(kWolf, "Grey Wolf", 5);
+    Version1Fields(elf, 51).U16(300).U8(2).U16(240).U8(1).U8(5);
+    elf.Raw(Bytes(18, 0));
+    Deliver(elf.Var());
+    EXPECT_EQ(wolf_->m_race, 2);
+    // Version 0 says nothing about the mobile; the race stays.
+    Deliver(StatusHead(kWolf, "Grey Wolf", 0).Var());
+    EXPECT_EQ(wolf_->m_race, 2);
+    // An older layout carries no race: the plain figure again.
+    Wire old = StatusHead(kWolf, "Grey Wolf", 3);
+    Version1Fields(old, 51).U16(230).U8(2).U8(6);
+    Deliver(old.Var());
+    EXPECT_EQ(wolf_->m_race, 0);
+}
+
 TEST_F(MobileMessagesTest, ThePlayersStatChangesAreNotedOnceTheOldValueIsKnown)
 {
     const bool saved = GetOptions().statReport;

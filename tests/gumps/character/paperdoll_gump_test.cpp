@@ -459,6 +459,43 @@ TEST_F(PaperdollTest, LabelsOnTheDollStandWhereItWasPressedMoveWithItAndCloseWit
     }
 }
 
+TEST_F(PaperdollTest, ABodyWithoutAFigureOfItsOwnIsDrawnAsAPersonOfTheMobilesRace)
+{
+    struct Case {
+        int race;
+        bool female;
+        int lookalike; // the body whose own figure the doll must show
+    };
+    const Case cases[] = {
+        { 0, false, 400 },
+        { 1, true, 401 },
+        { 2, false, 605 },
+        { 2, true, 606 },
+    };
+    const auto composed = [this](int body, int race, bool female) {
+        CMobile* mobile = scene_.AddMobile(body, 34, 33, 0, 4, {}, 0x83EA);
+        mobile->m_race = static_cast<uint8_t>(race);
+        if (female)
+            mobile->m_flags |= 0x02;
+        CPaperdollGump* doll = Open(mobile);
+        EXPECT_NE(doll, nullptr);
+        std::vector<uint16_t> pixels;
+        if (doll) {
+            doll->Compose();
+            pixels.assign(doll->GetFrame(0)->pixels.begin(), doll->GetFrame(0)->pixels.end());
+        }
+        mobile->Destroy();
+        UpdateGumps();
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("race " + std::to_string(c.race) + (c.female ? " female" : " male"));
+        const std::vector<uint16_t> expected = composed(c.lookalike, 0, c.female);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(composed(9, c.race, c.female), expected);
+    }
+}
+
 TEST_F(PaperdollTest, AGhostsDollShowsOnlyTheRobeAndADollWhoseMobileLeftCloses)
 {
     CMobile* ghost = scene_.AddMobile(402, 34, 32, 0, 4, { { kRobe, kHueBlue }, { kShirt, kHueRed } }, 0x83EA);

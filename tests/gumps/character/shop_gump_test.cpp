@@ -186,6 +186,25 @@ TEST_F(ShopGumpTest, TheServersOpenMakesTheBuyShopWithItsLinesAndABill)
     EXPECT_EQ(shops, 1);
 }
 
+TEST_F(ShopGumpTest, RaisingTheShopRaisesItsBillAlong)
+{
+    CShopGump* shop = OpenBuyShop();
+    ASSERT_NE(shop, nullptr);
+    CBillGump* bill = shop->bill;
+    ASSERT_NE(bill, nullptr);
+    // Another window over both.
+    auto* cover = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
+    cover->AddToParent(nullptr);
+    ASSERT_EQ(TopLevelGumpList(), cover);
+    // A press on the shop's first line.
+    const auto [sx, sy] = PointOnLine(shop, 0);
+    Press(sx, sy);
+    Release(sx, sy);
+    EXPECT_EQ(TopLevelGumpList(), bill);
+    EXPECT_EQ(bill->next, shop);
+    delete cover;
+}
+
 TEST_F(ShopGumpTest, BuyingTwoItemsSendsTheirSerialsAndAmountsOnceSigned)
 {
     CShopGump* shop = OpenBuyShop();

@@ -352,6 +352,39 @@ TEST_F(StatusGumpTest, APartySpellButtonCastsAndTheNextRedrawTargetsTheMember)
     GetPartyMembers() = {};
 }
 
+TEST_F(StatusGumpTest, APartyMembersBarKeepsItsSpellButtonsOnTheScreen)
+{
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    CStatusGump* other = BarAt(Mobile(0x2001), 100, 100);
+    other->Redraw();
+    ASSERT_EQ(other->partyButtons[0], nullptr);
+    GetPartyMembers().members[1].serial = 0x2000;
+    CStatusGump* bar = BarAt(Mobile(0x2000), 100, 100);
+    bar->Redraw();
+    ASSERT_NE(bar->partyButtons[0], nullptr);
+    ASSERT_NE(bar->partyButtons[1], nullptr);
+    int right = 0, bottom = 0;
+    for (CGump* part : bar->partyButtons) {
+        right = std::max(right, part->x + part->width);
+        bottom = std::max(bottom, part->y + part->height);
+    }
+
+    // Dragged far out to the bottom right, then to the top left.
+    bar->MoveTo(screenW + 500, screenH + 500, true);
+    EXPECT_EQ(bar->x, screenW - 51 - right);
+    EXPECT_EQ(bar->y, screenH - 51 - bottom);
+    bar->MoveTo(-500, -500, true);
+    EXPECT_EQ(bar->x, 50 - right);
+    EXPECT_EQ(bar->y, 50 - bottom);
+
+    // Any other bar keeps 50 pixels of itself on the screen.
+    other->MoveTo(screenW + 500, -500, true);
+    EXPECT_EQ(other->x, screenW - std::min(other->ShownWidth(), 50));
+    EXPECT_EQ(other->y, std::min(other->ShownHeight(), 50) - other->ShownHeight());
+    GetPartyMembers() = {};
+}
+
 TEST_F(StatusGumpTest, TheExpandedWindowsTooltipsFollowTheValueUnderThePointer)
 {
     CStatusGump* window = OpenStatusGump(Mobile(kPlayer), false);
