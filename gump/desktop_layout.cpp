@@ -467,6 +467,9 @@ void RestoreIcon(uint8_t tag, int32_t x, int32_t y, int32_t value)
         return;
     }
     icon->AddToParent(nullptr);
+    // A layout saved on a larger client, or a damaged one, must not leave an icon where the player
+    // can never reach it.
+    PlaceWindowOnScreen(icon, x, y);
 }
 
 // One record; false when the reading ends here (an end tag, an unknown tag or a record cut short).
