@@ -293,7 +293,8 @@ TEST_F(DesktopTest, DamagedFilesAreReadAsFarAsTheyAreValid)
     }
 }
 
-// Icons come back whole on the screen like every other window, however far off the file put them.
+// Icons come back whole on the screen like every other window, however far off the file put them
+// (a saved place at the far end of the field's range, too, with no overflow on the way).
 TEST_F(DesktopTest, IconsSavedOffTheScreenComeBackOnIt)
 {
     const auto icon = [](DeskFile& f, uint8_t tag, int x, int y, int value) {
@@ -308,11 +309,18 @@ TEST_F(DesktopTest, IconsSavedOffTheScreenComeBackOnIt)
     icon(file, kDesktopAbilityIcon, -50, 5000, 2);
     icon(file, kDesktopSkillIcon, 0x7FFFFFFF, -0x7FFFFFFF, 0);
     icon(file, kDesktopSpellIcon, 700, 500, 1);
+    icon(file, kDesktopAbilityIcon, INT32_MIN, INT32_MIN, 1);
+    // A window made by the reader itself, as far off as the file's fields reach.
+    file.U8(kDesktopFightingStyle).I32(INT32_MIN).I32(INT32_MIN).U8(0);
     ReadDesktopRecords(file.bytes, false);
     int screenW = 0, screenH = 0;
     GetGumpScreenSize(screenW, screenH);
     int icons = 0;
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
+        if (g->IsFightingStyleGump()) {
+            EXPECT_EQ(std::pair(g->x, g->y), std::pair(0, 0));
+            continue;
+        }
         if (!g->IsAbilityIconGump() && !g->IsSkillIconGump() && !g->IsSpellIconGump())
             continue;
         ++icons;
@@ -322,7 +330,7 @@ TEST_F(DesktopTest, IconsSavedOffTheScreenComeBackOnIt)
         EXPECT_LE(g->x + g->ShownWidth(), screenW);
         EXPECT_LE(g->y + g->ShownHeight(), screenH);
     }
-    EXPECT_EQ(icons, 2 + IsValidSkillIconId(0) + IsValidSpellIconId(1));
+    EXPECT_EQ(icons, 3 + IsValidSkillIconId(0) + IsValidSpellIconId(1));
 }
 
 // The login screen is smaller than the client the player left: the windows come back where they
