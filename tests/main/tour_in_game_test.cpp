@@ -44,6 +44,7 @@
 #include "comms/chat_windows.h"
 #include "comms/gm_chat_gump.h"
 #include "comms/messenger_messages.h"
+#include "comms/messenger_notices.h"
 #include "data/map_view.h"
 #include "gumps/character/options_gump.h"
 #include "gumps/character/skill_gump.h"
@@ -461,6 +462,47 @@ void ClickButtonWithArt(CGump* window, int art)
 }
 
 constexpr int kChatCloseArt = 2708;
+constexpr int kNoticeOkArt = 4023;
+
+void Keep(const Picture& p, const std::string& name);
+
+CGump* GmChatNotice()
+{
+    for (CGump* w : Windows())
+        if (auto* notice = dynamic_cast<CMessengerNoticeGump*>(w); notice && notice->resultCode == kDialogAcceptGmChat)
+            return notice;
+    return nullptr;
+}
+
+bool GmChatHistoryHas(std::u16string_view part)
+{
+    const CGmChatGump* window = GetGmChatGump();
+    if (!window)
+        return false;
+    for (const CTextAreaGump::Line& line : window->PaneAt(CGmChatGump::kHistory)->Lines())
+        if (line.text.find(part) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+// OK on the GM's notice, a line typed in the chat window that opens and Enter; once the GM has
+// answered, the window's close button. Without the answer the window stays, and the step fails.
+void TalkWithTheGm()
+{
+    ClickButtonWithArt(GmChatNotice(), kNoticeOkArt);
+    if (!RunUntil([] { return GmChatHistoryHas(u"How may I help you?"); }, 5000))
+        return;
+    CGmChatGump* window = GetGmChatGump();
+    // A click in the window gives its input line the keys.
+    ClickAt(window->GetX() + window->width / 2, window->GetY() + window->height / 2);
+    for (char16_t c : std::u16string(u"Where is the bank?\r"))
+        MainWindowProc(GetMainWindow(), platform::WM_CHAR, c, 0);
+    if (!RunUntil([] { return GmChatHistoryHas(u"You wrote \"Where is the bank?\""); }, 5000))
+        return;
+    RunFor(200);
+    Keep(TakePicture(), "GM chat window");
+    ClickButtonWithArt(GetGmChatGump(), kChatCloseArt);
+}
 constexpr int kQueryCancelArt = 1144;
 
 const std::vector<TourStep>& TourTable()
@@ -637,9 +679,10 @@ const std::vector<TourStep>& TourTable()
                     ClickButtonWithArt(w, kQueryCancelArt);
             } },
         { "house designer (demo house)", SayWord(u"demo house") },
-        { "GM chat (demo gm)", SayWord(u"demo gm"), {}, {}, {},
-            "the GM's chat request notice opens (its Cancel button lies over its text) and a right click does not "
-            "close it; accepting it to open the GM chat window is still to be toured" },
+        // The GM's request notice has no right-click close: its OK accepts and opens the GM chat
+        // window, where a typed line gets the GM's answer; the window's close button ends the chat.
+        { "GM chat (demo gm)", SayWord(u"demo gm"), [] { return GmChatNotice() != nullptr; }, [] { TalkWithTheGm(); },
+            [] { return !GmChatNotice() && !GetGmChatGump(); } },
         { "page queue (demo page)", SayWord(u"demo page"), {},
             [] {
                 for (CGump* w : Windows())
