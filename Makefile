@@ -3,6 +3,8 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 DEMO_DIR ?= build/demo-install
 JOBS ?= $(shell nproc)
+# Cache settings for the configure step (kept for later builds of the folder), e.g. -DVH_LINE_TABLES=ON.
+CMAKE_ARGS ?=
 
 .PHONY: all setup configure build test test-asan test-tsan fuzz run clean
 
@@ -12,7 +14,7 @@ setup:
 	@bash scripts/setup
 
 configure: setup
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)

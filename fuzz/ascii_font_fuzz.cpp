@@ -11,7 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static platform::MessageBoxRecorder boxes;
+    // Boxes are recorded, never shown, and only for this input: a recorder kept across inputs would
+    // hold every box the run ever raised.
+    platform::MessageBoxRecorder boxes;
     LoadAsciiFontsFromBytes(std::span<const uint8_t>(bytes, size));
     const std::string text(reinterpret_cast<const char*>(bytes), std::min<size_t>(size, 300));
     const int width = size > 0 ? bytes[0] % 64 : 10;

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "app/file_manager.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
 #include "app/report.h"
@@ -14,12 +17,35 @@
 #include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "net/send_game_message.h"
+#include "platform/display.h"
+#include "render/back_buffer.h"
+#include "render/view_state.h"
+#include "testkit/datakit/datakit.h"
 #include "world/world_objects.h"
+
+namespace {
+
+// Closing a window writes its settings to vh.cfg: into a folder of the run's own, never into the
+// folder the fuzzer was started in.
+const datakit::TempInstallFolder& SettingsFolder()
+{
+    static const datakit::TempInstallFolder folder;
+    return folder;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         SetReportEcho(false);
+        ShutdownFileManager();
+        FileManager::SetCommandLine(std::vector<std::string> { "desktop_layout_fuzz", "-r", SettingsFolder().Path() });
+        InitFileManager();
+        // The desktop a window-place record is fitted to. A running client always has one; without
+        // it the fit falls back to 8192 x 8192, and where a fuzzer's display would answer, runs on two
+        // machines would differ.
+        static platform::ScopedDisplayFacts desktop({ 32, 1024, 768 });
         CreateObjectRegistry();
         MouseStartup();
         GumpSystemStartup();
@@ -32,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
+    // The window and view as set-up left them, put back after every input (below).
+    static const MainWindowState startWindow = GetMainWindowState();
+    static const ViewDrawStateValues startView = ViewDrawState();
     if (size == 0)
         return 0;
     ResetDesktopLayoutForTest();
@@ -52,5 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (CGump* gump = TopLevelGumpList())
         delete gump;
     ClearReopenQueue();
+    // A window-place record resizes the window, and the back buffer only ever grows: left in place,
+    // one input's full-desktop window would make every later input clear it, and a crash would
+    // depend on the inputs before it. Each input starts on the screen the first one had.
+    GetMainWindowState() = startWindow;
+    ViewDrawState() = startView;
+    ReleaseBackBufferBitmap();
+    BackBuffer() = BackBufferState {};
+    // What one input's windows wrote is not there for the next one to read and rewrite.
+    SettingsFolder().Remove("vh.cfg");
     return 0;
 }

@@ -4,6 +4,7 @@
 //
 // Input: the layout up to the first NUL byte; after it the lines as UTF-16 little-endian units, one
 // line per unit 0x000A.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -76,17 +77,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (item->kind != kGenericGroup
             && (item->x + item->width > CGenericGump::kMaxExtent || item->y + item->height > CGenericGump::kMaxExtent))
             std::abort();
-    // The pages items name, and a hover, a press, two keys and a release on items of each (at most
-    // 64 of them, spread over the list, so a large layout stays quick).
-    const size_t step = items.size() / 64 + 1;
+    // The pages items name, and a hover, a press, two keys and a release on items of each, spread
+    // over the list. Each of those looks at every item, so a large layout gets fewer of them (at most
+    // 64, at least 8) and stays quick. A page is drawn when it is shown, and the last once more at
+    // the end with what the presses and keys changed: drawing it again for every item took all of a
+    // large layout's time.
+    auto render = [&] {
+        gump->Render();
+        if (gump->width > CGenericGump::kMaxExtent || gump->height > CGenericGump::kMaxExtent)
+            std::abort();
+    };
+    const size_t visits = std::clamp<size_t>(4096 / (items.size() + 1), 8, 64);
+    const size_t step = items.size() / visits + 1;
+    bool drawn = false;
     for (size_t i = 0; i < items.size(); i += step) {
         CGenericGumpItem* item = items[i];
         if (!IsValidGump(gump))
             break;
-        gump->currentPage = item->page;
-        gump->Render();
-        if (gump->width > CGenericGump::kMaxExtent || gump->height > CGenericGump::kMaxExtent)
-            std::abort();
+        if (!drawn || gump->currentPage != item->page) {
+            gump->currentPage = item->page;
+            render();
+            drawn = true;
+        }
         const int px = item->x + item->width / 2, py = item->y + item->height / 2;
         gump->OnMouseMove(px, py);
         gump->OnLeftButtonDown(px, py);
@@ -97,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gump->OnLeftButtonUp(px, py);
     }
     if (IsValidGump(gump)) {
+        render();
         gump->SendReply(3);
         gump->OnRightButtonUp(0, 0);
     }

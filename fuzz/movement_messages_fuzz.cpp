@@ -27,6 +27,7 @@
 #include "testkit/worldkit/world_env.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
+#include "world/object_pools.h"
 #include "world/object_updates.h"
 #include "world/overhead_texts.h"
 #include "world/target_lists.h"
@@ -46,25 +47,77 @@ void LiftFromBag()
         PickUpWorldItem(bag->m_contents, 0);
 }
 
-// Centres the view on the start point again and destroys the land a walk left beyond it, so that
-// every input starts on the same ground as the first, which built the view whole. Done at the end
-// of an input as well, so that an input frees the land its walk made.
-void ReturnViewToStart()
+constexpr int kStartX = 100;
+constexpr int kStartY = 100;
+
+// The view as set-up built it around the start point, and the grid's anchor then.
+struct StartView {
+    MapViewState view;
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+};
+
+StartView& Start()
 {
-    SetViewCenter(100, 100, 0, 0);
-    const MapViewState& view = GetMapViewState();
+    static StartView start;
+    return start;
+}
+
+bool ViewLeftAsBuilt()
+{
+    const MapViewState& now = GetMapViewState();
+    const StartView& start = Start();
+    const WorldDrawGrid& grid = GetWorldDrawGrid();
+    return now.centerX == start.view.centerX && now.centerY == start.view.centerY && now.centerZ == start.view.centerZ
+        && now.regionByte == start.view.regionByte && now.windowBlockX == start.view.windowBlockX
+        && now.windowBlockY == start.view.windowBlockY && now.landCut == start.view.landCut
+        && now.landCutZ == start.view.landCutZ && grid.anchorX == start.anchorX && grid.anchorY == start.anchorY;
+}
+
+// Destroys the land a walk left beyond the start point's view.
+void DestroyLandBeyondStart()
+{
     for (CWorldObject*& head : GetWorldDrawGrid().cells) {
         for (CWorldObject* e = head; e;) {
             CWorldObject* next = e->m_next;
             if (e->IsLand()
-                && (std::abs(e->m_x - view.centerX) > kViewLandRadius
-                    || std::abs(e->m_y - view.centerY) > kViewLandRadius)) {
+                && (std::abs(e->m_x - kStartX) > kViewLandRadius || std::abs(e->m_y - kStartY) > kViewLandRadius)) {
                 UnlinkFromGrid(e);
                 e->Destroy();
             }
             e = next;
         }
     }
+}
+
+// Builds the view around the start point as the client does: around a player standing there.
+void BuildViewAtStart()
+{
+    (new CPlayerMobile(0x1000, 400, 0))->PlaceAt(kStartX, kStartY, 0);
+    SetViewCenter(kStartX, kStartY, 0, 0);
+    DestroyLandBeyondStart();
+    worldkit::DestroyWorldObjectsKeepingLand();
+}
+
+// Land tiles alive, wherever they are: every one is filed in the grid, and pooled storage counts them.
+size_t LiveLandTiles()
+{
+    const PoolStats flat = GetLandTilePoolStats();
+    const PoolStats stretched = GetStretchedLandTilePoolStats();
+    return (flat.blocks + stretched.blocks) * kLandTileBlock - flat.free - stretched.free;
+}
+
+// Puts the view back as set-up built it, so that every input starts on the same ground. Only what
+// the input changed is redone: a view that a walk or a jump moved is built again at the start point
+// (after a jump every land tile of it is made anew, most of an input's time when it happens), and
+// land a walk left beyond the view goes. A view the input never moved is left as it is: it stands
+// where it was built, and as every land tile is counted, none has come or gone.
+void ReturnViewToStart()
+{
+    constexpr size_t kViewTiles = (2 * kViewLandRadius + 1) * (2 * kViewLandRadius + 1);
+    if (ViewLeftAsBuilt() && LiveLandTiles() == kViewTiles)
+        return;
+    BuildViewAtStart();
 }
 
 } // namespace
@@ -81,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         InstallClientWiring();
         InitPathSearch();
         SetGameMessageSink([](std::span<const uint8_t>) {});
+        // The view around the start point is built once; inputs keep its land (see ReturnViewToStart).
+        BuildViewAtStart();
+        Start().view = GetMapViewState();
+        Start().anchorX = GetWorldDrawGrid().anchorX;
+        Start().anchorY = GetWorldDrawGrid().anchorY;
         return e;
     }();
     (void)env;
@@ -88,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* player = new CPlayerMobile(0x1000, 400, 0);
     player->m_stamina = 5;
     player->m_staminaMax = 9;
-    player->PlaceAt(100, 100, 0);
-    ReturnViewToStart();
+    player->PlaceAt(kStartX, kStartY, 0);
     CDynamicItem* bag = CreateServerObject(kBag, 3701, 0);
     bag->PlaceAt(101, 100, 0);
     CreateServerObject(0x40000020, 3821, 0)->AddToContainer(static_cast<CContainerItem*>(bag), 10, 10, 0);
@@ -115,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     // The land of the view is kept for the next input: only what the input made or changed goes.
-    ReturnViewToStart();
     worldkit::DestroyWorldObjectsKeepingLand();
+    ReturnViewToStart();
     SavedBarks().clear();
     JournalShutdown();
     JournalStartup();

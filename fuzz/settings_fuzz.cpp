@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    static platform::MessageBoxRecorder boxes;
+    // Boxes are recorded, never shown, and only for this input: a recorder kept across inputs would
+    // hold every box the run ever raised.
+    platform::MessageBoxRecorder boxes;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     // The first byte (also part of the text) picks one of the ways the text is read or written, so that

@@ -36,7 +36,9 @@ void Exercise(std::u16string_view text, int width, long& sum)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static platform::MessageBoxRecorder boxes;
+    // Boxes are recorded, never shown, and only for this input: a recorder kept across inputs would
+    // hold every box the run ever raised.
+    platform::MessageBoxRecorder boxes;
     std::u16string text;
     for (size_t i = 0; i + 1 < size && text.size() < 250; i += 2)
         text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));

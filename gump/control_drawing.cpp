@@ -47,6 +47,26 @@ void CountPress(int32_t& clickState, uint32_t& pressTime)
     }
 }
 
+void DrawWindowOrIcon(CGump& window, const GumpRect& clip)
+{
+    if (!window.minimised) {
+        window.currentFrame = 0;
+        window.CGump::Draw(clip);
+        return;
+    }
+    const GumpImage* icon = window.GetFrame(1);
+    if (!window.visible || !icon || icon->width == 0)
+        return;
+    const GumpRect rect = window.ScreenRect();
+    BlitImageOnScreen(*icon, rect.left, rect.top, clip);
+}
+
+bool ShownFrameContainsPoint(const CGump& window, int px, int py)
+{
+    const GumpImage* frame = window.GetFrame(window.minimised ? 1 : 0);
+    return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height;
+}
+
 ArtSize GumpArtSize(int artId)
 {
     ArtSize size;

@@ -19,6 +19,10 @@ GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height);
 // A press in a control's double-click bookkeeping: a second press within the double-click time of
 // the first makes the state 2 (a double click), any other press starts over at 1 with its time.
 void CountPress(int32_t& clickState, uint32_t& pressTime);
+// A window that shows its picture (frame 0) with its children, and only its icon (frame 1) while
+// minimised: the drawing, and the hit test that takes the whole frame it shows.
+void DrawWindowOrIcon(CGump& window, const GumpRect& clip);
+bool ShownFrameContainsPoint(const CGump& window, int px, int py);
 
 // Draws a gump art at a screen point through the back buffer, clipped to `clip`; art id 0 draws
 // nothing.

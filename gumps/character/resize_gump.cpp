@@ -4,6 +4,7 @@
 
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
+#include "gump/thumb_gump.h"
 #include "render/gump_composition.h"
 #include "render/pixel_format.h"
 
@@ -172,4 +173,21 @@ CResizeGump* BeginResizeFromHandle(CGump* window, ResizeHandleKind kind, int spl
         l.maxWidth, l.maxHeight, window, l.extra);
     outline->AddToParent(nullptr);
     return outline;
+}
+
+void MoveChildrenForResize(CGump& window, CThumbGump* thumb, int dw, int dh)
+{
+    for (CGump* child = window.firstChild; child; child = child->next) {
+        if (!IsValidGump(child))
+            break;
+        if (child == thumb) {
+            thumb->x += dw;
+            thumb->maxY += dh;
+            continue;
+        }
+        if (child->x > window.width / 2)
+            child->x += dw;
+        if (child->y > window.height / 2)
+            child->y += dh;
+    }
 }

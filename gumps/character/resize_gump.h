@@ -7,6 +7,8 @@
 
 #include "gump/gump.h"
 
+class CThumbGump;
+
 class CResizeGump : public CGump {
 public:
     // (x, y) is the target window's place. The limits are made sane (even widths, maximum never below
@@ -65,3 +67,8 @@ ResizeHandleLimits ResizeLimitsForHandle(
 // top level. Null without a live window.
 CResizeGump* BeginResizeFromHandle(
     CGump* window, ResizeHandleKind kind, int splitStartWidth = 0, int splitStartHeight = 0);
+
+// The children's share of a window's resize, before the window takes its new size: the scroll
+// thumb's track grows by dh and the thumb keeps to the right edge; other children in the right half
+// move by dw, those in the lower half by dh, so the buttons stay on their edges.
+void MoveChildrenForResize(CGump& window, CThumbGump* thumb, int dw, int dh);

@@ -778,19 +778,7 @@ void CSkillGump::Resize(int newWidth, int newHeight, int)
     newWidth = (std::clamp(newWidth, minimumWidth, maximumWidth) + 7) & ~7;
     newHeight = std::max(newHeight, kMinimumHeight);
     const int dw = newWidth - width, dh = newHeight - height;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child == thumb) {
-            thumb->x += dw;
-            thumb->maxY += dh;
-            continue;
-        }
-        if (child->x > width / 2)
-            child->x += dw;
-        if (child->y > height / 2)
-            child->y += dh;
-    }
+    MoveChildrenForResize(*this, thumb, dw, dh);
     width = newWidth;
     height = newHeight;
     rowPitch = width;

@@ -301,14 +301,7 @@ void CBBMsgGump::Resize(int, int newHeight, int)
 {
     newHeight = std::max(newHeight, 1);
     const int dh = newHeight - height;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child == thumb)
-            thumb->maxY += dh;
-        else if (child->y > height / 2)
-            child->y += dh;
-    }
+    MoveChildrenForResize(*this, thumb, 0, dh);
     height = newHeight;
     DrawBackground();
     if (thumb && thumb->y > thumb->maxY)
@@ -426,30 +419,10 @@ void CBBMsgGump::OnKey(int code)
         editor.Clamp(caret);
         acted = true;
         break;
-    case kHome:
-        acted = editor.Home(caret);
-        break;
-    case kEnd:
-        acted = editor.End(caret);
-        break;
-    case kLeft:
-        acted = editor.Left(caret);
-        break;
-    case kRight:
-        acted = editor.Right(caret);
-        break;
-    case kUp:
-        acted = editor.Up(caret);
-        break;
-    case kDown:
-        acted = editor.Down(caret);
-        break;
     default: {
-        if (code < 32 || code >= 0xE000 || code > 0xFFFF)
-            return;
-        const UnicodeTextStateScope keep;
-        SelectUnicodeFont(kTextFont);
-        if (!HasUnicodeGlyph(static_cast<char16_t>(code)))
+        if (editor.MoveForKey(caret, code, acted))
+            break;
+        if (!IsTypableCharacter(code, kTextFont))
             return;
         editor.Clamp(caret);
         if (caret.line >= count && count >= kLastNewLine)

@@ -544,33 +544,13 @@ void CBookGump::OnKey(int code)
     case kPageDown:
         acted = editor.PageDown(caret);
         break;
-    case kEnd:
-        acted = editor.End(caret);
-        break;
-    case kHome:
-        acted = editor.Home(caret);
-        break;
-    case kLeft:
-        acted = editor.Left(caret);
-        break;
-    case kRight:
-        acted = editor.Right(caret);
-        break;
-    case kUp:
-        acted = editor.Up(caret);
-        break;
-    case kDown:
-        acted = editor.Down(caret);
-        break;
     case kDelete:
         acted = editor.Delete(caret);
         break;
     default: {
-        if (code < 32 || code >= 0xE000 || code > 0xFFFF)
-            return;
-        const UnicodeTextStateScope keep;
-        SelectUnicodeFont(kTextFont);
-        if (!HasUnicodeGlyph(static_cast<char16_t>(code)))
+        if (editor.MoveForKey(caret, code, acted))
+            break;
+        if (!IsTypableCharacter(code, kTextFont))
             return;
         acted = editor.Insert(caret, static_cast<char16_t>(code));
         break;

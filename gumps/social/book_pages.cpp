@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "gump/control_drawing.h"
+#include "gump/text_entry.h"
+#include "render/unicode_fonts.h"
+
 void BookPage::SetLines(const std::vector<std::u16string>& text)
 {
     lines.clear();
@@ -378,4 +382,40 @@ bool BookTextEditor::Down(BookCaret& caret)
     }
     Clamp(caret);
     return !(caret == before);
+}
+
+bool BookTextEditor::MoveForKey(BookCaret& caret, int code, bool& moved)
+{
+    using namespace text_keys;
+    switch (code) {
+    case kHome:
+        moved = Home(caret);
+        return true;
+    case kEnd:
+        moved = End(caret);
+        return true;
+    case kLeft:
+        moved = Left(caret);
+        return true;
+    case kRight:
+        moved = Right(caret);
+        return true;
+    case kUp:
+        moved = Up(caret);
+        return true;
+    case kDown:
+        moved = Down(caret);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTypableCharacter(int code, int font)
+{
+    if (code < 32 || code >= 0xE000 || code > 0xFFFF)
+        return false;
+    const UnicodeTextStateScope keep;
+    SelectUnicodeFont(font);
+    return HasUnicodeGlyph(static_cast<char16_t>(code));
 }

@@ -76,6 +76,9 @@ public:
     bool Right(BookCaret& caret);
     bool Up(BookCaret& caret);
     bool Down(BookCaret& caret);
+    // The caret keys every editor of pages takes alike (Home, End and the four arrows): true when
+    // `code` is one of them, with `moved` telling whether the caret moved.
+    bool MoveForKey(BookCaret& caret, int code, bool& moved);
 
     // True when line `line` of a page fits the page's text area.
     bool LineFits(int line) const { return line < capacity_; }
@@ -108,3 +111,8 @@ private:
     Measure width_;
     TextFlowLimits limits_;
 };
+
+// True when a typed key is a character the editors take: below the private-use keys and drawn by
+// the Unicode font given.
+bool IsTypableCharacter(int code, int font);
+

@@ -1,19 +1,15 @@
 #include "gumps/social/journal_gump.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "comms/journal.h"
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/thumb_gump.h"
 #include "gumps/character/resize_gump.h"
 #include "gumps/social/mahjong_text_gump.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
@@ -354,62 +350,18 @@ bool CTextGump::ContainsPoint(int px, int py)
     return false;
 }
 
-void CTextGump::OnLeftButtonDown(int px, int py)
-{
-    pressX = px;
-    pressY = py;
-    m_pressed = 1;
-    m_tickPhase = 1;
-    BringToFront();
-    if (m_clickStage == 1) {
-        m_clickStage = 2;
-    } else {
-        m_clickStage = 1;
-        m_firstClickTime = platform::GetTickCount32();
-    }
-}
+void CTextGump::OnLeftButtonDown(int px, int py) { m_mouse.Press(*this, px, py); }
 
-void CTextGump::HandleCapturedMouseMove(int px, int py)
-{
-    SetCursorForKind(0);
-    if (m_pressed && m_clickStage != 0 && (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4)) {
-        m_dragging = 1;
-        m_clickStage = 0;
-    }
-    if (m_pressed)
-        MoveBy(px - pressX, py - pressY, true);
-}
+void CTextGump::HandleCapturedMouseMove(int px, int py) { m_mouse.Move(*this, px, py); }
 
 void CTextGump::OnMouseTick()
 {
-    if (m_pressed) {
-        if (m_tickPhase == 1) {
-            m_tickPhase = 0;
-            PageTrack(pressX, pressY);
-        } else {
-            m_tickPhase = 1;
-        }
-    }
-    if (m_clickStage == 1 && platform::GetTickCount32() - m_firstClickTime > platform::GetDoubleClickTime()) {
-        m_clickStage = 0;
-        if (m_pressed)
-            m_dragging = 1;
-    }
+    if (m_mouse.TickPage())
+        PageTrack(pressX, pressY);
+    m_mouse.TickDoubleClick();
 }
 
-void CTextGump::OnLeftButtonUp(int, int)
-{
-    m_pressed = 0;
-    if (m_dragging) {
-        m_dragging = 0;
-        m_clickStage = 0;
-    } else if (m_clickStage == 2) {
-        m_clickStage = 0;
-        if (minimised)
-            Restore();
-    }
-    SetMouseCapture(nullptr);
-}
+void CTextGump::OnLeftButtonUp(int, int) { m_mouse.Release(*this); }
 
 void CTextGump::OnRightButtonUp(int, int)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gump/gump.h"
+#include "gumps/social/parchment_mouse.h"
 
 struct JournalEntry;
 class CButtonGump;
@@ -64,10 +65,7 @@ private:
     void UpdateThumb();
     void MarkScrolledBack();
 
-    int32_t m_dragging = 0;
-    int32_t m_pressed = 0;
-    uint32_t m_firstClickTime = 0;
-    int32_t m_clickStage = 0;
+    ParchmentMouse m_mouse;
     int32_t m_textLeft = 0;
     int32_t m_textTop = 0;
     int32_t m_textRight = 0;
@@ -76,5 +74,4 @@ private:
     CButtonGump* m_follow = nullptr;
     const JournalEntry* m_topEntry = nullptr;
     int32_t m_topOffset = 0;
-    int32_t m_tickPhase = 0;
 };

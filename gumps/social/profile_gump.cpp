@@ -180,25 +180,9 @@ void CProfileGump::Render()
         thumb->SetPosition(scrollOffset, std::max<int>(maxScrollOffset, 1));
 }
 
-void CProfileGump::Draw(const GumpRect& clip)
-{
-    if (!minimised) {
-        currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    const GumpImage* icon = GetFrame(1);
-    if (!visible || !icon || icon->width == 0)
-        return;
-    const GumpRect rect = ScreenRect();
-    BlitImageOnScreen(*icon, rect.left, rect.top, clip);
-}
+void CProfileGump::Draw(const GumpRect& clip) { DrawWindowOrIcon(*this, clip); }
 
-bool CProfileGump::ContainsPoint(int px, int py)
-{
-    const GumpImage* frame = GetFrame(minimised ? 1 : 0);
-    return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height;
-}
+bool CProfileGump::ContainsPoint(int px, int py) { return ShownFrameContainsPoint(*this, px, py); }
 
 // ---- The mouse --------------------------------------------------------------------------------------------------
 
@@ -261,14 +245,7 @@ void CProfileGump::Resize(int, int newHeight, int)
 {
     newHeight = std::max(newHeight, 1);
     const int dh = newHeight - height;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child == thumb)
-            thumb->maxY += dh;
-        else if (child->y > height / 2)
-            child->y += dh;
-    }
+    MoveChildrenForResize(*this, thumb, 0, dh);
     height = newHeight;
     if (thumb && thumb->y > thumb->maxY)
         thumb->y = thumb->maxY;

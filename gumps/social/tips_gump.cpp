@@ -1,9 +1,7 @@
 #include "gumps/social/tips_gump.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "app/main_window.h"
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "gump/button_gump.h"
@@ -13,8 +11,6 @@
 #include "gump/thumb_gump.h"
 #include "gump/toggle_control.h"
 #include "gumps/character/resize_gump.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/gump_composition.h"
@@ -240,19 +236,7 @@ void CTipsGump::Resize(int newWidth, int newHeight, int)
     newHeight = std::max(newHeight, 1);
     const int dw = newWidth - width;
     const int dh = newHeight - height;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child == thumb) {
-            thumb->x += dw;
-            thumb->maxY += dh;
-            continue;
-        }
-        if (child->x > width / 2)
-            child->x += dw;
-        if (child->y > height / 2)
-            child->y += dh;
-    }
+    MoveChildrenForResize(*this, thumb, dw, dh);
     width = newWidth;
     height = newHeight;
     PlaceTextArea();
@@ -265,82 +249,22 @@ void CTipsGump::Resize(int newWidth, int newHeight, int)
 
 // ---- Drawing and the mouse, as the journal window ---------------------------------------------------------------
 
-void CTipsGump::Draw(const GumpRect& clip)
-{
-    if (!minimised) {
-        currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    const GumpImage* icon = GetFrame(1);
-    if (!visible || !icon || icon->width == 0)
-        return;
-    const GumpRect rect = ScreenRect();
-    BlitImageOnScreen(*icon, rect.left, rect.top, clip);
-}
+void CTipsGump::Draw(const GumpRect& clip) { DrawWindowOrIcon(*this, clip); }
 
-bool CTipsGump::ContainsPoint(int px, int py)
-{
-    const GumpImage* frame = GetFrame(minimised ? 1 : 0);
-    return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height;
-}
+bool CTipsGump::ContainsPoint(int px, int py) { return ShownFrameContainsPoint(*this, px, py); }
 
-void CTipsGump::OnLeftButtonDown(int px, int py)
-{
-    pressX = px;
-    pressY = py;
-    pressed = 1;
-    tickPhase = 1;
-    BringToFront();
-    if (clickStage == 1) {
-        clickStage = 2;
-    } else {
-        clickStage = 1;
-        firstClickTime = platform::GetTickCount32();
-    }
-}
+void CTipsGump::OnLeftButtonDown(int px, int py) { mouse.Press(*this, px, py); }
 
-void CTipsGump::HandleCapturedMouseMove(int px, int py)
-{
-    SetCursorForKind(0);
-    if (pressed && clickStage != 0 && (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4)) {
-        dragging = 1;
-        clickStage = 0;
-    }
-    if (pressed)
-        MoveBy(px - pressX, py - pressY, true);
-}
+void CTipsGump::HandleCapturedMouseMove(int px, int py) { mouse.Move(*this, px, py); }
 
 void CTipsGump::OnMouseTick()
 {
-    if (pressed) {
-        if (tickPhase == 1) {
-            tickPhase = 0;
-            PageTrack(pressX, pressY);
-        } else {
-            tickPhase = 1;
-        }
-    }
-    if (clickStage == 1 && platform::GetTickCount32() - firstClickTime > platform::GetDoubleClickTime()) {
-        clickStage = 0;
-        if (pressed)
-            dragging = 1;
-    }
+    if (mouse.TickPage())
+        PageTrack(pressX, pressY);
+    mouse.TickDoubleClick();
 }
 
-void CTipsGump::OnLeftButtonUp(int, int)
-{
-    pressed = 0;
-    if (dragging) {
-        dragging = 0;
-        clickStage = 0;
-    } else if (clickStage == 2) {
-        clickStage = 0;
-        if (minimised)
-            Restore();
-    }
-    SetMouseCapture(nullptr);
-}
+void CTipsGump::OnLeftButtonUp(int, int) { mouse.Release(*this); }
 
 void CTipsGump::OnRightButtonUp(int, int)
 {

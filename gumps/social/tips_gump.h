@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gump/gump.h"
+#include "gumps/social/parchment_mouse.h"
 
 class CThumbGump;
 class CToggleControl;
@@ -61,11 +62,7 @@ public:
 private:
     void PlaceTextArea();
 
-    int32_t dragging = 0;
-    int32_t tickPhase = 0;
-    int32_t pressed = 0;
-    uint32_t firstClickTime = 0;
-    int32_t clickStage = 0;
+    ParchmentMouse mouse;
     int32_t textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;
     CThumbGump* thumb = nullptr;
     CToggleControl* checkBox = nullptr;
