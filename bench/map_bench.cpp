@@ -1,4 +1,5 @@
-// Cell and statics lookups per second over a whole facet (facet 4, 1448 x 1448 cells), built with the data kit.
+// Cell and statics lookups per second over a whole facet (facet 4, 1448 x 1448 cells), built with the data kit,
+// and the view built from them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,10 +8,13 @@
 #include "data/data_files.h"
 #include "app/file_manager.h"
 #include "data/map.h"
+#include "data/map_view.h"
 #include "data/season.h"
 #include "platform/message_box.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/map_writer.h"
+#include "testkit/worldkit/world_env.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -122,5 +126,24 @@ void BM_LookupStaticsBlock(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * blocks);
 }
 BENCHMARK(BM_LookupStaticsBlock)->Name("BM_LookupStaticsBlock/facet4")->Unit(benchmark::kMillisecond);
+
+// The view built anew after a jump (a teleport, a rejected walk far from the view): every land
+// tile of the 37 x 37 view made from the map's heights, with the statics window loaded there.
+void BM_RebuildViewAfterJump(benchmark::State& state)
+{
+    Install();
+    worldkit::StartWorldIn(Install().folder.Path(), true);
+    SetCurrentFacet(kFacet);
+    (new CPlayerMobile(0x1000, 400, 0))->PlaceAt(100, 100, 0);
+    bool far = false;
+    for (auto _ : state) {
+        far = !far;
+        const int at = far ? 900 : 100;
+        SetViewCenter(at, at, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * (2 * kViewLandRadius + 1) * (2 * kViewLandRadius + 1));
+    worldkit::DestroyAllWorldObjects();
+}
+BENCHMARK(BM_RebuildViewAfterJump)->Name("BM_RebuildView/facet4_jump")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,13 +3,54 @@
 #include <algorithm>
 
 #include "comms/gm_chat_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
 #include "gumps/social/mahjong_board.h"
+#include "render/unicode_fonts.h"
 
 namespace {
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 100;
 constexpr int32_t kTopTextFlags = 134;
+// The word-wrapped text's style, as the base draws it.
+constexpr int kTopTextStyle = 0;
+// Room kept between the text and the button row, and between two buttons of the row.
+constexpr int kTextGap = 4;
+constexpr int kButtonGap = 10;
+
+// A notice is asked for at a small fixed size, but a frame with wide corners and wide buttons does
+// not leave room in it for its text and its button row: the buttons would lie on each other and on
+// the text, and OK could not be pressed. The size grows to what the frame, the text and the buttons
+// need (never shrinks), keeping the notice centred on the place it was meant for.
+void FitNoticeToContent(CMessengerGump& notice, int& px, int& py, int& w, int& h)
+{
+    const int cw = notice.CornerWidth();
+    const int ch = notice.CornerHeight();
+    int rowWidth = 0, rowHeight = 0, buttons = 0;
+    for (int type = CMessengerGump::kOkButton; type < CMessengerGump::kButtonTypes; ++type)
+        if (const CGump* button = notice.StandardButton(type)) {
+            rowWidth += button->width;
+            rowHeight = std::max(rowHeight, button->height);
+            ++buttons;
+        }
+    // The row's end places (codes 1 and 5) lie 5 pixels inside the corners.
+    const int neededWidth = 2 * cw + 10 + rowWidth + std::max(buttons - 1, 0) * kButtonGap;
+    const int newWidth = std::max(w, neededWidth);
+    int textHeight = 0;
+    if (!notice.topText.empty() && notice.style == 0) {
+        const UnicodeTextStateScope keep;
+        PushUnicodeTextStyle(kTopTextStyle);
+        int widest = 0, third = 0;
+        MeasureWrappedUnicodeText(notice.topText, std::max(newWidth - cw, 1), widest, textHeight, third);
+        PopUnicodeTextStyle();
+        textHeight += 2 + kTextGap;
+    }
+    const int newHeight = std::max(h, 2 * ch + textHeight + rowHeight);
+    px -= (newWidth - w) / 2;
+    py -= (newHeight - h) / 2;
+    w = newWidth;
+    h = newHeight;
+}
 } // namespace
 
 bool ReportDialogResult(CGump* owner, int code, const char16_t* text, int index)
@@ -35,9 +76,11 @@ CMessengerNoticeGump::CMessengerNoticeGump(
     }
     AddStandardButton(kOkButton, 1);
     AddStandardButton(kCancelButton, 5);
-    // The least size is kept for later resizing but the given size stands.
+    // The least size is kept for later resizing but the given size stands, unless the content
+    // does not fit in it.
     minWidth = kMinWidth;
     minHeight = kMinHeight;
+    FitNoticeToContent(*this, x, y, w, h);
     ApplySize(w, h, false);
     AddToParent(owner);
 }
@@ -79,6 +122,7 @@ CMessengerInfoGump::CMessengerInfoGump(
     AddStandardButton(kOkButton, 2);
     minWidth = kMinWidth;
     minHeight = kMinHeight;
+    FitNoticeToContent(*this, x, y, w, h);
     ApplySize(w, h, true);
     AddToParent(owner);
 }

@@ -1,5 +1,7 @@
 #include "data/map_view.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -32,6 +34,78 @@ bool IsOutsideMap(int x, int y)
 
 bool IsBlockPresent(int x, int y) { return GetMapBlock(GetMapBlockNumber(x, y)) != nullptr; }
 
+struct CellEntry {
+    uint32_t generation = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int8_t z = 0;
+    bool present = false;
+    uint8_t known = 0;
+};
+
+// The map cells one view build reads. Each land tile reads its four corners and, when flat, the
+// 4 x 4 cells around it, so a cell is asked for up to twenty times in one build; the map does not
+// change meanwhile, so each cell's height and its block's presence are read once and kept by the
+// coordinates asked for. The first reads come in the same order as without it, so the map's block
+// check sees the blocks in the same order.
+class CellReads {
+public:
+    CellReads()
+    {
+        // A new build forgets the last one's cells.
+        if (++generation_ == 0) {
+            entries_.fill(CellEntry {});
+            generation_ = 1;
+        }
+    }
+    int Z(int x, int y)
+    {
+        CellEntry& e = At(x, y);
+        if (!(e.known & kZ)) {
+            e.z = static_cast<int8_t>(GetMapCellZ(x, y));
+            e.known |= kZ;
+        }
+        return e.z;
+    }
+    bool BlockPresent(int x, int y)
+    {
+        CellEntry& e = At(x, y);
+        if (!(e.known & kBlock)) {
+            e.present = IsBlockPresent(x, y);
+            e.known |= kBlock;
+        }
+        return e.present;
+    }
+    // As GetCornerHeights: cells (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); 0 off the map.
+    void Corners(int x, int y, int8_t corners[4])
+    {
+        const MapDimensions& dims = GetMapDimensions();
+        if (x < 0 || y < 0 || x >= dims.width || y >= dims.height) {
+            std::fill(corners, corners + 4, int8_t { 0 });
+            return;
+        }
+        corners[0] = static_cast<int8_t>(Z(x, y));
+        corners[1] = static_cast<int8_t>(Z(x + 1, y));
+        corners[2] = static_cast<int8_t>(Z(x + 1, y + 1));
+        corners[3] = static_cast<int8_t>(Z(x, y + 1));
+    }
+
+private:
+    static constexpr uint8_t kZ = 1;
+    static constexpr uint8_t kBlock = 2;
+    // A view and its border span 41 x 41 cells: a 64 x 64 table holds them all, and a cell that
+    // shares a slot with another (coordinates past a wrap) is read again rather than mixed up.
+    CellEntry& At(int x, int y)
+    {
+        CellEntry& e = entries_[static_cast<size_t>(((y & 63) << 6) | (x & 63))];
+        if (e.generation != generation_ || e.x != x || e.y != y)
+            e = CellEntry { generation_, x, y, 0, false, 0 };
+        return e;
+    }
+    static inline std::array<CellEntry, 64 * 64> entries_ {};
+    static inline uint32_t generation_ = 0;
+};
+
 int Wrap(int value, int size)
 {
     if (value < 0)
@@ -42,14 +116,11 @@ int Wrap(int value, int size)
 }
 
 // Creates and places the land tile of cell (x, y), reading the map at (dataX, dataY).
-void CreateLandTile(int x, int y, int dataX, int dataY, int landId)
+void CreateLandTile(CellReads& cells, int x, int y, int dataX, int dataY, int landId)
 {
     int8_t corners[4] = { 0, 0, 0, 0 };
-    if (!IsOutsideMap(dataX, dataY)) {
-        const int8_t* heights = GetCornerHeights(dataX, dataY);
-        for (int i = 0; i < 4; ++i)
-            corners[i] = heights[i];
-    }
+    if (!IsOutsideMap(dataX, dataY))
+        cells.Corners(dataX, dataY, corners);
     const LandTileData* record = GetLandTileData(landId & 0x7FFF);
     const int texture = record ? record->textureId : 0;
     bool stretched = false;
@@ -64,9 +135,9 @@ void CreateLandTile(int x, int y, int dataX, int dataY, int landId)
                         outside = true;
                         break;
                     }
-                    if (!IsBlockPresent(cx, cy))
+                    if (!cells.BlockPresent(cx, cy))
                         continue;
-                    if (GetMapCellZ(cx, cy) != corners[0]) {
+                    if (cells.Z(cx, cy) != corners[0]) {
                         stretched = true;
                         break;
                     }
@@ -85,16 +156,16 @@ void CreateLandTile(int x, int y, int dataX, int dataY, int landId)
         tile->PlaceInGrid();
 }
 
-void CreateLandTileWrapped(int x, int y)
+void CreateLandTileWrapped(CellReads& cells, int x, int y)
 {
     const MapDimensions& dims = GetMapDimensions();
     const int dataX = Wrap(x, dims.wrapWidth);
     const int dataY = Wrap(y, dims.wrapHeight);
     const int landId = IsOutsideMap(dataX, dataY) ? kNoLandTile : GetLandTileId(dataX, dataY);
-    CreateLandTile(x, y, dataX, dataY, landId);
+    CreateLandTile(cells, x, y, dataX, dataY, landId);
 }
 
-void CreateLandTileBeyondWrap(int x, int y)
+void CreateLandTileBeyondWrap(CellReads& cells, int x, int y)
 {
     const MapDimensions& dims = GetMapDimensions();
     int landId;
@@ -104,7 +175,7 @@ void CreateLandTileBeyondWrap(int x, int y)
         landId = kNoLandTile;
     else
         landId = GetLandTileId(x, y);
-    CreateLandTile(x, y, x, y, landId);
+    CreateLandTile(cells, x, y, x, y, landId);
 }
 
 bool HasLandAt(int x, int y)
@@ -190,14 +261,15 @@ void RebuildView()
     const MapDimensions& dims = GetMapDimensions();
     const int cx = g_view.centerX;
     const int cy = g_view.centerY;
+    CellReads cells;
     for (int y = cy - kViewLandRadius; y <= cy + kViewLandRadius; ++y) {
         for (int x = cx - kViewLandRadius; x <= cx + kViewLandRadius; ++x) {
             if (HasLandAt(x, y))
                 continue;
             if (cx < dims.wrapWidth)
-                CreateLandTileWrapped(x, y);
+                CreateLandTileWrapped(cells, x, y);
             else
-                CreateLandTileBeyondWrap(x, y);
+                CreateLandTileBeyondWrap(cells, x, y);
         }
     }
     RebuildRadarImage();

@@ -15,6 +15,7 @@
 #include "app/utilities.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "net/send_game_message.h"
 #include "platform/display.h"
@@ -55,12 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pack->AttachToLayer(player, 21);
         SetGameMessageSink([](std::span<const uint8_t>) {});
         SetInGameFlag(true);
+        // A running client has its back buffer, at the login screen's size.
+        RecreateBackBufferDC();
         return true;
     }();
     (void)ready;
-    // The window and view as set-up left them, put back after every input (below).
+    // The window, view and back buffer as set-up left them, put back after every input (below).
     static const MainWindowState startWindow = GetMainWindowState();
     static const ViewDrawStateValues startView = ViewDrawState();
+    static const BackBufferState startBuffer = [] {
+        BackBufferState fields = BackBuffer();
+        fields.pixels = {};
+        return fields;
+    }();
+    static const size_t startPixels = BackBuffer().pixels.size();
     if (size == 0)
         return 0;
     ResetDesktopLayoutForTest();
@@ -81,13 +90,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (CGump* gump = TopLevelGumpList())
         delete gump;
     ClearReopenQueue();
-    // A window-place record resizes the window, and the back buffer only ever grows: left in place,
-    // one input's full-desktop window would make every later input clear it, and a crash would
-    // depend on the inputs before it. Each input starts on the screen the first one had.
+    // A window-place record resizes the window and makes the back buffer again: left in place, one
+    // input's full-desktop window would make every later input clear it, and a crash would depend on
+    // the inputs before it. Each input starts on the screen the first one had. A buffer of the start
+    // size is kept: the client keeps one it makes again at the same size, so an input that sizes
+    // the window to the login screen allocates nothing. (Nothing here draws into it: the full
+    // redraws only clear it.) Another is made anew at the start size.
     GetMainWindowState() = startWindow;
     ViewDrawState() = startView;
-    ReleaseBackBufferBitmap();
-    BackBuffer() = BackBufferState {};
+    BackBufferState& buffer = BackBuffer();
+    if (buffer.pixels.size() != startPixels)
+        ReleaseBackBufferBitmap();
+    std::vector<uint16_t> pixels = std::move(buffer.pixels);
+    buffer = startBuffer;
+    buffer.pixels = std::move(pixels);
+    if (buffer.pixels.empty())
+        buffer.pixels.assign(startPixels, 0);
     // What one input's windows wrote is not there for the next one to read and rewrite.
     SettingsFolder().Remove("vh.cfg");
     return 0;

@@ -448,16 +448,16 @@ void RestoreIcon(uint8_t tag, int32_t x, int32_t y, int32_t value)
     case kDesktopSpellIcon: {
         const int32_t spell = tag == kDesktopOldSpellIcon ? value + 1 : value;
         if (IsValidSpellIconId(spell))
-            icon = new CSpellIconGump(x, y, spell);
+            icon = new CSpellIconGump(0, 0, spell);
         break;
     }
     case kDesktopSkillIcon:
         if (IsValidSkillIconId(value))
-            icon = new CSkillIconGump(x, y, value);
+            icon = new CSkillIconGump(0, 0, value);
         break;
     case kDesktopAbilityIcon:
         if (IsValidAbilityIconSlot(value))
-            icon = new CAbilityIconGump(x, y, value);
+            icon = new CAbilityIconGump(0, 0, value);
         break;
     default:
         break;
@@ -467,6 +467,12 @@ void RestoreIcon(uint8_t tag, int32_t x, int32_t y, int32_t value)
         return;
     }
     icon->AddToParent(nullptr);
+    // A layout saved on a larger client, or a damaged one, must not leave an icon where the player
+    // can never reach it. The icon is made at the corner and moved: a move from a place as far off
+    // as the file can name would not fit in the arithmetic.
+    PlaceWindowOnScreen(icon, x, y);
+    icon->savedX = icon->iconX = icon->x;
+    icon->savedY = icon->iconY = icon->y;
 }
 
 // One record; false when the reading ends here (an end tag, an unknown tag or a record cut short).

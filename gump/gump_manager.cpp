@@ -696,7 +696,6 @@ void RecreateBackBufferDC()
     BackBufferState& buffer = BackBuffer();
     // The window code (a resize, a mode switch) has set the size the buffer covers; the buffer is made
     // anew at it, raised to the game view.
-    ReleaseBackBufferBitmap();
     CreateBackBuffer();
     GrowSaveUnderPlane(buffer.width, buffer.height);
     g_manager.dcPending = false;

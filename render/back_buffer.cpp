@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/dirty_rects.h"
+#include "render/render_target.h"
 #include "render/view_state.h"
 #include "world/world_helpers.h"
 
@@ -45,14 +46,29 @@ void CreateBackBuffer()
     BackBufferState& b = g_backBuffer;
     b.width = std::max(b.width, GetGameWindowWidth());
     b.height = std::max(b.height, GetGameWindowHeight());
-    ReleaseBackBufferBitmap();
     // The pixels are the bitmap's; a size the bitmap refuses leaves no pixels.
-    if (b.width >= 1 && b.height >= 1 && b.width <= platform::BackBuffer::kMaxSide
-        && b.height <= platform::BackBuffer::kMaxSide)
-        b.pixels.assign(static_cast<size_t>(b.width) * static_cast<size_t>(b.height), 0);
+    const size_t count = b.width >= 1 && b.height >= 1 && b.width <= platform::BackBuffer::kMaxSide
+            && b.height <= platform::BackBuffer::kMaxSide
+        ? static_cast<size_t>(b.width) * static_cast<size_t>(b.height)
+        : 0;
+    // Made again at the size it has (a window restored from minimised, a resize that changed
+    // nothing): the bitmap is kept rather than freed and made anew, and whatever drew into it
+    // forgets it as it would a new one.
+    const bool kept = count != 0 && b.pixels.size() == count;
+    if (kept) {
+        ForgetRenderTargetIn(b.pixels.data(), static_cast<ptrdiff_t>(b.pixels.size()));
+    } else {
+        ReleaseBackBufferBitmap();
+        if (count != 0)
+            b.pixels.assign(count, 0);
+    }
     b.drawOrigin = 0;
     GetDirtyRectState().fullRedraw = false;
     RequestFullRedraw();
+    // The full redraw clears the picture; while a death fade holds it back, a kept bitmap is
+    // cleared here, as a new one starts.
+    if (kept && !GetDirtyRectState().fullRedraw)
+        std::fill(b.pixels.begin(), b.pixels.end(), uint16_t { 0 });
 }
 
 void CreateBackBuffer(int width, int height)

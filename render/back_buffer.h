@@ -48,8 +48,8 @@ struct BackBufferState {
 };
 BackBufferState& BackBuffer();
 
-// Raises width and height to the game view, makes the bitmap and asks for a full redraw. The
-// earlier bitmap must have been released (ReleaseBackBufferBitmap).
+// Raises width and height to the game view, makes the bitmap and asks for a full redraw: a bitmap
+// of that size already there is kept and cleared, any other is released first.
 void CreateBackBuffer();
 // Sets width and height, then creates the buffer as above.
 void CreateBackBuffer(int width, int height);

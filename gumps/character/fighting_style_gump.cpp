@@ -250,7 +250,9 @@ void RestoreFightingStyleGump(int px, int py, bool minimised)
 {
     CFightingStyleGump* window = GetFightingStyleGump();
     if (!window) {
-        window = new CFightingStyleGump(minimised ? 0 : px, minimised ? 0 : py);
+        // Made at the corner and moved below: a move from a place as far off as a file can name
+        // would not fit in the arithmetic.
+        window = new CFightingStyleGump(0, 0);
         window->AddToParent(nullptr);
         if (minimised)
             window->Minimise();

@@ -2,6 +2,7 @@
 // what it says on the link, typed lines, the GM's lines in the history (and its bound), the GM ending
 // the chat, the layout's formulas, minimising, and a translation that answers after the window went.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,11 @@ TEST_F(GmChatTest, TheGmsRequestAsksThePlayerAndOkOpensTheChat)
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->topText, u"A GM is requesting a chat session.");
     EXPECT_EQ(notice->resultCode, 51);
-    EXPECT_EQ(notice->width, 150);
-    EXPECT_EQ(notice->GetX(), 320 - 75);
+    // At least the asked 150 x 100, centred on the game window.
+    EXPECT_GE(notice->width, 150);
+    EXPECT_GE(notice->height, 100);
+    EXPECT_LE(std::abs(notice->GetX() + notice->width / 2 - 320), 1);
+    EXPECT_LE(std::abs(notice->GetY() + notice->height / 2 - 240), 1);
     EXPECT_EQ(GetGmChatSession().gmId, 7);
     EXPECT_EQ(GetGmChatSession().gmName, u"Elowen the Wise");
     EXPECT_TRUE(ToService().empty());
@@ -160,6 +164,57 @@ TEST_F(GmChatTest, TheGmsRequestAsksThePlayerAndOkOpensTheChat)
     FromService(u"/i: 9 Other");
     EXPECT_EQ(Notice(), nullptr);
     EXPECT_EQ(GetGmChatSession().gmName, u"Elowen the Wise");
+}
+
+// The request notice and the end notice are asked for at 150 x 100; their frame's corners and
+// buttons must still leave the text and every button clear of each other and inside the frame.
+TEST_F(GmChatTest, TheNoticesButtonsLieBelowTheirTextAndApart)
+{
+    const auto check = [](CMessengerGump* notice) {
+        ASSERT_NE(notice, nullptr);
+        const int ch = notice->CornerHeight();
+        std::vector<GumpRect> buttons;
+        for (int type = CMessengerGump::kOkButton; type < CMessengerGump::kButtonTypes; ++type)
+            if (const CGump* b = notice->StandardButton(type))
+                buttons.push_back({ b->GetX(), b->GetY(), b->GetX() + b->width, b->GetY() + b->height });
+        ASSERT_FALSE(buttons.empty());
+        int rowTop = notice->height;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const GumpRect& r = buttons[i];
+            rowTop = std::min(rowTop, r.top);
+            EXPECT_GE(r.left, 0);
+            EXPECT_LE(r.right, notice->width);
+            EXPECT_LE(r.bottom, notice->height - ch + 1);
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const GumpRect& o = buttons[j];
+                EXPECT_TRUE(r.right <= o.left || o.right <= r.left || r.bottom <= o.top || o.bottom <= r.top)
+                    << "buttons " << i << " and " << j << " overlap";
+            }
+        }
+        // The text's pixels: the frame as drawn, against the same frame drawn without the text.
+        const GumpImage* shown = notice->GetFrame(0);
+        ASSERT_NE(shown, nullptr);
+        const std::vector<uint16_t> withText = shown->pixels;
+        const std::u16string text = notice->topText;
+        notice->topText.clear();
+        notice->RedrawBackground();
+        const GumpImage* plain = notice->GetFrame(0);
+        int lowest = -1;
+        for (int y = 0; y < notice->height; ++y)
+            for (int x = 0; x < notice->width; ++x)
+                if (withText[static_cast<size_t>(y) * notice->width + x] != plain->At(x, y))
+                    lowest = y;
+        notice->topText = text;
+        notice->RedrawBackground();
+        EXPECT_GE(lowest, 0) << "no text drawn";
+        EXPECT_LT(lowest, rowTop) << "the text runs under the buttons";
+    };
+    FromService(u"/i: 7 Elowen the Wise");
+    check(Notice());
+    CGmChatGump* window = Accept();
+    ASSERT_NE(window, nullptr);
+    FromService(u"/e: ");
+    check(Info());
 }
 
 TEST_F(GmChatTest, TheRequestsPayloadStartsAtTheFifthCharacter)
@@ -251,8 +306,9 @@ TEST_F(GmChatTest, TheGmEndingTheChatShowsANoticeAndClosesTheWindow)
     CMessengerInfoGump* info = Info();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->topText, u"The GM has ended this chat session.");
-    EXPECT_EQ(info->GetX(), 100 + 320 - 75);
-    EXPECT_EQ(info->GetY(), 50 + 240 - 50);
+    // Centred on the window that went.
+    EXPECT_LE(std::abs(info->GetX() + info->width / 2 - (100 + 320)), 1);
+    EXPECT_LE(std::abs(info->GetY() + info->height / 2 - (50 + 240)), 1);
     EXPECT_EQ(ToService(), std::vector<std::u16string> { u"/e 7 Elowen the Wise\r\n" });
     info->OnCommand(CMessengerInfoGump::kOkCommand);
     EXPECT_EQ(Info(), nullptr);

@@ -196,9 +196,10 @@ TEST_F(MessengerWindowsTest, AWindowWithAResizeGripIsDraggedAndANoticeIsNot)
     EXPECT_EQ(window->x, x0 + 30);
     EXPECT_EQ(window->y, y0 + 20);
     auto* info = new CMessengerInfoGump(nullptr, 50, 50, 200, 120, 0, u"Hello");
+    const int ix = info->x, iy = info->y;
     Drag(info, 100, 8, 30, 20);
-    EXPECT_EQ(info->x, 50);
-    EXPECT_EQ(info->y, 50);
+    EXPECT_EQ(info->x, ix);
+    EXPECT_EQ(info->y, iy);
 }
 
 TEST_F(MessengerWindowsTest, TheListGroupsRunsOfOneCorrespondentAndOpensOneGroupAtATime)

@@ -22,6 +22,7 @@
 #include "control_fixture.h"
 #include "gump/desktop_layout.h"
 #include "gumps/character/target_gump.h"
+#include "gumps/character/icon_gump.h"
 #include "gumps/character/status_gump.h"
 #include "net/connection_registry.h"
 #include "net/login_confirm_messages.h"
@@ -290,6 +291,46 @@ TEST_F(DesktopTest, DamagedFilesAreReadAsFarAsTheyAreValid)
         while (CGump* gump = TopLevelGumpList())
             delete gump;
     }
+}
+
+// Icons come back whole on the screen like every other window, however far off the file put them
+// (a saved place at the far end of the field's range, too, with no overflow on the way).
+TEST_F(DesktopTest, IconsSavedOffTheScreenComeBackOnIt)
+{
+    const auto icon = [](DeskFile& f, uint8_t tag, int x, int y, int value) {
+        f.U8(tag).I32(x).I32(y);
+        if (tag == kDesktopSpellIcon)
+            f.I32(value);
+        else
+            f.U8(value);
+    };
+    DeskFile file = DeskFile().I32(kPlayer);
+    icon(file, kDesktopAbilityIcon, 1381653, 0, 1);
+    icon(file, kDesktopAbilityIcon, -50, 5000, 2);
+    icon(file, kDesktopSkillIcon, 0x7FFFFFFF, -0x7FFFFFFF, 0);
+    icon(file, kDesktopSpellIcon, 700, 500, 1);
+    icon(file, kDesktopAbilityIcon, INT32_MIN, INT32_MIN, 1);
+    // A window made by the reader itself, as far off as the file's fields reach.
+    file.U8(kDesktopFightingStyle).I32(INT32_MIN).I32(INT32_MIN).U8(0);
+    ReadDesktopRecords(file.bytes, false);
+    int screenW = 0, screenH = 0;
+    GetGumpScreenSize(screenW, screenH);
+    int icons = 0;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next) {
+        if (g->IsFightingStyleGump()) {
+            EXPECT_EQ(std::pair(g->x, g->y), std::pair(0, 0));
+            continue;
+        }
+        if (!g->IsAbilityIconGump() && !g->IsSkillIconGump() && !g->IsSpellIconGump())
+            continue;
+        ++icons;
+        SCOPED_TRACE(icons);
+        EXPECT_GE(g->x, 0);
+        EXPECT_GE(g->y, 0);
+        EXPECT_LE(g->x + g->ShownWidth(), screenW);
+        EXPECT_LE(g->y + g->ShownHeight(), screenH);
+    }
+    EXPECT_EQ(icons, 3 + IsValidSkillIconId(0) + IsValidSpellIconId(1));
 }
 
 // The login screen is smaller than the client the player left: the windows come back where they

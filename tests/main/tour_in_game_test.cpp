@@ -46,6 +46,8 @@
 #include "comms/gm_chat_gump.h"
 #include "comms/help_index.h"
 #include "comms/messenger_messages.h"
+#include "comms/messenger_notices.h"
+#include "comms/messenger_store.h"
 #include "data/map_view.h"
 #include "gumps/character/options_gump.h"
 #include "gumps/character/skill_gump.h"
@@ -550,6 +552,48 @@ bool ClickHelpTopicLink()
 }
 
 constexpr int kChatCloseArt = 2708;
+constexpr int kNoticeOkArt = 4023;
+constexpr int kMessengerMinimiseArt = 2710;
+
+void Keep(const Picture& p, const std::string& name);
+
+CGump* GmChatNotice()
+{
+    for (CGump* w : Windows())
+        if (auto* notice = dynamic_cast<CMessengerNoticeGump*>(w); notice && notice->resultCode == kDialogAcceptGmChat)
+            return notice;
+    return nullptr;
+}
+
+bool GmChatHistoryHas(std::u16string_view part)
+{
+    const CGmChatGump* window = GetGmChatGump();
+    if (!window)
+        return false;
+    for (const CTextAreaGump::Line& line : window->PaneAt(CGmChatGump::kHistory)->Lines())
+        if (line.text.find(part) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+// OK on the GM's notice, a line typed in the chat window that opens and Enter; once the GM has
+// answered, the window's close button. Without the answer the window stays, and the step fails.
+void TalkWithTheGm()
+{
+    ClickButtonWithArt(GmChatNotice(), kNoticeOkArt);
+    if (!RunUntil([] { return GmChatHistoryHas(u"How may I help you?"); }, 5000))
+        return;
+    CGmChatGump* window = GetGmChatGump();
+    // A click in the window gives its input line the keys.
+    ClickAt(window->GetX() + window->width / 2, window->GetY() + window->height / 2);
+    for (char16_t c : std::u16string(u"Where is the bank?\r"))
+        MainWindowProc(GetMainWindow(), platform::WM_CHAR, c, 0);
+    if (!RunUntil([] { return GmChatHistoryHas(u"You wrote \"Where is the bank?\""); }, 5000))
+        return;
+    RunFor(200);
+    Keep(TakePicture(), "GM chat window");
+    ClickButtonWithArt(GetGmChatGump(), kChatCloseArt);
+}
 constexpr int kQueryCancelArt = 1144;
 // The macro tab's art while another tab is current.
 constexpr int kOptionsMacroTabArt = 237;
@@ -735,9 +779,10 @@ const std::vector<TourStep>& TourTable()
                     ClickButtonWithArt(w, kQueryCancelArt);
             } },
         { "house designer (demo house)", SayWord(u"demo house") },
-        { "GM chat (demo gm)", SayWord(u"demo gm"), {}, {}, {},
-            "the GM's chat request notice opens (its Cancel button lies over its text) and a right click does not "
-            "close it; accepting it to open the GM chat window is still to be toured" },
+        // The GM's request notice has no right-click close: its OK accepts and opens the GM chat
+        // window, where a typed line gets the GM's answer; the window's close button ends the chat.
+        { "GM chat (demo gm)", SayWord(u"demo gm"), [] { return GmChatNotice() != nullptr; }, [] { TalkWithTheGm(); },
+            [] { return !GmChatNotice() && !GetGmChatGump(); } },
         { "page queue (demo page)", SayWord(u"demo page"), {},
             [] {
                 for (CGump* w : Windows())
@@ -802,7 +847,8 @@ const std::vector<TourStep>& TourTable()
         { "messages (demo mail, the mail icon)",
             [] {
                 Say(u"demo mail");
-                if (!RunUntil([] { return GetMessengerMessagesGump() != nullptr; }, 5000))
+                // The letters come over the link: the icon shows them unread.
+                if (!RunUntil([] { return GetMessengerMessagesGump() && CountUnreadMessengerMessages() > 0; }, 5000))
                     return false;
                 RunFor(700);
                 CGump* icon = GetMessengerMessagesGump();
@@ -812,8 +858,9 @@ const std::vector<TourStep>& TourTable()
                 return true;
             },
             [] { return GetMessengerMessagesGump() && !GetMessengerMessagesGump()->minimised; },
-            {}, [] { return !GetMessengerMessagesGump() || GetMessengerMessagesGump()->minimised; },
-            "no Messages window (nor its mail icon) within 5 s of \"demo mail\"" },
+            // Its minimise button puts it back to the icon, where the next round of the soak finds it.
+            [] { ClickButtonWithArt(GetMessengerMessagesGump(), kMessengerMinimiseArt); },
+            [] { return !GetMessengerMessagesGump() || GetMessengerMessagesGump()->minimised; } },
         { "tip of the day (demo tip)", SayWord(u"demo tip") },
         // No window: the target cursor with the house's outline under the pointer; Escape cancels it.
         { "house placement (demo place)",
@@ -1149,6 +1196,21 @@ TEST(TourInGame, EveryWindowOfTheDemoWorldOpensDrawsAndClosesWithoutAnErrorLine)
 
     const fs::path childScratch = fs::path(scratch.Path()) / "client";
     fs::create_directories(childScratch);
+    // The demo runs the client in its install folder, whose default desktop (read from the working
+    // folder) keeps the Messages window minimised to its mail icon at the top right. The child works
+    // in its scratch folder, so that record of the demo's desktop goes there; only that one, since
+    // opening the journal and the backpack are rows of their own.
+    {
+        std::vector<uint8_t> desktop;
+        const auto field = [&desktop](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                desktop.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        };
+        field(0, 4);
+        field(14, 1), field(592, 4), field(36, 4), field(400, 4), field(400, 4), field(1, 4), field(1, 4);
+        std::ofstream(childScratch / "desktop.nwb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(desktop.data()), std::streamsize(desktop.size()));
+    }
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)

@@ -9,6 +9,7 @@
 #include "gump/gump_manager.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
+#include "render/render_target.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -264,6 +265,33 @@ TEST_F(DirtyRectsTest, FullRedrawClearsAndAsksForTheWholeViewOnce)
     CloseAllGumpsExceptView();
     EXPECT_EQ(BackBuffer().pixels[9], 0);
     EXPECT_EQ(Listed(), (std::vector<WorldRect> { { 0, 0, GetGameWindowWidth(), GetGameWindowHeight() } }));
+}
+
+// Made again at the size it has (a window restored from minimised), the buffer keeps its memory yet
+// starts as a new one does: black, with a full redraw asked for, and drawing no longer aimed at it.
+// During a death fade the redraw waits, and the picture is black all the same.
+TEST_F(DirtyRectsTest, ABufferMadeAgainAtItsSizeStartsBlackAsANewOne)
+{
+    for (const bool fading : { false, true }) {
+        SCOPED_TRACE(fading);
+        BackBufferState& b = BackBuffer();
+        const uint16_t* memory = b.pixels.data();
+        FillByIndex();
+        SetRingStart(500);
+        SetRenderTarget(MakeRenderTarget(b.pixels.data(), W(), H()));
+        GetDirtyRectState().fullRedraw = false;
+        DeathFadeCounter() = fading ? 3 : 0;
+        CreateBackBuffer(W(), H());
+        DeathFadeCounter() = 0;
+        EXPECT_EQ(b.pixels.data(), memory);
+        EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), 0), W() * H());
+        EXPECT_EQ(GetRenderTarget().memory, nullptr);
+        EXPECT_EQ(GetDirtyRectState().fullRedraw, !fading);
+    }
+    // Another size is a new bitmap of that size.
+    CreateBackBuffer(W() + 4, H());
+    EXPECT_EQ(BackBuffer().pixels.size(), static_cast<size_t>(W() * H()));
+    EXPECT_TRUE(BackBuffer().HasPixels());
 }
 
 } // namespace
