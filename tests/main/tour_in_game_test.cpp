@@ -42,7 +42,9 @@
 #include "client_process.h"
 #include "demo_session.h"
 #include "comms/chat_windows.h"
+#include "comms/context_help_gump.h"
 #include "comms/gm_chat_gump.h"
+#include "comms/help_index.h"
 #include "comms/messenger_messages.h"
 #include "comms/messenger_notices.h"
 #include "comms/messenger_store.h"
@@ -55,8 +57,10 @@
 #include "render/unicode_fonts.h"
 #include "testkit/fakeshard/demo_texts.h"
 #include "gump/gump.h"
+#include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
+#include "gump/html_document.h"
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "gump/pointer_gump.h"
@@ -73,12 +77,14 @@
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "gumps/login/server_list_gump.h"
+#include "gumps/social/bulletin_board_gump.h"
 #include "gumps/social/mahjong_board.h"
 #include "gumps/social/party_gump.h"
 #include "net/connection_registry.h"
 #include "net/login_confirm_messages.h"
 #include "platform/input_messages.h"
 #include "platform/pointer_timer.h"
+#include "render/art.h"
 #include "render/back_buffer.h"
 #include "render/dirty_rects.h"
 #include "render/draw_grid.h"
@@ -109,6 +115,8 @@ enum TourStop : int {
 };
 
 constexpr uint32_t kIngots = 0x40000100;
+// The ingots in the player's backpack.
+constexpr uint32_t kPackIngots = 0x40000311;
 
 // ---- The child's hands and eyes ------------------------------------------------------------------
 
@@ -264,8 +272,8 @@ bool ClickMenubarButton(size_t index)
     return true;
 }
 
-// A double click on an item shown in an open container window.
-bool DoubleClickItemInContainers(uint32_t serial)
+// A screen point on an item shown in an open container window.
+std::optional<std::pair<int, int>> PointOnItemInContainers(uint32_t serial)
 {
     for (CGump* g = TopLevelGumpList(); g; g = g->next) {
         if (!g->IsContainerGump())
@@ -278,11 +286,19 @@ bool DoubleClickItemInContainers(uint32_t serial)
                     continue;
                 int x = lx, y = ly;
                 window->LocalToScreen(x, y);
-                DoubleClickAt(x, y);
-                return true;
+                return std::pair { x, y };
             }
     }
-    return false;
+    return std::nullopt;
+}
+
+// A double click on an item shown in an open container window.
+bool DoubleClickItemInContainers(uint32_t serial)
+{
+    const auto point = PointOnItemInContainers(serial);
+    if (point)
+        DoubleClickAt(point->first, point->second);
+    return point.has_value();
 }
 
 struct Picture {
@@ -462,6 +478,79 @@ void ClickButtonWithArt(CGump* window, int art)
         }
 }
 
+// The options window the paperdoll's button opened, or null.
+COptionsGump* OptionsWindow()
+{
+    for (CGump* w : Windows())
+        if (w->IsOptionsGump())
+            return static_cast<COptionsGump*>(w);
+    return nullptr;
+}
+
+bool OpenOptionsFromPaperdoll()
+{
+    if (!ClickMenubarButton(1) || !RunUntil([] { return OwnPaperdoll() != nullptr; }, 5000))
+        return false;
+    RunFor(300);
+    return ClickButtonAt(OwnPaperdoll(), 185, 71);
+}
+
+// A click on the options window's tab: on a drawn pixel of its art, the middle one of its rows.
+bool ClickOptionsTab(int tab, int art)
+{
+    COptionsGump* window = OptionsWindow();
+    if (!window)
+        return false;
+    const ArtSize size = GumpArtSize(art);
+    const int tx = tab < 5 ? 10 : window->width - 57, ty = 45 + 66 * (tab % 5);
+    const int ly = size.height / 2;
+    for (int lx = size.width / 2; lx < size.width; ++lx)
+        if (GetGumpArtPixel(art, lx, ly) != 0) {
+            int x = tx + lx, y = ty + ly;
+            window->LocalToScreen(x, y);
+            ClickAt(x, y);
+            return true;
+        }
+    return false;
+}
+
+// The shown lines of the demo board's open window.
+std::vector<CBBLineGump*> ShownBoardLines()
+{
+    std::vector<CBBLineGump*> shown;
+    const CBulletinBoardGump* board = FindBulletinBoardGump(FindObjectBySerial(fakeshard::DemoTexts::kBoard));
+    for (CBBLineGump* line : board ? board->Lines() : std::vector<CBBLineGump*> {})
+        if (line->visible)
+            shown.push_back(line);
+    return shown;
+}
+
+// The page of the help window on view, as a document, or null.
+CHtmlDocument* HelpPage()
+{
+    CContextHelpGump* help = GetContextHelpGump();
+    return help && help->PageView() ? help->PageView()->Document() : nullptr;
+}
+
+// A click on the first drawn topic link ("?" and a number) of the help page on view.
+bool ClickHelpTopicLink()
+{
+    CHtmlDocument* page = HelpPage();
+    if (!page)
+        return false;
+    for (const HtmlLink& link : page->links) {
+        if (link.areas.empty() || link.target.size() < 2 || link.target[0] != u'?' || link.target[1] < u'0'
+            || link.target[1] > u'9')
+            continue;
+        const HtmlLinkArea& a = link.areas.front();
+        int x = (a.left + a.right) / 2, y = (a.top + a.bottom) / 2;
+        GetContextHelpGump()->PageView()->LocalToScreen(x, y);
+        ClickAt(x, y);
+        return true;
+    }
+    return false;
+}
+
 constexpr int kChatCloseArt = 2708;
 constexpr int kNoticeOkArt = 4023;
 constexpr int kMessengerMinimiseArt = 2710;
@@ -506,6 +595,8 @@ void TalkWithTheGm()
     ClickButtonWithArt(GetGmChatGump(), kChatCloseArt);
 }
 constexpr int kQueryCancelArt = 1144;
+// The macro tab's art while another tab is current.
+constexpr int kOptionsMacroTabArt = 237;
 
 const std::vector<TourStep>& TourTable()
 {
@@ -592,11 +683,18 @@ const std::vector<TourStep>& TourTable()
                 return ClickButtonAt(OwnStatusBar(), 40, 49);
             },
             [] { return GetBuffIconsGump() != nullptr; } },
+        // From the second round of the soak on, the house that "demo house" raised round the player
+        // covers the ingots on the ground (its floor lies above them): then the pointer rests on the
+        // ingots in the backpack.
         { "item properties pop-up (pointer on the ingots)",
             [] {
-                const auto point = PointOnObject(kIngots);
-                if (!point)
-                    return false;
+                auto point = PointOnObject(kIngots);
+                if (!point) {
+                    const auto inPack = [] { return PointOnItemInContainers(kPackIngots).has_value(); };
+                    if (!ClickMenubarButton(2) || !RunUntil(inPack, 5000))
+                        return false;
+                    point = PointOnItemInContainers(kPackIngots);
+                }
                 PointAt(point->first, point->second);
                 return true;
             },
@@ -699,21 +797,52 @@ const std::vector<TourStep>& TourTable()
                 return ClickButtonAt(OwnPaperdoll(), 185, 151);
             },
             [] { return GetSkillGump() != nullptr; } },
-        { "options (paperdoll)",
+        { "options (paperdoll)", OpenOptionsFromPaperdoll, [] { return OptionsWindow() != nullptr; } },
+        { "macro editor (the options' macro tab)",
+            [] {
+                if (!OpenOptionsFromPaperdoll() || !RunUntil([] { return OptionsWindow() != nullptr; }, 5000))
+                    return false;
+                RunFor(300);
+                return ClickOptionsTab(kOptionsMacroTab, kOptionsMacroTabArt);
+            },
+            [] { return OptionsWindow() && OptionsWindow()->CurrentTab() == kOptionsMacroTab; } },
+        { "profile (paperdoll's profile scroll)",
             [] {
                 if (!ClickMenubarButton(1) || !RunUntil([] { return OwnPaperdoll() != nullptr; }, 5000))
                     return false;
-                RunFor(300);
-                return ClickButtonAt(OwnPaperdoll(), 185, 71);
+                RunFor(700);
+                int x = 30, y = 196 + GumpArtSize(2002).height / 2;
+                OwnPaperdoll()->LocalToScreen(x, y);
+                DoubleClickAt(x, y);
+                return true;
             },
             [] {
                 for (CGump* w : Windows())
-                    if (w->IsOptionsGump())
+                    if (w->IsProfileGump())
                         return true;
                 return false;
             } },
         { "book (double click on the red book)", DoubleClickObject(fakeshard::DemoTexts::kWritableBook) },
         { "bulletin board (double click on the board)", DoubleClickObject(fakeshard::DemoTexts::kBoard) },
+        // A line's double click asks for the whole message, which comes in a window of its own.
+        { "bulletin board message (double click on a line)",
+            [] {
+                if (!DoubleClickObject(fakeshard::DemoTexts::kBoard)()
+                    || !RunUntil([] { return !ShownBoardLines().empty(); }, 5000))
+                    return false;
+                RunFor(700);
+                CBBLineGump* line = ShownBoardLines().front();
+                int x = line->width * 2 / 3, y = line->height / 2;
+                line->LocalToScreen(x, y);
+                DoubleClickAt(x, y);
+                return true;
+            },
+            [] {
+                for (CGump* w : Windows())
+                    if (w->IsBulletinBoardMessageGump())
+                        return true;
+                return false;
+            } },
         { "sign (double click on the sign)", DoubleClickObject(fakeshard::DemoTexts::kSign) },
         { "messages (demo mail, the mail icon)",
             [] {
@@ -747,6 +876,24 @@ const std::vector<TourStep>& TourTable()
             },
             [] { return !GetTargetModeState().active; } },
         { "skills (menu bar)", MenubarButton(4), [] { return GetSkillGump() != nullptr; } },
+        // The help window shows its index page (its index button, should an earlier round have left a
+        // topic on view), and a topic link there shows the topic's page.
+        { "help page (the help index's first topic)",
+            [] {
+                if (!ClickMenubarButton(7) || !RunUntil([] { return HelpPage() != nullptr; }, 5000))
+                    return false;
+                RunFor(300);
+                CTextButtonGump* index = GetContextHelpGump()->Button(CContextHelpGump::kIndex);
+                int x = index->width / 2, y = index->height / 2;
+                index->LocalToScreen(x, y);
+                ClickAt(x, y);
+                RunFor(700);
+                return ClickHelpTopicLink();
+            },
+            [] {
+                return GetContextHelpGump() && !GetHelpHistory().empty()
+                    && GetHelpHistory().front().kind == HelpHistoryEntry::kTopic;
+            } },
         { "help request (menu bar)", MenubarButton(6) },
         // Last: the help mode it starts takes the clicks that follow.
         { "context help (menu bar)", MenubarButton(7) },
@@ -766,6 +913,10 @@ const WorldShow kWorldShows[] = {
     { "damage numbers (demo damage)", u"demo damage", nullptr },
     { "death (demo death)", u"demo death", nullptr },
     { "season (demo season 3)", u"demo season 3", u"demo season 1" },
+    // These two change nothing on the screen but their confirmation line: the game room's billing
+    // service hears the client from then on, and the shard keeps the settings from the next login.
+    { "game room billing (demo igr)", u"demo igr", nullptr },
+    { "settings kept by the shard (demo config)", u"demo config", nullptr },
 };
 
 // ---- The child ---------------------------------------------------------------------------------
