@@ -113,10 +113,11 @@ TEST(GmLinkInGame, TheGmsChatAndTheHelpWorkInTheGame)
     vh += settings;
     install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(vh.data()), vh.size()));
 
-    // The GM asks once the client's link is there.
+    // The GM asks once the client's link is there, however long a loaded machine takes to get it
+    // there: the child's own deadline ends a client that never connects.
     std::atomic<bool> done { false };
     std::thread gm([&] {
-        for (int i = 0; i < 3000 && !done; ++i) {
+        while (!done) {
             if (link.Service().ClientCount() > 0) {
                 link.Desk().RequestChat();
                 return;
