@@ -221,11 +221,13 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
         float x[33];
         Dct32Float(samples + 32 * ch, x);
         x[32] = 0;
+        // The float history is kept by place, then output, so the four outputs of a vector lie
+        // side by side.
         auto& pHalf = m_history.real[ch][off & 1];
         auto& qHalf = m_history.real[ch][(off & 1) ^ 1];
         for (int j = 0; j < 32; ++j) {
-            pHalf[j][off] = pHalf[j][off + 16] = x[g_synth.pIndex[j]];
-            qHalf[j][off] = qHalf[j][off + 16] = x[g_synth.qIndex[j]];
+            pHalf[off][j] = pHalf[off + 16][j] = x[g_synth.pIndex[j]];
+            qHalf[off][j] = qHalf[off + 16][j] = x[g_synth.qIndex[j]];
         }
         int16_t* out = output + ch;
         // Every output sums its 16 products by slot age, one after the other; four outputs are
@@ -234,18 +236,16 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
 #if defined(__SSE2__)
         for (int j = 0; j < 32; j += 4) {
             __m128 acc = _mm_setzero_ps();
-            for (int a = 0; a < 16; ++a) {
-                const __m128 h
-                    = _mm_set_ps(pHalf[j + 3][off + a], pHalf[j + 2][off + a], pHalf[j + 1][off + a], pHalf[j][off + a]);
-                acc = _mm_add_ps(acc, _mm_mul_ps(h, _mm_load_ps(g_synth.floatWindowByAge[a] + j)));
-            }
+            for (int a = 0; a < 16; ++a)
+                acc = _mm_add_ps(
+                    acc, _mm_mul_ps(_mm_load_ps(&pHalf[off + a][j]), _mm_load_ps(g_synth.floatWindowByAge[a] + j)));
             _mm_store_ps(sums + j, acc);
         }
 #else
         for (int j = 0; j < 32; ++j) {
             sums[j] = 0;
             for (int a = 0; a < 16; ++a)
-                sums[j] += pHalf[j][off + a] * g_synth.floatWindowByAge[a][j];
+                sums[j] += pHalf[off + a][j] * g_synth.floatWindowByAge[a][j];
         }
 #endif
         for (int j = 0; j < 32; ++j) {
