@@ -29,6 +29,10 @@ constexpr const char* kKeyNamesFileName = "keynames.txt";
 constexpr const char* kMacroEnd = "########";
 // The line buffer is 256 bytes whose last two always stay zero.
 constexpr size_t kLineLimit = 254;
+// A step is written as '+' and two bytes a character, so a line keeps 126 characters of it. A longer
+// step (an 8-bit line edited by hand) is cut to that on reading, so that what is kept in memory is
+// what is written back and read again.
+constexpr size_t kStepLimit = (kLineLimit - 1) / 2;
 // A macro file is a few kilobytes; anything near this is not one.
 constexpr size_t kMaxMacroFileSize = 16u << 20;
 constexpr size_t kKeyNameLimit = 20;
@@ -450,6 +454,8 @@ bool ParseMacroLine(std::string_view line, MacroStep& step)
         // 8-bit text ends at its first NUL, as the 16-bit form does.
         text = Widen(line.substr(0, line.find('\0')));
     }
+    if (text.size() > kStepLimit)
+        text.resize(kStepLimit);
     const std::vector<std::u16string> words = SplitWords(text);
     if (words.empty())
         return false;
@@ -568,7 +574,10 @@ std::string BuildMacroFile(const std::vector<Macro>& macros)
         out += header;
         for (const MacroStep& step : macro.steps) {
             out.push_back('+');
-            for (char16_t unit : FormatMacroStep(step.action, step.argument, step.hasText ? &step.text : nullptr)) {
+            std::u16string line = FormatMacroStep(step.action, step.argument, step.hasText ? &step.text : nullptr);
+            if (line.size() > kStepLimit)
+                line.resize(kStepLimit);
+            for (char16_t unit : line) {
                 // A line ends at any CR or LF byte, so a character with one in its two bytes would
                 // split the line and spoil the lines after it: it is written as '?'.
                 const uint8_t low = unit & 0xFF, high = unit >> 8;

@@ -254,7 +254,8 @@ TEST_F(MacroTest, TheFileIsWrittenAndReadBackAndBadLinesAreSkippedWithoutLosingT
     EXPECT_EQ(back[1], first);
 
     // An unreadable step ends its macro (the rest up to the end line is skipped); more than ten
-    // steps keep ten; a line longer than the line buffer is cut; the next macro still loads.
+    // steps keep ten; a step longer than a written line holds is cut to what one holds, so that it
+    // reads back as it was kept; the next macro still loads.
     std::string text = "F1 0 0 0\nBow \nDance \nSalute \n########\n";
     text += "F2 0 0 0\n";
     for (int i = 0; i < 12; ++i)
@@ -266,7 +267,8 @@ TEST_F(MacroTest, TheFileIsWrittenAndReadBackAndBadLinesAreSkippedWithoutLosingT
     EXPECT_EQ(macros[0].steps, (std::vector<MacroStep> { Step(kMacroBow) }));
     EXPECT_EQ(macros[1].steps.size(), size_t(kMaxMacroSteps));
     ASSERT_EQ(macros[2].steps.size(), 1u);
-    EXPECT_EQ(macros[2].steps[0].text.size(), 254u - 4u);
+    EXPECT_EQ(macros[2].steps[0].text.size(), 126u - 4u);
+    EXPECT_EQ(ParseMacroFile(Of(BuildMacroFile({ macros[2] })), KeyNames()), (std::vector<Macro> { macros[2] }));
     EXPECT_EQ(macros[3].steps, (std::vector<MacroStep> { Step(kMacroSalute) }));
 
     // Ten thousand macros, and bytes of every value, load without harm.
