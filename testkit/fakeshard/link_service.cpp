@@ -73,14 +73,13 @@ LinkService::LinkService(uint16_t port)
         return;
     }
     port_ = ntohs(local.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+    thread_.Start([this] { Serve(); });
 }
 
 LinkService::~LinkService()
 {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    thread_.Join();
     for (auto& connection : connections_)
         ::close(connection->fd);
     if (fd_ >= 0)
@@ -203,6 +202,7 @@ void LinkService::Serve()
     // thread waits in poll leaves the child a copy of the service, and nothing of the thread's.
     std::vector<pollfd>& fds = pollFds_;
     while (!stop_) {
+        ForkSafeThread::SafePoint();
         fds.clear();
         {
             std::lock_guard lock(mutex_);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/fakeshard/fork_safe_thread.h"
 #include "testkit/fakeshard/link_mailbox.h"
 #include <poll.h>
 
@@ -90,7 +91,8 @@ private:
     std::vector<std::u16string> heard_;
     std::function<void(const std::string&)> sink_;
     std::vector<pollfd> pollFds_;
-    std::thread thread_;
+    // A fork of the test process waits for it to park between passes (fork_safe_thread.h).
+    ForkSafeThread thread_;
 };
 
 // The GM side of the service: a GM who asks the player for a chat (RequestChat sends "/i"), greets

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -130,15 +131,14 @@ TestTranslationServer::~TestTranslationServer()
 
 void TestTranslationServer::Start()
 {
-    if (listener_ >= 0 && !thread_.joinable())
-        thread_ = std::thread([this] { Serve(false); });
+    if (listener_ >= 0 && !thread_.Joinable())
+        thread_.Start([this] { Serve(false); });
 }
 
 void TestTranslationServer::Stop()
 {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    thread_.Join();
 }
 
 void TestTranslationServer::Run() { Serve(true); }
@@ -169,6 +169,7 @@ void TestTranslationServer::Answer(int client, const RequestRecord& request, boo
 void TestTranslationServer::Serve(bool print)
 {
     while (!stop_) {
+        fakeshard::ForkSafeThread::SafePoint();
         polls_.assign(1, pollfd { listener_, POLLIN, 0 });
         for (const Client& c : clients_)
             polls_.push_back({ c.socket, POLLIN, 0 });

@@ -11,8 +11,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testkit/fakeshard/fork_safe_thread.h"
 
 struct pollfd;
 
@@ -69,7 +70,8 @@ private:
     uint16_t port_ = 0;
     std::atomic<bool> stop_ { false };
     std::atomic<bool> split_ { false };
-    std::thread thread_;
+    // A fork of the test process waits for it to park between passes (fork_safe_thread.h).
+    fakeshard::ForkSafeThread thread_;
     mutable std::mutex mutex_;
     std::vector<RequestRecord> requests_;
 };

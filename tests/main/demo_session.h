@@ -139,7 +139,9 @@ struct Outcome {
 // Points the install's login.cfg at two loopback shards, runs `child` in a child process while the
 // shards serve it (the game server answering through `respond` when given), and waits for it (three
 // minutes at most, then it is killed: a sanitizer build on a busy machine needs far more than the
-// few seconds a plain one takes).
+// few seconds a plain one takes). A thread of the test's own that runs while the child is forked must
+// be a fakeshard::ForkSafeThread: the child would otherwise inherit the sanitizers' allocator locks
+// as that thread held them (fork_safe_thread.h).
 inline Outcome RunAgainstDemoShards(
     const datakit::InstallFolder& install, const std::function<void()>& child, const GameResponder& respond = {})
 {

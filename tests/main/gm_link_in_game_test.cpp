@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "net/login_confirm_messages.h"
 #include "platform/input_messages.h"
 #include "testkit/fakeshard/demo_gm.h"
+#include "testkit/fakeshard/fork_safe_thread.h"
 #include "testkit/fakeshard/link_service.h"
 
 namespace {
@@ -63,15 +67,44 @@ bool HistoryHas(const std::u16string& text)
     return false;
 }
 
+// The seconds since the test began, for the progress lines of the child and of the link service: a
+// run that stops or waits to its deadline shows from them where it was and what the service had seen.
+double Seconds()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Progress(const char* what)
+{
+    std::fprintf(stderr, "gm-link child %d at %.1f s: %s\n", static_cast<int>(getpid()), Seconds(), what);
+}
+
+// Pumps until `done` or until the stage has taken kStageSeconds; on the way out the child says which
+// stage stopped it and ends with that stage's code, well before the parent's deadline.
+constexpr double kStageSeconds = 40;
+
+void Await(const char* stage, int stop, const std::function<bool()>& done)
+{
+    Progress(stage);
+    const double until = Seconds() + kStageSeconds;
+    while (!done()) {
+        if (Seconds() > until) {
+            Progress("stopped: the stage took too long");
+            _exit(stop);
+        }
+        PumpNetwork();
+    }
+}
+
 [[noreturn]] void RunClientChild(const std::string& install, const std::string& scratch)
 {
+    Progress("entering the game");
     EnterDemoGame(install, scratch, "gm-link");
-    if (!PumpUntil(IsInWorld))
-        _exit(kNotInWorld);
-    if (!PumpUntil([] { return IsGmLinkOpen() && !GetGmLink()->IsConnecting(); }))
-        _exit(kNoLink);
-    if (!PumpUntil([] { return Notice() != nullptr; }))
-        _exit(kNoNotice);
+    Await("in the game; waiting for the world", kNotInWorld, IsInWorld);
+    Await("waiting for the GM link", kNoLink, [] { return IsGmLinkOpen() && !GetGmLink()->IsConnecting(); });
+    Await("link connected; waiting for the GM's chat request", kNoNotice, [] { return Notice() != nullptr; });
+    Progress("accepting the chat");
     Notice()->OnCommand(CMessengerNoticeGump::kOkCommand);
     CGmChatGump* window = GetGmChatGump();
     if (!window)
@@ -84,32 +117,29 @@ bool HistoryHas(const std::u16string& text)
     platform::MainWindow& main = GetMainWindow();
     for (char16_t c : std::u16string(u"I am stuck\r"))
         MainWindowProc(main, platform::WM_CHAR, c, 0);
-    if (!PumpUntil([] { return HistoryHas(u"You wrote \"I am stuck\""); }))
-        _exit(kNoAnswer);
+    Await("line typed; waiting for the GM's answer", kNoAnswer, [] { return HistoryHas(u"You wrote \"I am stuck\""); });
 
     SendHelpRequest();
-    if (!PumpUntil([] { return GetContextHelpGump() != nullptr; }))
-        _exit(kNoHelp);
+    Await("waiting for the help window", kNoHelp, [] { return GetContextHelpGump() != nullptr; });
     const CHtmlDocument* page = GetContextHelpGump()->PageView()->Document();
     if (!page || page->runs.empty() || page->runs.front().text != u"ASKING FOR HELP")
         _exit(kNoHelp);
+    Progress("done; closing");
     MainWindowProc(main, platform::WM_CLOSE, 0, 0);
     _exit(kCloseReturned);
 }
 
 TEST(GmLinkInGame, TheGmsChatAndTheHelpWorkInTheGame)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the client sometimes waits here to its deadline (about one run in four
-    // when several run at once); the cause is still open, so this build leaves the test out rather
-    // than fail every run at random. The plain build runs it.
-    GTEST_SKIP() << "the GM link in-game test waits to its deadline at random under the sanitizers";
-#endif
+    Seconds(); // the progress lines count from here, in the child too
     datakit::TempInstallFolder install;
     datakit::TempInstallFolder scratch;
     datakit::WriteDemoInstall(install);
     fakeshard::LinkServiceWithDesk link;
     ASSERT_TRUE(link.Service().IsListening());
+    link.Service().SetLogSink([](const std::string& line) {
+        std::fprintf(stderr, "gm-link service at %.1f s: %s\n", Seconds(), line.c_str());
+    });
     const std::string settings = "UserCentral=127.0.0.1," + std::to_string(link.Service().Port()) + "\n";
     std::string vh;
     {
@@ -120,25 +150,22 @@ TEST(GmLinkInGame, TheGmsChatAndTheHelpWorkInTheGame)
     install.Write("vh.cfg", std::span(reinterpret_cast<const uint8_t*>(vh.data()), vh.size()));
 
     // The GM asks once the client's link is there, however long a loaded machine takes to get it
-    // there, and asks again every ten seconds until the client takes the chat: under the sanitizers a
-    // request sent at the moment of the accept has gone unanswered about one time in four. The
-    // child's own deadline ends a client that never connects.
+    // there. The GM's thread runs while the test forks the client, so it is one that a fork waits for
+    // (fork_safe_thread.h). The child's own stage deadlines end a client that never connects.
     std::atomic<bool> done { false };
-    std::thread gm([&] {
-        auto lastAsked = std::chrono::steady_clock::time_point {};
-        while (!done && !link.Desk().InChat()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (link.Service().ClientCount() > 0 && now - lastAsked > std::chrono::seconds(10)) {
-                link.Desk().RequestChat();
-                lastAsked = now;
-            }
+    fakeshard::ForkSafeThread gm;
+    gm.Start([&] {
+        while (!done && link.Service().ClientCount() == 0) {
+            fakeshard::ForkSafeThread::SafePoint();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        if (!done)
+            link.Desk().RequestChat();
     });
     const Outcome outcome = RunAgainstDemoShards(
         install, [&] { RunClientChild(install.Path(), scratch.Path()); }, fakeshard::DemoHelpReplies);
     done = true;
-    gm.join();
+    gm.Join();
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "the client did not end by itself";
     EXPECT_EQ(WEXITSTATUS(outcome.status), 0) << "shard: " << outcome.shardError;
     const std::vector<std::u16string> heard = link.Service().LinesHeard();
