@@ -12,11 +12,75 @@ namespace {
 std::unique_ptr<CObjectRegistry> g_registry;
 uint32_t g_frameMilliseconds = 0;
 uint32_t g_frameSeconds = 0;
+
+// The first slot an address probes. Objects lie at least 16 bytes apart, so the low bits are
+// dropped before the address is spread over the table.
+size_t HomeSlot(const void* object, size_t mask)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+}
 }
 
-void CObjectRegistry::OnObjectCreated(const void* object) { live_.insert(object); }
-void CObjectRegistry::OnObjectDestroyed(const void* object) { live_.erase(object); }
-bool CObjectRegistry::IsLive(const void* object) const { return live_.count(object) != 0; }
+// The slot where the object's address sits, or the empty slot where its probe ends.
+size_t CObjectRegistry::SlotOf(const void* object) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = HomeSlot(object, mask);
+    while (slots_[i] && slots_[i] != object)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void CObjectRegistry::Grow()
+{
+    std::vector<const void*> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+    for (const void* object : old)
+        if (object)
+            slots_[SlotOf(object)] = object;
+}
+
+void CObjectRegistry::OnObjectCreated(const void* object)
+{
+    if (!object)
+        return;
+    if ((count_ + 1) * 2 > slots_.size())
+        Grow();
+    const size_t i = SlotOf(object);
+    if (!slots_[i]) {
+        slots_[i] = object;
+        ++count_;
+    }
+}
+
+void CObjectRegistry::OnObjectDestroyed(const void* object)
+{
+    if (!object || slots_.empty())
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = SlotOf(object);
+    if (!slots_[hole])
+        return;
+    slots_[hole] = nullptr;
+    --count_;
+    // Entries after the hole that probed past it move back into it, so that every probe still
+    // reaches its entry before an empty slot.
+    for (size_t j = (hole + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+        const size_t home = HomeSlot(slots_[j], mask);
+        // The entry stays where it is when its home lies cyclically in (hole, j].
+        const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (stays)
+            continue;
+        slots_[hole] = slots_[j];
+        slots_[j] = nullptr;
+        hole = j;
+    }
+}
+
+bool CObjectRegistry::IsLive(const void* object) const
+{
+    return object && !slots_.empty() && slots_[SlotOf(object)] == object;
+}
 
 CObjectRegistry* GetObjectRegistry() { return g_registry.get(); }
 void CreateObjectRegistry()

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 // The word every gump and world object stores right after its table of virtual operations.
 constexpr uint32_t kLivenessGuard = 0xFEEDBEEF;
@@ -15,15 +15,22 @@ inline const void* const kFreedMemoryFill = reinterpret_cast<const void*>(static
 
 // Knows every live gump and world object: constructors register, destructors unregister. The
 // liveness tests consult it so that a stale pointer is refused without reading freed memory.
+// The addresses sit in one open table probed in line: a view built anew after a jump makes and
+// destroys over a thousand land tiles, and a table of nodes would allocate and free one for each.
 class CObjectRegistry {
 public:
     void OnObjectCreated(const void* object);
     void OnObjectDestroyed(const void* object);
     bool IsLive(const void* object) const;
-    size_t LiveCount() const { return live_.size(); }
+    size_t LiveCount() const { return count_; }
 
 private:
-    std::unordered_set<const void*> live_;
+    size_t SlotOf(const void* object) const;
+    void Grow();
+
+    // A power of two in size, never more than half full; an empty slot holds null.
+    std::vector<const void*> slots_;
+    size_t count_ = 0;
 };
 
 // Created by start-up before any gump or world object exists; null before and after.

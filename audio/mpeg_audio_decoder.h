@@ -133,7 +133,8 @@ private:
     size_t m_pcmOffset = 0;
 
     // Synthesis: per channel two halves of 32 outputs x 32 places (16 slots, written twice so a
-    // window of 16 is always contiguous); the fixed and float filterbanks share the memory.
+    // window of 16 is always contiguous); the fixed and float filterbanks share the memory. The
+    // fixed history is indexed [output][place], the float one [place][output].
     union SynthesisHistory {
         int16_t fixed[2][2][32][32];
         float real[2][2][32][32];

@@ -25,11 +25,14 @@ namespace {
 struct SynthesisTables {
     // Per output j, the 16 window coefficients by slot age, signs folded in.
     alignas(16) int16_t fixedWindow[32][16];
-    alignas(16) float floatWindow[32][16];
+    // The float window stored by slot age: floatWindowByAge[a][j] is output j's coefficient for age a.
+    alignas(16) float floatWindowByAge[16][32];
     // The transform as 32 rows of 16 coefficient pairs that multiply the pairs (S[k], S[31 - k]):
     // (M1, -M1) for the odd outputs, (M2, M2) for the even ones.
     alignas(16) int16_t fixedMatrix[32][32];
-    alignas(16) float floatMatrix[32][32];
+    // The float transform stored by input pair: floatColumns[n][o] multiplies pair n into output
+    // o, so that one pass over the pairs adds into all 32 outputs side by side.
+    alignas(16) float floatColumns[32][32];
     // Which X feeds P[j] and Q[j] (32 stands for the zero at P[16]).
     int pIndex[32];
     int qIndex[32];
@@ -51,7 +54,7 @@ void BuildTables()
             const int sign = a % 2 == 0 ? pSign : -1;
             const int raw = MpegSynthesisWindow(i); // D[i] in units of 2^-16
             t.fixedWindow[j][a] = int16_t(sign * (raw / 4)); // D[i] x 16384, truncated toward zero
-            t.floatWindow[j][a] = float(sign * raw) * 0.5f; // D[i] x 32768
+            t.floatWindowByAge[a][j] = float(sign * raw) * 0.5f; // D[i] x 32768
         }
     }
     const double pi = std::acos(-1.0);
@@ -65,10 +68,10 @@ void BuildTables()
             t.fixedMatrix[2 * i + 1][2 * k + 1] = int16_t(-m1);
             t.fixedMatrix[2 * i][2 * k] = int16_t(m2);
             t.fixedMatrix[2 * i][2 * k + 1] = int16_t(m2);
-            t.floatMatrix[2 * i + 1][2 * k] = float(c1);
-            t.floatMatrix[2 * i + 1][2 * k + 1] = float(-c1);
-            t.floatMatrix[2 * i][2 * k] = float(c2);
-            t.floatMatrix[2 * i][2 * k + 1] = float(c2);
+            t.floatColumns[2 * k][2 * i + 1] = float(c1);
+            t.floatColumns[2 * k + 1][2 * i + 1] = float(-c1);
+            t.floatColumns[2 * k][2 * i] = float(c2);
+            t.floatColumns[2 * k + 1][2 * i] = float(c2);
         }
     }
 }
@@ -122,6 +125,9 @@ void Dct32Fixed(const int16_t* s, int16_t* x)
 #endif
 }
 
+// X[0..31] of one channel's 32 samples in single precision. Every output sums its 32 products in
+// the order of the pairs, one product after the other, as a plain row-by-row sum would; the outputs
+// are only worked side by side (four to a vector), so the result is the same to the bit.
 void Dct32Float(const float* s, float* x)
 {
     float pairs[32];
@@ -129,12 +135,25 @@ void Dct32Float(const float* s, float* x)
         pairs[2 * k] = s[k];
         pairs[2 * k + 1] = s[31 - k];
     }
-    for (int o = 0; o < 32; ++o) {
-        float acc = 0;
-        for (int n = 0; n < 32; ++n)
-            acc += g_synth.floatMatrix[o][n] * pairs[n];
-        x[o] = acc;
+#if defined(__SSE2__)
+    __m128 acc[8];
+    for (__m128& a : acc)
+        a = _mm_setzero_ps();
+    for (int n = 0; n < 32; ++n) {
+        const __m128 p = _mm_set1_ps(pairs[n]);
+        const float* column = g_synth.floatColumns[n];
+        for (int q = 0; q < 8; ++q)
+            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_load_ps(column + 4 * q), p));
     }
+    for (int q = 0; q < 8; ++q)
+        _mm_storeu_ps(x + 4 * q, acc[q]);
+#else
+    for (int o = 0; o < 32; ++o)
+        x[o] = 0;
+    for (int n = 0; n < 32; ++n)
+        for (int o = 0; o < 32; ++o)
+            x[o] += g_synth.floatColumns[n][o] * pairs[n];
+#endif
 }
 
 } // namespace
@@ -202,17 +221,35 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
         float x[33];
         Dct32Float(samples + 32 * ch, x);
         x[32] = 0;
+        // The float history is kept by place, then output, so the four outputs of a vector lie
+        // side by side.
         auto& pHalf = m_history.real[ch][off & 1];
         auto& qHalf = m_history.real[ch][(off & 1) ^ 1];
         for (int j = 0; j < 32; ++j) {
-            pHalf[j][off] = pHalf[j][off + 16] = x[g_synth.pIndex[j]];
-            qHalf[j][off] = qHalf[j][off + 16] = x[g_synth.qIndex[j]];
+            pHalf[off][j] = pHalf[off + 16][j] = x[g_synth.pIndex[j]];
+            qHalf[off][j] = qHalf[off + 16][j] = x[g_synth.qIndex[j]];
         }
         int16_t* out = output + ch;
-        for (int j = 0; j < 32; ++j) {
-            float acc = 0;
+        // Every output sums its 16 products by slot age, one after the other; four outputs are
+        // worked side by side, which leaves each sum as it would be alone.
+        alignas(16) float sums[32];
+#if defined(__SSE2__)
+        for (int j = 0; j < 32; j += 4) {
+            __m128 acc = _mm_setzero_ps();
             for (int a = 0; a < 16; ++a)
-                acc += pHalf[j][off + a] * g_synth.floatWindow[j][a];
+                acc = _mm_add_ps(
+                    acc, _mm_mul_ps(_mm_load_ps(&pHalf[off + a][j]), _mm_load_ps(g_synth.floatWindowByAge[a] + j)));
+            _mm_store_ps(sums + j, acc);
+        }
+#else
+        for (int j = 0; j < 32; ++j) {
+            sums[j] = 0;
+            for (int a = 0; a < 16; ++a)
+                sums[j] += pHalf[off + a][j] * g_synth.floatWindowByAge[a][j];
+        }
+#endif
+        for (int j = 0; j < 32; ++j) {
+            const float acc = sums[j];
             // Truncated toward zero, then clipped; NaN from damaged input becomes 0.
             int v;
             if (acc >= 32767.0f)

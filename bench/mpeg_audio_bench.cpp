@@ -51,6 +51,23 @@ void BM_MpegLayer3Decode_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_MpegLayer3Decode_Ours)->Unit(benchmark::kMillisecond);
 
+// The same stream through the single-precision filterbank that Layers I and II use.
+void BM_MpegLayer3Decode_OursFloatSynthesis(benchmark::State& state)
+{
+    const std::vector<uint8_t>& stream = BenchStream();
+    std::vector<uint8_t> pcm(size_t(kSeconds * 44100 * 4) + 65536);
+    CMpegAudioDecoder decoder;
+    decoder.SetLayer3FloatSynthesisForTest(true);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        decoder.OpenMemory(stream.data(), stream.size());
+        bytes = decoder.Read(pcm.data(), pcm.size());
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    Report(state, bytes / 2);
+}
+BENCHMARK(BM_MpegLayer3Decode_OursFloatSynthesis)->Unit(benchmark::kMillisecond);
+
 void BM_MpegLayer3Decode_Mpg123(benchmark::State& state)
 {
     const std::vector<uint8_t>& stream = BenchStream();

@@ -20,6 +20,7 @@
 #include "net/send_game_message.h"
 #include "platform/display.h"
 #include "render/back_buffer.h"
+#include "render/render_target.h"
 #include "render/view_state.h"
 #include "testkit/datakit/datakit.h"
 #include "world/world_objects.h"
@@ -92,20 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ClearReopenQueue();
     // A window-place record resizes the window and makes the back buffer again: left in place, one
     // input's full-desktop window would make every later input clear it, and a crash would depend on
-    // the inputs before it. Each input starts on the screen the first one had. A buffer of the start
-    // size is kept: the client keeps one it makes again at the same size, so an input that sizes
-    // the window to the login screen allocates nothing. (Nothing here draws into it: the full
-    // redraws only clear it.) Another is made anew at the start size.
+    // the inputs before it. Each input starts on the screen the first one had. The buffer's storage
+    // is kept, cut to the start size: the client keeps storage that has room for the size it makes
+    // a buffer at, so once the inputs have reached the desktop's size no resize takes memory again
+    // (a fresh megabyte-sized block is most of a resizing input's time). Nothing here draws into
+    // it: the full redraws only clear it.
     GetMainWindowState() = startWindow;
     ViewDrawState() = startView;
     BackBufferState& buffer = BackBuffer();
-    if (buffer.pixels.size() != startPixels)
-        ReleaseBackBufferBitmap();
     std::vector<uint16_t> pixels = std::move(buffer.pixels);
+    ForgetRenderTargetIn(pixels.data(), static_cast<ptrdiff_t>(pixels.size()));
+    pixels.resize(startPixels);
     buffer = startBuffer;
     buffer.pixels = std::move(pixels);
-    if (buffer.pixels.empty())
-        buffer.pixels.assign(startPixels, 0);
     // What one input's windows wrote is not there for the next one to read and rewrite.
     SettingsFolder().Remove("vh.cfg");
     return 0;

@@ -57,6 +57,11 @@ void CreateBackBuffer()
     const bool kept = count != 0 && b.pixels.size() == count;
     if (kept) {
         ForgetRenderTargetIn(b.pixels.data(), static_cast<ptrdiff_t>(b.pixels.size()));
+    } else if (count != 0 && count <= b.pixels.capacity()) {
+        // Another size that the storage has room for (it held a larger bitmap before): the storage
+        // is kept and cleared rather than freed and taken again.
+        ForgetRenderTargetIn(b.pixels.data(), static_cast<ptrdiff_t>(b.pixels.size()));
+        b.pixels.assign(count, 0);
     } else {
         ReleaseBackBufferBitmap();
         if (count != 0)

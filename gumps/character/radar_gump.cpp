@@ -125,14 +125,22 @@ std::vector<uint16_t> ReadRadarColours()
         ReportError("CRadarGump::CRadarGump - %s is missing; the radar shows no colours\n", kRadarColourFile);
         return colours;
     }
-    std::vector<uint8_t> bytes(kRadarColourCount * 2, 0);
-    const size_t got = FileManager::Read(bytes.data(), 1, bytes.size(), file);
+    // The file's bytes are read into the table's own storage and each colour is then put together
+    // from its two bytes in place: one block of memory, not a second one for the bytes.
+    auto* bytes = reinterpret_cast<uint8_t*>(colours.data());
+    const size_t got = FileManager::Read(bytes, 1, kRadarColourCount * 2, file);
     FileManager::Close(file);
-    if (got < bytes.size())
+    if (got < kRadarColourCount * 2)
         ReportError("CRadarGump::CRadarGump - %s holds %zu of %zu colours; the rest show black\n", kRadarColourFile,
             got / 2, kRadarColourCount);
-    for (size_t i = 0; i < got / 2; ++i)
-        colours[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    for (size_t i = 0; i < got / 2; ++i) {
+        const uint8_t low = bytes[2 * i];
+        const uint8_t high = bytes[2 * i + 1];
+        colours[i] = static_cast<uint16_t>(low | (high << 8));
+    }
+    // A last odd byte is no colour.
+    if (got % 2 != 0)
+        colours[got / 2] = 0;
     return colours;
 }
 

@@ -1,4 +1,6 @@
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,52 @@ TEST(Utilities, LivenessTestsRefuseNullFreedFillWrongGuardAndDestroyedObjects)
     // Under AddressSanitizer this would fail if the guard word were read.
     EXPECT_FALSE(IsLiveObject(object));
     DestroyObjectRegistry();
+}
+
+// The registry's table against a plain set: addresses packed 16 bytes apart (as pooled objects lie)
+// and spread wide, registered twice, dropped in an order unlike their making and dropped when never
+// made, through several growths. Every answer and the count must agree with the set at every step.
+TEST(Utilities, RegistryAgreesWithASetThroughGrowthAndDropsInAnyOrder)
+{
+    CObjectRegistry registry;
+    std::set<const void*> model;
+    std::vector<const void*> made;
+    alignas(16) static char packed[16 * 3000];
+    for (int i = 0; i < 3000; ++i)
+        made.push_back(packed + 16 * i);
+    for (uintptr_t i = 1; i <= 1000; ++i)
+        made.push_back(reinterpret_cast<const void*>(i * 0x10000 + 0x7F0000000000u));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    auto agree = [&] {
+        if (registry.LiveCount() != model.size())
+            return false;
+        for (size_t i = 0; i < made.size(); i += 7)
+            if (registry.IsLive(made[i]) != (model.count(made[i]) != 0))
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const void* object = made[next() % made.size()];
+        if (next() % 3 != 0) {
+            registry.OnObjectCreated(object);
+            model.insert(object);
+        } else {
+            registry.OnObjectDestroyed(object);
+            model.erase(object);
+        }
+        if (round % 500 == 0) {
+            ASSERT_TRUE(agree()) << "round " << round;
+        }
+    }
+    ASSERT_TRUE(agree());
+    for (const void* object : made) {
+        registry.OnObjectDestroyed(object);
+        model.erase(object);
+        EXPECT_FALSE(registry.IsLive(object));
+    }
+    EXPECT_EQ(registry.LiveCount(), 0u);
+    EXPECT_FALSE(registry.IsLive(nullptr));
 }
 
 TEST(Utilities, MemFreeIgnoresNullAndFreedFill)

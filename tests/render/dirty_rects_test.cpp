@@ -294,4 +294,28 @@ TEST_F(DirtyRectsTest, ABufferMadeAgainAtItsSizeStartsBlackAsANewOne)
     EXPECT_TRUE(BackBuffer().HasPixels());
 }
 
+// Storage that held a larger bitmap is kept for a new one it has room for: black, a full redraw
+// asked for, drawing no longer aimed at it; a size beyond the room takes new storage of that size.
+TEST_F(DirtyRectsTest, ABufferMadeAgainWithinItsStorageKeepsItAndStartsBlack)
+{
+    BackBufferState& b = BackBuffer();
+    const int w = W(), h = H();
+    const size_t whole = static_cast<size_t>(w * h);
+    FillByIndex();
+    b.pixels.resize(whole / 2);
+    const uint16_t* memory = b.pixels.data();
+    SetRenderTarget(MakeRenderTarget(b.pixels.data(), w, h / 2));
+    GetDirtyRectState().fullRedraw = false;
+    CreateBackBuffer(w, h);
+    EXPECT_EQ(b.pixels.data(), memory);
+    EXPECT_EQ(b.pixels.size(), whole);
+    EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), 0), w * h);
+    EXPECT_EQ(GetRenderTarget().memory, nullptr);
+    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+
+    CreateBackBuffer(w, h + 8);
+    EXPECT_EQ(b.pixels.size(), static_cast<size_t>(w * (h + 8)));
+    EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), 0), w * (h + 8));
+}
+
 } // namespace
