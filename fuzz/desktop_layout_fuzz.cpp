@@ -73,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const size_t startPixels = BackBuffer().pixels.size();
     if (size == 0)
         return 0;
-    ResetDesktopLayoutForTest();
     ReadDesktopRecords(std::span(data + 1, size - 1), data[0] & 1);
     if (PendingRestoreCount() > kPendingRestoreCapacity)
         std::abort();
@@ -88,9 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 || gump->y + gump->ShownHeight() > screenH))
             std::abort();
     }
+    // The input's windows and desktop state go now, not at the start of the next input: what one
+    // input made it frees itself, so libFuzzer sees no input keep memory and run it again to look
+    // for a leak.
     while (CGump* gump = TopLevelGumpList())
         delete gump;
     ClearReopenQueue();
+    ResetDesktopLayoutForTest();
     // A window-place record resizes the window and makes the back buffer again: left in place, one
     // input's full-desktop window would make every later input clear it, and a crash would depend on
     // the inputs before it. Each input starts on the screen the first one had. The buffer's storage
