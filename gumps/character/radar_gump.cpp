@@ -1,6 +1,7 @@
 #include "gumps/character/radar_gump.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -147,8 +148,9 @@ std::vector<uint16_t> FreshRemaps(std::vector<uint16_t>& spare)
 std::vector<uint16_t> ReadRadarColours()
 {
     std::vector<uint16_t> colours = TakeTable(g_spare.colours, kRadarColourCount);
-    // The file's bytes are read into the table's own storage and each colour is then put together
-    // from its two bytes in place: one block of memory, not a second one for the bytes.
+    // The file's bytes are read into the table's own storage: one block of memory, not a second one
+    // for the bytes. Where the host keeps numbers in the file's order they are the colours already;
+    // elsewhere each colour is put together from its two bytes in place.
     auto* bytes = reinterpret_cast<uint8_t*>(colours.data());
     size_t got = 0;
     if (FILE* file = FileManager::Open(kRadarColourFile, "rb")) {
@@ -157,10 +159,12 @@ std::vector<uint16_t> ReadRadarColours()
         if (got < kRadarColourCount * 2)
             ReportError("CRadarGump::CRadarGump - %s holds %zu of %zu colours; the rest show black\n",
                 kRadarColourFile, got / 2, kRadarColourCount);
-        for (size_t i = 0; i < got / 2; ++i) {
-            const uint8_t low = bytes[2 * i];
-            const uint8_t high = bytes[2 * i + 1];
-            colours[i] = static_cast<uint16_t>(low | (high << 8));
+        if constexpr (std::endian::native != std::endian::little) {
+            for (size_t i = 0; i < got / 2; ++i) {
+                const uint8_t low = bytes[2 * i];
+                const uint8_t high = bytes[2 * i + 1];
+                colours[i] = static_cast<uint16_t>(low | (high << 8));
+            }
         }
     } else {
         ReportError("CRadarGump::CRadarGump - %s is missing; the radar shows no colours\n", kRadarColourFile);
