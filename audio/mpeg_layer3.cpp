@@ -410,8 +410,9 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
         }
     };
     const int* rightIs = m_is[1];
+    const int decodedRight = m_decodedLines[1];
     int lastNonzero = -1;
-    for (int i = m_decodedLines[1] - 1; i >= 0; --i) {
+    for (int i = decodedRight - 1; i >= 0; --i) {
         if (rightIs[i]) {
             lastNonzero = i;
             break;
@@ -469,7 +470,7 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
                     const int width = shortBands[b + 1] - shortBands[b];
                     const int from = 3 * shortBands[b] + w * width;
                     bool nonzero = false;
-                    for (int i = from; i < std::min(from + width, m_decodedLines[1]) && !nonzero; ++i)
+                    for (int i = from; i < std::min(from + width, decodedRight) && !nonzero; ++i)
                         nonzero = rightIs[i] != 0;
                     if (nonzero) {
                         first = b + 1;
@@ -679,15 +680,17 @@ int CMpegAudioDecoder::DecodeLayer3(uint8_t* output)
             Hybrid(gr, ch);
         }
         int16_t* out = pcm + gr * 576 * channels;
+        auto& hybridOut = m_hybridOut;
         if (m_layer3Float) {
             for (int slot = 0; slot < 18; ++slot)
-                SynthesizeFloat(out + slot * 32 * channels, &m_hybridOut[slot][0][0]);
+                SynthesizeFloat(out + slot * 32 * channels, &hybridOut[slot][0][0]);
             continue;
         }
+        auto& subband = m_subband;
         for (int slot = 0; slot < 18; ++slot) {
             for (int ch = 0; ch < channels; ++ch)
-                ToFixedPoint(m_hybridOut[slot][ch], m_subband[slot][ch]);
-            SynthesizeFixed(out + slot * 32 * channels, &m_subband[slot][0][0]);
+                ToFixedPoint(hybridOut[slot][ch], subband[slot][ch]);
+            SynthesizeFixed(out + slot * 32 * channels, &subband[slot][0][0]);
         }
     }
     return 0;
