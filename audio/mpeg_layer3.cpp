@@ -596,6 +596,20 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
             const float* in = xr + 18 * sb;
             std::memset(z, 0, sizeof(z));
             for (int w = 0; w < 3; ++w) {
+#if defined(__SSE2__)
+                // Twelve outputs side by side, each summed in the order of k as below.
+                __m128 y[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+                for (int k = 0; k < 6; ++k) {
+                    const __m128 v = _mm_set1_ps(in[3 * k + w]);
+                    const float* row = t.imdct12[k];
+                    for (int q = 0; q < 3; ++q)
+                        y[q] = _mm_add_ps(y[q], _mm_mul_ps(v, _mm_loadu_ps(row + 4 * q)));
+                }
+                float* zw = z + 6 + 6 * w;
+                for (int q = 0; q < 3; ++q)
+                    _mm_storeu_ps(zw + 4 * q,
+                        _mm_add_ps(_mm_loadu_ps(zw + 4 * q), _mm_mul_ps(y[q], _mm_loadu_ps(t.window[2] + 4 * q))));
+#else
                 float y[12] = {};
                 for (int k = 0; k < 6; ++k) {
                     const float v = in[3 * k + w];
@@ -604,6 +618,7 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
                 }
                 for (int i = 0; i < 12; ++i)
                     z[6 + 6 * w + i] += y[i] * t.window[2][i];
+#endif
             }
         }
         for (int i = 0; i < 18; ++i) {
