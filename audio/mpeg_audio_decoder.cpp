@@ -35,61 +35,86 @@ CMpegAudioDecoder::~CMpegAudioDecoder()
         Close();
 }
 
-int CMpegAudioDecoder::ParseHeader(uint32_t h)
+namespace {
+
+// Free format, the reserved layer and bit-rate codes, and the reserved sampling index (which would
+// index past the rate table) are refused.
+bool HeaderParses(uint32_t h)
 {
-    if ((h >> 20) != 0xFFF)
-        return -1;
-    const int id = (h >> 19) & 1;
     const int layerCode = (h >> 17) & 3;
     const int bitrateIndex = (h >> 12) & 15;
     const int samplingIndex = (h >> 10) & 3;
-    // Free format, the reserved layer and bit-rate codes, and the reserved sampling index (which
-    // would index past the rate table) are refused.
-    if (bitrateIndex == 0 || bitrateIndex == 15 || layerCode == 0 || samplingIndex == 3)
+    return (h >> 20) == 0xFFF && bitrateIndex != 0 && bitrateIndex != 15 && layerCode != 0 && samplingIndex != 3;
+}
+
+// The bytes after the 4-byte header of a frame with a header that parses.
+int FrameBodySize(int layer, bool lsf, int bitrate, int samplingRate, int padding)
+{
+    if (layer == 1)
+        return (bitrate * 12000 / samplingRate + padding) * 4 - 4;
+    int size = bitrate * 144000 / samplingRate;
+    if (layer == 3 && lsf)
+        size >>= 1;
+    return size + padding - 4;
+}
+
+} // namespace
+
+int CMpegAudioDecoder::ParseHeader(uint32_t h)
+{
+    if (!HeaderParses(h))
         return -1;
+    const int id = (h >> 19) & 1;
     m_id = id;
-    m_layer = 4 - layerCode;
+    m_layer = 4 - int((h >> 17) & 3);
     m_protection = (h >> 16) & 1;
-    m_bitrateIndex = bitrateIndex;
-    m_samplingIndex = samplingIndex;
+    m_bitrateIndex = (h >> 12) & 15;
+    m_samplingIndex = (h >> 10) & 3;
     m_padding = (h >> 9) & 1;
     m_mode = (h >> 6) & 3;
     m_modeExtension = (h >> 4) & 3;
     m_lsf = id == 0;
     m_channels = m_mode == 3 ? 1 : 2;
-    m_samplingRate = kSamplingRates[samplingIndex + (m_lsf ? 3 : 0)];
-    m_bitrate = kBitrates[m_lsf ? 1 : 0][m_layer - 1][bitrateIndex];
-    if (m_layer == 1) {
-        m_frameSize = (m_bitrate * 12000 / m_samplingRate + m_padding) * 4 - 4;
-    } else {
-        int size = m_bitrate * 144000 / m_samplingRate;
-        if (m_layer == 3 && m_lsf)
-            size >>= 1;
-        m_frameSize = size + m_padding - 4;
-    }
+    m_samplingRate = kSamplingRates[m_samplingIndex + (m_lsf ? 3 : 0)];
+    m_bitrate = kBitrates[m_lsf ? 1 : 0][m_layer - 1][m_bitrateIndex];
+    m_frameSize = FrameBodySize(m_layer, m_lsf, m_bitrate, m_samplingRate, m_padding);
     return 0;
+}
+
+int CMpegAudioDecoder::HeaderFrameSize(uint32_t h)
+{
+    if (!HeaderParses(h))
+        return -1;
+    const bool lsf = ((h >> 19) & 1) == 0;
+    const int layer = 4 - int((h >> 17) & 3);
+    const int samplingRate = kSamplingRates[((h >> 10) & 3) + (lsf ? 3 : 0)];
+    const int bitrate = kBitrates[lsf ? 1 : 0][layer - 1][(h >> 12) & 15];
+    return FrameBodySize(layer, lsf, bitrate, samplingRate, (h >> 9) & 1);
 }
 
 uint32_t CMpegAudioDecoder::PeekWord(uint64_t bitPos) const
 {
     const uint64_t byte = bitPos >> 3;
     const int shift = int(bitPos & 7);
+    const size_t size = m_size;
+    const uint8_t* data = m_data;
     uint64_t w = 0;
-    if (byte + 5 <= m_size) {
-        const uint8_t* p = m_data + byte;
-        w = (uint64_t(p[0]) << 32) | (uint64_t(p[1]) << 24) | (uint64_t(p[2]) << 16) | (uint64_t(p[3]) << 8) | p[4];
+    if (byte + 8 <= size) {
+        // One big-endian word read at once: the reader runs once per field of every frame.
+        std::memcpy(&w, data + byte, 8);
+        w = __builtin_bswap64(w);
     } else {
         for (int i = 0; i < 5; ++i)
-            w = (w << 8) | (byte + i < m_size ? m_data[byte + i] : 0);
+            w |= uint64_t(byte + i < size ? data[byte + i] : 0) << (56 - 8 * i);
     }
-    return uint32_t(w >> (8 - shift));
+    return uint32_t((w << shift) >> 32);
 }
 
 uint32_t CMpegAudioDecoder::GetBits(int n)
 {
-    const uint32_t v = PeekWord(m_bitPos) >> (32 - n);
-    m_bitPos += n;
-    return v;
+    const uint64_t pos = m_bitPos;
+    m_bitPos = pos + uint64_t(n);
+    return PeekWord(pos) >> (32 - n);
 }
 
 int CMpegAudioDecoder::ReadFirstHeader() { return ParseHeader(PeekWord(0)); }

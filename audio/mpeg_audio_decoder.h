@@ -38,6 +38,8 @@ public:
 
     // One parsed header word into the current header fields; 0 or -1.
     int ParseHeader(uint32_t h);
+    // What FrameSize() would be after ParseHeader(h), without a decoder; -1 when h does not parse.
+    static int HeaderFrameSize(uint32_t h);
     // The next n bits (1..25) of the input, most significant first; zeros past the end.
     uint32_t GetBits(int n);
     // Decodes the next frame into the output buffer; 0, or -1 when its header does not parse.
@@ -99,7 +101,8 @@ private:
     static void ToFixedPoint(const float* in, int16_t* out);
     // The reservoir's bit reader.
     uint32_t ReservoirBits(int n);
-    void AppendReservoir(uint8_t byte);
+    // Appends `count` bytes of the stream from byte `from` (zeros past its end).
+    void AppendMainData(uint64_t from, int count);
 
     // Input.
     const uint8_t* m_data = nullptr;

@@ -12,13 +12,19 @@
 namespace {
 
 // A lookup entry: a leaf holds the code length (bits 8..12) and the value (x << 4 | y, or vwxy);
-// a link (bit 31) holds the width of its sub-table (bits 24..28) and the sub-table's start.
+// a link (bit 31) holds the width of its sub-table (bits 24..28) and the sub-table's start. A pair
+// leaf also says whether x and y are nonzero (bits 17 and 16: each of those takes a sign bit) and
+// whether either is 15 in a table with linbits (bit 18), so that the common pair is read without
+// looking at its values.
 struct DecodeTable {
     std::vector<uint32_t> entries;
     int rootBits = 0;
 };
 
 constexpr uint32_t kLink = 0x80000000u;
+constexpr int kSignedX = 17;
+constexpr int kSignedY = 16;
+constexpr uint32_t kEscape = 1u << 18;
 
 DecodeTable Build(const MpegHuffmanTable& t, bool quadruples)
 {
@@ -31,8 +37,13 @@ DecodeTable Build(const MpegHuffmanTable& t, bool quadruples)
     const int root = d.rootBits;
     d.entries.assign(size_t(1) << root, 0);
     auto leaf = [&](int i) {
-        const uint32_t value = quadruples ? uint32_t(i) : uint32_t((i / t.size) << 4 | (i % t.size));
-        return uint32_t(t.lengths[i]) << 8 | value;
+        if (quadruples)
+            return uint32_t(t.lengths[i]) << 8 | uint32_t(i);
+        const uint32_t x = uint32_t(i / t.size), y = uint32_t(i % t.size);
+        uint32_t flags = uint32_t(x != 0) << kSignedX | uint32_t(y != 0) << kSignedY;
+        if (t.linbits && (x == 15 || y == 15))
+            flags |= kEscape;
+        return flags | uint32_t(t.lengths[i]) << 8 | x << 4 | y;
     };
     // Short codes fill every root slot they prefix.
     for (int i = 0; i < count; ++i) {
@@ -88,8 +99,8 @@ const HuffmanTables& Tables()
     return tables;
 }
 
-// Looks up one code in the top bits of w; returns the leaf.
-inline uint32_t Lookup(const uint32_t* entries, int root, uint64_t w)
+// Looks up one code in the top bits of w; returns the leaf. Always inlined: it runs once per pair.
+[[gnu::always_inline]] inline uint32_t Lookup(const uint32_t* entries, int root, uint64_t w)
 {
     uint32_t e = entries[w >> (64 - root)];
     if (e & kLink) {
@@ -143,6 +154,7 @@ void CMpegAudioDecoder::HuffmanDecode(int gr, int ch, uint64_t part2Start)
     const uint64_t end = part2Start + uint64_t(g.part23Length);
     const HuffmanTables& tables = Tables();
     int* out = m_is[ch];
+    const uint8_t* ring = m_reservoir;
     uint64_t pos = m_resBits;
     int line = 0;
 
@@ -162,11 +174,25 @@ void CMpegAudioDecoder::HuffmanDecode(int gr, int ch, uint64_t part2Start)
         const int root = tables.tables[tableNumber].rootBits;
         const int linbits = t.linbits;
         for (; line < stop; line += 2) {
-            const uint64_t w = ReservoirWord(m_reservoir, pos);
+            const uint64_t w = ReservoirWord(ring, pos);
             const uint32_t e = Lookup(entries, root, w);
             int used = int(e >> 8) & 31;
-            const int x = ReadValue(int(e >> 4) & 15, w, used, linbits);
-            const int y = ReadValue(int(e) & 15, w, used, linbits);
+            int x = int(e >> 4) & 15, y = int(e) & 15;
+            if (e & kEscape) {
+                x = ReadValue(x, w, used, linbits);
+                y = ReadValue(y, w, used, linbits);
+            } else {
+                // Each nonzero value is followed by its sign bit, x's first: applied with masks,
+                // as most pairs are read this way.
+                const int sx = int(e >> kSignedX) & 1, sy = int(e >> kSignedY) & 1;
+                uint64_t signs = w << used;
+                const int nx = int(signs >> 63) & sx;
+                signs <<= sx;
+                const int ny = int(signs >> 63) & sy;
+                x = (x ^ -nx) + nx;
+                y = (y ^ -ny) + ny;
+                used += sx + sy;
+            }
             out[line] = x;
             out[line + 1] = y;
             pos += uint64_t(used);
@@ -178,22 +204,24 @@ void CMpegAudioDecoder::HuffmanDecode(int gr, int ch, uint64_t part2Start)
     int lastQuad = -1;
     while (pos < end && line < 576) {
         lastQuad = line;
-        const uint64_t w = ReservoirWord(m_reservoir, pos);
+        const uint64_t w = ReservoirWord(ring, pos);
         const uint32_t e = Lookup(quad.entries.data(), quad.rootBits, w);
-        int used = int(e >> 8) & 31;
+        const int used = int(e >> 8) & 31;
         const int vwxy = int(e) & 15;
+        // Each nonzero value takes the next sign bit, v's first.
+        uint64_t signs = w << used;
+        int values[4];
         for (int k = 0; k < 4; ++k) {
-            int v = (vwxy >> (3 - k)) & 1;
-            if (v) {
-                if ((w << used) >> 63)
-                    v = -v;
-                ++used;
-            }
-            if (line + k < 576)
-                out[line + k] = v;
+            const int v = (vwxy >> (3 - k)) & 1;
+            const int negative = int(signs >> 63) & v;
+            signs <<= v;
+            values[k] = v - 2 * negative;
         }
-        line = std::min(line + 4, 576);
-        pos += uint64_t(used);
+        // A quadruple may start two lines before the end: its last two values fall outside.
+        const int kept = std::min(4, 576 - line);
+        std::memcpy(out + line, values, sizeof(int) * size_t(kept));
+        line += kept;
+        pos += uint64_t(used + __builtin_popcount(unsigned(vwxy)));
     }
     if (pos > end) {
         // The last quadruple ran past this granule's bits: give the bits back and drop it.

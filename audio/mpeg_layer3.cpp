@@ -101,13 +101,33 @@ void CMpegAudioDecoder::ResetLayer3()
     std::memset(m_overlap, 0, sizeof(m_overlap));
 }
 
-void CMpegAudioDecoder::AppendReservoir(uint8_t byte)
+void CMpegAudioDecoder::AppendMainData(uint64_t from, int count)
 {
-    const uint32_t i = m_resWrite;
-    m_reservoir[i] = byte;
-    if (i < 8)
-        m_reservoir[4096 + i] = byte;
-    m_resWrite = (i + 1) & 4095;
+    // The bytes the stream holds, then zeros for any part of the frame past its end, copied in runs
+    // up to the ring's end; the ring's first 8 bytes are mirrored past it for word reads.
+    const uint64_t available = from < m_size ? m_size - from : 0;
+    int present = int(std::min<uint64_t>(uint64_t(std::max(count, 0)), available));
+    int zeros = std::max(count, 0) - present;
+    const uint8_t* src = m_data + (present ? from : 0);
+    uint8_t* ring = m_reservoir;
+    uint32_t at = m_resWrite;
+    while (present + zeros > 0) {
+        const bool copy = present > 0;
+        const int left = copy ? present : zeros;
+        const int chunk = std::min(left, int(4096 - at));
+        if (copy) {
+            std::memcpy(ring + at, src, size_t(chunk));
+            src += chunk;
+            present -= chunk;
+        } else {
+            std::memset(ring + at, 0, size_t(chunk));
+            zeros -= chunk;
+        }
+        if (at < 8)
+            std::memcpy(ring + 4096 + at, ring + at, size_t(std::min(chunk, int(8 - at))));
+        at = (at + uint32_t(chunk)) & 4095;
+    }
+    m_resWrite = at;
 }
 
 uint32_t CMpegAudioDecoder::ReservoirBits(int n)
@@ -390,8 +410,9 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
         }
     };
     const int* rightIs = m_is[1];
+    const int decodedRight = m_decodedLines[1];
     int lastNonzero = -1;
-    for (int i = m_decodedLines[1] - 1; i >= 0; --i) {
+    for (int i = decodedRight - 1; i >= 0; --i) {
         if (rightIs[i]) {
             lastNonzero = i;
             break;
@@ -449,7 +470,7 @@ void CMpegAudioDecoder::ProcessStereo(int gr)
                     const int width = shortBands[b + 1] - shortBands[b];
                     const int from = 3 * shortBands[b] + w * width;
                     bool nonzero = false;
-                    for (int i = from; i < std::min(from + width, m_decodedLines[1]) && !nonzero; ++i)
+                    for (int i = from; i < std::min(from + width, decodedRight) && !nonzero; ++i)
                         nonzero = rightIs[i] != 0;
                     if (nonzero) {
                         first = b + 1;
@@ -524,13 +545,17 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
     const float* xr = m_xr[ch];
     const int blockType = g.windowSwitching ? g.blockType : 0;
     const int active = std::min(32, (m_nonzeroLines[ch] + 17) / 18);
+    // The members are reached through locals once: an access to a member of this polymorphic class
+    // inside the loops costs a dynamic type check each time in the sanitizer builds.
+    auto& hybridOut = m_hybridOut;
+    auto& overlaps = m_overlap[ch];
     for (int sb = 0; sb < 32; ++sb) {
-        float* overlap = m_overlap[ch][sb];
+        float* overlap = overlaps[sb];
         const bool invert = sb & 1;
         if (sb >= active) {
             // No input: the output is what the previous granule left, and nothing is left over.
             for (int i = 0; i < 18; ++i) {
-                m_hybridOut[i][ch][sb] = invert && (i & 1) ? -overlap[i] : overlap[i];
+                hybridOut[i][ch][sb] = invert && (i & 1) ? -overlap[i] : overlap[i];
                 overlap[i] = 0;
             }
             continue;
@@ -571,6 +596,20 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
             const float* in = xr + 18 * sb;
             std::memset(z, 0, sizeof(z));
             for (int w = 0; w < 3; ++w) {
+#if defined(__SSE2__)
+                // Twelve outputs side by side, each summed in the order of k as below.
+                __m128 y[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+                for (int k = 0; k < 6; ++k) {
+                    const __m128 v = _mm_set1_ps(in[3 * k + w]);
+                    const float* row = t.imdct12[k];
+                    for (int q = 0; q < 3; ++q)
+                        y[q] = _mm_add_ps(y[q], _mm_mul_ps(v, _mm_loadu_ps(row + 4 * q)));
+                }
+                float* zw = z + 6 + 6 * w;
+                for (int q = 0; q < 3; ++q)
+                    _mm_storeu_ps(zw + 4 * q,
+                        _mm_add_ps(_mm_loadu_ps(zw + 4 * q), _mm_mul_ps(y[q], _mm_loadu_ps(t.window[2] + 4 * q))));
+#else
                 float y[12] = {};
                 for (int k = 0; k < 6; ++k) {
                     const float v = in[3 * k + w];
@@ -579,6 +618,7 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
                 }
                 for (int i = 0; i < 12; ++i)
                     z[6 + 6 * w + i] += y[i] * t.window[2][i];
+#endif
             }
         }
         for (int i = 0; i < 18; ++i) {
@@ -586,7 +626,7 @@ void CMpegAudioDecoder::Hybrid(int gr, int ch)
             overlap[i] = z[18 + i];
             if (invert && (i & 1))
                 v = -v;
-            m_hybridOut[i][ch][sb] = v;
+            hybridOut[i][ch][sb] = v;
         }
     }
 }
@@ -621,10 +661,7 @@ int CMpegAudioDecoder::DecodeLayer3(uint8_t* output)
     const int sideBytes = m_lsf ? (channels == 1 ? 9 : 17) : (channels == 1 ? 17 : 32);
     const int mainSize = std::max(0, m_frameSize - sideBytes - (m_protection == 0 ? 2 : 0));
     m_resWrite = uint32_t(m_frameStart) & 4095;
-    for (int i = 0; i < mainSize; ++i) {
-        const uint64_t byte = (m_bitPos >> 3) + uint64_t(i);
-        AppendReservoir(byte < m_size ? m_data[byte] : 0);
-    }
+    AppendMainData(m_bitPos >> 3, mainSize);
     m_bitPos += uint64_t(mainSize) * 8;
 
     // Find this frame's main data: skip what the previous frame left unread, or, when the
@@ -658,15 +695,17 @@ int CMpegAudioDecoder::DecodeLayer3(uint8_t* output)
             Hybrid(gr, ch);
         }
         int16_t* out = pcm + gr * 576 * channels;
+        auto& hybridOut = m_hybridOut;
         if (m_layer3Float) {
             for (int slot = 0; slot < 18; ++slot)
-                SynthesizeFloat(out + slot * 32 * channels, &m_hybridOut[slot][0][0]);
+                SynthesizeFloat(out + slot * 32 * channels, &hybridOut[slot][0][0]);
             continue;
         }
+        auto& subband = m_subband;
         for (int slot = 0; slot < 18; ++slot) {
             for (int ch = 0; ch < channels; ++ch)
-                ToFixedPoint(m_hybridOut[slot][ch], m_subband[slot][ch]);
-            SynthesizeFixed(out + slot * 32 * channels, &m_subband[slot][0][0]);
+                ToFixedPoint(hybridOut[slot][ch], subband[slot][ch]);
+            SynthesizeFixed(out + slot * 32 * channels, &subband[slot][0][0]);
         }
     }
     return 0;

@@ -33,9 +33,6 @@ struct SynthesisTables {
     // The float transform stored by input pair: floatColumns[n][o] multiplies pair n into output
     // o, so that one pass over the pairs adds into all 32 outputs side by side.
     alignas(16) float floatColumns[32][32];
-    // Which X feeds P[j] and Q[j] (32 stands for the zero at P[16]).
-    int pIndex[32];
-    int qIndex[32];
 };
 
 SynthesisTables g_synth;
@@ -45,8 +42,6 @@ void BuildTables()
 {
     SynthesisTables& t = g_synth;
     for (int j = 0; j < 32; ++j) {
-        t.pIndex[j] = j < 16 ? 16 + j : (j == 16 ? 32 : 48 - j);
-        t.qIndex[j] = j <= 16 ? 16 - j : j - 16;
         const int pSign = j <= 16 ? 1 : -1;
         for (int a = 0; a < 16; ++a) {
             const int m = a / 2;
@@ -86,7 +81,19 @@ inline __m128i Sum4(const __m128i* v)
 }
 #endif
 
-inline int16_t Saturate16(int64_t v) { return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
+// Hands the newest slot's P[j] and Q[j] to put(j, p, q) for each output j: P[j] is X[16 + j] below
+// 16, 0 at 16 and X[48 - j] above; Q[j] is X[16 - j] up to 16 and X[j - 16] above.
+template <typename T, typename Put>
+inline void ForEachPlace(const T* x, Put put)
+{
+    for (int j = 0; j < 16; ++j)
+        put(j, x[16 + j], x[16 - j]);
+    put(16, T(0), x[0]);
+    for (int j = 17; j < 32; ++j)
+        put(j, x[48 - j], x[j - 16]);
+}
+
+[[maybe_unused]] inline int16_t Saturate16(int64_t v) { return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
 // X[0..31] of one channel's 32 samples, 16-bit: products summed in 32 bits, shifted by 14.
 void Dct32Fixed(const int16_t* s, int16_t* x)
@@ -172,15 +179,14 @@ void CMpegAudioDecoder::SynthesizeFixed(int16_t* output, const int16_t* samples)
     const unsigned off = m_synthOffset;
     const int channels = m_channels;
     for (int ch = 0; ch < channels; ++ch) {
-        alignas(16) int16_t x[33];
+        alignas(16) int16_t x[32];
         Dct32Fixed(samples + 32 * ch, x);
-        x[32] = 0;
         auto& pHalf = m_history.fixed[ch][off & 1];
         auto& qHalf = m_history.fixed[ch][(off & 1) ^ 1];
-        for (int j = 0; j < 32; ++j) {
-            pHalf[j][off] = pHalf[j][off + 16] = x[g_synth.pIndex[j]];
-            qHalf[j][off] = qHalf[j][off + 16] = x[g_synth.qIndex[j]];
-        }
+        ForEachPlace(x, [&](int j, int16_t p, int16_t q) {
+            pHalf[j][off] = pHalf[j][off + 16] = p;
+            qHalf[j][off] = qHalf[j][off + 16] = q;
+        });
         int16_t* out = output + ch;
 #if defined(__SSE2__)
         for (int j = 0; j < 32; j += 8) {
@@ -218,17 +224,16 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
     const unsigned off = m_synthOffset;
     const int channels = m_channels;
     for (int ch = 0; ch < channels; ++ch) {
-        float x[33];
+        float x[32];
         Dct32Float(samples + 32 * ch, x);
-        x[32] = 0;
         // The float history is kept by place, then output, so the four outputs of a vector lie
         // side by side.
         auto& pHalf = m_history.real[ch][off & 1];
         auto& qHalf = m_history.real[ch][(off & 1) ^ 1];
-        for (int j = 0; j < 32; ++j) {
-            pHalf[off][j] = pHalf[off + 16][j] = x[g_synth.pIndex[j]];
-            qHalf[off][j] = qHalf[off + 16][j] = x[g_synth.qIndex[j]];
-        }
+        ForEachPlace(x, [&](int j, float p, float q) {
+            pHalf[off][j] = pHalf[off + 16][j] = p;
+            qHalf[off][j] = qHalf[off + 16][j] = q;
+        });
         int16_t* out = output + ch;
         // Every output sums its 16 products by slot age, one after the other; four outputs are
         // worked side by side, which leaves each sum as it would be alone.

@@ -41,7 +41,7 @@ bool SameStream(uint32_t a, uint32_t b) { return ((a ^ b) & 0x001E0C00u) == 0 &&
 // True when a run of consistent frames starts at `at`: kConsistentFrames of them, each beginning
 // where the one before ends, or at least two when the last of them ends exactly at the end of the
 // data (one frame that happens to end there is as likely in PCM samples as in a short clip).
-bool StartsFrameRun(CMpegAudioDecoder& probe, const uint8_t* data, size_t size, size_t at)
+bool StartsFrameRun(const uint8_t* data, size_t size, size_t at)
 {
     const uint32_t first = BigEndian32(data + at);
     size_t pos = at;
@@ -51,9 +51,10 @@ bool StartsFrameRun(CMpegAudioDecoder& probe, const uint8_t* data, size_t size, 
         if (size - pos < 4)
             return false;
         const uint32_t header = BigEndian32(data + pos);
-        if (!PlausibleHeader(header) || !SameStream(first, header) || probe.ParseHeader(header) != 0)
+        const int body = CMpegAudioDecoder::HeaderFrameSize(header);
+        if (!PlausibleHeader(header) || !SameStream(first, header) || body < 0)
             return false;
-        const size_t frameBytes = 4 + static_cast<size_t>(std::max(probe.FrameSize(), 0));
+        const size_t frameBytes = 4 + static_cast<size_t>(body);
         if (frameBytes > size - pos)
             return false;
         pos += frameBytes;
@@ -86,13 +87,12 @@ size_t FindFirstMpegFrame(const uint8_t* data, size_t size)
 {
     size_t at = SkipId3Tags(data, size);
     const size_t limit = at + std::min(kFrameSearchBytes, size - at);
-    auto probe = std::make_unique<CMpegAudioDecoder>();
     int tries = 0;
     for (; at + 4 <= limit && tries < kFrameSearchTries; ++at) {
         if (data[at] != 0xFF || !PlausibleHeader(BigEndian32(data + at)))
             continue;
         ++tries;
-        if (StartsFrameRun(*probe, data, size, at))
+        if (StartsFrameRun(data, size, at))
             return at;
     }
     return SIZE_MAX;
@@ -152,9 +152,12 @@ int CMp3FileSource::Read(uint8_t* buffer, int bytes)
     // One channel: each sample goes to both sides.
     m_mono.resize(static_cast<size_t>(bytes) / 2);
     const size_t got = m_decoder->Read(m_mono.data(), m_mono.size()) & ~static_cast<size_t>(1);
-    for (size_t i = got / 2; i-- > 0;) {
-        std::memcpy(buffer + i * 4, m_mono.data() + i * 2, 2);
-        std::memcpy(buffer + i * 4 + 2, m_mono.data() + i * 2, 2);
+    const uint8_t* mono = m_mono.data();
+    for (size_t i = 0; i < got / 2; ++i) {
+        uint16_t sample;
+        std::memcpy(&sample, mono + i * 2, 2);
+        const uint32_t both = sample | static_cast<uint32_t>(sample) << 16;
+        std::memcpy(buffer + i * 4, &both, 4);
     }
     return static_cast<int>(got * 2);
 }

@@ -113,6 +113,8 @@ TEST(MpegAudioDecoder, ParsesHeaders)
             = { uint8_t(r.word >> 24), uint8_t(r.word >> 16), uint8_t(r.word >> 8), uint8_t(r.word) };
         EXPECT_EQ(d.ParseHeader(r.word), r.result);
         EXPECT_EQ(d.OpenMemory(bytes, 4), r.result);
+        // The frame search reads frame sizes without a decoder.
+        EXPECT_EQ(CMpegAudioDecoder::HeaderFrameSize(r.word), r.result == 0 ? r.frameSize : -1);
         if (r.result != 0)
             continue;
         EXPECT_EQ(d.Layer(), r.layer);
