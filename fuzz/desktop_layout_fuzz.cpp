@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/file_manager.h"
 #include "app/login_steps.h"
 #include "app/main_window.h"
@@ -23,15 +25,26 @@
 #include "render/render_target.h"
 #include "render/view_state.h"
 #include "testkit/datakit/datakit.h"
+#include "testkit/datakit/overview_art.h"
 #include "world/world_objects.h"
 
 namespace {
 
 // Closing a window writes its settings to vh.cfg: into a folder of the run's own, never into the
-// folder the fuzzer was started in.
+// folder the fuzzer was started in. The folder is kept in memory where the system offers that:
+// every settings write is made durable with fsync, which on a disk took longer than the rest of
+// the input's run.
+std::string RunFolderBase()
+{
+    if (::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 const datakit::TempInstallFolder& SettingsFolder()
 {
-    static const datakit::TempInstallFolder folder;
+    static const datakit::TempInstallFolder folder(RunFolderBase());
     return folder;
 }
 
@@ -41,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         SetReportEcho(false);
+        // The radar's colour file, as every install has. Without it each radar a record opens looked
+        // for it in every search folder, listing them (most of such an input's time), and showed
+        // nothing but black.
+        SettingsFolder().Write("radarcol.mul", datakit::RadarColourFile());
         ShutdownFileManager();
         FileManager::SetCommandLine(std::vector<std::string> { "desktop_layout_fuzz", "-r", SettingsFolder().Path() });
         InitFileManager();
@@ -73,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const size_t startPixels = BackBuffer().pixels.size();
     if (size == 0)
         return 0;
-    ResetDesktopLayoutForTest();
     ReadDesktopRecords(std::span(data + 1, size - 1), data[0] & 1);
     if (PendingRestoreCount() > kPendingRestoreCapacity)
         std::abort();
@@ -88,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 || gump->y + gump->ShownHeight() > screenH))
             std::abort();
     }
+    // The input's windows and desktop state go now, not at the start of the next input: what one
+    // input made it frees itself, so libFuzzer sees no input keep memory and run it again to look
+    // for a leak.
     while (CGump* gump = TopLevelGumpList())
         delete gump;
     ClearReopenQueue();
+    ResetDesktopLayoutForTest();
     // A window-place record resizes the window and makes the back buffer again: left in place, one
     // input's full-desktop window would make every later input clear it, and a crash would depend on
     // the inputs before it. Each input starts on the screen the first one had. The buffer's storage

@@ -55,13 +55,12 @@ void CreateBackBuffer()
     // nothing): the bitmap is kept rather than freed and made anew, and whatever drew into it
     // forgets it as it would a new one.
     const bool kept = count != 0 && b.pixels.size() == count;
-    if (kept) {
+    // Another size that the storage has room for (it held a larger bitmap before): the storage is
+    // kept rather than freed and taken again, and cleared below.
+    const bool reused = !kept && count != 0 && count <= b.pixels.capacity();
+    if (kept || reused) {
         ForgetRenderTargetIn(b.pixels.data(), static_cast<ptrdiff_t>(b.pixels.size()));
-    } else if (count != 0 && count <= b.pixels.capacity()) {
-        // Another size that the storage has room for (it held a larger bitmap before): the storage
-        // is kept and cleared rather than freed and taken again.
-        ForgetRenderTargetIn(b.pixels.data(), static_cast<ptrdiff_t>(b.pixels.size()));
-        b.pixels.assign(count, 0);
+        b.pixels.resize(count);
     } else {
         ReleaseBackBufferBitmap();
         if (count != 0)
@@ -70,10 +69,10 @@ void CreateBackBuffer()
     b.drawOrigin = 0;
     GetDirtyRectState().fullRedraw = false;
     RequestFullRedraw();
-    // The full redraw clears the picture; while a death fade holds it back, a kept bitmap is
-    // cleared here, as a new one starts.
-    if (kept && !GetDirtyRectState().fullRedraw)
-        std::fill(b.pixels.begin(), b.pixels.end(), uint16_t { 0 });
+    // The full redraw clears the picture; while a death fade holds it back, a bitmap in kept
+    // storage is cleared here, as a new one starts.
+    if ((kept || reused) && !GetDirtyRectState().fullRedraw)
+        b.ClearPixels();
 }
 
 void CreateBackBuffer(int width, int height)

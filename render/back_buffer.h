@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,13 @@ struct BackBufferState {
         return !pixels.empty() && static_cast<int64_t>(width) * height == static_cast<int64_t>(pixels.size());
     }
     int PixelCount() const { return HasPixels() ? static_cast<int>(pixels.size()) : 0; }
+    // Every pixel black (0). Cleared as bytes, in one call: the checked builds check it once rather
+    // than pixel by pixel.
+    void ClearPixels()
+    {
+        if (!pixels.empty())
+            std::memset(pixels.data(), 0, pixels.size() * sizeof(uint16_t));
+    }
     uint16_t* StartOfPixels() { return pixels.data(); }
     uint16_t* EndOfPixels() { return pixels.data() + pixels.size(); }
 };

@@ -112,7 +112,7 @@ void RequestFullRedraw()
     g_dirty.count = 0;
     InvalidateRect(WorldRect { 0, 0, GetGameWindowWidth(), GetGameWindowHeight() });
     g_dirty.fullRedraw = true;
-    std::fill(b.pixels.begin(), b.pixels.end(), uint16_t { 0 });
+    b.ClearPixels();
 }
 
 void ClearBackgroundAndRedraw()

@@ -1,6 +1,7 @@
 #include "gumps/character/radar_gump.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -116,31 +117,61 @@ int Remapped(std::vector<uint16_t>& memo, int id, int tableBase)
     return known;
 }
 
+// The tables of the last radar that closed: its colours and its two remap memos. One radar is open
+// at a time and a double click makes the other size anew, so their 192 KB are handed to the next
+// radar rather than freed and taken again; the next radar sets every entry afresh.
+struct SpareTables {
+    std::vector<uint16_t> colours, landRemaps, staticRemaps;
+};
+SpareTables g_spare;
+
+// A table of `count` entries in the storage `spare` hands on, if any; the caller sets every entry.
+std::vector<uint16_t> TakeTable(std::vector<uint16_t>& spare, size_t count)
+{
+    std::vector<uint16_t> table = std::exchange(spare, {});
+    table.resize(count);
+    return table;
+}
+
+// A remap memo with no entry looked up yet. The mark has every bit set, so the entries are set as
+// bytes, in one call.
+std::vector<uint16_t> FreshRemaps(std::vector<uint16_t>& spare)
+{
+    static_assert(kUnknownRemap == 0xFFFF);
+    std::vector<uint16_t> memo = TakeTable(spare, 0x4000);
+    auto* bytes = reinterpret_cast<uint8_t*>(memo.data());
+    std::fill(bytes, bytes + memo.size() * 2, uint8_t { 0xFF });
+    return memo;
+}
+
 // radarcol.mul: 65536 little-endian colours; a short file leaves the rest 0, a missing one all.
 std::vector<uint16_t> ReadRadarColours()
 {
-    std::vector<uint16_t> colours(kRadarColourCount, 0);
-    FILE* file = FileManager::Open(kRadarColourFile, "rb");
-    if (!file) {
-        ReportError("CRadarGump::CRadarGump - %s is missing; the radar shows no colours\n", kRadarColourFile);
-        return colours;
-    }
-    // The file's bytes are read into the table's own storage and each colour is then put together
-    // from its two bytes in place: one block of memory, not a second one for the bytes.
+    std::vector<uint16_t> colours = TakeTable(g_spare.colours, kRadarColourCount);
+    // The file's bytes are read into the table's own storage: one block of memory, not a second one
+    // for the bytes. Where the host keeps numbers in the file's order they are the colours already;
+    // elsewhere each colour is put together from its two bytes in place.
     auto* bytes = reinterpret_cast<uint8_t*>(colours.data());
-    const size_t got = FileManager::Read(bytes, 1, kRadarColourCount * 2, file);
-    FileManager::Close(file);
-    if (got < kRadarColourCount * 2)
-        ReportError("CRadarGump::CRadarGump - %s holds %zu of %zu colours; the rest show black\n", kRadarColourFile,
-            got / 2, kRadarColourCount);
-    for (size_t i = 0; i < got / 2; ++i) {
-        const uint8_t low = bytes[2 * i];
-        const uint8_t high = bytes[2 * i + 1];
-        colours[i] = static_cast<uint16_t>(low | (high << 8));
+    size_t got = 0;
+    if (FILE* file = FileManager::Open(kRadarColourFile, "rb")) {
+        got = FileManager::Read(bytes, 1, kRadarColourCount * 2, file);
+        FileManager::Close(file);
+        if (got < kRadarColourCount * 2)
+            ReportError("CRadarGump::CRadarGump - %s holds %zu of %zu colours; the rest show black\n",
+                kRadarColourFile, got / 2, kRadarColourCount);
+        if constexpr (std::endian::native != std::endian::little) {
+            for (size_t i = 0; i < got / 2; ++i) {
+                const uint8_t low = bytes[2 * i];
+                const uint8_t high = bytes[2 * i + 1];
+                colours[i] = static_cast<uint16_t>(low | (high << 8));
+            }
+        }
+    } else {
+        ReportError("CRadarGump::CRadarGump - %s is missing; the radar shows no colours\n", kRadarColourFile);
     }
-    // A last odd byte is no colour.
-    if (got % 2 != 0)
-        colours[got / 2] = 0;
+    // What the file did not hold is black, whatever an earlier radar left in a handed-on table; a
+    // last odd byte is no colour. Cleared as bytes, in one call.
+    std::fill(bytes + got / 2 * 2, bytes + kRadarColourCount * 2, uint8_t { 0 });
     return colours;
 }
 
@@ -200,8 +231,8 @@ CRadarGump::CRadarGump(int px, int py, int art)
         m_cornerY = static_cast<int16_t>(player->m_y - m_imageHeight / 2);
     }
     m_colours = ReadRadarColours();
-    m_landRemaps.assign(0x4000, kUnknownRemap);
-    m_staticRemaps.assign(0x4000, kUnknownRemap);
+    m_landRemaps = FreshRemaps(g_spare.landRemaps);
+    m_staticRemaps = FreshRemaps(g_spare.staticRemaps);
     g_radar = this;
     RebuildImage();
 }
@@ -210,6 +241,7 @@ CRadarGump::~CRadarGump()
 {
     if (g_radar == this)
         g_radar = nullptr;
+    g_spare = { std::move(m_colours), std::move(m_landRemaps), std::move(m_staticRemaps) };
 }
 
 // ---- The image -----------------------------------------------------------------------------------

@@ -144,10 +144,15 @@ void InstallFolder::Patch(std::string_view name, uint64_t at, std::span<const ui
 void InstallFolder::Remove(std::string_view name) const { ::unlink(PathOf(name).c_str()); }
 
 namespace {
-    std::string MakeTempFolder()
+    std::string DefaultTempBase()
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vh-datakit-XXXXXX";
+        return base && *base ? base : "/tmp";
+    }
+
+    std::string MakeTempFolder(const std::string& base)
+    {
+        std::string pattern = base + "/vh-datakit-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("datakit: cannot make a temporary folder");
         return pattern;
@@ -155,7 +160,12 @@ namespace {
 }
 
 TempInstallFolder::TempInstallFolder()
-    : InstallFolder(MakeTempFolder())
+    : InstallFolder(MakeTempFolder(DefaultTempBase()))
+{
+}
+
+TempInstallFolder::TempInstallFolder(const std::string& base)
+    : InstallFolder(MakeTempFolder(base))
 {
 }
 

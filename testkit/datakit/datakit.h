@@ -88,6 +88,9 @@ private:
 class TempInstallFolder : public InstallFolder {
 public:
     TempInstallFolder();
+    // In `base` rather than $TMPDIR or /tmp (a memory-backed folder, for a program that writes
+    // files on every run).
+    explicit TempInstallFolder(const std::string& base);
     ~TempInstallFolder() override;
     TempInstallFolder(const TempInstallFolder&) = delete;
     TempInstallFolder& operator=(const TempInstallFolder&) = delete;

@@ -53,6 +53,8 @@ public:
     void DrawRect(imagekit::Image16& image, const platform::SurfaceRect& rect, bool lit) const;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The scene's install folder, for a test that changes a file after start-up.
+    const datakit::InstallFolder& Folder() const { return folder_; }
 
 private:
     datakit::TempInstallFolder folder_;

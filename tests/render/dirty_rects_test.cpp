@@ -295,23 +295,30 @@ TEST_F(DirtyRectsTest, ABufferMadeAgainAtItsSizeStartsBlackAsANewOne)
 }
 
 // Storage that held a larger bitmap is kept for a new one it has room for: black, a full redraw
-// asked for, drawing no longer aimed at it; a size beyond the room takes new storage of that size.
+// asked for (during a death fade it waits, and the picture is black all the same), drawing no
+// longer aimed at it; a size beyond the room takes new storage of that size.
 TEST_F(DirtyRectsTest, ABufferMadeAgainWithinItsStorageKeepsItAndStartsBlack)
 {
     BackBufferState& b = BackBuffer();
     const int w = W(), h = H();
     const size_t whole = static_cast<size_t>(w * h);
-    FillByIndex();
-    b.pixels.resize(whole / 2);
-    const uint16_t* memory = b.pixels.data();
-    SetRenderTarget(MakeRenderTarget(b.pixels.data(), w, h / 2));
-    GetDirtyRectState().fullRedraw = false;
-    CreateBackBuffer(w, h);
-    EXPECT_EQ(b.pixels.data(), memory);
-    EXPECT_EQ(b.pixels.size(), whole);
-    EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), 0), w * h);
-    EXPECT_EQ(GetRenderTarget().memory, nullptr);
-    EXPECT_TRUE(GetDirtyRectState().fullRedraw);
+    for (const bool fading : { false, true }) {
+        SCOPED_TRACE(fading);
+        b.pixels.resize(whole);
+        FillByIndex();
+        b.pixels.resize(whole / 2);
+        const uint16_t* memory = b.pixels.data();
+        SetRenderTarget(MakeRenderTarget(b.pixels.data(), w, h / 2));
+        GetDirtyRectState().fullRedraw = false;
+        DeathFadeCounter() = fading ? 3 : 0;
+        CreateBackBuffer(w, h);
+        DeathFadeCounter() = 0;
+        EXPECT_EQ(b.pixels.data(), memory);
+        EXPECT_EQ(b.pixels.size(), whole);
+        EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), 0), w * h);
+        EXPECT_EQ(GetRenderTarget().memory, nullptr);
+        EXPECT_EQ(GetDirtyRectState().fullRedraw, !fading);
+    }
 
     CreateBackBuffer(w, h + 8);
     EXPECT_EQ(b.pixels.size(), static_cast<size_t>(w * (h + 8)));

@@ -247,6 +247,36 @@ TEST_F(RadarTest, ADoubleClickSwitchesTheSizeInPlaceAndARightClickCloses)
     EXPECT_EQ(GetRadarGump(), nullptr);
 }
 
+// A radar that closes hands its tables to the next one made; that one shows only what its own read
+// of radarcol.mul gave: past a short file, or with none, black.
+TEST_F(RadarTest, ARadarMadeAfterAnotherShowsOnlyWhatTheFileNowHolds)
+{
+    const auto close = [] { GetMessageHandler(0x24)(fakeshard::Wire(0x24).U32(0).U16(kSmallRadarArt).Fixed()); };
+    scene_.AddItem(kCrystal, 36, 30, 0);
+    const datakit::Bytes all = datakit::RadarColourFile();
+    struct Case {
+        const char* what;
+        size_t bytes; // 0: no file
+        uint16_t land;
+    };
+    for (const Case& c : { Case { "short", 0x4000 * 2 + 1, Unlit(TableColour(kGrass)) }, Case { "missing", 0, Unlit(0) } }) {
+        SCOPED_TRACE(c.what);
+        scene_.Folder().Write("radarcol.mul", all);
+        ASSERT_NE(OpenSmall(), nullptr);
+        EXPECT_NE(Cell(GetRadarGump(), 36, 30), Unlit(0));
+        close();
+        if (c.bytes == 0)
+            scene_.Folder().Remove("radarcol.mul");
+        else
+            scene_.Folder().Write("radarcol.mul", std::span(all.data(), c.bytes));
+        CRadarGump* radar = OpenSmall();
+        ASSERT_NE(radar, nullptr);
+        EXPECT_EQ(Cell(radar, 36, 30), Unlit(0));
+        EXPECT_EQ(Cell(radar, 32, 28), c.land);
+        close();
+    }
+}
+
 class ShortColourFileTest : public world_scene::WorldSceneFixture {
 protected:
     ShortColourFileTest()
