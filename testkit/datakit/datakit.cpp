@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -159,20 +161,71 @@ namespace {
     }
 }
 
+namespace {
+    // Folders whose owner is never destroyed (a fuzz target's environment lives for the whole
+    // process) go when the process that made them exits normally; a forked child's exit leaves its
+    // parent's folders alone.
+    struct LiveFolder {
+        std::string path;
+        pid_t maker;
+    };
+    struct LiveFolders {
+        std::mutex lock;
+        std::vector<LiveFolder> folders;
+    };
+
+    LiveFolders& Live()
+    {
+        static auto* live = new LiveFolders; // outlives every static destructor
+        return *live;
+    }
+
+    void RemoveFoldersLeftAtExit()
+    {
+        LiveFolders& live = Live();
+        std::lock_guard guard(live.lock);
+        for (const LiveFolder& folder : live.folders) {
+            std::error_code ec;
+            if (folder.maker == ::getpid())
+                std::filesystem::remove_all(folder.path, ec);
+        }
+        live.folders.clear();
+    }
+
+    void TrackFolder(const std::string& path)
+    {
+        static const bool registered = std::atexit(RemoveFoldersLeftAtExit) == 0;
+        (void)registered;
+        LiveFolders& live = Live();
+        std::lock_guard guard(live.lock);
+        live.folders.push_back({ path, ::getpid() });
+    }
+
+    void ForgetFolder(const std::string& path)
+    {
+        LiveFolders& live = Live();
+        std::lock_guard guard(live.lock);
+        std::erase_if(live.folders, [&](const LiveFolder& folder) { return folder.path == path; });
+    }
+}
+
 TempInstallFolder::TempInstallFolder()
     : InstallFolder(MakeTempFolder(DefaultTempBase()))
 {
+    TrackFolder(Path());
 }
 
 TempInstallFolder::TempInstallFolder(const std::string& base)
     : InstallFolder(MakeTempFolder(base))
 {
+    TrackFolder(Path());
 }
 
 TempInstallFolder::~TempInstallFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all(Path(), ec);
+    ForgetFolder(Path());
 }
 
 // ---- Records -------------------------------------------------------------------------------------
