@@ -125,6 +125,7 @@ void CGMSSock::ForgetReceived()
 {
     m_receiveLength = 0;
     m_skippingLine = false;
+    m_searched = 0;
 }
 
 bool CGMSSock::Connect(int port)
@@ -308,7 +309,7 @@ void CGMSSock::SplitLines()
     const AliveWatch watch(m_alive, alive);
     uint8_t* buffer = m_receiveBuffer.get();
     int32_t start = 0;
-    int32_t offset = 0;
+    int32_t offset = m_searched;
     while (offset + 1 < m_receiveLength) {
         if (IsZeroPair(buffer + offset)) {
             if (m_skippingLine)
@@ -335,6 +336,7 @@ void CGMSSock::SplitLines()
     }
     if (m_skippingLine)
         start = offset;
+    m_searched = offset - start;
     if (start > 0) {
         std::memmove(buffer, buffer + start, static_cast<size_t>(m_receiveLength - start));
         m_receiveLength -= start;

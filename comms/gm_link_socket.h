@@ -72,6 +72,9 @@ private:
     uint32_t m_connectStart = 0;
     // Set while the rest of an over-long line is being dropped up to its terminator.
     bool m_skippingLine = false;
+    // How much of the unfinished line at the buffer's start was already searched for its end (an
+    // even count): a line that comes in many small pieces is searched once, not once per piece.
+    int32_t m_searched = 0;
     // A flag on the stack of the operation running now; the destructor clears it, so an operation
     // whose line handler deleted the link stops (gm_link_socket.cpp).
     bool* m_alive = nullptr;

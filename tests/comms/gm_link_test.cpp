@@ -171,6 +171,32 @@ TEST_F(GmLinkTest, LinesAreFramedAtEverySplitPoint)
     }
 }
 
+TEST_F(GmLinkTest, LinesThatComeAFewBytesAtATimeAreFramedOnce)
+{
+    // Pieces of odd and even sizes cut lines, their terminators and the runs of zero units between
+    // them anywhere; a long line comes in many pieces. What was already searched of a line is not
+    // searched again, and none of it is lost or taken for an end.
+    const std::u16string longText = u"/K " + std::u16string(20000, u'x');
+    const std::string stream = Encode(u"/K one") + std::string(6, '\0') + Encode(longText) + Encode(u"/k three")
+        + std::string(4, '\0') + Encode(u"/K 4");
+    const std::vector<std::string> all { "one", std::string(20000, 'x'), "three", "4" };
+    for (size_t piece : { 1, 2, 3, 5, 4096 }) {
+        SCOPED_TRACE(piece);
+        JournalStartup();
+        AdoptPair();
+        // Each piece is read by the poll after it (it is there at once: no poll waits).
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            const std::string bytes = stream.substr(at, piece);
+            ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+            GetGmLink()->Poll();
+        }
+        EXPECT_EQ(Journal(), all);
+        EXPECT_EQ(GetGmLink()->ReceiveLength(), 0);
+        ::close(peer_);
+        peer_ = -1;
+    }
+}
+
 TEST_F(GmLinkTest, ALineOfThirtyThousandUnitsIsHandledOneMoreIsIgnored)
 {
     AdoptPair();
