@@ -96,7 +96,7 @@ void CMovieGump::Draw(const GumpRect& clip)
         frame = AllocateFrame(0, width, height);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    frame->Clear();
     if (CopyMovieFrame(frame->pixels.data(), static_cast<size_t>(width) * 2, height, areaX_, areaY_) == 3)
         finished_ = true;
     DrawOverFrame(frame->pixels.data(), width, height);

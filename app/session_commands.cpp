@@ -328,7 +328,7 @@ void ResetWorldAfterDisconnect()
 void ClearBackBuffer()
 {
     BackBufferState& buffer = BackBuffer();
-    std::fill(buffer.pixels.begin(), buffer.pixels.end(), uint16_t(0));
+    buffer.ClearPixels();
 }
 
 void ClearGameArea()

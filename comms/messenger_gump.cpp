@@ -121,7 +121,7 @@ void CMessengerGump::DrawIconFrame(int art)
     if (!frame || frame->width != icon.width || frame->height != icon.height)
         frame = AllocateFrame(1, icon.width, icon.height);
     else
-        std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t { 0 });
+        frame->Clear();
     if (frame && icon.width > 0 && icon.height > 0)
         ::DrawGumpArt(SpanCopyNonZero, art, 0, 0, frame->View());
 }

@@ -3,6 +3,8 @@
 //
 // Input: the first byte picks the reader (0 list, 1 body, 2 addresses, 3 date); the rest is the
 // payload, two bytes a unit (little-endian) for the link's texts, one byte a character for a date.
+// A body is stored against a list of two messages (5 and 9) read first; every input starts from
+// empty tables and leaves them so.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -35,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseMessengerMessageList(std::u16string_view(text));
         break;
     case 1:
+        ParseMessengerMessageList(u"5\r\nTo: <a@x> \"Ann\" ()\r\nFrom: <b@x> \"Bob\" ()\r\n"
+                                  u"Date: Mon, Jan 05 10:00:00 2004 PST\r\nSubject: hi\r\nRead: 0\r\n"
+                                  u"9\r\nFrom: \"0\"<0@0>(0)\r\nSubject: NEW_ADDRESS\r\n");
         StoreMessengerMessageBody(std::u16string_view(text));
         break;
     default:
@@ -43,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (MessengerMessageCount() >= kMessengerTableSize || MessengerAddressCount() >= kMessengerTableSize)
         std::abort();
-    // Bodies need a listed message: keep what a list left for the next input, up to a bound.
-    if (MessengerMessageCount() > 500)
-        ClearMessengerMessages();
-    if (MessengerAddressCount() > 500)
-        ClearMessengerAddresses();
+    ClearMessengerMessages();
+    ClearMessengerAddresses();
     return 0;
 }

@@ -275,7 +275,7 @@ void CTextButtonGump::Draw(const GumpRect& clip)
     const uint8_t look = currentFrame == 1 ? 3 : ((hovered || flashPhase) && hoverArt != 0) ? 2 : 1;
     if (look != cachedLook_) {
         cachedLook_ = look;
-        std::fill(image->pixels.begin(), image->pixels.end(), 0);
+        image->Clear();
         const int art = look == 3 ? pressedArt : look == 2 ? hoverArt : artId;
         if (art != 0)
             ::DrawGumpArt(SpanCopyNonZero, art, 0, 0, image->View());
@@ -309,7 +309,7 @@ void CSimpleButton::Redraw()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     if (const int art = CurrentArt(); art != 0)
         ::DrawGumpArt(SpanCopyNonZero, art, 10, 7, image->View());
 }

@@ -293,7 +293,7 @@ void CScrollChoiceGump::DrawEntries()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrameRect(0, 0, width - 20, withButtons ? height - 45 : height, frameArt, view, false);
 
@@ -429,7 +429,7 @@ void CPanelChoiceGump::DrawEntries()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     if (artId > 0)
         ::DrawGumpArt(SpanCopyNonZero, artId, 0, 0, image->View());
     DrawStatusText();

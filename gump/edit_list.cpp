@@ -29,7 +29,7 @@ void PaintLines(CGump& list, int overlayArt, int usedHeight)
     GumpImage* image = list.GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     ::DrawGumpArt(SpanCopyNonZero, list.artId, 0, 0, view);
     if (usedHeight > 0)

@@ -152,7 +152,7 @@ void CInputControl::Render()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     PaintBackground(*image);
     const platform::SurfaceView view = image->View();
     const int left = leftMargin, top = topMargin;

@@ -108,7 +108,7 @@ void CListBoxControl::Render(int)
     GumpImage* image = GetFrame(0);
     if (!image || image->width != width || image->height != height)
         image = AllocateFrame(0, width, height);
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawStripAcrossBox(artId, GumpArtSize(artId).width, *image);
     const int top = FirstRowY();
@@ -205,7 +205,7 @@ void CListBoxControlEx::Render(int)
     GumpImage* image = GetFrame(0);
     if (!image || image->width != width || image->height != height)
         image = AllocateFrame(0, width, height);
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrame(artId, view, false);
     const int first = scrolling ? firstShown : 0;

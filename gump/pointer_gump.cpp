@@ -102,7 +102,7 @@ void CPointerGump::Update()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     // The bitmap is this arrow; the in-bitmap test reads it.
     artId = kPointerArtBase + d;
     SpanRoutine span = SpanCopyNonZero;

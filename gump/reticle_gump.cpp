@@ -127,7 +127,7 @@ bool CReticleGump::Redraw()
     GumpImage* frame = GetFrame(0);
     if (!target || !frame)
         return false;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     const CMobile* mobile = AsMobile(target);
     const int size = std::clamp(sizeClass, 0, 2);
     platform::SurfaceView view = frame->View();

@@ -169,7 +169,7 @@ void CRichTextGump::Render()
     if (!image || image->pixels.empty())
         return;
     if (flags & kNoFrame)
-        std::fill(image->pixels.begin(), image->pixels.end(), 0);
+        image->Clear();
     else
         DrawFrame(*image);
     if (document) {

@@ -82,7 +82,7 @@ void CSliderThumbGump::Redraw()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     ::DrawGumpArt(SpanCopyNonZero, CSliderGump::kThumbArt, 0, 0, image->View());
 }
 

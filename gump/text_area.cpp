@@ -418,7 +418,7 @@ void CTextAreaGump::Redraw()
         std::fill(image->pixels.begin(), image->pixels.end(), ScreenColour(static_cast<uint16_t>(background & 0x7FFF)));
     } else {
         // A missing art leaves colour 0.
-        std::fill(image->pixels.begin(), image->pixels.end(), 0);
+        image->Clear();
         TileGumpArt(-background, view);
     }
     ChatTextScope chat;

@@ -123,7 +123,7 @@ void CUnicodeInputControl::RenderText()
     if (!image)
         return;
     EntryFontScope font1;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     PaintBackgroundArt(*image);
     const int left = leftMargin, top = topMargin;

@@ -477,7 +477,7 @@ void CHouseCustomizationGump::Redraw()
     GumpImage* image = GetFrame(0);
     if (!image)
         image = AllocateFrame(0, kWidth, kHeight);
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     const platform::SurfaceView view = image->View();
     TileGumpArtRect(121, 36, 397, 120, 3604, view, false);
     const bool stairs = pageKind == kStairs;

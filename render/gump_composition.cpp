@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/shared_random.h"
 #include "render/art.h"
@@ -208,8 +209,17 @@ template <typename Visit> void WalkLine(int x1, int y1, int x2, int y2, Visit vi
 GumpImage::GumpImage(int w, int h, uint16_t fill)
     : width(static_cast<uint16_t>(std::clamp(w, 0, 0xFFFF)))
     , height(static_cast<uint16_t>(std::clamp(h, 0, 0xFFFF)))
-    , pixels(static_cast<size_t>(width) * height, fill)
+    , pixels(static_cast<size_t>(width) * height)
 {
+    // A new picture is nearly always transparent: the vector made it so, as bytes.
+    if (fill != 0)
+        std::fill(pixels.begin(), pixels.end(), fill);
+}
+
+void GumpImage::Clear()
+{
+    if (!pixels.empty())
+        std::memset(pixels.data(), 0, pixels.size() * sizeof(uint16_t));
 }
 
 platform::SurfaceView GumpImage::View() { return platform::SurfaceView(pixels.data(), width, height, width * 2); }

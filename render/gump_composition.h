@@ -20,6 +20,9 @@ struct GumpImage {
     platform::SurfaceView View();
     // The pixel at (x, y), 0 outside the picture.
     uint16_t At(int x, int y) const;
+    // Every pixel transparent (0). Cleared as bytes, in one call: the checked builds check it once
+    // rather than pixel by pixel.
+    void Clear();
 };
 
 // Every routine draws into the image through the view's clip, so nothing lands outside it. Art is

@@ -168,7 +168,7 @@ void CCombatAbilityBookGump::Render()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     current = static_cast<uint16_t>(std::clamp(MakeOdd(std::max<int>(current, 1)), 1, MakeOdd(kPageCount)));
     Art(*frame, kBookArt, 0, 0);
     if (current > 1)

@@ -292,7 +292,7 @@ void CNewItemPropGump::Render()
     if (minimised) {
         GumpImage* collapsed = GetFrame(1);
         if (collapsed) {
-            std::fill(collapsed->pixels.begin(), collapsed->pixels.end(), 0);
+            collapsed->Clear();
             const int art = mode == kFollowMouse ? kFollowMouseArt
                 : mode == kSingleClick           ? kSingleClickArt
                                                  : kItemPropsCollapsedArt;

@@ -135,7 +135,7 @@ CDynamicItem* CNameLabelGump::Object() const
 void CNameLabelGump::DrawFrame(int hue)
 {
     if (GumpImage* frame = GetFrame(0))
-        std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+        frame->Clear();
     DrawGumpArt(0, 0, width, height, kFrameArts, true, hue, 0);
 }
 

@@ -350,7 +350,7 @@ void COptionsGump::RedrawPage()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrameRect(kFrameLeft, 0, kFrameWidth, kFrameHeight, kFrameArt, view, true);
     for (int tab = 0; tab < kOptionTabCount; ++tab) {

@@ -330,7 +330,7 @@ void CPaperdollGump::Compose()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
     CMobile* mobile = Mobile();
     DrawArt(*image, SpanCopyNonZero, own ? kOwnPaperdollArt : kOtherPaperdollArt, 0, 0);
 

@@ -286,7 +286,7 @@ void CRadarGump::RebuildImage()
     m_cornerY = static_cast<int16_t>(playerY - m_imageHeight / 2);
     std::fill(m_heights.begin(), m_heights.end(), 0);
     GumpImage* image = GetFrame(0);
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    image->Clear();
 
     const bool beyondWrap = playerX >= GetMapDimensions().wrapWidth;
     BuildLand(playerX, light);

@@ -294,7 +294,7 @@ void CSkillGump::RedrawList(int)
         frame = AllocateFrame(0, width, height);
     if (!frame || width <= 0 || height <= 0)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t { 0 });
+    frame->Clear();
     const platform::SurfaceView image = frame->View();
     const int h1 = ArtHeight(kMinimiseArt);
     const int h = ArtHeight(kResizeArt);

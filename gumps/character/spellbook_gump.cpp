@@ -207,7 +207,7 @@ void CSpellbookGump::Render()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     const CSpellbookItem* book = Book();
     const int spells = book ? book->GetSpellCount() : 0;
     pageCount = static_cast<uint16_t>(spells + indexPages + indexPages % 2);

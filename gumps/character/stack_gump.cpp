@@ -87,7 +87,7 @@ void CStackGump::Redraw()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t { 0 });
+    frame->Clear();
     platform::SurfaceView view = frame->View();
     ::DrawGumpArt(SpanCopyNonZero, kArt, 0, 0, view);
     int w = 0, h = 0, baseline = 0;

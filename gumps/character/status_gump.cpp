@@ -354,10 +354,10 @@ void CStatusGump::Redraw(int, int, int, int)
     GumpImage* compact = GetFrame(1);
     if (!expanded || !compact)
         return;
-    std::fill(expanded->pixels.begin(), expanded->pixels.end(), 0);
+    expanded->Clear();
     DrawArtInto(*expanded, kExpandedStatusArt, 0, 0, 0);
     if (!party) {
-        std::fill(compact->pixels.begin(), compact->pixels.end(), 0);
+        compact->Clear();
         DrawArtInto(*compact, compactArt, 0, 0, IsPlayerBar() ? 0 : BarArtHue(mobile));
     }
     if (record.name[0] == 0 && !renameControl)
@@ -467,7 +467,7 @@ void CStatusGump::DrawBars()
     GumpImage* overlay = GetFrame(2);
     if (!overlay)
         return;
-    std::fill(overlay->pixels.begin(), overlay->pixels.end(), 0);
+    overlay->Clear();
     if (!IsCompact())
         return;
     const CMobile* mobile = Mobile();
@@ -728,7 +728,7 @@ void CStatusGump::DoubleClickAction()
         Undock();
         Restore();
         if (GumpImage* overlay = GetFrame(2))
-            std::fill(overlay->pixels.begin(), overlay->pixels.end(), 0);
+            overlay->Clear();
         KeepOnScreen();
         return;
     }
@@ -1004,7 +1004,7 @@ void CTargetStatusGump::Redraw()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     CMobile* mobile = AsMobile(FindObjectBySerial(serial));
     const CDynamicItem* object = FindObjectBySerial(serial);
     DrawArtInto(*frame, kOtherBarArt, 0, 0, object ? BarArtHue(mobile) : kTextHue);

@@ -80,7 +80,7 @@ void CTargetGump::Redraw()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     const CMobile* mobile = FindMobile(ownerSerial);
     platform::SurfaceView view = frame->View();
     SetCurrentHue(GetNotorietyHue(mobile));

@@ -279,7 +279,7 @@ void CCharCreationGump::DrawPreview()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     const int body = race == 0 ? (gender == 0 ? 1889 : 1888) : (gender == 0 ? 1894 : 1893);
     if (GumpArtSize(body).width > 0) {

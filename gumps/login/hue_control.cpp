@@ -130,7 +130,7 @@ void CHueControl::Refresh()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     if (backgroundArt > 0)
         TileGumpArt(backgroundArt, view);

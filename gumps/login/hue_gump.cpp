@@ -117,7 +117,7 @@ void CHueGump::DrawHueGrid()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     ::DrawGumpArt(SpanCopy, kArt, 0, 0, view);
 

@@ -292,7 +292,7 @@ void ReturnToLoginScreen()
     if (!GetMainWindowState().fullScreen)
         SetMainWindowClientRect(0, 0, 640, 480);
     BackBufferState& buffer = BackBuffer();
-    std::fill(buffer.pixels.begin(), buffer.pixels.end(), 0);
+    buffer.ClearPixels();
     ShowFreshMainMenu();
     // The next character starts with no party, no server target lists, no selection and no buffs
     // of the last one.

@@ -99,7 +99,7 @@ void CProfessionButton::Render()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrameRect(10, 13, 175, 34, 3000, view, true);
     const int art = record ? (pressed ? record->gumpArt + 1 : record->gumpArt) : (pressed ? 5506 : 5504);
@@ -282,7 +282,7 @@ void CProfessionGump::Redraw()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrameRect(100, 80, 470, 372, 2600, view, false);
     ::DrawGumpArt(SpanCopyNonZero, 1419, 213, 57, view);

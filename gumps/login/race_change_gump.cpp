@@ -111,7 +111,7 @@ void CRaceChangeGump::DrawPreview()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrameRect(0, 0, kWidth, kHeight, 3600, view, false);
     DrawGumpArtFrameRect(27, 45, 151, 310, 3600, view, false);

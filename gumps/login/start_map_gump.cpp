@@ -73,7 +73,7 @@ void CStartMapGump::Redraw()
     GumpImage* image = GetFrame(0);
     if (!image)
         return;
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t { 0 });
+    image->Clear();
     const platform::SurfaceView view = image->View();
     ::DrawGumpArt(SpanCopyNonZero, artId, 57, 49, view);
     ::DrawGumpArt(SpanCopyNonZero, 5536, 0, 4, view);

@@ -296,7 +296,7 @@ void CBookGump::Render()
     GumpImage* frame = GetFrame(0);
     if (!frame || frame->width == 0 || frame->height == 0)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    frame->Clear();
     Art(*frame, artId, 0, 0);
     if (current != 0)
         Art(*frame, artId + 1, 0, 0);

@@ -133,7 +133,7 @@ void CMahjongTextGump::Render()
     if (!frame)
         return;
     // Only the text: the board shows through everything else.
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t { 0 });
+    frame->Clear();
     const platform::SurfaceView image = frame->View();
     const GumpRect clip { kTextLeft, kTextTop, kTextRight + 1, kTextBottom + 1 };
     const UnicodeTextStateScope keep;

@@ -186,7 +186,7 @@ void CWeatherParticleGump::RedrawFromSnowArt()
     GumpImage* frame = GetFrame(0);
     if (!frame)
         return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t { 0 });
+    frame->Clear();
     ::DrawGumpArt(SpanCopy, kSnowArt, 0, 0, frame->pixels.data(), frame->width, frame->height);
 }
 
