@@ -91,12 +91,9 @@ void CMovieGump::Draw(const GumpRect& clip)
     // drawn and shown as every window is.
     width = buffer.width;
     height = buffer.height;
-    GumpImage* frame = GetFrame(0);
-    if (!frame || frame->width != width || frame->height != height)
-        frame = AllocateFrame(0, width, height);
+    GumpImage* frame = AllocateFrame(0, width, height);
     if (!frame)
         return;
-    frame->Clear();
     if (CopyMovieFrame(frame->pixels.data(), static_cast<size_t>(width) * 2, height, areaX_, areaY_) == 3)
         finished_ = true;
     DrawOverFrame(frame->pixels.data(), width, height);

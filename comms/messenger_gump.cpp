@@ -117,11 +117,7 @@ void CMessengerGump::DrawIconFrame(int art)
     const ArtSize icon = GumpArtSize(kIconArt);
     minimisedWidth = icon.width;
     minimisedHeight = icon.height;
-    GumpImage* frame = GetFrame(1);
-    if (!frame || frame->width != icon.width || frame->height != icon.height)
-        frame = AllocateFrame(1, icon.width, icon.height);
-    else
-        frame->Clear();
+    GumpImage* frame = AllocateFrame(1, icon.width, icon.height);
     if (frame && icon.width > 0 && icon.height > 0)
         ::DrawGumpArt(SpanCopyNonZero, art, 0, 0, frame->View());
 }

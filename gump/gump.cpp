@@ -385,8 +385,13 @@ GumpImage* CGump::AllocateFrame(int index, int w, int h)
         return nullptr;
     if (static_cast<size_t>(index) >= frames.size())
         frames.resize(static_cast<size_t>(index) + 1);
-    frames[static_cast<size_t>(index)] = std::make_unique<GumpImage>(w, h);
-    return frames[static_cast<size_t>(index)].get();
+    std::unique_ptr<GumpImage>& frame = frames[static_cast<size_t>(index)];
+    // A window drawn again at its size keeps its picture's storage: cleared, it is as good as new.
+    if (frame && frame->width == std::clamp(w, 0, 0xFFFF) && frame->height == std::clamp(h, 0, 0xFFFF))
+        frame->Clear();
+    else
+        frame = std::make_unique<GumpImage>(w, h);
+    return frame.get();
 }
 
 // ---- Hit testing ----------------------------------------------------------------------------------

@@ -105,10 +105,7 @@ int CListBoxControl::ItemAtY(int py) const
 
 void CListBoxControl::Render(int)
 {
-    GumpImage* image = GetFrame(0);
-    if (!image || image->width != width || image->height != height)
-        image = AllocateFrame(0, width, height);
-    image->Clear();
+    GumpImage* image = AllocateFrame(0, width, height);
     const platform::SurfaceView view = image->View();
     DrawStripAcrossBox(artId, GumpArtSize(artId).width, *image);
     const int top = FirstRowY();
@@ -202,10 +199,7 @@ CListBoxControlEx::CListBoxControlEx(
 
 void CListBoxControlEx::Render(int)
 {
-    GumpImage* image = GetFrame(0);
-    if (!image || image->width != width || image->height != height)
-        image = AllocateFrame(0, width, height);
-    image->Clear();
+    GumpImage* image = AllocateFrame(0, width, height);
     const platform::SurfaceView view = image->View();
     DrawGumpArtFrame(artId, view, false);
     const int first = scrolling ? firstShown : 0;

@@ -289,12 +289,9 @@ bool CSkillGump::RowAt(int px, int py, Row& row, int& rowTop) const
 
 void CSkillGump::RedrawList(int)
 {
-    GumpImage* frame = GetFrame(0);
-    if (!frame || frame->width != width || frame->height != height)
-        frame = AllocateFrame(0, width, height);
+    GumpImage* frame = AllocateFrame(0, width, height);
     if (!frame || width <= 0 || height <= 0)
         return;
-    frame->Clear();
     const platform::SurfaceView image = frame->View();
     const int h1 = ArtHeight(kMinimiseArt);
     const int h = ArtHeight(kResizeArt);
