@@ -365,4 +365,21 @@ TEST_F(GumpManagerTest, ChildrenOutsideTheirParentAreDrawnAndLeaveNothingBehind)
     }
 }
 
+TEST_F(GumpManagerTest, AFrameAskedForAgainIsClearAtItsNewSize)
+{
+    auto* gump = new CGump(0, 0, nullptr, nullptr, 2, 4, 4);
+    gump->AddToParent(nullptr);
+    gump->AllocateFrame(1, 4, 3)->pixels.assign(12, 0x7C00);
+    // The same size: the picture comes back transparent. Another size: the picture has that size.
+    for (const auto& [w, h] : { std::pair { 4, 3 }, std::pair { 4, 3 }, std::pair { 3, 4 }, std::pair { 0, 0 } }) {
+        GumpImage* frame = gump->AllocateFrame(1, w, h);
+        ASSERT_EQ(frame, gump->GetFrame(1));
+        EXPECT_EQ(frame->width, w);
+        EXPECT_EQ(frame->height, h);
+        EXPECT_EQ(frame->pixels, std::vector<uint16_t>(static_cast<size_t>(w * h), 0));
+        frame->pixels.assign(frame->pixels.size(), 0x03E0);
+    }
+    delete gump;
+}
+
 } // namespace
