@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "app/file_manager.h"
 #include "app/login_steps.h"
@@ -31,20 +30,11 @@
 namespace {
 
 // Closing a window writes its settings to vh.cfg: into a folder of the run's own, never into the
-// folder the fuzzer was started in. The folder is kept in memory where the system offers that:
-// every settings write is made durable with fsync, which on a disk took longer than the rest of
-// the input's run.
-std::string RunFolderBase()
-{
-    if (::access("/dev/shm", W_OK | X_OK) == 0)
-        return "/dev/shm";
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
-
+// folder the fuzzer was started in; kept in memory where the system offers that, as every settings
+// write is made durable with fsync, which on a disk took longer than the rest of the input's run.
 const datakit::TempInstallFolder& SettingsFolder()
 {
-    static const datakit::TempInstallFolder folder(RunFolderBase());
+    static const datakit::TempInstallFolder folder(datakit::MemoryTempBase());
     return folder;
 }
 

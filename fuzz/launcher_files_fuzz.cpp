@@ -9,21 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/launcher_handoff.h"
 #include "app/report.h"
+#include "testkit/datakit/datakit.h"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fs::path root = [] {
-        SetReportEcho(false);
-        char tmpl[] = "/tmp/vh-launcher-fuzz-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return fs::path(made ? made : "/tmp/vh-launcher-fuzz");
-    }();
+    // The run's own scratch folder, in memory where the system offers it; it goes when the run ends.
+    static const datakit::TempInstallFolder folder((SetReportEcho(false), datakit::MemoryTempBase()));
+    const fs::path root = folder.Path();
     const fs::path install = root / "install";
     const fs::path outside = root / "outside.txt";
     fs::remove_all(install);

@@ -209,6 +209,13 @@ namespace {
     }
 }
 
+std::string MemoryTempBase()
+{
+    if (::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return DefaultTempBase();
+}
+
 TempInstallFolder::TempInstallFolder()
     : InstallFolder(MakeTempFolder(DefaultTempBase()))
 {

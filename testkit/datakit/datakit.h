@@ -85,6 +85,11 @@ private:
 };
 
 // A fresh folder under the system's temporary folder, deleted with everything in it at destruction.
+// A base for temporary folders that a program writes to on every run (a fuzz target): /dev/shm
+// where the system offers it (writes made durable with fsync cost nothing there), else $TMPDIR or
+// /tmp.
+std::string MemoryTempBase();
+
 class TempInstallFolder : public InstallFolder {
 public:
     TempInstallFolder();
