@@ -77,7 +77,7 @@ CChatGump::CChatGump(CChatConversationGump* window, int dialogIndex, std::u16str
     height = promptHeight + okHeight + 4 * b + kRowHeight + (two ? b + kRowHeight : 0);
     rowPitch = width;
     GumpImage* image = AllocateFrame(0, width, height);
-    std::fill(image->pixels.begin(), image->pixels.end(), ChatPixel(o.chatColorDialogBackground));
+    image->Fill(ChatPixel(o.chatColorDialogBackground));
 
     int rowY = 2 * b + promptHeight;
     const std::u16string_view labelTexts[2] = { firstLabel, secondLabel ? std::u16string_view(secondLabel) : u"" };

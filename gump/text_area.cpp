@@ -415,7 +415,7 @@ void CTextAreaGump::Redraw()
         return;
     const platform::SurfaceView view = image->View();
     if (background >= 0) {
-        std::fill(image->pixels.begin(), image->pixels.end(), ScreenColour(static_cast<uint16_t>(background & 0x7FFF)));
+        image->Fill(ScreenColour(static_cast<uint16_t>(background & 0x7FFF)));
     } else {
         // A missing art leaves colour 0.
         image->Clear();

@@ -213,13 +213,21 @@ GumpImage::GumpImage(int w, int h, uint16_t fill)
 {
     // A new picture is nearly always transparent: the vector made it so, as bytes.
     if (fill != 0)
-        std::fill(pixels.begin(), pixels.end(), fill);
+        Fill(fill);
 }
 
 void GumpImage::Clear()
 {
     if (!pixels.empty())
         std::memset(pixels.data(), 0, pixels.size() * sizeof(uint16_t));
+}
+
+void GumpImage::Fill(uint16_t colour)
+{
+    if (colour == 0)
+        Clear();
+    else
+        std::fill(pixels.begin(), pixels.end(), colour);
 }
 
 platform::SurfaceView GumpImage::View() { return platform::SurfaceView(pixels.data(), width, height, width * 2); }

@@ -23,6 +23,8 @@ struct GumpImage {
     // Every pixel transparent (0). Cleared as bytes, in one call: the checked builds check it once
     // rather than pixel by pixel.
     void Clear();
+    // Every pixel `colour`.
+    void Fill(uint16_t colour);
 };
 
 // Every routine draws into the image through the view's clip, so nothing lands outside it. Art is
