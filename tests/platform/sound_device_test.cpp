@@ -12,6 +12,7 @@
 #include "platform/midi_output.h"
 #include "platform/sound_device.h"
 #include "testkit/audiokit/demo_tune.h"
+#include "testkit/datakit/datakit.h"
 #include "testkit/datakit/music_writer.h"
 
 using namespace platform;
@@ -204,7 +205,8 @@ TEST(MidiFileTest, TheSilentOutputEndsAPieceAfterItsLengthOnTheMixingClock)
 {
     SilentSoundDevice device;
     SilentMidiOutput midi(&device);
-    const std::string path = testing::TempDir() + "/two_beats.mid";
+    const datakit::TempInstallFolder folder;
+    const std::string path = folder.Path() + "/two_beats.mid";
     const std::vector<uint8_t> piece = OneTrack(Bytes({ 0, 0x90, 60, 100, 96, 60, 0, 96, 62, 100, 0, 0xFF, 0x2F, 0 }));
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -229,7 +231,7 @@ TEST(MidiFileTest, TheSilentOutputEndsAPieceAfterItsLengthOnTheMixingClock)
     midi.Close(second);
     device.Advance(2000);
     EXPECT_EQ(ended.size(), 1u);
-    EXPECT_EQ(midi.Open(testing::TempDir() + "/missing.mid", error), 0u);
+    EXPECT_EQ(midi.Open(folder.Path() + "/missing.mid", error), 0u);
     EXPECT_EQ(midi.TakeRequests().front(), "open " + path);
 }
 
@@ -251,7 +253,8 @@ TEST(BuildMidiOutputTest, PlaysAtTheVolumeSetBeforeAndAfterThePieceOpened)
     EXPECT_EQ(word, 0xFFFFFFFFu);
     ASSERT_TRUE(midi->SetVolume(0));
 
-    const std::string path = testing::TempDir() + "/peace.mid";
+    const datakit::TempInstallFolder folder;
+    const std::string path = folder.Path() + "/peace.mid";
     const datakit::Bytes piece = datakit::MidiFileOf(audiokit::ComposeTune(audiokit::TuneStyle::Peace, 0), 1);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
