@@ -6,10 +6,10 @@
 // (or, for the last value, lifts the first item in the bag); the bytes follow the id. Between
 // records the world ticks once and the player asks for a step.
 //
-// A walk reject puts the player within two cells of the start point, whatever position it names:
-// here the walk is what is looked at, and a view moved across the world (every land tile of it
-// made anew, then again on the way back) cost nine tenths of a run. Far moves of the view, and
-// rejects cut short, are the view jump target's.
+// A walk reject puts the player back at the view's centre, whatever position it names: here the
+// walk is what is looked at, and a view moved across the world (every land tile of it made anew,
+// then again on the way back) cost nine tenths of a run. Moves of the view, and rejects cut short,
+// are the view jump target's.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -37,18 +37,19 @@ void LiftFromBag()
         PickUpWorldItem(bag->m_contents, 0);
 }
 
-// A walk reject's position (big-endian x and y after the sequence byte) brought near the start. A
-// reject cut short is made whole first: its missing position would read as 0, 0.
-void KeepRejectNear(std::vector<uint8_t>& message)
+// A walk reject's position (big-endian x and y after the sequence byte) made the view's centre, where
+// the client has the player: the view is not moved (a move rebuilds the view, and putting it back
+// cost a fifth of each run). The height is the message's own. A reject cut short is made whole
+// first: its missing position would read as 0, 0.
+void KeepRejectInPlace(std::vector<uint8_t>& message)
 {
     if (message.size() < 8)
         message.resize(8);
-    const int x = kStartX - 2 + message[3] % 5;
-    const int y = kStartY - 2 + message[5] % 5;
-    message[2] = static_cast<uint8_t>(x >> 8);
-    message[3] = static_cast<uint8_t>(x);
-    message[4] = static_cast<uint8_t>(y >> 8);
-    message[5] = static_cast<uint8_t>(y);
+    const MapViewState& view = GetMapViewState();
+    message[2] = static_cast<uint8_t>(view.centerX >> 8);
+    message[3] = static_cast<uint8_t>(view.centerX);
+    message[4] = static_cast<uint8_t>(view.centerY >> 8);
+    message[5] = static_cast<uint8_t>(view.centerY);
 }
 
 } // namespace
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (MessageHandler handler = GetMessageHandler(message[0])) {
             if (message[0] == 0x21) {
                 std::vector<uint8_t> near(message.begin(), message.end());
-                KeepRejectNear(near);
+                KeepRejectInPlace(near);
                 handler(near);
             } else {
                 handler(message);
