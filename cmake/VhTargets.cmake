@@ -1,5 +1,22 @@
 # Helpers that turn the folder layout into targets, so adding a source file needs no edit here.
 
+# The standard headers that most of the core's and the test kit's sources include. Read for every
+# source, they were half of its compile time; precompiled, once for each library. A compiler cache
+# serves no object built with them, so builds with one (several work trees) leave this off.
+set(VH_PRECOMPILED_HEADERS
+    <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <memory> <optional>
+    <span> <string> <string_view> <utility> <vector>)
+# GCC 12 reads the string copies inlined from a precompiled header as out of bounds (the same
+# sources built without one are clean): there its array-bounds warning stays a warning.
+function(vh_precompile_headers target)
+    if(VH_PCH)
+        target_precompile_headers(${target} PRIVATE ${VH_PRECOMPILED_HEADERS})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-error=array-bounds)
+        endif()
+    endif()
+endfunction()
+
 # Creates vh_<folder> as an OBJECT library of the folder's .cpp files; sets OUT to its name, or empty.
 function(vh_object_library folder out)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -15,6 +32,7 @@ function(vh_object_library folder out)
     add_library(${name} OBJECT ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VH_SANITIZED_CODE_OPTIONS})
+    vh_precompile_headers(${name})
     target_link_libraries(${name} PUBLIC PkgConfig::NETTLE PkgConfig::SDL2 ZLIB::ZLIB Threads::Threads)
     # Only the platform layer sees the backends' headers (and their compile flags).
     if(folder STREQUAL "platform")
