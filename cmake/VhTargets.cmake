@@ -8,12 +8,29 @@ set(VH_PRECOMPILED_HEADERS
     <span> <string> <string_view> <utility> <vector>)
 # GCC 12 reads the string copies inlined from a precompiled header as out of bounds (the same
 # sources built without one are clean): there its array-bounds warning stays a warning.
+# A target given FROM uses that target's header, built with the same flags.
 function(vh_precompile_headers target)
     if(VH_PCH)
-        target_precompile_headers(${target} PRIVATE ${VH_PRECOMPILED_HEADERS})
+        if(ARGC GREATER 1)
+            target_precompile_headers(${target} REUSE_FROM ${ARGV1})
+        else()
+            target_precompile_headers(${target} PRIVATE ${VH_PRECOMPILED_HEADERS})
+        endif()
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${target} PRIVATE -Wno-error=array-bounds)
         endif()
+    endif()
+endfunction()
+
+# The core's folders share their flags, so one header serves them all; the platform layer, which
+# alone sees the backends' headers and flags, builds its own.
+function(vh_core_pch)
+    if(VH_PCH)
+        add_library(vh_core_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        target_include_directories(vh_core_pch PUBLIC ${CMAKE_SOURCE_DIR})
+        target_compile_options(vh_core_pch PRIVATE ${VH_SANITIZED_CODE_OPTIONS})
+        target_link_libraries(vh_core_pch PUBLIC PkgConfig::NETTLE PkgConfig::SDL2 ZLIB::ZLIB Threads::Threads)
+        vh_precompile_headers(vh_core_pch)
     endif()
 endfunction()
 
@@ -32,7 +49,11 @@ function(vh_object_library folder out)
     add_library(${name} OBJECT ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VH_SANITIZED_CODE_OPTIONS})
-    vh_precompile_headers(${name})
+    if(folder STREQUAL "platform")
+        vh_precompile_headers(${name})
+    else()
+        vh_precompile_headers(${name} vh_core_pch)
+    endif()
     target_link_libraries(${name} PUBLIC PkgConfig::NETTLE PkgConfig::SDL2 ZLIB::ZLIB Threads::Threads)
     # Only the platform layer sees the backends' headers (and their compile flags).
     if(folder STREQUAL "platform")
@@ -157,11 +178,24 @@ function(vh_tests)
     # Test code is built for debugging: at -O2 every assertion's expansion is optimised, which took a
     # third more compile time than -Og, for programs that run for seconds. The code under test, the
     # test kit included, keeps the build's own level.
-    set(test_options $<$<CONFIG:RelWithDebInfo>:-Og>)
+    set(test_options $<$<CONFIG:RelWithDebInfo>:-Og> ${VH_HARNESS_CODE_OPTIONS})
+    set(test_definitions VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Linked into every test program; compiled once.
     add_library(vh_test_marker_namespace OBJECT ${CMAKE_SOURCE_DIR}/tests/own_marker_namespace.cpp)
     target_link_libraries(vh_test_marker_namespace PRIVATE vhcore GTest::gtest)
     target_compile_options(vh_test_marker_namespace PRIVATE ${test_options})
+    # With VH_PCH, one precompiled header serves every test program: GoogleTest, GoogleMock and the
+    # standard headers, read by each unit, are built once with the flags that all of them share.
+    if(VH_PCH)
+        add_library(vh_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        target_link_libraries(vh_test_pch PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest)
+        target_compile_options(vh_test_pch PRIVATE ${test_options})
+        target_compile_definitions(vh_test_pch PRIVATE ${test_definitions})
+        target_precompile_headers(vh_test_pch PRIVATE ${VH_PRECOMPILED_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(vh_test_pch PRIVATE -Wno-error=array-bounds)
+        endif()
+    endif()
     foreach(group IN LISTS groups)
         set(exe test_${group})
         vh_test_units(${exe} "${srcs_${group}}" units)
@@ -173,6 +207,12 @@ function(vh_tests)
         set_source_files_properties(${in_units} PROPERTIES HEADER_FILE_ONLY ON)
         target_link_libraries(${exe} PRIVATE vhtestkit vhcore GTest::gmock GTest::gtest_main)
         target_compile_options(${exe} PRIVATE ${test_options})
+        if(VH_PCH)
+            target_precompile_headers(${exe} REUSE_FROM vh_test_pch)
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${exe} PRIVATE -Wno-error=array-bounds)
+            endif()
+        endif()
         # Some tests run the client itself, or the test shard.
         add_dependencies(${exe} vhclient)
         if(TARGET testshard)
@@ -182,8 +222,7 @@ function(vh_tests)
         if(TARGET vh_demo_music)
             add_dependencies(${exe} vh_demo_music)
         endif()
-        target_compile_definitions(${exe} PRIVATE VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                  VH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        target_compile_definitions(${exe} PRIVATE ${test_definitions})
         # Windows on one display take focus and input from each other, so tests that open real windows
         # never run at the same time. The client process tests draw on no display; each runs a client and
         # a test shard, and they wait on them with deadlines, so two of them run at once (the "clients"
@@ -245,10 +284,12 @@ endfunction()
 # One benchmark program per bench/*_bench.cpp; each also runs once, briefly, as a smoke test.
 function(vh_benchmarks)
     file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+    # bench/bench_main.cpp gives each benchmark process a marker namespace of its own; compiled once.
+    add_library(vh_bench_main OBJECT ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+    target_link_libraries(vh_bench_main PRIVATE vhtestkit vhcore benchmark::benchmark)
     foreach(b IN LISTS benches)
         get_filename_component(name ${b} NAME_WE)
-        # bench/bench_main.cpp gives each benchmark process a marker namespace of its own.
-        add_executable(${name} ${b} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+        add_executable(${name} ${b} $<TARGET_OBJECTS:vh_bench_main>)
         target_link_libraries(${name} PRIVATE vhtestkit vhcore benchmark::benchmark)
         if(VH_TESTS)
             add_test(NAME bench_smoke_${name} COMMAND ${name} --benchmark_min_time=0.001)
@@ -264,12 +305,14 @@ function(vh_fuzz_replays)
     # The driver is compiled once for all the targets.
     if(NOT VH_FUZZ)
         add_library(vh_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+        target_compile_options(vh_fuzz_replay_main PRIVATE ${VH_HARNESS_CODE_OPTIONS})
     endif()
     foreach(f IN LISTS targets)
         get_filename_component(name ${f} NAME_WE)
         if(NOT VH_FUZZ)
             add_executable(${name} ${f} $<TARGET_OBJECTS:vh_fuzz_replay_main>)
             target_link_libraries(${name} PRIVATE vhtestkit vhcore)
+            target_compile_options(${name} PRIVATE ${VH_HARNESS_CODE_OPTIONS})
         endif()
         add_test(NAME fuzz_replay_${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
         # A replay can take a while under the sanitizers: it starts among the first (see vh_tests).
