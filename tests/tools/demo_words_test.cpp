@@ -95,6 +95,9 @@ TEST(DemoWords, DemoBuffsPutsThreeBuffsOnAndTakesTheShortOneOffLater)
     std::vector<std::string> notes;
     const auto said = std::chrono::steady_clock::now();
     const std::vector<fakeshard::Message> buffs = words.OnClientMessage(Speech(u"demo buffs"), notes);
+    // The removal is due ten seconds after the shard read the line, some time after `said` on a busy machine.
+    const auto read = std::chrono::steady_clock::now();
+    const int readAfter = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(read - said).count());
     ASSERT_EQ(buffs.size(), 3u);
     for (const fakeshard::Message& m : buffs)
         EXPECT_EQ(m[0], 0xDF);
@@ -102,7 +105,7 @@ TEST(DemoWords, DemoBuffsPutsThreeBuffsOnAndTakesTheShortOneOffLater)
     EXPECT_TRUE(words.TakeDue(said).empty());
     const int wait = words.MillisecondsUntilDue(said);
     EXPECT_GT(wait, 9000);
-    EXPECT_LE(wait, 10000);
+    EXPECT_LE(wait, 10000 + readAfter);
     const std::vector<fakeshard::Message> later = words.TakeDue(said + std::chrono::seconds(11));
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0], fakeshard::DemoBuffRemoval(fakeshard::DemoBuffs::kShortBuff));
