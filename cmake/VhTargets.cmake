@@ -1,7 +1,7 @@
 # Helpers that turn the folder layout into targets, so adding a source file needs no edit here.
 
 # The standard headers that most of the core's and the test kit's sources include. Read for every
-# source, they were half of its compile time; precompiled, once for each library. A compiler cache
+# source, they were half of its parse time; precompiled, once for each library. A compiler cache
 # serves no object built with them, so builds with one (several work trees) leave this off.
 set(VH_PRECOMPILED_HEADERS
     <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <memory> <optional>
