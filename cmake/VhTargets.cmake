@@ -34,6 +34,45 @@ function(vh_core_pch)
     endif()
 endfunction()
 
+# With VH_UNITY, the core's and the test kit's sources are compiled in groups of eight (in the order
+# of their folders): each group reads the headers they share once, and the core builds in three
+# fifths of the time it takes source by source. Builds with a compiler cache (where one changed file
+# would rebuild its group) leave it off. A source whose file-local names (constants, helpers) repeat
+# those of a source grouped with it is compiled on its own, as listed here; a new clash shows as a
+# redefinition in a "unity_<n>_cxx.cxx" of a build with -DVH_UNITY=ON, and its file joins the list.
+set(VH_UNITY_SKIP
+    app/movie_gump.cpp app/options.cpp comms/chat_windows.cpp comms/escalate_gump.cpp comms/gm_chat_gump.cpp
+    comms/help_index.cpp comms/messenger_compose.cpp comms/messenger_gump.cpp comms/messenger_lists.cpp
+    comms/messenger_messages.cpp data/data_files.cpp data/def_table.cpp data/map.cpp data/map_view.cpp
+    gump/text_popup_gump.cpp gumps/character/bill_gump.cpp gumps/character/container_gump.cpp
+    gumps/character/course_gump.cpp gumps/character/fighting_style_gump.cpp gumps/character/icon_gump.cpp
+    gumps/character/name_label_gump.cpp gumps/character/option_rows.cpp gumps/character/options_gump.cpp
+    gumps/character/paperdoll_gump.cpp gumps/character/popup_menu_gump.cpp gumps/character/radar_gump.cpp
+    gumps/character/shop_gump.cpp gumps/character/skill_gump.cpp gumps/character/spellbook_gump.cpp
+    gumps/character/status_gump.cpp gumps/character/string_query_gump.cpp gumps/login/server_list_gump.cpp
+    gumps/login/splash_gump.cpp gumps/social/book_gump.cpp gumps/social/bulletin_board_gump.cpp
+    gumps/social/damage_numbers.cpp gumps/social/generic_gump.cpp gumps/social/journal_gump.cpp
+    gumps/social/mahjong_pieces.cpp gumps/social/mahjong_text_gump.cpp gumps/social/party_gump.cpp
+    gumps/social/profile_gump.cpp gumps/social/speech_line_gump.cpp gumps/social/tips_gump.cpp
+    housing/house_design_grid.cpp housing/house_design_tools.cpp housing/house_designer.cpp net/message_writer.cpp
+    platform/silent_midi_output.cpp render/ascii_fonts.cpp testkit/audiokit/layer3_writer.cpp
+    testkit/datakit/demo_figures.cpp testkit/datakit/edge_art.cpp testkit/datakit/font_writer.cpp
+    testkit/datakit/house_design_files.cpp testkit/datakit/install_sets.cpp testkit/datakit/messenger_art.cpp
+    testkit/datakit/object_info_art.cpp testkit/datakit/options_art.cpp testkit/datakit/overview_art.cpp
+    testkit/datakit/paperdoll_art.cpp testkit/datakit/social_art.cpp testkit/datakit/spellbook_art.cpp
+    testkit/datakit/text_window_art.cpp testkit/datakit/trade_art.cpp testkit/fakeshard/demo_gump.cpp
+    testkit/fakeshard/demo_house.cpp testkit/fakeshard/demo_mahjong.cpp testkit/fakeshard/demo_spells.cpp
+    testkit/fakeshard/demo_texts.cpp testkit/fakeshard/demo_words.cpp testkit/fakeshard/demo_world.cpp
+    testkit/fakeshard/link_service.cpp world/movement/walk_queue.cpp)
+function(vh_unity target)
+    if(VH_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        foreach(skip IN LISTS VH_UNITY_SKIP)
+            set_source_files_properties(${CMAKE_SOURCE_DIR}/${skip} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
+endfunction()
+
 # Creates vh_<folder> as an OBJECT library of the folder's .cpp files; sets OUT to its name, or empty.
 function(vh_object_library folder out)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -59,6 +98,7 @@ function(vh_object_library folder out)
     if(folder STREQUAL "platform")
         target_link_libraries(${name} PRIVATE ${VH_BACKEND_LIBRARIES})
     endif()
+    vh_unity(${name})
     set(${out} ${name} PARENT_SCOPE)
 endfunction()
 

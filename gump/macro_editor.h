@@ -90,5 +90,6 @@ private:
     bool pressedFlag = false;
     int32_t clickState = 0;
     uint32_t pressTime = 0;
-    int32_t callerValue = 0;
+    // Kept as the caller gave it; nothing reads it yet.
+    [[maybe_unused]] int32_t callerValue = 0;
 };

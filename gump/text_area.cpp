@@ -67,7 +67,7 @@ int CTextAreaGump::MeasureHeight(std::u16string_view text) const
     return std::max(h, kMinLineHeight);
 }
 
-void CTextAreaGump::Notify()
+void CTextAreaGump::NotifyPanel()
 {
     if (CChildPanelGump* panel = PanelParent())
         panel->OnContentChanged(offset_, extent_, tag);
@@ -94,7 +94,7 @@ void CTextAreaGump::MeasureAll()
     }
     extent_ = total - height;
     offset_ = extent_;
-    Notify();
+    NotifyPanel();
 }
 
 void CTextAreaGump::MeasureNewest()
@@ -106,7 +106,7 @@ void CTextAreaGump::MeasureNewest()
     line->height = MeasureHeight(line->text);
     extent_ += line->height;
     offset_ = extent_;
-    Notify();
+    NotifyPanel();
 }
 
 void CTextAreaGump::AddLine(std::u16string_view text, int colour, int highlightColour, int highlightStart,
@@ -134,7 +134,7 @@ void CTextAreaGump::AddLine(std::u16string_view text, int colour, int highlightC
         offset_ += line.height;
     extent_ += line.height;
     lines_.push_back(std::move(line));
-    Notify();
+    NotifyPanel();
     Redraw();
 }
 
@@ -164,7 +164,7 @@ void CTextAreaGump::RemoveLine(std::u16string_view text)
     extent_ -= it->height;
     lines_.erase(it);
     --lineCount_;
-    Notify();
+    NotifyPanel();
     Redraw();
 }
 
@@ -175,14 +175,14 @@ void CTextAreaGump::Clear()
     lines_.clear();
     lineCount_ = 0;
     offset_ = 0;
-    Notify();
+    NotifyPanel();
     Redraw();
 }
 
 void CTextAreaGump::ScrollTo(int offset)
 {
     offset_ = offset;
-    Notify();
+    NotifyPanel();
     Redraw();
 }
 
@@ -199,7 +199,7 @@ void CTextAreaGump::ScrollLine(bool down)
     if (moved == offset_)
         return;
     offset_ = moved;
-    Notify();
+    NotifyPanel();
     Redraw();
 }
 

@@ -97,7 +97,7 @@ private:
     int MeasureHeight(std::u16string_view text) const;
     void MeasureNewest();
     void MeasureAll();
-    void Notify();
+    void NotifyPanel();
     void SubmitTypingLine();
     Line* Newest() { return lines_.empty() ? nullptr : &lines_.back(); }
     const Line* Newest() const { return lines_.empty() ? nullptr : &lines_.back(); }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kNoBaseZ = -999;
-
 HouseDesignerState& S() { return CHouseDesigner::State(); }
 
 int TileHeight(int graphic)

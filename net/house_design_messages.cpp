@@ -181,19 +181,19 @@ void HandleCustomHouseDesignMessage(std::span<const uint8_t> message)
         ReportError("HandleCustomHouseDesignMessage - the header is cut short; dropped\n");
         return;
     }
+    CDynamicItem* house = FindObjectBySerial(serial);
+    if (!house)
+        return;
+    // A message is dropped, or read as far as it goes, with one error line at most.
+    if (format > 3) {
+        ReportError("HandleCustomHouseDesignMessage - format %u is not known; dropped\n", format);
+        return;
+    }
     // The data as far as the message holds it; what is missing reads as nothing.
     const size_t available = reader.GetRemaining();
     if (available < length)
         ReportError("HandleCustomHouseDesignMessage - %u data bytes claimed but %zu sent\n", length, available);
     const std::span<const uint8_t> data = reader.ReadBytes(std::min<size_t>(length, available));
-
-    CDynamicItem* house = FindObjectBySerial(serial);
-    if (!house)
-        return;
-    if (format > 3) {
-        ReportError("HandleCustomHouseDesignMessage - format %u is not known; dropped\n", format);
-        return;
-    }
     CMultiCacheEntry entry;
     entry.serial = serial;
     entry.revision = revision;

@@ -235,7 +235,7 @@ void CBuffIconsGump::AddIcon(BuffIconRecord icon, uint8_t lookUpTimer)
         m_rows = IsVertical(m_orientation) ? n : 1;
         m_columns = IsVertical(m_orientation) ? 1 : n;
     } else {
-        Resize();
+        ResizeToIcons();
     }
     if (!m_redrawSuppressed)
         DrawBar();
@@ -252,7 +252,7 @@ void CBuffIconsGump::RemoveIcon(BuffIconRecord icon)
         return;
     ReportPlain("CBuffIconsGump::RemoveIcon - found gump id  = %d and erasing\n", found->iconArt);
     m_icons.erase(found);
-    Resize();
+    ResizeToIcons();
     if (!m_redrawSuppressed)
         DrawBar();
 }
@@ -277,7 +277,7 @@ void CBuffIconsGump::UpdateIcon(const BuffIconRecord& icon)
     }
 }
 
-void CBuffIconsGump::Resize()
+void CBuffIconsGump::ResizeToIcons()
 {
     int w = 0, h = 0;
     ComputeNewGumpSize(h, w);

@@ -74,7 +74,7 @@ private:
     void BackgroundPlace(int& bx, int& by) const;
     void RotationButtonPlace(int& bx, int& by) const;
     // Makes the bitmap 20 pixels larger than the computed size, cleared, with no free slots left.
-    void Resize();
+    void ResizeToIcons();
     void DrawBar();
     void SetRotationArt(int art);
 

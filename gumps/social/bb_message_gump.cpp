@@ -31,7 +31,6 @@ constexpr int kBodyPaperArt = 2101;
 constexpr int kThumbArt = 2088;
 constexpr int kScrollUpArt = 2084;
 constexpr int kScrollDownArt = 2085;
-constexpr int kMinimiseArt = 2093;
 constexpr int kResizeArt = 2094;
 constexpr int kResizePressedArt = 2095;
 constexpr int kPostArt = 2182;

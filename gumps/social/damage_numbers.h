@@ -46,7 +46,6 @@ private:
     uint8_t m_fading = 0;
     std::string m_text;
     uint16_t m_hue;
-    uint16_t m_font = 3;
     float m_speed = 1.2f;
     float m_rise = 0.0f;
     int32_t m_extraY = 0;

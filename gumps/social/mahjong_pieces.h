@@ -32,7 +32,7 @@ public:
 
     // The record changed: to the front, the picture rebuilt, a glide started toward a new place,
     // and the wall break marker kept above the tiles.
-    void Update();
+    void Update() override;
     // Jumps to the record's place, ending any glide.
     void PlaceAtRecord();
     bool IsGliding() const { return m_gliding; }
@@ -71,7 +71,7 @@ public:
     ~CMahjongDealerIndicatorGump() override;
 
     // Takes the record's place and draws its value's art, turned by its direction.
-    void Update();
+    void Update() override;
 
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
@@ -89,7 +89,7 @@ public:
     explicit CMahjongWallBreakIndicatorGump(CMahjongWallBreakIndicator* marker);
     ~CMahjongWallBreakIndicatorGump() override;
 
-    void Update();
+    void Update() override;
 
     void OnLeftButtonUp(int px, int py) override;
     void OnRightButtonUp(int px, int py) override;

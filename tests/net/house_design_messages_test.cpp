@@ -174,20 +174,29 @@ TEST_F(HouseDesignMessageTest, BadDesignsNeverReadPastTheirDataOrTheDesign)
         { "more planes than the data holds", Design(3, 2, tooManyPlanes), 3 },
         { "more components than the count", Design(3, 1, overCount), 2 },
         { "an unknown format", Design(7, 0, {}), 0 },
+        { "an unknown format whose data length lies too", Design(222, 0, { 1, 2 }, 491), 0 },
         { "a header cut short", std::vector<uint8_t> { 0xD8, 0, 6, 0, 0, 0x40 }, 0 },
     };
+    std::vector<std::string> lines;
+    SetReportLineObserver([&](const char*, const char* text) { lines.emplace_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GetMultiCache().Clear();
+        lines.clear();
         Handle(c.message);
         EXPECT_EQ(Stored().size(), c.records);
+        // One error line at most for a message.
+        EXPECT_LE(lines.size(), 1u) << testing::PrintToString(lines);
     }
-    // A design for a house the client does not know is dropped.
+    // A design for a house the client does not know is dropped, with nothing said of it.
     GetMultiCache().Clear();
-    std::vector<uint8_t> other = Design(0, 0, {});
+    lines.clear();
+    std::vector<uint8_t> other = Design(0, 0, {}, 40);
     other[8] = 0x99;
     Handle(other);
     EXPECT_TRUE(GetMultiCache().Entries().empty());
+    EXPECT_TRUE(lines.empty());
+    SetReportLineObserver(nullptr);
 }
 
 TEST_F(HouseDesignMessageTest, TheFootprintCountsTheRowInFront)
