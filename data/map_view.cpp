@@ -262,16 +262,33 @@ void RebuildView()
     const int cx = g_view.centerX;
     const int cy = g_view.centerY;
     CellReads cells;
+    const auto ensureLand = [&](int x, int y) {
+        if (HasLandAt(x, y))
+            return;
+        if (cx < dims.wrapWidth)
+            CreateLandTileWrapped(cells, x, y);
+        else
+            CreateLandTileBeyondWrap(cells, x, y);
+    };
+    // The cells of the last rebuild's square still hold their land while none of it has left the
+    // grid: only the cells of the view outside it are looked at (after a step, one row and column).
+    WorldDrawGrid::LandSquare& kept = GetWorldDrawGrid().wholeLand;
+    const int left = cx - kViewLandRadius;
+    const int right = cx + kViewLandRadius;
     for (int y = cy - kViewLandRadius; y <= cy + kViewLandRadius; ++y) {
-        for (int x = cx - kViewLandRadius; x <= cx + kViewLandRadius; ++x) {
-            if (HasLandAt(x, y))
-                continue;
-            if (cx < dims.wrapWidth)
-                CreateLandTileWrapped(cells, x, y);
-            else
-                CreateLandTileBeyondWrap(cells, x, y);
+        const int keptLeft = std::max(left, kept.x - kept.radius);
+        const int keptRight = std::min(right, kept.x + kept.radius);
+        if (!kept.whole || std::abs(y - kept.y) > kept.radius || keptLeft > keptRight) {
+            for (int x = left; x <= right; ++x)
+                ensureLand(x, y);
+            continue;
         }
+        for (int x = left; x < keptLeft; ++x)
+            ensureLand(x, y);
+        for (int x = keptRight + 1; x <= right; ++x)
+            ensureLand(x, y);
     }
+    kept = { true, cx, cy, kViewLandRadius };
     RebuildRadarImage();
     int landZ = 0;
     for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(cx, cy)]; e; e = e->m_next) {
@@ -369,6 +386,8 @@ void ShiftWorldObjects(int dx, int dy)
 {
     RequestFullRedraw();
     WorldDrawGrid& grid = GetWorldDrawGrid();
+    // Every land tile moves to another cell.
+    grid.wholeLand = {};
     std::vector<CWorldObject*> filed;
     for (CWorldObject* head : grid.cells)
         for (CWorldObject* e = head; e; e = e->m_next)

@@ -3,6 +3,7 @@
 // a bag with coins beside it, a wall and another mobile, and the view built once around the start.
 // Every input starts on the same ground: what an input made goes after it, and a view it moved is
 // put back where it was built.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "net/container_messages.h"
 #include "net/movement_messages.h"
 #include "net/send_game_message.h"
+#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/movement/path_search.h"
@@ -38,12 +40,28 @@ struct StartView {
     MapViewState view;
     int32_t anchorX = 0;
     int32_t anchorY = 0;
+    // The box of the view centres seen since the input began.
+    int32_t leftX = kStartX;
+    int32_t rightX = kStartX;
+    int32_t topY = kStartY;
+    int32_t bottomY = kStartY;
 };
 
 inline StartView& Start()
 {
     static StartView start;
     return start;
+}
+
+// Widens the box of the view centres an input has seen to the centre now.
+inline void NoteViewCentre()
+{
+    const MapViewState& view = GetMapViewState();
+    StartView& start = Start();
+    start.leftX = std::min(start.leftX, view.centerX);
+    start.rightX = std::max(start.rightX, view.centerX);
+    start.topY = std::min(start.topY, view.centerY);
+    start.bottomY = std::max(start.bottomY, view.centerY);
 }
 
 inline bool ViewLeftAsBuilt()
@@ -57,20 +75,54 @@ inline bool ViewLeftAsBuilt()
         && now.landCutZ == start.view.landCutZ && grid.anchorX == start.anchorX && grid.anchorY == start.anchorY;
 }
 
-// Destroys the land a walk left beyond the start point's view.
+// Land tiles alive, wherever they are: every one is filed in the grid, and pooled storage counts them.
+inline size_t LiveLandTiles()
+{
+    const PoolStats flat = GetLandTilePoolStats();
+    const PoolStats stretched = GetStretchedLandTilePoolStats();
+    return (flat.blocks + stretched.blocks) * kLandTileBlock - flat.free - stretched.free;
+}
+
+// The land tiles of the view around the start point.
+constexpr size_t kViewTiles = (2 * kViewLandRadius + 1) * (2 * kViewLandRadius + 1);
+
+inline bool BeyondStartView(int x, int y)
+{
+    return std::abs(x - kStartX) > kViewLandRadius || std::abs(y - kStartY) > kViewLandRadius;
+}
+
+inline void DestroyLandBeyondStartIn(CWorldObject*& head)
+{
+    for (CWorldObject* e = head; e;) {
+        CWorldObject* next = e->m_next;
+        if (e->IsLand() && BeyondStartView(e->m_x, e->m_y)) {
+            UnlinkFromGrid(e);
+            e->Destroy();
+        }
+        e = next;
+    }
+}
+
+// Destroys the land a walk left beyond the start point's view, with the grid anchored at the start
+// again. The views the input saw made it, so the cells of their box are looked at, less the start
+// view's own (in the grid's window each cell has a cell of its own, and the view's hold its land
+// alone); every cell is, should land beyond the view still be left (the view moved more than once
+// between two looks at it).
 inline void DestroyLandBeyondStart()
 {
-    for (CWorldObject*& head : GetWorldDrawGrid().cells) {
-        for (CWorldObject* e = head; e;) {
-            CWorldObject* next = e->m_next;
-            if (e->IsLand()
-                && (std::abs(e->m_x - kStartX) > kViewLandRadius || std::abs(e->m_y - kStartY) > kViewLandRadius)) {
-                UnlinkFromGrid(e);
-                e->Destroy();
-            }
-            e = next;
-        }
-    }
+    WorldDrawGrid& grid = GetWorldDrawGrid();
+    const StartView& start = Start();
+    const int left = std::max(grid.anchorX, start.leftX - kViewLandRadius);
+    const int right = std::min(grid.anchorX + kDrawGridSize - 1, start.rightX + kViewLandRadius);
+    const int top = std::max(grid.anchorY, start.topY - kViewLandRadius);
+    const int bottom = std::min(grid.anchorY + kDrawGridSize - 1, start.bottomY + kViewLandRadius);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (BeyondStartView(x, y))
+                DestroyLandBeyondStartIn(grid.cells[DrawGridCellIndex(x, y)]);
+    if (LiveLandTiles() != kViewTiles)
+        for (CWorldObject*& head : grid.cells)
+            DestroyLandBeyondStartIn(head);
 }
 
 // Builds the view around the start point as the client does: around a player standing there.
@@ -82,24 +134,29 @@ inline void BuildViewAtStart()
     worldkit::DestroyWorldObjectsKeepingLand();
 }
 
-// Land tiles alive, wherever they are: every one is filed in the grid, and pooled storage counts them.
-inline size_t LiveLandTiles()
-{
-    const PoolStats flat = GetLandTilePoolStats();
-    const PoolStats stretched = GetStretchedLandTilePoolStats();
-    return (flat.blocks + stretched.blocks) * kLandTileBlock - flat.free - stretched.free;
-}
-
 // Puts the view back as set-up built it. Only what the input changed is redone: a view that a walk
 // or a jump moved is built again at the start point (after a jump every land tile of it is made
 // anew), and land a walk left beyond the view goes. A view the input never moved is left as it is:
 // it stands where it was built, and as every land tile is counted, none has come or gone.
 inline void ReturnViewToStart()
 {
-    constexpr size_t kViewTiles = (2 * kViewLandRadius + 1) * (2 * kViewLandRadius + 1);
-    if (ViewLeftAsBuilt() && LiveLandTiles() == kViewTiles)
-        return;
-    BuildViewAtStart();
+    NoteViewCentre();
+    if (!ViewLeftAsBuilt() || LiveLandTiles() != kViewTiles)
+        BuildViewAtStart();
+    StartView& start = Start();
+    start.leftX = start.rightX = kStartX;
+    start.topY = start.bottomY = kStartY;
+}
+
+// No frame is drawn here, so a full redraw stands pending for every input, as it does between a
+// jump of the view and the next frame: what a step or a message marks for redrawing is not listed.
+// Left to fill, the change list stayed full after the first inputs (a full redraw needs a back
+// buffer), and every step shifted all of its 256 rectangles. The list is the dirty-rectangle
+// tests' and the hostile soak's to look at.
+inline void HoldFullRedraw()
+{
+    ResetDirtyRectState();
+    GetDirtyRectState().fullRedraw = true;
 }
 
 // Sets the world up once for the process: tile data, the client's own wiring, the view at the start.
@@ -119,6 +176,7 @@ inline void SetUpOnce()
         Start().view = GetMapViewState();
         Start().anchorX = GetWorldDrawGrid().anchorX;
         Start().anchorY = GetWorldDrawGrid().anchorY;
+        HoldFullRedraw();
         return e;
     }();
     (void)env;
@@ -147,6 +205,7 @@ inline void TickAndStep(uint8_t selector)
     AutoWalkStep();
     AdvancePlayerWalk();
     RequestWalkStep(selector & 7, selector & 8 ? 1 : 0, true);
+    NoteViewCentre();
     const WalkQueue& q = GetWalkState().queue;
     if (q.count < 0 || q.count > kWalkQueueSize || q.nextIndex < 0 || q.nextIndex > q.count)
         std::abort();
@@ -171,6 +230,7 @@ inline void CheckAndReset()
     GetTargetModeState() = TargetModeState {};
     ResetTargetListsForTest();
     CloseAllGumpsExceptView();
+    HoldFullRedraw();
 }
 
 } // namespace walkingworld

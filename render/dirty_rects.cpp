@@ -1,6 +1,7 @@
 #include "render/dirty_rects.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/hook_trace.h"
 #include "render/back_buffer.h"
@@ -34,9 +35,11 @@ void InvalidateRect(const WorldRect* rect)
         InvalidateRect(*rect);
 }
 
+bool InvalidationsIgnored() { return g_dirty.fullRedraw || DeathFadeRunning(); }
+
 void InvalidateRect(const WorldRect& r)
 {
-    if (g_dirty.fullRedraw || DeathFadeRunning())
+    if (InvalidationsIgnored())
         return;
     ++g_dirty.invalidateCount;
     g_dirty.lastRect = r;
@@ -123,22 +126,31 @@ void ClearBackgroundAndRedraw()
 
 namespace {
 
-// Fills a rectangle of ring coordinates (x from ring x, y from ring y, not wrapped) with 0.
+// Clears the pixels from index `from` to `to` (exclusive) that lie inside the buffer.
+void ClearPixelRun(uint16_t* pixels, int64_t size, int64_t from, int64_t to)
+{
+    from = from < 0 ? 0 : from;
+    to = to > size ? size : to;
+    if (from < to)
+        std::memset(pixels + from, 0, static_cast<size_t>(to - from) * sizeof(uint16_t));
+}
+
+// Fills a rectangle of ring coordinates (x from ring x, y from ring y, not wrapped) with 0. A row
+// of it is one run of indices: the part past the end of the ring continues at its start, and what
+// lies outside the ring (before it, or more than once round) is left alone.
 void ClearRingStrip(const WorldRect& strip)
 {
     BackBufferState& b = BackBuffer();
     const int64_t size = b.PixelCount();
     if (size <= 0 || strip.Empty())
         return;
+    uint16_t* pixels = b.pixels.data();
     for (int y = strip.top; y < strip.bottom; ++y) {
         const int row = y >= b.height ? y - b.height : y;
-        for (int x = strip.left; x < strip.right; ++x) {
-            int64_t index = static_cast<int64_t>(row) * b.width + x;
-            if (index >= size)
-                index -= size;
-            if (index >= 0 && index < size)
-                b.pixels[static_cast<size_t>(index)] = 0;
-        }
+        const int64_t first = static_cast<int64_t>(row) * b.width + strip.left;
+        const int64_t end = static_cast<int64_t>(row) * b.width + strip.right;
+        ClearPixelRun(pixels, size, first, end);
+        ClearPixelRun(pixels, size, first - size, end - size);
     }
 }
 

@@ -35,6 +35,8 @@ void ResetDirtyRectState();
 // wrap, added without overlaps. Ignored while a full redraw is pending or the death fade runs.
 void InvalidateRect(const WorldRect& rect);
 void InvalidateRect(const WorldRect* rect);
+// True while InvalidateRect ignores what it is given: a full redraw is pending or the death fade runs.
+bool InvalidationsIgnored();
 // Adds a rectangle to the list, keeping only its parts that no listed rectangle covers; a full list
 // turns into a full redraw.
 void AddDirtyRect(const WorldRect& rect);

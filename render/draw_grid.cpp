@@ -68,8 +68,20 @@ void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
     object->m_filedCell = cell;
 }
 
+void NoteLandLeavingGrid(const CWorldObject* land)
+{
+    const WorldDrawGrid::LandSquare& square = g_grid.wholeLand;
+    if (square.whole && std::abs(land->m_x - square.x) <= square.radius
+        && std::abs(land->m_y - square.y) <= square.radius)
+        g_grid.wholeLand.whole = false;
+}
+
 void UnlinkFromGrid(CWorldObject* object)
 {
+    // A land tile being destroyed has told the grid already: its land part is gone by the time the
+    // base destructor unlinks it.
+    if (object->IsLand())
+        NoteLandLeavingGrid(object);
     if (object->m_prev) {
         object->m_prev->m_next = object->m_next;
     } else if (object->m_filedCell >= 0 || object->m_placed) {
@@ -181,6 +193,7 @@ void ClearDrawGrid()
 {
     for (CWorldObject*& head : g_grid.cells)
         head = nullptr;
+    g_grid.wholeLand = {};
     g_grid.anchorX = -128;
     g_grid.anchorY = -128;
     g_grid.anchorLowX = 0;
@@ -271,6 +284,10 @@ template <typename Fn> void ForEachVisibleObject(Fn&& fn)
 
 void InvalidateObjectsChangingRange(int x1, int y1, int range1, int x2, int y2, int range2, bool force)
 {
+    // Nothing to mark while the whole view is to be redrawn anyway; and the same point and range
+    // give every object the answer it had.
+    if (InvalidationsIgnored() || (!force && x1 == x2 && y1 == y2 && range1 == range2))
+        return;
     const int left = g_grid.scrollX;
     const int top = g_grid.scrollY;
     const int right = left + GetGameWindowWidth();
@@ -279,8 +296,7 @@ void InvalidateObjectsChangingRange(int x1, int y1, int range1, int x2, int y2, 
         const WorldRect& b = e->m_bounds;
         if (b.right < left || b.left > right || b.bottom < top || b.top > bottom)
             return;
-        const bool hiddenFoliage = e->IsHidden() && e->IsGameObject() && (e->GetTileFlags() & kTileFlagFoliage);
-        if (e->IsHidden() && !hiddenFoliage)
+        if (e->IsHidden() && !(e->IsGameObject() && (e->GetTileFlags() & kTileFlagFoliage)))
             return;
         const bool second = e->IsWithinRange(range2, x2, y2);
         if (e->IsWithinRange(range1, x1, y1) != second || (force && !second))

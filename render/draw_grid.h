@@ -27,9 +27,21 @@ struct WorldDrawGrid {
     int32_t roofCutZ = kNoRoofCutZ;
     bool groundCut = false;
     int32_t groundCutZ = 0;
+    // The square of cells within `radius` of (x, y) where the last view rebuild left a land tile in
+    // every cell; it stops holding (whole is false) once a land tile inside it leaves the grid.
+    struct LandSquare {
+        bool whole = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t radius = 0;
+    } wholeLand;
 };
 
 WorldDrawGrid& GetWorldDrawGrid();
+
+// A land tile leaves the grid (unlinked, or destroyed while filed): the whole-land square no longer
+// holds when the tile lay inside it.
+void NoteLandLeavingGrid(const CWorldObject* land);
 
 // Ordered filing in cell (cx, cy) by the object's sort key (land before non-land of its key, flat
 // multi components before their key, proxies before the first land tile); marks it placed, updates

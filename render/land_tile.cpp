@@ -106,6 +106,8 @@ void CLandTile::SetTile(int graphic, int x, int y, int z)
 
 void CLandTile::Destroy()
 {
+    if (m_placed || GetFiledCell() >= 0)
+        NoteLandLeavingGrid(this);
     this->~CLandTile();
     ReturnLandTileStorage(this);
 }
@@ -224,6 +226,8 @@ void CStretchedLandTile::Draw(const WorldRect& clip)
 
 void CStretchedLandTile::Destroy()
 {
+    if (m_placed || GetFiledCell() >= 0)
+        NoteLandLeavingGrid(this);
     this->~CStretchedLandTile();
     ReturnStretchedLandTileStorage(this);
 }

@@ -2,6 +2,7 @@
 // tile distance and line of sight. No map files are installed, so every cell shows the fallback land.
 
 #include <algorithm>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,53 @@ TEST_F(MapViewTest, LandIsCreatedOnceForEveryCellWithin18OfTheCentre)
     MoveViewCenter(1, 0, 0);
     EXPECT_EQ(LandAt(100, 100), before); // kept, not made again
     EXPECT_NE(LandAt(119, 100), nullptr);
+}
+
+// A rebuild after a step looks only at the cells the step uncovered, so land that left the grid
+// anywhere in the view (a cell cleared, a tile destroyed or unlinked in place) must be made again.
+TEST_F(MapViewTest, EveryCellOfTheViewHasOneLandTileWhateverLeftTheGridBetweenMoves)
+{
+    const auto landTilesAt = [](int x, int y) {
+        int n = 0;
+        for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(x, y)]; e; e = e->m_next)
+            n += e->IsLand() && e->m_x == x && e->m_y == y;
+        return n;
+    };
+    player->PlaceAt(100, 100, 0);
+    SetViewCenter(100, 100, 0, 0);
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        const MapViewState& view = GetMapViewState();
+        const int x = view.centerX + pick(37) - 18;
+        const int y = view.centerY + pick(37) - 18;
+        switch (pick(6)) {
+        case 0:
+            ClearGridCellObjects(x, y);
+            break;
+        case 1:
+            if (CLandTile* land = LandAt(x, y))
+                land->Destroy();
+            break;
+        case 2:
+            if (CLandTile* land = LandAt(x, y)) {
+                UnlinkFromGrid(land);
+                land->Destroy();
+            }
+            break;
+        case 3:
+            SetViewCenter(view.centerX + pick(9) - 4, view.centerY + pick(9) - 4, 0, 0);
+            break;
+        default:
+            break;
+        }
+        MoveViewCenter(pick(3) - 1, pick(3) - 1, 0);
+        const int cx = GetMapViewState().centerX;
+        const int cy = GetMapViewState().centerY;
+        for (int ty = cy - 18; ty <= cy + 18; ++ty)
+            for (int tx = cx - 18; tx <= cx + 18; ++tx)
+                ASSERT_EQ(landTilesAt(tx, ty), 1) << "round " << round << " at " << tx << ", " << ty;
+    }
 }
 
 TEST_F(MapViewTest, GoingBelowTheLandCutsItClearsTheGameAreaAndTellsTheWorldDraw)

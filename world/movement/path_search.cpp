@@ -195,6 +195,13 @@ PathNode* FindPathTo(int x, int y, int z, int goalX, int goalY, int goalZ, int l
 {
     // The lists of an earlier search (a failed one, or a path no longer walked) go first.
     ClearPathLists();
+    // Nothing moves while the search runs: each cell is read once, however often it is tested.
+    struct SurfaceMemo {
+        SurfaceMemo() { OpenCellSurfaceMemo(); }
+        ~SurfaceMemo() { CloseCellSurfaceMemo(); }
+        SurfaceMemo(const SurfaceMemo&) = delete;
+        SurfaceMemo& operator=(const SurfaceMemo&) = delete;
+    } memo;
     g_walk.active = false;
     SearchState& s = Search();
     s.taken = 0;

@@ -1,7 +1,9 @@
 #include "world/movement/walk_test.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "data/facets.h"
 #include "data/map.h"
@@ -70,6 +72,76 @@ uint16_t ItemFlags(const CStaticItem* item, WalkMode mode)
 
 int16_t Clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
+// The cells collected while the memo is open: their records one after another in one store, found
+// through an open-addressed table whose slots of earlier openings are told apart by generation, so
+// opening clears nothing. Past half full, cells are collected afresh instead of kept.
+class CellSurfaceMemo {
+public:
+    void Open()
+    {
+        if (m_slots.empty())
+            m_slots.resize(kCapacity);
+        if (++m_generation == 0) {
+            for (Slot& s : m_slots)
+                s.generation = 0;
+            m_generation = 1;
+        }
+        m_cells = 0;
+        m_records.clear();
+        m_open = true;
+    }
+    void Close() { m_open = false; }
+    bool IsOpen() const { return m_open; }
+
+    // The kept records of a cell, or -1 when it has none yet.
+    int Find(CellSurfaceRecord* records, int x, int y, WalkMode mode) const
+    {
+        for (size_t i = Hash(x, y);; i = (i + 1) & (kCapacity - 1)) {
+            const Slot& s = m_slots[i];
+            if (s.generation != m_generation)
+                return -1;
+            if (s.x == x && s.y == y && s.mode == mode) {
+                std::copy_n(m_records.begin() + s.first, s.count, records);
+                return s.count;
+            }
+        }
+    }
+    void Keep(const CellSurfaceRecord* records, int count, int x, int y, WalkMode mode)
+    {
+        if (m_cells >= kCapacity / 2)
+            return;
+        size_t i = Hash(x, y);
+        while (m_slots[i].generation == m_generation)
+            i = (i + 1) & (kCapacity - 1);
+        m_slots[i] = { x, y, mode, m_generation, static_cast<uint32_t>(m_records.size()), count };
+        m_records.insert(m_records.end(), records, records + count);
+        ++m_cells;
+    }
+
+private:
+    static constexpr size_t kCapacity = 1u << 16;
+    struct Slot {
+        int32_t x = 0;
+        int32_t y = 0;
+        WalkMode mode = WalkMode::OnFoot;
+        uint32_t generation = 0;
+        uint32_t first = 0;
+        int32_t count = 0;
+    };
+    static size_t Hash(int x, int y)
+    {
+        const uint64_t key = (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (kCapacity - 1);
+    }
+    std::vector<Slot> m_slots;
+    std::vector<CellSurfaceRecord> m_records;
+    size_t m_cells = 0;
+    uint32_t m_generation = 0;
+    bool m_open = false;
+};
+
+CellSurfaceMemo g_memo;
+
 } // namespace
 
 // ---- Land heights ----
@@ -115,7 +187,8 @@ int GetLandCornerZ(const int8_t corners[4], bool split, int phase, int direction
 
 // ---- Collecting a cell ----
 
-int CollectCellSurfaces(CellSurfaceRecord* records, int x, int y, WalkMode mode)
+namespace {
+int ReadCellSurfaces(CellSurfaceRecord* records, int x, int y, WalkMode mode)
 {
     int count = 0;
     auto append = [&](const CellSurfaceRecord& r) {
@@ -154,6 +227,22 @@ int CollectCellSurfaces(CellSurfaceRecord* records, int x, int y, WalkMode mode)
             continue;
         append({ kSurfaceBlocks, m->m_z, Clamp16(m->m_z + 16), 16, nullptr });
     }
+    return count;
+}
+
+} // namespace
+
+void OpenCellSurfaceMemo() { g_memo.Open(); }
+void CloseCellSurfaceMemo() { g_memo.Close(); }
+
+int CollectCellSurfaces(CellSurfaceRecord* records, int x, int y, WalkMode mode)
+{
+    if (!g_memo.IsOpen())
+        return ReadCellSurfaces(records, x, y, mode);
+    if (const int kept = g_memo.Find(records, x, y, mode); kept >= 0)
+        return kept;
+    const int count = ReadCellSurfaces(records, x, y, mode);
+    g_memo.Keep(records, count, x, y, mode);
     return count;
 }
 

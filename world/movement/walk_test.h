@@ -45,6 +45,12 @@ int GetLandBorderZ(const int8_t corners[4], int direction);
 // Fills at most kMaxCellSurfaces records of cell (x, y) from the draw grid and the mobile list;
 // returns the count.
 int CollectCellSurfaces(CellSurfaceRecord* records, int x, int y, WalkMode mode);
+// While the memo is open, each cell's records are collected once and given again on later asks: a
+// path search tests the same cells many times over (every node's cell once for each of its
+// neighbours), and nothing moves while it runs. Whoever opens it closes it before the world
+// changes.
+void OpenCellSurfaceMemo();
+void CloseCellSurfaceMemo();
 // Sort order: low z ascending, then height ascending.
 bool CompareCellSurfaces(const CellSurfaceRecord& a, const CellSurfaceRecord& b);
 // The height range reachable from the cell the mover stands on; (x, y) is the cell it steps to.

@@ -16,6 +16,7 @@
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/movement/walk_test.h"
+#include "world/object_pools.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
 
@@ -110,6 +111,24 @@ TEST_F(PathSearchTest, LimitsAndHeights)
     world_->StandAt(kWalledIn.cx, kWalledIn.cy, 0);
     EXPECT_EQ(FindPathTo(kWalledIn.cx - 10, kWalledIn.cy, 0, kWalledIn.cx, kWalledIn.cy, 0, 100000, 0), nullptr);
     EXPECT_LE(GetPathNodeCount(), 8 * kPathNodeCeiling + 1);
+}
+
+// A search reads each cell once however often it tests it; the step tests after it and the next
+// search read the world as it is by then.
+TEST_F(PathSearchTest, EverySearchAndStepTestReadsTheWorldAsItIsThen)
+{
+    const int x = kOpenField.cx;
+    const int y = kOpenField.cy;
+    world_->StandAt(x, y, 0);
+    ASSERT_NE(FindPathTo(x - 3, y, 0, x + 3, y, 0, 500, 0), nullptr);
+    CStaticItem* wall = AllocStaticItem(1001);
+    wall->PlaceAt(x + 3, y, 0);
+    int z = 0;
+    EXPECT_FALSE(CanStepTo(x + 3, y, 0, 2, &z));
+    EXPECT_EQ(FindPathTo(x - 3, y, 0, x + 3, y, 0, 500, 0), nullptr);
+    wall->Destroy();
+    EXPECT_TRUE(CanStepTo(x + 3, y, 0, 2, &z));
+    EXPECT_NE(FindPathTo(x - 3, y, 0, x + 3, y, 0, 500, 0), nullptr);
 }
 
 TEST_F(PathSearchTest, TheListsOfEverySearchAreFreedBeforeTheNext)
