@@ -35,12 +35,12 @@ enum ChatCommand : uint16_t {
 constexpr int kEntryOffset = 20;
 constexpr int kUserLeftCommand = 3;
 
-// Units up to a zero unit or the end of the message; at most kChatTextUnits are kept, and a longer
-// argument is cut with an error line.
-std::u16string ReadChatText(CMessageReader& reader, const char* what)
+// Units up to a zero unit or the end of the message; at most kChatTextUnits are kept, and `cut`
+// tells whether there were more.
+std::u16string ReadChatText(CMessageReader& reader, bool& cut)
 {
     std::u16string text;
-    bool cut = false;
+    cut = false;
     uint16_t unit = 0;
     while (reader.GetRemaining() >= 2 && reader.ReadUInt16(unit) && unit != 0) {
         if (text.size() < kChatTextUnits)
@@ -48,8 +48,6 @@ std::u16string ReadChatText(CMessageReader& reader, const char* what)
         else
             cut = true;
     }
-    if (cut)
-        ReportError("HandleChatMessage - %s longer than %zu units is cut\n", what, kChatTextUnits);
     return text;
 }
 
@@ -169,8 +167,15 @@ void HandleChatMessage(std::span<const uint8_t> message)
         ReportError("HandleChatMessage - the message ends before its arguments\n");
         return;
     }
-    const std::u16string first = ReadChatText(reader, "the first argument");
-    const std::u16string second = ReadChatText(reader, "the second argument");
+    bool firstCut = false;
+    bool secondCut = false;
+    const std::u16string first = ReadChatText(reader, firstCut);
+    const std::u16string second = ReadChatText(reader, secondCut);
+    // One line for the message, whichever of its arguments was too long.
+    if (firstCut || secondCut)
+        ReportError("HandleChatMessage - %s longer than %zu units %s cut\n",
+            firstCut && secondCut ? "both arguments" : firstCut ? "the first argument" : "the second argument",
+            kChatTextUnits, firstCut && secondCut ? "are" : "is");
 
     // The two that need no window.
     if (command == kAskChatName) {
@@ -245,7 +250,10 @@ void HandleChatTextMessage(std::span<const uint8_t> message)
         ReportError("HandleChatTextMessage - the message ends before its text\n");
         return;
     }
-    const std::u16string text = ReadChatText(reader, "the text");
+    bool cut = false;
+    const std::u16string text = ReadChatText(reader, cut);
+    if (cut)
+        ReportError("HandleChatTextMessage - the text longer than %zu units is cut\n", kChatTextUnits);
     if (CChatConversationGump* window = GetChatConversation())
         window->AddChatLine(text, kind, -1, -1, language.c_str());
 }

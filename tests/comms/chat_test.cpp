@@ -366,11 +366,14 @@ TEST_F(ChatTest, AMenuOfThirtyRowsShowsElevenAndScrolls)
 TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
 {
     Chat(1005, u"Aldric");
-    // Arguments past 1023 units are cut, with one error line each; the second argument still reads.
+    // Arguments past 1023 units are cut, with one error line for the message however many were
+    // cut; the second argument still reads.
     errors_ = 0;
     Chat(37, u"1" + std::u16string(2000, u'n'), std::u16string(1500, u't'));
     const std::u16string line = Area(CChatConversationGump::kConversation)->Lines().back().text;
     EXPECT_EQ(line, std::u16string(1022, u'n') + u": " + std::u16string(1023, u't'));
+    EXPECT_EQ(errors_, 1);
+    Chat(37, u"1Aldric", std::u16string(1500, u't'));
     EXPECT_EQ(errors_, 2);
     // A message that ends inside its header is dropped with an error line.
     errors_ = 0;
