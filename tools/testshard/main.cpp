@@ -114,7 +114,7 @@ void DrainClient(fakeshard::FakeShard& shard)
         Say("client message 0x%02X, %zu bytes\n", (*message)[0], message->size());
 }
 
-// Reads and reports until the client leaves or stays silent for the step time-out, answering its walking
+// Reads and reports until the client leaves or stays silent past the silence limit, answering its walking
 // when there is a referee; true when the client sent the ping that says it has the hostile stream's end.
 bool UntilClientLeaves(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee = nullptr,
     fakeshard::DemoVitals* vitals = nullptr, fakeshard::DemoParty* party = nullptr,

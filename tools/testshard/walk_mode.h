@@ -18,6 +18,11 @@
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/fakeshard/walk_referee.h"
 
+// A client that sends nothing for this long is taken for gone and dropped. A quiet player (reading
+// mail, a book or the help) sends only the keep-alive, about once a minute, so the limit lies well
+// beyond two of them.
+constexpr int kClientSilenceMs = 180000;
+
 struct WalkMode {
     bool afterScript = false;
     fakeshard::WalkPolicy policy;
@@ -38,7 +43,6 @@ void ServeClient(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee, S
     const std::function<int()>& due = {})
 {
     constexpr int kQuietMs = 150;
-    constexpr int kSilenceMs = 60000;
     auto sendAll = [&](const std::vector<fakeshard::Message>& replies) {
         for (const fakeshard::Message& reply : replies)
             shard.SendMessage(reply);
@@ -46,7 +50,7 @@ void ServeClient(fakeshard::FakeShard& shard, fakeshard::WalkReferee* referee, S
     while (shard.HasClient() && !shard.ClientClosed()) {
         const int nextDue = due ? due() : -1;
         const bool waiting = referee && referee->WantsFlush();
-        int timeout = waiting ? kQuietMs : kSilenceMs;
+        int timeout = waiting ? kQuietMs : kClientSilenceMs;
         if (nextDue >= 0)
             timeout = std::min(timeout, std::max(nextDue, 1));
         auto message = shard.ReadMessage(timeout);
