@@ -455,12 +455,14 @@ bool IsDottedAddressWithPort(std::string_view text)
             return false;
         ++i;
     }
+    // A port of four or five digits; what follows it (a note, say) is not read, as long as it does
+    // not start with a further digit.
     size_t digits = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         ++i;
         ++digits;
     }
-    return i == text.size() && digits >= 4 && digits <= 5;
+    return digits >= 4 && digits <= 5;
 }
 
 bool ResolveHostAndPort(std::string_view text, uint8_t address[4], int* port)

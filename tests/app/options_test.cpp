@@ -149,6 +149,9 @@ TEST_F(OptionsTest, AddressForms)
         { "127.0.0.1,28888", true },
         { "1.2.3.4,259", false },
         { "1.2.3.4,259300", false },
+        { "127.0.0.1,29000 ;note", true },
+        { "1.2.3.4,2593x", true },
+        { "1.2.3.4,x2593", false },
         { "1.2.3,2593", false },
         { "1234.2.3.4,2593", false },
         { "1.2.3.4", false },
@@ -164,6 +167,9 @@ TEST_F(OptionsTest, AddressForms)
     EXPECT_EQ(o.editServer.port, 2593);
     Apply(kCfgTranslationServerIPAddress, "10.0.0.2,12345");
     EXPECT_EQ(o.translationServerAddress.address, 0x0A000002u);
+    Apply(kCfgTranslationServerIPAddress, "127.0.0.1,29000 ;note");
+    EXPECT_EQ(o.translationServerAddress.address, 0x7F000001u);
+    EXPECT_EQ(o.translationServerAddress.port, 29000);
     Apply(kCfgTranslationServerIPAddress, "somehost,1");
     EXPECT_EQ(o.translationServerAddress.address, 0x7F000001u);
     EXPECT_EQ(o.translationServerAddress.port, 28888);
