@@ -320,8 +320,8 @@ void CEscalateGump::OnCommand(int command)
     }
     if (built)
         SendGameMessage(buffer);
-    // The details view it was opened from goes with the sent escalation (a view that is no longer
-    // the details view is not this window's to close).
+    // The details view it was opened from goes with the sent escalation (a view that went meanwhile
+    // cleared the owner, and a later view is not this window's to close).
     if (ownerView && ownerView == GetPageDetailsView())
         RunPageQueueCommand(1);
     delete this;

@@ -49,6 +49,13 @@ public:
     void OnKey(int code) override;
     bool IsEscalateGump() const override { return true; }
 
+    // The details view it was opened from is going: escalating no longer closes a view.
+    void ForgetOwnerView(const CRichTextGump* view)
+    {
+        if (ownerView == view)
+            ownerView = nullptr;
+    }
+
     // The grip's callback: the resize handle.
     void BeginHeightResize();
 

@@ -29,6 +29,8 @@
 namespace {
 
 PageQueueCall g_call;
+// The page details view: it clears this when it goes, however it goes (its menu, the call's end, or
+// a close-all), so a later window at its address is never taken for it.
 CRichTextGump* g_view = nullptr;
 uint32_t g_highlight = 0xFFFFFFFF;
 std::function<bool()> g_menuPump;
@@ -190,13 +192,31 @@ std::u16string BuildPage(const PageQueueCall& call)
     return page;
 }
 
+class CPageDetailsGump final : public CRichTextGump {
+public:
+    CPageDetailsGump()
+        : CRichTextGump(nullptr, 0, CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame)
+    {
+    }
+    ~CPageDetailsGump() override
+    {
+        if (g_view == this)
+            g_view = nullptr;
+        // An escalate window opened from this view no longer has it to close.
+        ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [this](CGump* gump) {
+            if (gump->IsEscalateGump())
+                static_cast<CEscalateGump*>(gump)->ForgetOwnerView(this);
+        });
+    }
+};
+
 void ShowPage(const std::u16string& page)
 {
-    if (g_view && IsValidGump(g_view)) {
+    if (g_view) {
         g_view->SetText(page, 1);
         return;
     }
-    auto* view = new CRichTextGump(nullptr, 0, CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame);
+    auto* view = new CPageDetailsGump();
     g_view = view;
     view->debugName = "page details gump";
     view->SetText(page, 1);
@@ -207,12 +227,7 @@ void ShowPage(const std::u16string& page)
     view->pageQueueMenu = true;
 }
 
-void DeleteView()
-{
-    if (g_view && IsValidGump(g_view))
-        delete g_view;
-    g_view = nullptr;
-}
+void DeleteView() { delete g_view; }
 
 void ClearHighlight()
 {
@@ -329,12 +344,7 @@ void RegisterPageQueueHandlers()
     RegisterMessageHandler(0xC3, HandlePageDetailsMessage);
 }
 
-CRichTextGump* GetPageDetailsView()
-{
-    if (g_view && !IsValidGump(g_view))
-        g_view = nullptr;
-    return g_view;
-}
+CRichTextGump* GetPageDetailsView() { return g_view; }
 
 uint32_t GetPageCustomerSerial() { return g_highlight == 0xFFFFFFFF ? 0 : g_highlight; }
 uint32_t GetPageCallCustomerSerial() { return g_call.customerSerial; }

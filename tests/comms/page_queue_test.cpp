@@ -383,6 +383,38 @@ TEST_F(PageQueueTest, CancellingTheEscalationSendsNothing)
     EXPECT_NE(GetPageDetailsView(), nullptr);
 }
 
+// The view can go without the page queue closing it (a close-all); a window made afterwards, often at
+// the freed view's address, is never taken for it, and an escalation sent after its view went leaves
+// the next call's view open.
+TEST_F(PageQueueTest, AViewThatWentIsNeverConfusedWithALaterWindow)
+{
+    Deliver(Details(Call {}));
+    ASSERT_NE(GetPageDetailsView(), nullptr);
+    CloseAllClosableGumps();
+    auto* stranger = new CRichTextGump(nullptr, 0, CRichTextGump::kReadOnly);
+    EXPECT_EQ(GetPageDetailsView(), nullptr);
+    Deliver(Details(Call {}));
+    ASSERT_NE(GetPageDetailsView(), nullptr);
+    EXPECT_NE(GetPageDetailsView(), stranger);
+    delete stranger;
+
+    ClosePageCall(14);
+    CEscalateGump* escalate = nullptr;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        if (g->IsEscalateGump())
+            escalate = static_cast<CEscalateGump*>(g);
+    ASSERT_NE(escalate, nullptr);
+    RunPageQueueCommand(1);
+    ASSERT_EQ(GetPageDetailsView(), nullptr);
+    Call next;
+    next.number = 1043;
+    Deliver(Details(next));
+    CRichTextGump* nextView = GetPageDetailsView();
+    ASSERT_NE(nextView, nullptr);
+    escalate->OnCommand(CEscalateGump::kEscalate);
+    EXPECT_EQ(GetPageDetailsView(), nextView) << "the escalation belonged to the view that went";
+}
+
 TEST_F(PageQueueTest, TheEscalationWindowsButtonsReportTheirCommandsAndItsHandleResizesItsHeight)
 {
     Deliver(Details(Call {}));
