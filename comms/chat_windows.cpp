@@ -239,10 +239,18 @@ void CChatConversationGump::AddConference(std::u16string_view name, bool expects
 {
     const auto it = std::find_if(
         conferences.begin() + 1, conferences.end(), [&](const MenuRow& row) { return row.name == name; });
-    if (it != conferences.end())
+    if (it != conferences.end()) {
         it->expectsMore = expectsMore;
-    else
+    } else if (conferences.size() > kMostConferences) {
+        if (!conferenceListFull)
+            ReportError("CChatConversationGump::AddConference - the conference list holds %zu conferences; more "
+                        "are dropped\n",
+                kMostConferences);
+        conferenceListFull = true;
+        return;
+    } else {
         conferences.push_back(MenuRow { std::u16string(name), expectsMore, {} });
+    }
     // An open menu shows the rows anew.
     if (menus[0] && IsValidGump(menus[0])) {
         ToggleMenu(0);
@@ -257,6 +265,7 @@ void CChatConversationGump::RemoveConference(std::u16string_view name)
     if (it == conferences.end())
         return;
     conferences.erase(it);
+    conferenceListFull = false;
     if (menus[0] && IsValidGump(menus[0])) {
         ToggleMenu(0);
         ToggleMenu(0);

@@ -92,6 +92,9 @@ public:
     CTextAreaGump* Area(int id) const { return areas[id]; }
     CChatListGump* Menu(int button) const { return menus[button]; }
     const std::vector<MenuRow>& ConferenceRows() const { return conferences; }
+    // The conference menu keeps at most this many conferences (its first row, "new conference",
+    // besides); a server that names more has the rest dropped.
+    static constexpr size_t kMostConferences = 500;
     const std::vector<MenuRow>& CommandRows() const { return commands; }
     int UserListWidth() const { return userListWidth; }
     int InputHeight() const { return inputHeight; }
@@ -135,6 +138,8 @@ private:
     bool marked = false;
     // The user list was full and a name was dropped (said once until the list is cleared).
     bool userListFull = false;
+    // The same for the conference list (said once until a conference leaves it).
+    bool conferenceListFull = false;
     // Click state: the press flag, the stage (0, 1 single, 2 double), the first press's time, the
     // drag flag.
     bool pressed = false;

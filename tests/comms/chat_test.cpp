@@ -404,6 +404,23 @@ TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
     Chat(1006, u"0late");
     EXPECT_EQ(Texts(users).back(), u"late");
     EXPECT_EQ(errors_, 1);
+    // The same for conferences: the menu keeps a bounded list, a known one is still updated, and a
+    // place that comes free is taken again.
+    errors_ = 0;
+    const size_t rowsBefore = Window()->ConferenceRows().size();
+    for (int i = 0; i < 5000; ++i) {
+        const std::string number = std::to_string(i);
+        Chat(1000, u"Room " + std::u16string(number.begin(), number.end()));
+    }
+    const auto& rows = Window()->ConferenceRows();
+    EXPECT_EQ(rows.size(), CChatConversationGump::kMostConferences + 1);
+    EXPECT_EQ(errors_, 1);
+    Chat(1000, rows[rowsBefore].name, u"1");
+    EXPECT_TRUE(rows[rowsBefore].expectsMore);
+    Chat(1001, rows[rowsBefore].name);
+    Chat(1000, u"Late room");
+    EXPECT_EQ(rows.back().name, u"Late room");
+    EXPECT_EQ(errors_, 1);
 }
 
 TEST_F(ChatTest, TheWindowsGripResizesTheWindowAndItsSecondGripTheSplit)
