@@ -35,6 +35,8 @@ constexpr size_t kLongestReply = CTranslationSocket::kReceiveSize;
 constexpr uint32_t kRetryIntervalMs = 10000;
 // Requests that never get a reply are forgotten, oldest first, beyond this many.
 constexpr size_t kMostPendingRequests = 512;
+// A request that has had no reply for this long is given up.
+constexpr uint32_t kReplyTimeoutMs = 5000;
 constexpr int kUnmatchedReplyHue = 946;
 constexpr int kUnmatchedReplyFont = 3;
 
@@ -47,6 +49,9 @@ struct TranslationRequest {
     std::u16string text;
     std::optional<std::u16string> name;
     uint32_t number = 0;
+    uint32_t sentAt = 0;
+    // Made while translation was automatic: the caller showed nothing and waits for the callback.
+    bool automatic = false;
 };
 
 enum class LinkState { kDown, kConnecting, kUp };
@@ -126,6 +131,24 @@ void CopyCode(char (&out)[4], const std::string& code)
     code.copy(out, 3);
 }
 
+// A request that will get no reply: when its caller held the text back for the translation
+// (automatic translation), the callback gets the text as it came, so the line is still shown.
+void GiveUpRequest(const TranslationRequest& request)
+{
+    if (request.automatic && request.callback)
+        request.callback(request.userData, request.serial, request.name ? request.name->c_str() : nullptr,
+            request.text.c_str());
+}
+
+// Gives up every request still waiting, oldest first. They leave the list before any callback runs.
+void GiveUpPendingRequests()
+{
+    std::deque<TranslationRequest> waiting;
+    waiting.swap(Link().requests);
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+        GiveUpRequest(*it);
+}
+
 void CloseLink()
 {
     LinkGlobals& link = Link();
@@ -135,6 +158,8 @@ void CloseLink()
     link.skippingReply = false;
     link.nextAttempt = platform::GetTickCount32() + kRetryIntervalMs;
     link.attemptDue = false;
+    // The replies would have come on this connection.
+    GiveUpPendingRequests();
 }
 
 // Starts a connection to the server without waiting for it.
@@ -239,11 +264,12 @@ void TakeReplies()
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())));
 }
 
-void SendTranslationRequest(const TranslationRequest& request)
+// False when the request could not be sent.
+bool SendTranslationRequest(const TranslationRequest& request)
 {
     LinkGlobals& link = Link();
     if (link.state != LinkState::kUp || !Socket().IsOpen())
-        return;
+        return false;
     const size_t size = kReplyHeaderSize + 2 * (request.text.size() + 1);
     if (link.sendBuffer.size() < size)
         link.sendBuffer.resize(size);
@@ -258,8 +284,11 @@ void SendTranslationRequest(const TranslationRequest& request)
     }
     out[at++] = 0;
     out[at++] = 0;
-    if (!Socket().Send(out, size))
+    if (!Socket().Send(out, size)) {
         ReportError("Translation link - request %u was not sent (error %d)\n", request.number, Socket().LastError());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -297,6 +326,11 @@ bool CTranslationSocket::Send(const uint8_t* bytes, size_t length)
         return false;
     if (!FlushPending())
         return false;
+    // A server that stops reading fills the queue only this far.
+    if (m_unsent.size() + length > kMostUnsent) {
+        m_error = ENOBUFS;
+        return false;
+    }
     size_t sent = 0;
     if (m_unsent.empty()) {
         const ssize_t n = ::send(m_socket, bytes, length, MSG_NOSIGNAL);
@@ -467,11 +501,22 @@ int TranslateText(
     if (link.nextNumber <= 0)
         link.nextNumber = 1;
     request.number = static_cast<uint32_t>(link.nextNumber++);
+    request.sentAt = platform::GetTickCount32();
+    request.automatic = GetOptions().translationServerAutomatic;
+    // A request that cannot be sent is not made: the caller shows the text as it came. The socket
+    // failed, so the link goes down (and gives up what waited on it).
+    if (!SendTranslationRequest(request)) {
+        CloseLink();
+        return -1;
+    }
+    const int number = static_cast<int>(request.number);
     link.requests.push_front(std::move(request));
-    if (link.requests.size() > kMostPendingRequests)
+    if (link.requests.size() > kMostPendingRequests) {
+        const TranslationRequest oldest = std::move(link.requests.back());
         link.requests.pop_back();
-    SendTranslationRequest(link.requests.front());
-    return static_cast<int>(link.requests.front().number);
+        GiveUpRequest(oldest);
+    }
+    return number;
 }
 
 void PollTranslationReplies()
@@ -495,6 +540,14 @@ void PollTranslationReplies()
     if (!Socket().FlushPending()) {
         CloseLink();
         return;
+    }
+    // Requests the server has not answered in time are given up, oldest first.
+    const uint32_t now = platform::GetTickCount32();
+    while (!link.requests.empty() && now - link.requests.back().sentAt >= kReplyTimeoutMs) {
+        const TranslationRequest late = std::move(link.requests.back());
+        link.requests.pop_back();
+        ReportPlain("Translation link - request %u had no reply in time\n", late.number);
+        GiveUpRequest(late);
     }
     const size_t got = Socket().Receive();
     if (got == 0) {

@@ -25,6 +25,8 @@
 class CTranslationSocket : public CNetSocket {
 public:
     static constexpr size_t kReceiveSize = 1024;
+    // Bytes the server has not taken yet are kept up to this many; a send beyond them fails.
+    static constexpr size_t kMostUnsent = 64 * 1024;
     // Starts a connection to the IPv4 address (host order) and port without waiting for it; false
     // when it failed at once. `pending` tells whether it is still under way.
     bool Open(uint32_t address, int port, bool& pending);
@@ -77,7 +79,10 @@ bool SetSpeechSourceLanguage(const char* language);
 // The answer: (user data, serial, speaker's name or null, translated text).
 using TranslationCallback = void (*)(void* userData, uint32_t serial, const char16_t* name, const char16_t* text);
 // Sends a translation request for the text (with the speaker's name, when given, to be handed back);
-// its request number, or -1 when nothing was sent (no link, no source language, or the player's own).
+// its request number, or -1 when nothing was sent (no link, no source language, the player's own, or
+// the send failed). A request made while translation is automatic, whose caller shows nothing until
+// the reply, gets its own text back through the callback when no reply will come: the link went
+// down, the server did not answer in time, or newer requests pushed it out.
 int TranslateText(
     const char16_t* name, const char16_t* text, TranslationCallback callback, void* userData, uint32_t serial);
 // After every window message and once per pass of the main loop: advances the connection and

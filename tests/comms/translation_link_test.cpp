@@ -2,6 +2,7 @@
 // source-language gate, the request records, replies split across reads or sharing one, replies that
 // match no request or run past their record, and the chat's automatic and on-request translation.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
         return client_ >= 0;
     }
     void Send(const Bytes& bytes) { ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void CloseClient()
+    {
+        ::close(client_);
+        client_ = -1;
+    }
     // What has arrived within a short while.
     Bytes Receive()
     {
@@ -272,6 +278,64 @@ TEST_F(TranslationLinkTest, ChatLinesAreTranslatedAutomaticallyOrWhenClicked)
     }
     EXPECT_EQ(server.Requests().size(), requests + 1);
     EXPECT_EQ(Texts(conversation).back(), u"[translated] Sigrun: Ja, ich hoere dich.");
+}
+
+// With automatic translation the chat holds a line back for its translation; when none will come
+// (the server is silent too long, or the link closes) the line is shown as it came.
+TEST_F(TranslationLinkTest, AChatLineWaitingForATranslationThatWillNotComeIsShownAsItCame)
+{
+    RawPeer peer;
+    ASSERT_TRUE(Connect(peer));
+    Chat(1005, u"Aldric");
+    const CTextAreaGump* conversation = Area(CChatConversationGump::kConversation);
+    GetOptions().translationServerAutomatic = true;
+
+    Chat(37, u"1Sigrun", u"Hallo", "DEU");
+    PollTranslationReplies();
+    EXPECT_NE(Texts(conversation).back(), u"Sigrun: Hallo") << "held back for its translation";
+    Tick(5000);
+    PollTranslationReplies();
+    EXPECT_EQ(Texts(conversation).back(), u"Sigrun: Hallo");
+
+    Chat(37, u"1Sigrun", u"Bis bald", "DEU");
+    peer.CloseClient();
+    for (int i = 0; i < 100 && Texts(conversation).back() != u"Sigrun: Bis bald"; ++i) {
+        PollTranslationReplies();
+        usleep(2000);
+    }
+    EXPECT_EQ(Texts(conversation).back(), u"Sigrun: Bis bald");
+    EXPECT_EQ(PendingTranslationRequests(), 0);
+    // Neither line was shown twice.
+    const std::vector<std::u16string> lines = Texts(conversation);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), u"Sigrun: Hallo"), 1);
+}
+
+// A server that takes no bytes: the requests queue up only so far, then the send fails, the link
+// closes, and every request that waited gets its text back (each once); the one that failed is the
+// caller's to show.
+TEST_F(TranslationLinkTest, AServerThatStopsReadingClosesTheLinkOnceItsQueueIsFull)
+{
+    RawPeer peer;
+    ASSERT_TRUE(Connect(peer));
+    GetOptions().translationServerAutomatic = true;
+    const std::u16string text(1000, u'x');
+    int made = 0;
+    int number = 0;
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(SetSpeechSourceLanguage("DEU"));
+        number = TranslateText(u"Sigrun", text.c_str(), Collect, nullptr, static_cast<uint32_t>(i));
+        if (number == -1)
+            break;
+        ++made;
+    }
+    ASSERT_EQ(number, -1) << "the queue never filled";
+    EXPECT_EQ(PendingTranslationRequests(), 0);
+    ASSERT_EQ(static_cast<int>(g_answers.size()), made);
+    for (int i = 0; i < made; ++i) {
+        EXPECT_EQ(g_answers[i].text, text);
+        EXPECT_EQ(g_answers[i].name, u"Sigrun");
+        EXPECT_EQ(g_answers[i].serial, static_cast<uint32_t>(i)) << "the oldest first";
+    }
 }
 
 } // namespace
