@@ -77,6 +77,8 @@ struct LinkGlobals {
     std::vector<uint8_t> received;
     // After a reply longer than one read, its remaining bytes are dropped up to its end.
     bool skippingReply = false;
+    // The numbers of the latest requests given up (newest last), whose late replies are dropped.
+    std::deque<uint32_t> givenUp;
 };
 
 LinkGlobals& Link()
@@ -135,6 +137,10 @@ void CopyCode(char (&out)[4], const std::string& code)
 // (automatic translation), the callback gets the text as it came, so the line is still shown.
 void GiveUpRequest(const TranslationRequest& request)
 {
+    std::deque<uint32_t>& givenUp = Link().givenUp;
+    givenUp.push_back(request.number);
+    if (givenUp.size() > kMostPendingRequests)
+        givenUp.pop_front();
     if (request.automatic && request.callback)
         request.callback(request.userData, request.serial, request.name ? request.name->c_str() : nullptr,
             request.text.c_str());
@@ -204,6 +210,11 @@ void DeliverReply(const uint8_t* bytes, size_t size)
     LinkGlobals& link = Link();
     const auto it = std::find_if(
         link.requests.begin(), link.requests.end(), [&](const TranslationRequest& r) { return r.number == number; });
+    if (it == link.requests.end()
+        && std::find(link.givenUp.begin(), link.givenUp.end(), number) != link.givenUp.end()) {
+        ReportPlain("Translation link - a late reply for request %u is dropped\n", number);
+        return;
+    }
     if (it == link.requests.end()) {
         // What came is shown as it is, from its first byte, as far as the reply goes.
         std::u16string shown;

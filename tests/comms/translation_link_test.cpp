@@ -296,6 +296,14 @@ TEST_F(TranslationLinkTest, AChatLineWaitingForATranslationThatWillNotComeIsShow
     Tick(5000);
     PollTranslationReplies();
     EXPECT_EQ(Texts(conversation).back(), u"Sigrun: Hallo");
+    // Its reply, when it comes after all, is dropped: the line was shown.
+    const Bytes request = peer.Receive();
+    ASSERT_GE(request.size(), 4u);
+    peer.Send(Reply(request[0] | (request[1] << 8), u"Hello"));
+    DeleteSystemLineTexts();
+    PollAWhile();
+    EXPECT_EQ(Texts(conversation).back(), u"Sigrun: Hallo");
+    EXPECT_EQ(SystemLineTexts(), nullptr) << "no system line for it either";
 
     Chat(37, u"1Sigrun", u"Bis bald", "DEU");
     peer.CloseClient();
