@@ -360,6 +360,9 @@ bool ExecuteMacroStep(const Macro& macro, int index)
     if (index < 0 || static_cast<size_t>(index) >= macro.steps.size())
         return true;
     const MacroStep& step = macro.steps[static_cast<size_t>(index)];
+    // A skill, spell, direction or window another install knows is nothing to run here.
+    if (IsUnknownMacroArgument(step))
+        return true;
     const int argument = step.argument;
     const bool inGame = InGame();
     switch (step.action) {

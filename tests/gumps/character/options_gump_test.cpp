@@ -2,6 +2,8 @@
 // row kinds through the real mouse dispatch, scrolling, Apply writing the settings, the filter page
 // with its lock, the colour rows' picker, and the macro page with its action rows.
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -415,6 +417,43 @@ TEST_F(OptionsGumpTest, TheMacroPageEditsACopyThatApplyStoresAndSaves)
     EXPECT_EQ(window->KeyInput()->GetText(), "");
     window->OnCommand(10);
     EXPECT_EQ(window->CurrentMacro(), 0);
+}
+
+// Steps naming a skill or window this install does not know keep their words through the editor.
+TEST_F(OptionsGumpTest, StepsOfUnknownArgumentsSurviveEditingTheirMacro)
+{
+    std::ofstream(std::string(FileManager::GetInstallDir()) + "keynames.txt") << datakit::KeyNamesFile();
+    const std::string path = MacroFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << "F5 0 0 0\nUseSkill Juggling\nOpen Attic\nBow \n########\n";
+    LoadMacros();
+    ASSERT_EQ(MacroList().size(), 1u);
+    ASSERT_EQ(MacroList()[0].steps.size(), 3u);
+    COptionsGump* window = Open();
+    window->SelectTab(kOptionsMacroTab);
+    CMacroListGump* list = window->ActionList();
+    ASSERT_GE(list->Rows().size(), 3u);
+    EXPECT_EQ(list->Rows()[0]->ChoiceField()->GetText(), "Juggling");
+    // The third row becomes Salute; Apply stores the macro from its rows.
+    CMacroCmdGump* third = list->Rows()[2];
+    third->OnChildActivated(third->ActionField());
+    auto* box = static_cast<CListBoxControl*>(TopLevelGumpList());
+    ASSERT_TRUE(box->IsListBoxControl());
+    for (int i = 0; i < box->itemCount; ++i)
+        if (box->ItemId(i) == kMacroSalute)
+            box->hoveredItem = i;
+    box->OnLeftButtonUp(0, 0);
+    window->ApplyAll();
+    ASSERT_EQ(MacroList().size(), 1u);
+    const std::vector<MacroStep>& steps = MacroList()[0].steps;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(std::make_pair(steps[0].argument, steps[0].text),
+        std::make_pair(kMacroUnknownArgument, std::u16string(u"Juggling")));
+    EXPECT_EQ(std::make_pair(steps[1].argument, steps[1].text),
+        std::make_pair(kMacroUnknownArgument, std::u16string(u"Attic")));
+    EXPECT_EQ(steps[2].action, kMacroSalute);
+    EXPECT_NE(ReadFile(path).find(std::string("+U\0s\0e\0S\0k\0i\0l\0l\0 \0J\0u\0g\0g\0l\0i\0n\0g\0\n", 36)),
+        std::string::npos);
 }
 
 TEST_F(OptionsGumpTest, ActionRowsComeAndGoAsTheListNeedsThem)
