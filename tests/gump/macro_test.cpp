@@ -421,7 +421,7 @@ TEST_F(MacroTest, AWaitForTheTargetCursorEndsWhenItComesAfterAHundredTicksOrAtTh
     last.y = 1600;
     OneMacro({ Step(kMacroWaitForTarget), Step(kMacroLastTarget) });
 
-    // The cursor comes on the fifth tick: the last target answers it on that tick.
+    // The cursor comes before the fifth tick: that tick ends the wait, the next one answers it.
     StartMacro(0);
     WorldTick();
     for (int i = 0; i < 3; ++i)
@@ -429,19 +429,35 @@ TEST_F(MacroTest, AWaitForTheTargetCursorEndsWhenItComesAfterAHundredTicksOrAtTh
     EXPECT_TRUE(sent_.empty());
     EnterTargetMode();
     sent_.clear();
-    EXPECT_EQ(TicksUntilSent(0x6C, 3), 1);
+    EXPECT_EQ(TicksUntilSent(0x6C, 3), 2);
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_FALSE(IsMacroRunning());
 
-    // No cursor: after a hundred ticks the wait ends and LastTarget fails, and is tried again every
-    // tick until ten more failures stop the macro.
+    // No cursor: the wait counts a hundred ticks and ends on the next one, which runs no step.
     StartMacro(0);
     WorldTick();
     for (int i = 0; i < 100; ++i)
         WorldTick();
-    EXPECT_EQ(RunningMacroStep(), 1) << "the wait is over";
-    for (int i = 0; i < 11; ++i)
+    EXPECT_GT(MacroWaitCounter(), 0) << "still waiting after a hundred ticks";
+    WorldTick();
+    EXPECT_EQ(MacroWaitCounter(), 0) << "the wait is over";
+    EXPECT_EQ(RunningMacroStep(), 1);
+    // LastTarget runs from the next tick on: a cursor that comes now is answered at once.
+    EnterTargetMode();
+    sent_.clear();
+    EXPECT_EQ(TicksUntilSent(0x6C, 2), 1);
+    EXPECT_FALSE(IsMacroRunning());
+
+    // Without a cursor LastTarget fails and is tried again every tick until eleven failures stop
+    // the macro.
+    StartMacro(0);
+    for (int i = 0; i < 102; ++i)
         WorldTick();
+    EXPECT_TRUE(IsMacroRunning());
+    for (int i = 0; i < 10; ++i)
+        WorldTick();
+    EXPECT_TRUE(IsMacroRunning()) << "ten failures";
+    WorldTick();
     EXPECT_FALSE(IsMacroRunning());
 
     // The key pressed again ends a wait at once: the next tick tries the last target.
