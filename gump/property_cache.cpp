@@ -12,6 +12,7 @@
 #include "app/report.h"
 #include "app/wide_chars.h"
 #include "data/cliloc.h"
+#include "gump/html_document.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/shop_gump.h"
@@ -91,19 +92,6 @@ void CapitaliseFirst(std::u16string& text)
 {
     if (!text.empty())
         text[0] = Capital(text[0]);
-}
-
-// Server text goes into markup: the markup's own escape keeps '<' and '\' as characters.
-std::u16string EscapeMarkup(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) {
-        if (c == u'<' || c == u'\\')
-            out.push_back(u'\\');
-        out.push_back(c);
-    }
-    return out;
 }
 
 std::vector<std::u16string> SplitArguments(std::u16string_view text)

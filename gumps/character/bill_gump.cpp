@@ -39,8 +39,10 @@ constexpr int kSignatureY = 194;
 constexpr int kSignatureMaxWidth = 124;
 constexpr int kSignatureStep = 6;
 constexpr int kDragThreshold = 4;
-constexpr int32_t kRowFlags = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly
-    | CRichTextGump::kNoLinks;
+// The line texts are markup (the property list's names come as markup, server text escaped in
+// them), read without links.
+constexpr int32_t kRowFlags
+    = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
 constexpr int32_t kLineColour = 0x34E4;
 
 CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)

@@ -433,11 +433,22 @@ TEST_F(ShopGumpTest, TheSellShopListsTheEntriesAndSendsTheSale)
     EXPECT_EQ(WordAt(sale, 19), 1);
 }
 
+// Names that look like markup or entities show as they are, in the shop's and the bill's lines.
+TEST_F(ShopGumpTest, NamesShowTheirOwnCharactersInTheLines)
+{
+    CShopGump* shop = OpenBuyShop({ { kIngotGoods, kIngots, 40, 9, "salt & <b>pepper</b> \\ &lt;" } });
+    ASSERT_NE(shop, nullptr);
+    const std::u16string shown = u"salt & <b>pepper</b> \\ &lt; at 9gp";
+    EXPECT_EQ(shop->rows[0]->Text(), shown);
+    shop->AddToBuyList(kShopStockLayer, kIngotGoods, 1);
+    EXPECT_EQ(shop->bill->rows[0]->Text(), shown);
+}
+
 // The line text: the English price suffix, a cliloc-numbered name and a name that only looks like one.
 TEST_F(ShopGumpTest, LineTextsFollowTheNameAndTheLanguage)
 {
     EXPECT_EQ(ShopLineText(0, "iron ingots", 12), u"iron ingots at 12gp");
-    EXPECT_EQ(ShopLineText(0, "<b>", 1), u"&lt;b> at 1gp");
+    EXPECT_EQ(ShopLineText(0, "<b> & \\", 1), u"\\<b> & \\\\ at 1gp");
     // A leading zero is not a cliloc number.
     EXPECT_EQ(ShopLineText(0, "01042971", 3), u"01042971 at 3gp");
     EXPECT_EQ(ShopLineText(0, "4294967296", 3), u"4294967296 at 3gp");
