@@ -433,6 +433,45 @@ TEST_F(ShopGumpTest, TheSellShopListsTheEntriesAndSendsTheSale)
     EXPECT_EQ(WordAt(sale, 19), 1);
 }
 
+// Each bill line's buttons change that line: a serial with bit 31 set, and a serial the sell list
+// offers twice, in two lines.
+TEST_F(ShopGumpTest, EachBillLineHasItsOwnButtons)
+{
+    Wire entries(0);
+    for (const uint32_t serial : { 0x80000311u, 0x40000312u, 0x40000312u })
+        entries.U32(serial).U16(kIngots).U16(0).U16(9).U16(4).U16(5).Text("goods", 5);
+    const Message body = entries.Fixed();
+    Deliver(Wire(0x9E, true).U32(kVendor).U16(3).Raw(Message(body.begin() + 1, body.end())).Var());
+    CShopGump* shop = nullptr;
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsShopGump())
+            shop = static_cast<CShopGump*>(gump);
+    ASSERT_NE(shop, nullptr);
+    for (int entry = 0; entry < 3; ++entry)
+        shop->AddToSellList(entry, 3);
+    const auto amounts = [shop] {
+        std::vector<int> out;
+        for (const ShoppingListEntry& line : shop->ShoppingList())
+            out.push_back(line.amount);
+        return out;
+    };
+    ASSERT_EQ(amounts(), (std::vector<int> { 3, 3, 3 }));
+    // Increase on the first line, decrease on the second once and on the third twice.
+    ClickBill(shop->bill, 205, 80);
+    ClickBill(shop->bill, 225, 80 + CBillGump::kLineHeight);
+    ClickBill(shop->bill, 225, 80 + 2 * CBillGump::kLineHeight - 2);
+    ClickBill(shop->bill, 225, 80 + 2 * CBillGump::kLineHeight - 2);
+    EXPECT_EQ(amounts(), (std::vector<int> { 4, 2, 1 }));
+
+    // A buy line of a serial with bit 31 set.
+    delete shop;
+    shop = OpenBuyShop({ { 0x80000A10, kIngots, 40, 9, "iron ingots" } });
+    ASSERT_NE(shop, nullptr);
+    shop->AddToBuyList(kShopStockLayer, 0x80000A10, 2);
+    ClickBill(shop->bill, 205, 80);
+    EXPECT_EQ(Listed(shop, 0x80000A10), 3);
+}
+
 // Names that look like markup or entities show as they are, in the shop's and the bill's lines.
 TEST_F(ShopGumpTest, NamesShowTheirOwnCharactersInTheLines)
 {
