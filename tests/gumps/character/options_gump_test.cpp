@@ -257,6 +257,42 @@ TEST_F(OptionsGumpTest, RowsFollowThePointerAndApplyWritesTheSettings)
     EXPECT_FALSE(GetOptions().music);
 }
 
+// A settings file may hold any 32-bit number, and the table any range: the thumb stays on its track
+// (at the end the value lies beyond) and a press gives a value inside the range.
+TEST_F(OptionsGumpTest, SlidersKeepTheirThumbOnTheTrackForAnySettingAndRange)
+{
+    COptionsGump* window = Open();
+    const std::vector<COptionItem*> rows = window->RowsOfTab(0);
+    ASSERT_GE(rows.size(), 3u);
+    auto* volume = static_cast<COptionSlider*>(rows[2]);
+    ASSERT_EQ(volume->key, u"MusicVol");
+    const int trackTop
+        = COptionsGump::kRowsTop + rows[0]->GetHeight() + rows[1]->GetHeight() + volume->GetHeight() - 14;
+    // The track's pixels with the thumb drawn for a value.
+    const auto track = [&](int32_t value) {
+        volume->value = value;
+        window->RedrawPage();
+        std::vector<uint16_t> pixels;
+        for (int y = trackTop; y < trackTop + 14; ++y)
+            for (int x = 70; x < 70 + COptionSlider::TrackLength(); ++x)
+                pixels.push_back(window->GetFrame(0)->At(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(track(INT32_MAX), track(volume->maximum));
+    EXPECT_EQ(track(INT32_MIN), track(volume->minimum));
+    EXPECT_NE(track(volume->minimum), track(volume->maximum));
+
+    UseTable({ u"notice", u"##", u"#TAB0", u"T", u"D", u"Wide", u"#SLIDER[1-2147483647]%MusicVol", u"#END" });
+    delete window;
+    window = Open();
+    auto* wide = static_cast<COptionSlider*>(window->RowsOfTab(0).at(0));
+    ASSERT_EQ(wide->maximum, INT32_MAX);
+    const int half = 70 + COptionSlider::TrackLength() / 2;
+    wide->OnClick(half, 0, 0);
+    EXPECT_EQ(
+        wide->value, 1 + static_cast<int32_t>(int64_t { INT32_MAX - 1 } * (half - 70) / COptionSlider::TrackLength()));
+}
+
 TEST_F(OptionsGumpTest, TheWheelAndTheScrollBarRevealOneRowAtATime)
 {
     std::vector<std::u16string> texts { u"notice", u"##", u"#TAB0", u"T", u"D" };
