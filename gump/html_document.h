@@ -18,6 +18,10 @@
 
 #include "platform/back_buffer.h"
 
+// Text made to read as itself in markup: every '<' and every backslash gets a backslash before it,
+// the markup's mark for a literal character.
+std::u16string EscapeMarkup(std::u16string_view text);
+
 // Behaviour flags of a document (a rich-text view hands its own flag word on unchanged).
 inline constexpr int32_t kHtmlIgnoreLineBreaks = 0x1;
 inline constexpr int32_t kHtmlNoCaret = 0x2;

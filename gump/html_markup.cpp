@@ -271,6 +271,20 @@ void CHtmlDocument::AddRun(std::u16string_view text, uint32_t style, int32_t col
     runs.push_back(HtmlRun { std::u16string(text), colour, style, link, indent });
 }
 
+// ---- Escaping text -----------------------------------------------------------------------------------
+
+std::u16string EscapeMarkup(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'<' || c == u'\\')
+            out.push_back(u'\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
 // ---- Header ---------------------------------------------------------------------------------------------
 
 std::u16string_view CHtmlDocument::ParseHeader(std::u16string_view text)

@@ -122,7 +122,13 @@ int CMacroCmdGump::Action() const { return actionField ? static_cast<int>(action
 
 int CMacroCmdGump::Argument() const { return choiceField ? static_cast<int>(choiceField->GetValue()) : 0; }
 
-std::u16string CMacroCmdGump::Text() const { return textField ? textField->GetText() : std::u16string(); }
+std::u16string CMacroCmdGump::Text() const
+{
+    if (textField)
+        return textField->GetText();
+    // An argument this install does not know stays as it was read until another is chosen.
+    return choiceField && Argument() == kMacroUnknownArgument ? unknownWords : std::u16string();
+}
 
 void CMacroCmdGump::RebuildArgumentFields()
 {
@@ -132,6 +138,7 @@ void CMacroCmdGump::RebuildArgumentFields()
         delete textField;
     choiceField = nullptr;
     textField = nullptr;
+    unknownWords.clear();
     const int action = Action();
     const int fx = actionField->x + actionField->width + 4, fy = 4;
     if (TakesText(action)) {
@@ -181,6 +188,16 @@ void CMacroCmdGump::ShowArgument(int argument, const std::u16string* text)
     }
     if (!choiceField)
         return;
+    if (argument == kMacroUnknownArgument && text) {
+        unknownWords = *text;
+        std::string label;
+        for (char16_t c : unknownWords)
+            label.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+        choiceField->SetValue(static_cast<uint32_t>(argument));
+        choiceField->SetText(label);
+        choiceField->Render();
+        return;
+    }
     int value = argument;
     if (GetMacroArgumentKind(action) == MacroArgumentKind::kSkill) {
         value = UsableSkillFrom(argument);

@@ -30,6 +30,8 @@ public:
     // The choice's value, 0 without a choice field.
     int Argument() const;
     bool HasText() const { return textField != nullptr; }
+    // The text field's text; for a choice still holding an argument this install does not know
+    // (kMacroUnknownArgument), the words it was read with.
     std::u16string Text() const;
     CInputControl* ActionField() const { return actionField; }
     CInputControl* ChoiceField() const { return choiceField; }
@@ -50,6 +52,7 @@ private:
     CInputControl* actionField = nullptr;
     CInputControl* choiceField = nullptr;
     CUnicodeInputControl* textField = nullptr;
+    std::u16string unknownWords;
 };
 
 class CMacroListGump : public CGump {

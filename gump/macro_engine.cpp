@@ -42,7 +42,7 @@
 
 namespace {
 
-// A wait for a target cursor is given up after this many ticks.
+// A wait for a target cursor is given up on the tick that counts one more than this.
 constexpr int kTargetWaitTicks = 100;
 // A step that fails this many times more stops its macro.
 constexpr int kFailureLimit = 10;
@@ -334,9 +334,11 @@ void MacroTick()
         // A spell's own wait (no macro runs) is ended by the auto-target step.
         if (!g_engine.running)
             return;
-        if (wait <= kTargetWaitTicks && !GetTargetModeState().active)
-            return;
-        wait = 0;
+        // The counter began at 1, so it has counted wait - 1 ticks. The tick that ends the wait
+        // runs no step: the next step runs on the tick after it.
+        if (wait - 1 > kTargetWaitTicks || GetTargetModeState().active)
+            wait = 0;
+        return;
     }
     if (!g_engine.running)
         return;
@@ -360,6 +362,9 @@ bool ExecuteMacroStep(const Macro& macro, int index)
     if (index < 0 || static_cast<size_t>(index) >= macro.steps.size())
         return true;
     const MacroStep& step = macro.steps[static_cast<size_t>(index)];
+    // A skill, spell, direction or window another install knows is nothing to run here.
+    if (IsUnknownMacroArgument(step))
+        return true;
     const int argument = step.argument;
     const bool inGame = InGame();
     switch (step.action) {

@@ -414,6 +414,13 @@ int ParseMacroArgumentWord(MacroArgumentKind kind, std::u16string_view word)
     }
 }
 
+bool IsUnknownMacroArgument(const MacroStep& step)
+{
+    const MacroArgumentKind kind = GetMacroArgumentKind(step.action);
+    return step.argument == kMacroUnknownArgument && kind != MacroArgumentKind::kNone
+        && kind != MacroArgumentKind::kText;
+}
+
 // ---- Step text ----
 
 std::u16string FormatMacroStep(int action, int argument, const std::u16string* text)
@@ -425,6 +432,9 @@ std::u16string FormatMacroStep(int action, int argument, const std::u16string* t
     out.push_back(u' ');
     const MacroArgumentKind kind = GetMacroArgumentKind(action);
     if (kind == MacroArgumentKind::kText) {
+        if (text)
+            out += *text;
+    } else if (argument == kMacroUnknownArgument && kind != MacroArgumentKind::kNone) {
         if (text)
             out += *text;
     } else {
@@ -472,17 +482,19 @@ bool ParseMacroLine(std::string_view line, MacroStep& step)
         parsed.hasText = true;
         parsed.text = JoinWords(words, 1);
         break;
-    case MacroArgumentKind::kSkill:
-    case MacroArgumentKind::kSpell:
-        parsed.argument = ParseMacroArgumentWord(kind, JoinWords(words, 1));
-        if (parsed.argument < 0)
-            return false;
+    default: {
+        // A skill or spell is named by the rest of the line, other arguments by one word.
+        const bool byName = kind == MacroArgumentKind::kSkill || kind == MacroArgumentKind::kSpell;
+        const std::u16string word = byName ? JoinWords(words, 1) : words.size() > 1 ? words[1] : std::u16string();
+        parsed.argument = ParseMacroArgumentWord(kind, word);
+        if (parsed.argument < 0) {
+            // A name this install does not know (another client's skills, spells or windows): the step
+            // keeps the words, does nothing when run and is written back as it was read.
+            parsed.argument = kMacroUnknownArgument;
+            parsed.text = word;
+        }
         break;
-    default:
-        parsed.argument = ParseMacroArgumentWord(kind, words.size() > 1 ? std::u16string_view(words[1]) : u"");
-        if (parsed.argument < 0)
-            return false;
-        break;
+    }
     }
     step = std::move(parsed);
     return true;
@@ -555,6 +567,10 @@ std::vector<Macro> ParseMacroFile(
                 skipToEnd();
                 break;
             }
+            if (IsUnknownMacroArgument(step))
+                ReportError("LoadMacros - line %d names an argument this install does not know; the step is kept "
+                            "but does nothing\n",
+                    lineNumber);
             if (macro.steps.size() < kMaxMacroSteps)
                 macro.steps.push_back(std::move(step));
         }
@@ -574,7 +590,7 @@ std::string BuildMacroFile(const std::vector<Macro>& macros)
         out += header;
         for (const MacroStep& step : macro.steps) {
             out.push_back('+');
-            std::u16string line = FormatMacroStep(step.action, step.argument, step.hasText ? &step.text : nullptr);
+            std::u16string line = FormatMacroStep(step.action, step.argument, &step.text);
             if (line.size() > kStepLimit)
                 line.resize(kStepLimit);
             for (char16_t unit : line) {

@@ -109,15 +109,22 @@ enum MacroWindow : int32_t {
 // How an action takes its argument.
 enum class MacroArgumentKind { kNone, kText, kDirection, kWindow, kHand, kVirtue, kTargetKind, kSkill, kSpell };
 
+// The argument of a step whose skill, spell, direction or window this install does not know.
+inline constexpr int32_t kMacroUnknownArgument = -1;
+
 struct MacroStep {
     int32_t action = kMacroNull;
     int32_t argument = 0;
-    // The text argument, owned; hasText is false where the step carries none.
+    // The text argument, owned; hasText is false where the step carries none. A step whose argument
+    // is kMacroUnknownArgument keeps here the words the file named it by, to write them back.
     bool hasText = false;
     std::u16string text;
 
     bool operator==(const MacroStep&) const = default;
 };
+
+// True for a step whose argument names nothing this install knows: it does nothing when run.
+bool IsUnknownMacroArgument(const MacroStep& step);
 
 struct Macro {
     uint32_t virtualKey = 0;
@@ -141,7 +148,8 @@ std::array<std::string, kMacroKeyNameCount>& MacroKeyNames();
 
 // Reads keynames.txt (working folder) and the macro file (macros2d.txt of the character folder, of
 // Desktop/common while the shard keeps the files, or of the working folder). Lines that name no
-// known key, action or argument are skipped with one error line each; the rest loads.
+// known key or action are skipped with one error line each; a step whose argument names no skill,
+// spell, direction or window of this install is kept as it was read, with one error line.
 void LoadMacros();
 // Writes the macro file whole (a temporary file renamed over the old one); a failed write keeps the
 // old file and tells the player, the game goes on.
@@ -170,10 +178,12 @@ private:
 bool ReadMacroFileLine(MacroFileReader& reader, std::string& line);
 
 // One step line: '+' and UTF-16 text, the older 8-bit form of that, or plain 8-bit text. False when
-// the line names no action.
+// the line names no action; an argument outside the vocabulary gives kMacroUnknownArgument with
+// its words in the step's text.
 bool ParseMacroLine(std::string_view line, MacroStep& step);
 // "Name argument": the action's name, a blank, the argument in its vocabulary (a skill or spell by
-// its name); an action without an argument keeps the blank.
+// its name; for kMacroUnknownArgument the text, the words it was read with); an action without an
+// argument keeps the blank.
 std::u16string FormatMacroStep(int action, int argument, const std::u16string* text);
 // The macros of a macro file's bytes, with the key names given.
 std::vector<Macro> ParseMacroFile(

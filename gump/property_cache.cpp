@@ -12,6 +12,7 @@
 #include "app/report.h"
 #include "app/wide_chars.h"
 #include "data/cliloc.h"
+#include "gump/html_document.h"
 #include "gump/mouse_input.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/shop_gump.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kStrengthRequirementCliloc = 1061170;
 constexpr uint8_t kPropertyRequestId = 0xD6;
 constexpr uint16_t kPropertyRequestSubcommand = 0x10;
 constexpr int kSingleClickMode = 3;
+// How the cliloc table's text of a failed substitution begins.
+constexpr std::u16string_view kTokenError = u"Error (TID)";
 
 struct PropertyEntry {
     uint32_t cliloc = 0;
@@ -93,19 +96,6 @@ void CapitaliseFirst(std::u16string& text)
         text[0] = Capital(text[0]);
 }
 
-// Server text goes into markup: the markup's own escape keeps '<' and '\' as characters.
-std::u16string EscapeMarkup(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) {
-        if (c == u'<' || c == u'\\')
-            out.push_back(u'\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::vector<std::u16string> SplitArguments(std::u16string_view text)
 {
     std::vector<std::u16string> arguments;
@@ -122,9 +112,22 @@ std::vector<std::u16string> SplitArguments(std::u16string_view text)
     return arguments;
 }
 
+// A line the cliloc table cannot show (its number is unknown, or its arguments do not fill its
+// tokens) keeps what it has: its number, then its arguments.
+std::u16string UnknownLineText(uint32_t cliloc, std::u16string_view argumentText, bool escape)
+{
+    std::u16string line = WidenBytes(std::to_string(cliloc));
+    for (const std::u16string& argument : SplitArguments(argumentText))
+        if (!argument.empty())
+            line += u' ' + (escape ? EscapeMarkup(argument) : argument);
+    return line;
+}
+
 // The cliloc's text with the arguments put into its ~N~ tokens; escaped for markup when asked.
 std::u16string LineText(uint32_t cliloc, std::u16string_view argumentText, bool escape, bool nameOnly)
 {
+    if (!GetClilocTable().Contains(cliloc))
+        return UnknownLineText(cliloc, argumentText, escape);
     CWideString text;
     GetClilocString(text, cliloc);
     std::vector<std::u16string> arguments = SplitArguments(argumentText);
@@ -134,30 +137,20 @@ std::u16string LineText(uint32_t cliloc, std::u16string_view argumentText, bool 
     if (escape)
         for (std::u16string& argument : arguments)
             argument = EscapeMarkup(argument);
-    if (!arguments.empty())
+    const auto isError
+        = [&text] { return std::u16string_view(text.GetBuffer() ? text.GetBuffer() : u"").starts_with(kTokenError); };
+    if (!arguments.empty()) {
+        // A substitution that fails gives the table's error text in place of the line.
+        const bool errorBefore = isError();
         FormatCliloc(text, arguments, cliloc, false, false);
+        if (!errorBefore && isError())
+            return UnknownLineText(cliloc, argumentText, escape);
+    }
     std::u16string line(text.GetBuffer() ? text.GetBuffer() : u"");
     if (nameOnly && !line.empty() && line[0] == u' ')
         line.erase(0, 1);
     CapitaliseFirst(line);
     return line;
-}
-
-// A line the cliloc table cannot show: its number is unknown, or its arguments do not fill its
-// tokens (a substitution that fails gives the table's error text).
-bool IsShowable(uint32_t cliloc, std::u16string_view arguments)
-{
-    if (!GetClilocTable().Contains(cliloc))
-        return false;
-    CWideString text;
-    GetClilocString(text, cliloc);
-    const std::vector<std::u16string> split = SplitArguments(arguments);
-    if (split.empty())
-        return true;
-    const std::u16string before(text.GetBuffer() ? text.GetBuffer() : u"");
-    FormatCliloc(text, split, cliloc, false, false);
-    const std::u16string_view after(text.GetBuffer() ? text.GetBuffer() : u"");
-    return !(after.starts_with(u"Error (TID)") && !before.starts_with(u"Error (TID)"));
 }
 
 void ReportDroppedLine(PropertyList& list, uint32_t serial, const char* why, uint32_t cliloc)
@@ -236,11 +229,8 @@ void StorePropertyEntry(uint32_t serial, uint32_t revision, uint32_t cliloc, std
         list.filling = true;
     }
     list.state = kFilled;
-    if (!IsShowable(cliloc, arguments)) {
-        ReportDroppedLine(list, serial,
-            GetClilocTable().Contains(cliloc) ? "its arguments do not fit its text" : "no such cliloc", cliloc);
-        return;
-    }
+    // A line the cliloc table cannot show is kept too: it shows its number and arguments, and the
+    // next line stays where it belongs.
     if (!list.filling)
         std::erase_if(list.entries, [cliloc](const PropertyEntry& e) { return e.cliloc == cliloc; });
     if (list.entries.size() >= kMaxPropertyLines) {

@@ -34,7 +34,8 @@ void DeferPropertyList(uint32_t serial);
 // The property-list message's share: a fresh list for the serial, one entry per property, then the
 // list is complete. A store with another revision starts the list again; a store with the same
 // revision after the list was complete replaces the line with the same cliloc number. Every line of
-// one message is kept, even lines that share a cliloc number.
+// one message is kept, even lines that share a cliloc number or that the cliloc table cannot show
+// (those show their number and arguments).
 void ClearPropertyList(uint32_t serial);
 void StorePropertyEntry(uint32_t serial, uint32_t revision, uint32_t cliloc, std::u16string_view arguments);
 void PropertyListArrived(uint32_t serial);

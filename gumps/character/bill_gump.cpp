@@ -39,8 +39,10 @@ constexpr int kSignatureY = 194;
 constexpr int kSignatureMaxWidth = 124;
 constexpr int kSignatureStep = 6;
 constexpr int kDragThreshold = 4;
-constexpr int32_t kRowFlags = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly
-    | CRichTextGump::kNoLinks;
+// The line texts are markup (the property list's names come as markup, server text escaped in
+// them), read without links.
+constexpr int32_t kRowFlags
+    = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
 constexpr int32_t kLineColour = 0x34E4;
 
 CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
@@ -111,6 +113,8 @@ int64_t CBillGump::ComputeTotal()
     return total;
 }
 
+uint32_t CBillGump::LineKey(const ShoppingListEntry& entry) const { return sellMode ? entry.sellIndex : entry.serial; }
+
 int CBillGump::TopIndex() const
 {
     if (!shop || !IsValidGump(shop))
@@ -150,7 +154,7 @@ void CBillGump::RenderList()
 
     // Buttons of lines that left the list go with them.
     std::erase_if(buttons_, [&](const LineButtons& pair) {
-        if (std::any_of(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return e.serial == pair.serial; }))
+        if (std::any_of(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return LineKey(e) == pair.key; }))
             return false;
         for (CGump* button : { pair.increase, pair.decrease })
             if (IsValidGump(button))
@@ -162,19 +166,20 @@ void CBillGump::RenderList()
     size_t row = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const ShoppingListEntry& entry = list[i];
-        auto pair = std::find_if(
-            buttons_.begin(), buttons_.end(), [&](const LineButtons& p) { return p.serial == entry.serial; });
+        const uint32_t key = LineKey(entry);
+        auto pair = std::find_if(buttons_.begin(), buttons_.end(), [&](const LineButtons& p) { return p.key == key; });
         if (pair == buttons_.end()) {
             auto* increase = new CButtonGump(201, 0, CButtonGump::kRepeat, 0, GumpAction(&CBillGump::IncreaseLine),
                 kIncreaseArt, kIncreaseArt, false);
             auto* decrease = new CButtonGump(221, 0, CButtonGump::kRepeat, 0, GumpAction(&CBillGump::DecreaseLine),
                 kDecreaseArt, kDecreaseArt, false);
             for (CButtonGump* button : { increase, decrease }) {
-                button->SetCommand(static_cast<int>(entry.serial & 0x7FFFFFFF));
+                // The whole key, bit 31 too: ChangeLine reads it back as unsigned.
+                button->SetCommand(static_cast<int32_t>(key));
                 button->pixelExactHit = false;
                 button->AddToParent(this);
             }
-            buttons_.push_back({ entry.serial, increase, decrease });
+            buttons_.push_back({ key, increase, decrease });
             pair = buttons_.end() - 1;
         }
         const int line = static_cast<int>(i) - top;
@@ -243,11 +248,12 @@ void CBillGump::ChangeLine(int sign)
 {
     if (signing || !shop || !IsValidGump(shop))
         return;
-    const uint32_t serial = static_cast<uint32_t>(commandId);
+    const uint32_t key = static_cast<uint32_t>(commandId);
     const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
-    auto entry = std::find_if(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return e.serial == serial; });
+    auto entry = std::find_if(list.begin(), list.end(), [&](const ShoppingListEntry& e) { return LineKey(e) == key; });
     if (entry == list.end())
         return;
+    const uint32_t serial = entry->serial;
     pressRepeat = std::min(pressRepeat + 1, 100);
     const int step = sign * ShopRepeatStep(pressRepeat);
     CShopGump* owner = shop;

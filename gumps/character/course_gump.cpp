@@ -330,6 +330,8 @@ void CCourseGump::EndPinMove(int px, int py)
 {
     CMapItem* map = Map();
     const int index = m_movedIndex;
+    // The drag that moved the pin is over: the next press starts afresh.
+    m_dragging = false;
     m_movingPin = false;
     m_movedIndex = -1;
     m_grabbedPin = -1;

@@ -283,9 +283,17 @@ void COptionSlider::Draw(GumpImage& image, int top, const GumpRect& clip)
         TextStyle style;
         DrawUnicodeText(image.View(), Widen(number), tx + 6, trackY, Pixel(kTextColour), clip);
     }
-    const int range = std::max(maximum - minimum, 1);
-    const int thumbX = kRowLeft + (value - minimum) * (TrackLength() - GumpArtSize(kSliderThumbArt).width) / range;
-    DrawArt(kSliderThumbArt, thumbX, trackY, image);
+    DrawArt(kSliderThumbArt, ThumbX(), trackY, image);
+}
+
+int COptionSlider::ThumbX() const
+{
+    // In 64 bits: a settings file may hold any 32-bit value, and the table any range. A value
+    // outside the range keeps the thumb at the track's end.
+    const int64_t travel = std::max(TrackLength() - GumpArtSize(kSliderThumbArt).width, 0);
+    const int64_t range = std::max<int64_t>(int64_t { maximum } - minimum, 1);
+    const int64_t offset = std::clamp<int64_t>(int64_t { value } - minimum, 0, range);
+    return kRowLeft + static_cast<int>(offset * travel / range);
 }
 
 bool COptionSlider::OnClick(int px, int, int)
@@ -294,7 +302,7 @@ bool COptionSlider::OnClick(int px, int, int)
     if (px <= kRowLeft)
         next = minimum;
     else if (px < kRowLeft + TrackLength())
-        next = minimum + (maximum - minimum) * (px - kRowLeft) / TrackLength();
+        next = static_cast<int>(minimum + (int64_t { maximum } - minimum) * (px - kRowLeft) / TrackLength());
     if (next != value) {
         value = next;
         owner->RedrawPage();

@@ -559,7 +559,8 @@ void COptionsGump::RefreshMacroPage()
     if (!macro)
         return;
     for (const MacroStep& step : macro->steps)
-        actionList->AddRow(step.action, step.argument, step.hasText ? &step.text : nullptr, CMacroListGump::kFirstRowY);
+        actionList->AddRow(step.action, step.argument,
+            step.hasText || IsUnknownMacroArgument(step) ? &step.text : nullptr, CMacroListGump::kFirstRowY);
     if (macro->steps.size() < kMaxMacroSteps)
         actionList->AddRow(kMacroNull, 0, nullptr, CMacroListGump::kFirstRowY);
 }

@@ -105,6 +105,8 @@ public:
     bool OnClick(int px, int py, int top) override;
     void ResetToDefault() override;
     static int TrackLength();
+    // Where the thumb is drawn for the value: on the track, at its end for a value outside the range.
+    int ThumbX() const;
     int32_t value = 0;
     int32_t minimum = 0;
     int32_t maximum = 0;

@@ -302,10 +302,10 @@ void CObjPickerGump::OnMouseMove(int px, int py)
 
 void CObjPickerGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (held && (px != pressX || py != pressY)) {
-        dragging = 1;
+    // The window follows a held press; only the mouse tick makes the press a drag, so a pointer
+    // that slips a pixel between the presses of a double click still chooses.
+    if (held && (px != pressX || py != pressY))
         MoveBy(px - pressX, py - pressY, true);
-    }
 }
 
 void CObjPickerGump::OnMouseTick()

@@ -52,6 +52,11 @@ std::u16string EntryText(const PopupMenuEntry& entry)
 {
     if (!entry.text.empty())
         return entry.text;
+    // A text this install lacks: the entry shows its number and stays choosable.
+    if (!GetClilocTable().Contains(entry.cliloc)) {
+        const std::string number = std::to_string(entry.cliloc);
+        return std::u16string(number.begin(), number.end());
+    }
     CWideString text;
     GetClilocString(text, entry.cliloc);
     return text.GetBuffer() ? std::u16string(text.GetBuffer()) : std::u16string();
@@ -277,7 +282,6 @@ void DecodePopupMenuMessage(CMessageReader& reader)
         return;
     std::vector<PopupMenuEntry> entries;
     entries.reserve(count);
-    bool unknown = false;
     for (int i = 0; i < count; ++i) {
         PopupMenuEntry entry;
         entry.tag = reader.UInt16();
@@ -295,14 +299,8 @@ void DecodePopupMenuMessage(CMessageReader& reader)
                 i + 1, count, entries.size());
             break;
         }
-        if (!GetClilocTable().Contains(entry.cliloc)) {
-            unknown = true;
-            continue;
-        }
         entries.push_back(entry);
     }
-    if (unknown)
-        ReportError("DecodePopupMenuMessage - entries naming unknown texts are left out of the menu of 0x%08X", serial);
     if (entries.empty()) {
         if (count == 0)
             ReportError("DecodePopupMenuMessage - the menu of 0x%08X has no entries; dropped", serial);

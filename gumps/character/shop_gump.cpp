@@ -49,9 +49,10 @@ constexpr int kAmountFont = 9;
 constexpr int kAmountHue = 543;
 constexpr int kSelectedAmountHue = 33;
 constexpr int kDragThreshold = 4;
-// Shop rows show server text: they never follow a link and never take the mouse.
-constexpr int32_t kRowFlags = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly
-    | CRichTextGump::kNoLinks;
+// Shop rows show server text: they never follow a link and never take the mouse. The texts are
+// markup (a property list's name comes as markup, with the server's text escaped in it).
+constexpr int32_t kRowFlags
+    = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
 constexpr int32_t kLineColour = 0x34E4;
 constexpr int32_t kSelectedLineColour = 0x4800;
 
@@ -91,21 +92,6 @@ bool ClilocNumberOf(const std::string& name, uint32_t& number)
         return false;
     number = static_cast<uint32_t>(value);
     return true;
-}
-
-// Server text shown as markup: '<' and '&' stay text.
-std::u16string Escaped(std::u16string_view text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        if (c == u'<')
-            out += u"&lt;";
-        else if (c == u'&')
-            out += u"&amp;";
-        else
-            out.push_back(c);
-    }
-    return out;
 }
 
 int TextHeight(const std::u16string& text, int width)
@@ -200,9 +186,9 @@ std::u16string ShopLineText(uint32_t serial, const std::string& name, uint32_t p
         GetClilocString(text, number);
         const std::u16string_view shown
             = text.GetBuffer() ? std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.Length())) : u"";
-        return Escaped(shown) + PriceSuffix(price);
+        return EscapeMarkup(shown) + PriceSuffix(price);
     }
-    return Escaped(Widen(name)) + u" at " + Widen(std::to_string(price)) + u"gp";
+    return EscapeMarkup(Widen(name)) + u" at " + Widen(std::to_string(price)) + u"gp";
 }
 
 // ---- Construction ---------------------------------------------------------------------------------------

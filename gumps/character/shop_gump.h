@@ -215,11 +215,15 @@ public:
     void OnLineRemoved(uint32_t serial);
 
 private:
+    // A line's pair of buttons, by the line's key.
     struct LineButtons {
-        uint32_t serial;
+        uint32_t key;
         CGump* increase;
         CGump* decrease;
     };
+    // What tells the lines apart and goes into the buttons' command id: a buy line's serial (a
+    // serial is listed once), a sell line's entry index (a sell list may offer one serial twice).
+    uint32_t LineKey(const ShoppingListEntry& entry) const;
     void ChangeLine(int sign);
     uint32_t SerialAt(int px, int py) const;
     void PlaceThumb();

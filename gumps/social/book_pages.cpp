@@ -160,8 +160,8 @@ void BookTextEditor::PushDown(int pageIndex, BookCaret& caret)
             ++caret.line;
         if (caretOnLast)
             caret = { q + 1, 0, caret.column };
-        if (next.LineCount() > limits_.maxLines)
-            next.lines.pop_back();
+        // A page that now holds one line more than it may (a server's full page) gives its last
+        // line on in the next round, like any page past its capacity.
     }
 }
 

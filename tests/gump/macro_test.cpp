@@ -184,6 +184,14 @@ TEST_F(MacroTest, StepLinesInTheirThreeFormsAndTheVocabularies)
         s.text = text ? text : u"";
         return s;
     };
+    // A name this install does not know: the step keeps its words to be written back.
+    const auto unknown = [](int action, const char16_t* words) {
+        MacroStep s;
+        s.action = action;
+        s.argument = kMacroUnknownArgument;
+        s.text = words;
+        return s;
+    };
     // The older client wrote '+' and each character followed by a blank.
     std::string older = "+";
     for (char c : std::string("Say  two   words"))
@@ -194,10 +202,10 @@ TEST_F(MacroTest, StepLinesInTheirThreeFormsAndTheVocabularies)
         { "plain 8-bit", "Yell   loud  words ", true, step(kMacroYell, 0, u"loud words") },
         { "no argument", "Bow ", true, step(kMacroBow, 0, nullptr) },
         { "a direction", "Walk NE", true, step(kMacroWalk, 2, nullptr) },
-        { "an unknown direction", "Walk Up", false, {} },
+        { "an unknown direction", "Walk Up", true, unknown(kMacroWalk, u"Up") },
         { "a window", "Open Paperdoll", true, step(kMacroOpen, 1, nullptr) },
         { "the older window name", "Close Spellbook", true, step(kMacroClose, 5, nullptr) },
-        { "an unknown window", "Open Attic", false, {} },
+        { "an unknown window", "Open Attic", true, unknown(kMacroOpen, u"Attic") },
         { "the left hand", "Arm/Disarm LeftHand", true, step(kMacroArmDisarm, 1, nullptr) },
         { "any other hand", "Arm/Disarm Tail", true, step(kMacroArmDisarm, 2, nullptr) },
         { "a virtue", "InvokeVirtue Mercy", true, step(kMacroInvokeVirtue, 2, nullptr) },
@@ -205,7 +213,9 @@ TEST_F(MacroTest, StepLinesInTheirThreeFormsAndTheVocabularies)
         { "a target kind", "SelectNearest Follower", true, step(kMacroSelectNearest, 3, nullptr) },
         { "an unknown target kind", "SelectNext Trees", true, step(kMacroSelectNext, 1, nullptr) },
         { "a skill by its name", "UseSkill Hiding", true, step(kMacroUseSkill, 5, nullptr) },
-        { "no such skill", "UseSkill Juggling", false, {} },
+        { "no such skill", "UseSkill Juggling  Balls", true, unknown(kMacroUseSkill, u"Juggling Balls") },
+        { "no such spell", WideLine(u"CastSpell Gr\u00FC\u00DFe"), true, unknown(kMacroCastSpell, u"Gr\u00FC\u00DFe") },
+        { "a direction missing", "Walk", true, unknown(kMacroWalk, u"") },
         { "a spell by its name", WideLine(u"CastSpell Spark"), true, step(kMacroCastSpell, 1, nullptr) },
         { "an older action name", "WresStun ", true, step(kMacroSecondaryAbility, 0, nullptr) },
         { "UseLastObject", "UseLastObject", true, step(kMacroLastObject, 0, nullptr) },
@@ -226,6 +236,8 @@ TEST_F(MacroTest, StepLinesInTheirThreeFormsAndTheVocabularies)
     EXPECT_EQ(FormatMacroStep(kMacroBow, 0, nullptr), u"Bow ");
     EXPECT_EQ(FormatMacroStep(kMacroWalk, 7, nullptr), u"Walk W");
     EXPECT_EQ(FormatMacroStep(kMacroUseSkill, 5, nullptr), u"UseSkill Hiding");
+    const std::u16string words = u"Juggling Balls";
+    EXPECT_EQ(FormatMacroStep(kMacroUseSkill, kMacroUnknownArgument, &words), u"UseSkill Juggling Balls");
 }
 
 TEST_F(MacroTest, TheFileIsWrittenAndReadBackAndBadLinesAreSkippedWithoutLosingTheRest)
@@ -306,7 +318,8 @@ TEST_F(MacroTest, EachBadMacroCostsOneErrorLineAndAnUntouchedListLeavesThePlayer
     WriteBytes(install_ / "keynames.txt", datakit::KeyNamesFile());
     const fs::path folder = EnterCharacter("acct", "shard", "Hero").parent_path();
     // Per bad macro one line: an unknown key (its two steps skipped with it), an unknown action, a
-    // direction and a window outside their words, a skill that is not there; the good ones load.
+    // direction and a window outside their words, a skill that is not there; the good ones load, and
+    // so do the steps whose arguments this install does not know.
     const std::string file = "Warp 0 0 0\nBow \nSalute \n########\n"
                              "F1 0 0 0\nBow \nJuggle three balls\nSalute \n########\n"
                              "F2 0 0 0\nWalk Up\n########\n"
@@ -321,7 +334,8 @@ TEST_F(MacroTest, EachBadMacroCostsOneErrorLineAndAnUntouchedListLeavesThePlayer
     EXPECT_EQ(errors, 5);
     ASSERT_EQ(MacroList().size(), 5u);
     EXPECT_EQ(MacroList()[0].steps, (std::vector<MacroStep> { Step(kMacroBow) }));
-    EXPECT_TRUE(MacroList()[1].steps.empty());
+    ASSERT_EQ(MacroList()[1].steps.size(), 1u);
+    EXPECT_EQ(MacroList()[1].steps[0].argument, kMacroUnknownArgument);
     ASSERT_EQ(MacroList()[4].steps.size(), 3u);
     EXPECT_EQ(MacroList()[4].steps[1], Step(kMacroDelay, u"99999999999999999999"));
 
@@ -329,6 +343,34 @@ TEST_F(MacroTest, EachBadMacroCostsOneErrorLineAndAnUntouchedListLeavesThePlayer
     // later client that knows them.
     SaveMacros();
     EXPECT_EQ(ReadBytes(folder / "macros2d.txt"), file);
+    // A save after a change writes the steps this install does not know as they were read.
+    MacroList()[4].steps[0].text = u"finer";
+    SaveMacros();
+    const std::string saved = ReadBytes(folder / "macros2d.txt");
+    for (const char16_t* step : { u"Walk Up", u"Open Attic", u"UseSkill Juggling", u"Say finer" })
+        EXPECT_NE(saved.find(WideLine(step) + "\n"), std::string::npos) << saved;
+    const std::vector<Macro> before = MacroList();
+    LoadMacros();
+    EXPECT_EQ(MacroList(), before);
+}
+
+TEST_F(MacroTest, AStepOfAnUnknownSkillOrWindowDoesNothingAndTheMacroGoesOn)
+{
+    EnterWorld();
+    MacroStep juggle = Step(kMacroUseSkill, {}, kMacroUnknownArgument);
+    juggle.text = u"Juggling";
+    MacroStep walk = Step(kMacroWalk, {}, kMacroUnknownArgument);
+    walk.text = u"Up";
+    OneMacro({ juggle, walk, Step(kMacroSay, u"done") });
+    sent_.clear();
+    StartMacro(0);
+    WorldTick();
+    WorldTick();
+    // Neither a skill nor a walk step went out.
+    for (const Bytes& m : sent_)
+        EXPECT_TRUE(m[0] != 0x12 && m[0] != 0x02) << int(m[0]);
+    EXPECT_EQ(TicksUntilSent(0xAD, 1), 1);
+    EXPECT_FALSE(IsMacroRunning());
 }
 
 TEST_F(MacroTest, ADelayPastAnyLengthEndsAtTheKeyAndANegativeOneAtOnce)
@@ -379,7 +421,7 @@ TEST_F(MacroTest, AWaitForTheTargetCursorEndsWhenItComesAfterAHundredTicksOrAtTh
     last.y = 1600;
     OneMacro({ Step(kMacroWaitForTarget), Step(kMacroLastTarget) });
 
-    // The cursor comes on the fifth tick: the last target answers it on that tick.
+    // The cursor comes before the fifth tick: that tick ends the wait, the next one answers it.
     StartMacro(0);
     WorldTick();
     for (int i = 0; i < 3; ++i)
@@ -387,19 +429,35 @@ TEST_F(MacroTest, AWaitForTheTargetCursorEndsWhenItComesAfterAHundredTicksOrAtTh
     EXPECT_TRUE(sent_.empty());
     EnterTargetMode();
     sent_.clear();
-    EXPECT_EQ(TicksUntilSent(0x6C, 3), 1);
+    EXPECT_EQ(TicksUntilSent(0x6C, 3), 2);
     EXPECT_FALSE(GetTargetModeState().active);
     EXPECT_FALSE(IsMacroRunning());
 
-    // No cursor: after a hundred ticks the wait ends and LastTarget fails, and is tried again every
-    // tick until ten more failures stop the macro.
+    // No cursor: the wait counts a hundred ticks and ends on the next one, which runs no step.
     StartMacro(0);
     WorldTick();
     for (int i = 0; i < 100; ++i)
         WorldTick();
-    EXPECT_EQ(RunningMacroStep(), 1) << "the wait is over";
-    for (int i = 0; i < 11; ++i)
+    EXPECT_GT(MacroWaitCounter(), 0) << "still waiting after a hundred ticks";
+    WorldTick();
+    EXPECT_EQ(MacroWaitCounter(), 0) << "the wait is over";
+    EXPECT_EQ(RunningMacroStep(), 1);
+    // LastTarget runs from the next tick on: a cursor that comes now is answered at once.
+    EnterTargetMode();
+    sent_.clear();
+    EXPECT_EQ(TicksUntilSent(0x6C, 2), 1);
+    EXPECT_FALSE(IsMacroRunning());
+
+    // Without a cursor LastTarget fails and is tried again every tick until eleven failures stop
+    // the macro.
+    StartMacro(0);
+    for (int i = 0; i < 102; ++i)
         WorldTick();
+    EXPECT_TRUE(IsMacroRunning());
+    for (int i = 0; i < 10; ++i)
+        WorldTick();
+    EXPECT_TRUE(IsMacroRunning()) << "ten failures";
+    WorldTick();
     EXPECT_FALSE(IsMacroRunning());
 
     // The key pressed again ends a wait at once: the next tick tries the last target.

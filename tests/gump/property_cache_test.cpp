@@ -199,15 +199,20 @@ TEST_F(PropertyCacheTest, ArgumentsGoIntoTheClilocTextsAsMarkup)
     EXPECT_EQ(Body(0x40000999), u"No significant properties...");
 }
 
-TEST_F(PropertyCacheTest, LinesTheTextsCannotShowAreDroppedWithOneErrorLine)
+TEST_F(PropertyCacheTest, LinesTheTextsCannotShowKeepTheirPlaceAndShowTheirNumberAndArguments)
 {
     // Unknown cliloc numbers and arguments that do not fill their text's tokens.
     Deliver(kItem, 1,
-        { { 1042971, u"a sword" }, { 2999999, u"x" }, { 1000002, u"no separator" }, { 2999998, u"" },
+        { { 1042971, u"a sword" }, { 2999999, u"x<y\tz" }, { 1000002, u"no separator" }, { 2999998, u"" },
             { 1060658, u"Weight\t6" } });
-    EXPECT_EQ(HasPropertyList(kItem), 2u);
-    EXPECT_EQ(Body(kItem), u"Weight: 6");
-    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(HasPropertyList(kItem), 5u);
+    EXPECT_EQ(Body(kItem), u"2999999 x\\<y z<BR>1000002 no separator<BR>2999998<BR>Weight: 6");
+    // An unknown first line is still the title; the next line stays in the list.
+    Deliver(kItem, 2, { { 2999999, u"a <b> sword" }, { 1060658, u"Weight\t6" }, { 1000001, u"" } });
+    EXPECT_EQ(Title(kItem), u"2999999 a \\<b> sword");
+    EXPECT_EQ(PropertyTitlePlainText(kItem), u"2999999 a <b> sword");
+    EXPECT_EQ(Body(kItem), u"Weight: 6<BR>Plain line");
+    EXPECT_EQ(errors_, 0);
 
     // A list of 1,000 lines keeps the first 128.
     errors_ = 0;

@@ -270,6 +270,17 @@ TEST_F(CourseGumpTest, DraggingAPinMovesItOrOffTheMapRemovesIt)
     EXPECT_EQ(TakePlots(), (std::vector<std::array<int, 4>> { { 4, 2, 0, 0 } }));
     EXPECT_EQ(map_->GetPinCount(), 2);
     EXPECT_FALSE(course->IsMovingPin());
+    // The pin's drag is over: a one-pixel slip during the next press leaves the window where it is,
+    // and that click adds its pin.
+    const auto [wx, wy] = std::make_pair(course->x, course->y);
+    Press(124, 161);
+    MoveTo(125, 161);
+    Tick(30);
+    Release(125, 161);
+    Tick(600);
+    EXPECT_EQ(std::make_pair(course->x, course->y), std::make_pair(wx, wy));
+    EXPECT_EQ(TakePlots(), (std::vector<std::array<int, 4>> { { 1, 2, 100, 130 } }));
+    EXPECT_EQ(map_->GetPinCount(), 3);
     // The clear button clears the course.
     const auto [cx, cy] = std::make_pair(course->ClearButton()->GetX() + 5, course->ClearButton()->GetY() + 5);
     Press(cx, cy);

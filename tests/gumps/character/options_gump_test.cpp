@@ -2,6 +2,8 @@
 // row kinds through the real mouse dispatch, scrolling, Apply writing the settings, the filter page
 // with its lock, the colour rows' picker, and the macro page with its action rows.
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -255,6 +257,42 @@ TEST_F(OptionsGumpTest, RowsFollowThePointerAndApplyWritesTheSettings)
     EXPECT_FALSE(GetOptions().music);
 }
 
+// A settings file may hold any 32-bit number, and the table any range: the thumb stays on its track
+// (at the end the value lies beyond) and a press gives a value inside the range.
+TEST_F(OptionsGumpTest, SlidersKeepTheirThumbOnTheTrackForAnySettingAndRange)
+{
+    COptionsGump* window = Open();
+    const std::vector<COptionItem*> rows = window->RowsOfTab(0);
+    ASSERT_GE(rows.size(), 3u);
+    auto* volume = static_cast<COptionSlider*>(rows[2]);
+    ASSERT_EQ(volume->key, u"MusicVol");
+    const int trackTop
+        = COptionsGump::kRowsTop + rows[0]->GetHeight() + rows[1]->GetHeight() + volume->GetHeight() - 14;
+    // The track's pixels with the thumb drawn for a value.
+    const auto track = [&](int32_t value) {
+        volume->value = value;
+        window->RedrawPage();
+        std::vector<uint16_t> pixels;
+        for (int y = trackTop; y < trackTop + 14; ++y)
+            for (int x = 70; x < 70 + COptionSlider::TrackLength(); ++x)
+                pixels.push_back(window->GetFrame(0)->At(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(track(INT32_MAX), track(volume->maximum));
+    EXPECT_EQ(track(INT32_MIN), track(volume->minimum));
+    EXPECT_NE(track(volume->minimum), track(volume->maximum));
+
+    UseTable({ u"notice", u"##", u"#TAB0", u"T", u"D", u"Wide", u"#SLIDER[1-2147483647]%MusicVol", u"#END" });
+    delete window;
+    window = Open();
+    auto* wide = static_cast<COptionSlider*>(window->RowsOfTab(0).at(0));
+    ASSERT_EQ(wide->maximum, INT32_MAX);
+    const int half = 70 + COptionSlider::TrackLength() / 2;
+    wide->OnClick(half, 0, 0);
+    EXPECT_EQ(
+        wide->value, 1 + static_cast<int32_t>(int64_t { INT32_MAX - 1 } * (half - 70) / COptionSlider::TrackLength()));
+}
+
 TEST_F(OptionsGumpTest, TheWheelAndTheScrollBarRevealOneRowAtATime)
 {
     std::vector<std::u16string> texts { u"notice", u"##", u"#TAB0", u"T", u"D" };
@@ -415,6 +453,43 @@ TEST_F(OptionsGumpTest, TheMacroPageEditsACopyThatApplyStoresAndSaves)
     EXPECT_EQ(window->KeyInput()->GetText(), "");
     window->OnCommand(10);
     EXPECT_EQ(window->CurrentMacro(), 0);
+}
+
+// Steps naming a skill or window this install does not know keep their words through the editor.
+TEST_F(OptionsGumpTest, StepsOfUnknownArgumentsSurviveEditingTheirMacro)
+{
+    std::ofstream(std::string(FileManager::GetInstallDir()) + "keynames.txt") << datakit::KeyNamesFile();
+    const std::string path = MacroFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << "F5 0 0 0\nUseSkill Juggling\nOpen Attic\nBow \n########\n";
+    LoadMacros();
+    ASSERT_EQ(MacroList().size(), 1u);
+    ASSERT_EQ(MacroList()[0].steps.size(), 3u);
+    COptionsGump* window = Open();
+    window->SelectTab(kOptionsMacroTab);
+    CMacroListGump* list = window->ActionList();
+    ASSERT_GE(list->Rows().size(), 3u);
+    EXPECT_EQ(list->Rows()[0]->ChoiceField()->GetText(), "Juggling");
+    // The third row becomes Salute; Apply stores the macro from its rows.
+    CMacroCmdGump* third = list->Rows()[2];
+    third->OnChildActivated(third->ActionField());
+    auto* box = static_cast<CListBoxControl*>(TopLevelGumpList());
+    ASSERT_TRUE(box->IsListBoxControl());
+    for (int i = 0; i < box->itemCount; ++i)
+        if (box->ItemId(i) == kMacroSalute)
+            box->hoveredItem = i;
+    box->OnLeftButtonUp(0, 0);
+    window->ApplyAll();
+    ASSERT_EQ(MacroList().size(), 1u);
+    const std::vector<MacroStep>& steps = MacroList()[0].steps;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(std::make_pair(steps[0].argument, steps[0].text),
+        std::make_pair(kMacroUnknownArgument, std::u16string(u"Juggling")));
+    EXPECT_EQ(std::make_pair(steps[1].argument, steps[1].text),
+        std::make_pair(kMacroUnknownArgument, std::u16string(u"Attic")));
+    EXPECT_EQ(steps[2].action, kMacroSalute);
+    EXPECT_NE(ReadFile(path).find(std::string("+U\0s\0e\0S\0k\0i\0l\0l\0 \0J\0u\0g\0g\0l\0i\0n\0g\0\n", 36)),
+        std::string::npos);
 }
 
 TEST_F(OptionsGumpTest, ActionRowsComeAndGoAsTheListNeedsThem)

@@ -192,13 +192,23 @@ TEST_F(PopupMenuTest, MenusTheServerGetsWrongChangeNothingOrLoseOnlyTheirBadEntr
     EXPECT_FALSE(IsPopupMenuOpen());
     EXPECT_EQ(errors_, 1);
 
-    // Entries naming texts that do not exist are left out with one error line.
+    // Entries naming texts this install lacks stay in the menu, shown by their numbers, and can be
+    // chosen; so can a menu of nothing else.
     errors_ = 0;
     RequestPopupMenu(serial_);
     Deliver(Menu(serial_, { { 1, 60000, 0, {} }, { 2, 100, 0, {} }, { 3, 60001, 0, {} } }));
     ASSERT_TRUE(IsPopupMenuOpen());
-    EXPECT_EQ(GetOpenPopupMenu()->shownCount, 1);
-    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(GetOpenPopupMenu()->shownCount, 3);
+    EXPECT_EQ(errors_, 0);
+    OpenMenu({ { 9, 60000, 0, {} } });
+    ASSERT_TRUE(IsPopupMenuOpen());
+    EXPECT_EQ(GetOpenPopupMenu()->widest, MeasureUnicodeTextWidth(u"3060000"));
+    sent_.clear();
+    const auto [x, y] = OnLine(GetOpenPopupMenu(), 0);
+    Press(x, y);
+    Release(x, y);
+    ASSERT_EQ(Sent(0x15).size(), 1u);
+    EXPECT_EQ(WordAt(Sent(0x15)[0], 9), 9);
 
     // A count that claims more entries than the message holds keeps the whole ones.
     errors_ = 0;

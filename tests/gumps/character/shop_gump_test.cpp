@@ -433,11 +433,61 @@ TEST_F(ShopGumpTest, TheSellShopListsTheEntriesAndSendsTheSale)
     EXPECT_EQ(WordAt(sale, 19), 1);
 }
 
+// Each bill line's buttons change that line: a serial with bit 31 set, and a serial the sell list
+// offers twice, in two lines.
+TEST_F(ShopGumpTest, EachBillLineHasItsOwnButtons)
+{
+    Wire entries(0);
+    for (const uint32_t serial : { 0x80000311u, 0x40000312u, 0x40000312u })
+        entries.U32(serial).U16(kIngots).U16(0).U16(9).U16(4).U16(5).Text("goods", 5);
+    const Message body = entries.Fixed();
+    Deliver(Wire(0x9E, true).U32(kVendor).U16(3).Raw(Message(body.begin() + 1, body.end())).Var());
+    CShopGump* shop = nullptr;
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsShopGump())
+            shop = static_cast<CShopGump*>(gump);
+    ASSERT_NE(shop, nullptr);
+    for (int entry = 0; entry < 3; ++entry)
+        shop->AddToSellList(entry, 3);
+    const auto amounts = [shop] {
+        std::vector<int> out;
+        for (const ShoppingListEntry& line : shop->ShoppingList())
+            out.push_back(line.amount);
+        return out;
+    };
+    ASSERT_EQ(amounts(), (std::vector<int> { 3, 3, 3 }));
+    // Increase on the first line, decrease on the second once and on the third twice.
+    ClickBill(shop->bill, 205, 80);
+    ClickBill(shop->bill, 225, 80 + CBillGump::kLineHeight);
+    ClickBill(shop->bill, 225, 80 + 2 * CBillGump::kLineHeight - 2);
+    ClickBill(shop->bill, 225, 80 + 2 * CBillGump::kLineHeight - 2);
+    EXPECT_EQ(amounts(), (std::vector<int> { 4, 2, 1 }));
+
+    // A buy line of a serial with bit 31 set.
+    delete shop;
+    shop = OpenBuyShop({ { 0x80000A10, kIngots, 40, 9, "iron ingots" } });
+    ASSERT_NE(shop, nullptr);
+    shop->AddToBuyList(kShopStockLayer, 0x80000A10, 2);
+    ClickBill(shop->bill, 205, 80);
+    EXPECT_EQ(Listed(shop, 0x80000A10), 3);
+}
+
+// Names that look like markup or entities show as they are, in the shop's and the bill's lines.
+TEST_F(ShopGumpTest, NamesShowTheirOwnCharactersInTheLines)
+{
+    CShopGump* shop = OpenBuyShop({ { kIngotGoods, kIngots, 40, 9, "salt & <b>pepper</b> \\ &lt;" } });
+    ASSERT_NE(shop, nullptr);
+    const std::u16string shown = u"salt & <b>pepper</b> \\ &lt; at 9gp";
+    EXPECT_EQ(shop->rows[0]->Text(), shown);
+    shop->AddToBuyList(kShopStockLayer, kIngotGoods, 1);
+    EXPECT_EQ(shop->bill->rows[0]->Text(), shown);
+}
+
 // The line text: the English price suffix, a cliloc-numbered name and a name that only looks like one.
 TEST_F(ShopGumpTest, LineTextsFollowTheNameAndTheLanguage)
 {
     EXPECT_EQ(ShopLineText(0, "iron ingots", 12), u"iron ingots at 12gp");
-    EXPECT_EQ(ShopLineText(0, "<b>", 1), u"&lt;b> at 1gp");
+    EXPECT_EQ(ShopLineText(0, "<b> & \\", 1), u"\\<b> & \\\\ at 1gp");
     // A leading zero is not a cliloc number.
     EXPECT_EQ(ShopLineText(0, "01042971", 3), u"01042971 at 3gp");
     EXPECT_EQ(ShopLineText(0, "4294967296", 3), u"4294967296 at 3gp");

@@ -274,6 +274,27 @@ TEST_F(TradeDialogsTest, ThePicturePickerAnswersTheDoubleClickedEntry)
     EXPECT_EQ(WordAt(answers[0], 9), kIngots);
 }
 
+// A pointer that slips a pixel during the second press moves the window with it and still chooses.
+TEST_F(TradeDialogsTest, ThePicturePickerTakesADoubleClickWhoseSecondPressSlipsAPixel)
+{
+    Deliver(PictureMenu(3));
+    auto* picker = FindNamed<CObjPickerGump>("objpicker gump");
+    ASSERT_NE(picker, nullptr);
+    int sx = 42, sy = 69;
+    picker->LocalToScreen(sx, sy);
+    Press(sx, sy);
+    Release(sx, sy);
+    Press(sx, sy);
+    MoveTo(sx + 1, sy);
+    Tick(10);
+    EXPECT_EQ(picker->x, 1) << "the window follows the held press";
+    Release(sx + 1, sy);
+    EXPECT_FALSE(IsValidGump(picker));
+    const std::vector<Message> answers = Sent(0x7D);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(WordAt(answers[0], 7), 1);
+}
+
 // Every dialog answers exactly once, however it closes: a table of the ways.
 TEST_F(TradeDialogsTest, EveryDialogAnswersExactlyOnceHoweverItCloses)
 {

@@ -107,6 +107,31 @@ TEST_P(BookFlow, EditsFlowOverLinesAndPages)
 INSTANTIATE_TEST_SUITE_P(Table, BookFlow, ::testing::ValuesIn(kFlowCases),
     [](const ::testing::TestParamInfo<FlowCase>& info) { return "case" + std::to_string(info.index); });
 
+// A server may fill pages with more lines than the client's capacity shows: Enter moves one line
+// from page to page and loses only the last line of the book.
+TEST(BookPages, EnterOnOverfullServerPagesLosesOnlyTheBooksLastLine)
+{
+    std::vector<std::u16string> all;
+    std::vector<std::vector<std::u16string>> before(3);
+    for (int p = 0; p < 3; ++p)
+        for (int l = 0; l < kBookMaxLines; ++l) {
+            const std::string name = "p" + std::to_string(p) + "l" + std::to_string(l);
+            before[size_t(p)].push_back(std::u16string(name.begin(), name.end()));
+            all.push_back(before[size_t(p)].back());
+        }
+    std::vector<BookPage> pages = Pages(before);
+    BookTextEditor editor(pages, 9, [](std::u16string_view text) { return static_cast<int>(text.size()) * 8; });
+    BookCaret caret { 0, 3, 0 };
+    ASSERT_TRUE(editor.Enter(caret));
+    EXPECT_EQ(caret, (BookCaret { 0, 4, 0 }));
+    all.insert(all.begin() + 3, u"");
+    all.pop_back();
+    std::vector<std::vector<std::u16string>> after(3);
+    for (size_t i = 0; i < all.size(); ++i)
+        after[i / kBookMaxLines].push_back(all[i]);
+    EXPECT_EQ(Text(pages), after);
+}
+
 TEST(BookPages, CapacityFollowsTheLineHeightWithinItsBounds)
 {
     EXPECT_EQ(BookPageCapacity(18), 9);
