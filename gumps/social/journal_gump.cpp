@@ -8,64 +8,38 @@
 #include "gump/thumb_gump.h"
 #include "gumps/character/resize_gump.h"
 #include "gumps/social/mahjong_text_gump.h"
-#include "render/art.h"
-#include "render/gump_composition.h"
-#include "render/spans.h"
+#include "gumps/social/parchment_frame.h"
 
 namespace {
-constexpr int kWindowArt = 2080;
-constexpr int kScrollUpArt = 2084;
-constexpr int kScrollDownArt = 2085;
 constexpr int kEndArt = 2090;
-constexpr int kRuleArt = 2091;
 constexpr int kFollowArt = 2092;
-constexpr int kMinimiseArt = 2093;
-constexpr int kResizeArt = 2094;
 constexpr int kResizeHoverArt = 2095;
 constexpr int kMinimisedArt = 2096;
-constexpr int kThumbArt = 31;
 constexpr int kMinimumHeight = 300;
 constexpr int kStep = 6;
 
-int ArtHeight(int art) { return GumpArtSize(art).height; }
 int RoundUpTo8(int value) { return (value + 7) & ~7; }
 
 } // namespace
 
 CTextGump::CTextGump(int px, int py)
-    : CGump(px, py, nullptr, nullptr, 2, RoundUpTo8(GumpArtSize(kWindowArt).width), kMinimumHeight)
+    : CGump(px, py, nullptr, nullptr, 2, RoundUpTo8(GumpArtSize(kParchmentArt).width), kMinimumHeight)
 {
     debugName = "text gump";
-    artId = kWindowArt;
+    artId = kParchmentArt;
     m_view.topEntry = GetOldestJournalEntry();
-    const ArtSize icon = GumpArtSize(kMinimisedArt);
-    minimisedWidth = icon.width;
-    minimisedHeight = icon.height;
-    if (GumpImage* frame = AllocateFrame(1, icon.width, icon.height); frame && icon.width > 0 && icon.height > 0)
-        ::DrawGumpArt(SpanCopyNonZero, kMinimisedArt, 0, 0, frame->View());
+    MakeParchmentIcon(*this, kMinimisedArt, kMinimisedArt);
     AllocateFrame(0, width, height);
     PlaceTextArea();
     RebuildLines();
     Render();
 
-    const int h94 = ArtHeight(kResizeArt);
-    m_view.thumb = new CThumbGump(256, 72, true, height - h94 - 56, this, kThumbArt);
-    m_view.thumb->AddToParent(this);
-    (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
-        ->AddToParent(this);
-    auto* resize = new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0,
-        GumpAction(&CTextGump::BeginHeightResize), kResizeArt, kResizeArt, false);
-    resize->hoverArt = kResizeHoverArt;
-    resize->AddToParent(this);
-    m_view.follow = new CButtonGump(233, height - h94 - 52, CButtonGump::kToggle, 0,
+    m_view.thumb
+        = AddParchmentControls(*this, GumpAction(&CTextGump::BeginHeightResize), kParchmentHandleArt, kResizeHoverArt);
+    m_view.follow = new CButtonGump(233, height - ParchmentHandleHeight() - 52, CButtonGump::kToggle, 0,
         GumpAction(&CTextGump::OnScrollLockToggled), 0, kFollowArt, false);
     m_view.follow->AddToParent(this);
-    (new CButtonGump(
-         249, 56, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollUp), kScrollUpArt, kScrollUpArt, false))
-        ->AddToParent(this);
-    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, GumpAction(&CTextGump::ScrollDown),
-         kScrollDownArt, kScrollDownArt, false))
-        ->AddToParent(this);
+    AddParchmentSteps(*this, GumpAction(&CTextGump::ScrollUp), GumpAction(&CTextGump::ScrollDown));
     UpdateThumb();
 }
 
@@ -89,12 +63,7 @@ void CTextGump::Render()
     if (!frame || width <= 0 || height <= 0)
         return;
     const platform::SurfaceView image = frame->View();
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeArt);
-    DrawVerticalGumpArtStrip(kWindowArt, 2, image, h93 - 1, h94);
-    ::DrawGumpArt(SpanCopyNonZero, kEndArt, 111, h93 + 10, image);
-    ::DrawGumpArt(SpanCopyNonZero, kRuleArt, 30, h93 + 34, image);
-    ::DrawGumpArt(SpanCopyNonZero, kRuleArt, 31, height - h94 - 48, image);
+    DrawParchment(image, height, kEndArt, 111, 10);
     m_view.DrawEntries(image, TextArea());
 }
 
@@ -166,23 +135,7 @@ void CTextGump::TakeNewLine()
 
 // ---- Drawing and the mouse ----
 
-void CTextGump::Draw(const GumpRect& clip)
-{
-    if (!minimised) {
-        currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    // Minimised: the icon alone, without the children.
-    const GumpImage* icon = GetFrame(1);
-    if (!visible || !icon || icon->width == 0)
-        return;
-    GumpRect area;
-    const GumpRect rect = ScreenRect();
-    const GumpRect iconRect { rect.left, rect.top, rect.left + icon->width, rect.top + icon->height };
-    if (IntersectRects(iconRect, clip, area))
-        BlitImageOnScreen(*icon, rect.left, rect.top, area);
-}
+void CTextGump::Draw(const GumpRect& clip) { DrawWindowOrIcon(*this, clip); }
 
 bool CTextGump::ContainsPoint(int px, int py)
 {
