@@ -67,6 +67,50 @@ bool ShownFrameContainsPoint(const CGump& window, int px, int py)
     return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height;
 }
 
+void DrawChildren(CGump& window, const GumpRect& clip)
+{
+    for (CGump* child = window.lastChild; child; child = child->prev) {
+        if (!IsValidGump(child))
+            return;
+        child->Draw(clip);
+    }
+}
+
+bool ChildContainsPoint(const CGump& window, int px, int py)
+{
+    for (CGump* child = window.firstChild; child; child = child->next) {
+        if (!IsValidGump(child))
+            return false;
+        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
+            return true;
+    }
+    return false;
+}
+
+void DrawChildrenOrIcon(CGump& window, const GumpRect& clip, int iconFrame)
+{
+    if (!window.visible)
+        return;
+    if (window.minimised) {
+        if (const GumpImage* icon = window.GetFrame(iconFrame)) {
+            const GumpRect rect = window.ScreenRect();
+            BlitImageOnScreen(*icon, rect.left, rect.top, clip);
+        }
+        return;
+    }
+    DrawChildren(window, clip);
+}
+
+bool ChildrenOrIconContainPoint(const CGump& window, int px, int py, int iconFrame)
+{
+    if (window.minimised) {
+        const GumpImage* icon = window.GetFrame(iconFrame);
+        return icon && px >= 0 && py >= 0 && px < icon->width && py < icon->height
+            && icon->pixels[static_cast<size_t>(py) * icon->width + static_cast<size_t>(px)] != 0;
+    }
+    return ChildContainsPoint(window, px, py);
+}
+
 ArtSize GumpArtSize(int artId)
 {
     ArtSize size;

@@ -23,6 +23,14 @@ void CountPress(int32_t& clickState, uint32_t& pressTime);
 // minimised: the drawing, and the hit test that takes the whole frame it shows.
 void DrawWindowOrIcon(CGump& window, const GumpRect& clip);
 bool ShownFrameContainsPoint(const CGump& window, int px, int py);
+// A window made of its children: they are drawn last first, and it holds a point where a visible
+// child does; either walk stops at a child that is no longer valid.
+void DrawChildren(CGump& window, const GumpRect& clip);
+bool ChildContainsPoint(const CGump& window, int px, int py);
+// Such a window that shows only its icon (frame `iconFrame`) while minimised, and then holds a
+// point on the icon's non-zero pixels. Nothing is drawn while the window is hidden.
+void DrawChildrenOrIcon(CGump& window, const GumpRect& clip, int iconFrame);
+bool ChildrenOrIconContainPoint(const CGump& window, int px, int py, int iconFrame);
 
 // Draws a gump art at a screen point through the back buffer, clipped to `clip`; art id 0 draws
 // nothing.

@@ -142,15 +142,7 @@ bool CTextGump::ContainsPoint(int px, int py)
     const GumpImage* frame = GetFrame(minimised ? 1 : 0);
     if (frame && frame->At(px, py) != 0)
         return true;
-    if (minimised)
-        return false;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
+    return !minimised && ChildContainsPoint(*this, px, py);
 }
 
 void CTextGump::OnLeftButtonDown(int px, int py) { m_mouse.Press(*this, px, py); }

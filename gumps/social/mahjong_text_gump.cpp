@@ -89,15 +89,7 @@ void CMahjongTextGump::PageTrack(int px, int py)
 bool CMahjongTextGump::ContainsPoint(int px, int py)
 {
     const GumpImage* frame = GetFrame(0);
-    if (frame && frame->At(px, py) != 0)
-        return true;
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            break;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
+    return (frame && frame->At(px, py) != 0) || ChildContainsPoint(*this, px, py);
 }
 
 void CMahjongTextGump::OnLeftButtonDown(int px, int py)
