@@ -205,6 +205,51 @@ TEST_F(ShopGumpTest, RaisingTheShopRaisesItsBillAlong)
     delete cover;
 }
 
+TEST_F(ShopGumpTest, DraggingTheShopOrItsBillCarriesTheOtherAlong)
+{
+    CShopGump* shop = OpenBuyShop();
+    ASSERT_NE(shop, nullptr);
+    CBillGump* bill = shop->bill;
+    ASSERT_NE(bill, nullptr);
+    // The shop follows a press off its lines at once; the bill keeps its place below it.
+    int sx = 30, sy = 30;
+    shop->LocalToScreen(sx, sy);
+    ASSERT_EQ(shop->LineAt(30, 30), -1);
+    Press(sx, sy);
+    MoveTo(sx + 30, sy + 20);
+    Tick(10);
+    Release(sx + 30, sy + 20);
+    EXPECT_EQ(shop->x, 180);
+    EXPECT_EQ(shop->y, 25);
+    EXPECT_EQ(bill->x, 350);
+    EXPECT_EQ(bill->y, 239);
+    Tick(600);
+
+    // The bill moves only once the press is a drag: past four pixels, or held past the double-click
+    // time.
+    int bx = 120, by = 20;
+    bill->LocalToScreen(bx, by);
+    Press(bx, by);
+    MoveTo(bx + 2, by + 1);
+    Tick(10);
+    EXPECT_EQ(bill->x, 350);
+    Tick(600);
+    MoveTo(bx + 4, by + 3);
+    Tick(10);
+    EXPECT_EQ(bill->x, 354);
+    EXPECT_EQ(bill->y, 242);
+    EXPECT_EQ(shop->x, 184);
+    EXPECT_EQ(shop->y, 28);
+    Release(bx + 4, by + 3);
+    Tick(600);
+    Press(bx + 4, by + 3);
+    MoveTo(bx + 14, by + 3);
+    Tick(10);
+    Release(bx + 14, by + 3);
+    EXPECT_EQ(bill->x, 364);
+    EXPECT_EQ(shop->x, 194);
+}
+
 TEST_F(ShopGumpTest, BuyingTwoItemsSendsTheirSerialsAndAmountsOnceSigned)
 {
     CShopGump* shop = OpenBuyShop();
