@@ -2,7 +2,6 @@
 // changed line by line with repeat buttons and sent as the order once the player has signed it.
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <string>
 
@@ -12,10 +11,9 @@
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
 #include "gump/thumb_gump.h"
+#include "gumps/character/held_press.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/shop_gump.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/spans.h"
@@ -38,7 +36,6 @@ constexpr int kSignatureX = 74;
 constexpr int kSignatureY = 194;
 constexpr int kSignatureMaxWidth = 124;
 constexpr int kSignatureStep = 6;
-constexpr int kDragThreshold = 4;
 // The line texts are markup (the property list's names come as markup, server text escaped in
 // them), read without links.
 constexpr int32_t kRowFlags
@@ -409,36 +406,20 @@ void CBillGump::OnLeftButtonDown(int px, int py)
     if (shop && IsValidGump(shop))
         shop->BringToFront();
     BringToFront();
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
 }
 
 void CBillGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    dragging = 0;
     // A double click on the bill does nothing.
-    if (clickState == 2)
-        clickState = 0;
+    DropHeldPress(*this);
     ReleaseMouseCaptureOf(this);
 }
 
 void CBillGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!held)
+    if (!MoveHeldPress(*this, px, py))
         return;
-    if ((clickState == 1 || clickState == 2)
-        && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
-        dragging = 1;
-        clickState = 0;
-    }
     if (dragging && (px != pressX || py != pressY)) {
         MoveBy(px - pressX, py - pressY, true);
         if (shop && IsValidGump(shop))
@@ -448,14 +429,10 @@ void CBillGump::HandleCapturedMouseMove(int px, int py)
 
 void CBillGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
+    if (!LonePressEnded(*this) || held)
         return;
-    clickState = 0;
-    if (held) {
-        dragging = 1;
-    } else if (const uint32_t serial = SerialAt(pressX, pressY)) {
+    if (const uint32_t serial = SerialAt(pressX, pressY))
         ShowItemProperties(serial, 1, 0);
-    }
 }
 
 void CBillGump::OnMouseMove(int px, int py)

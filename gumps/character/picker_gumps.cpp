@@ -9,6 +9,7 @@
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
+#include "gumps/character/held_press.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -265,15 +266,8 @@ void CObjPickerGump::OnLeftButtonDown(int px, int py)
 
 void CObjPickerGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
+    if (!ReleaseHeldPress(*this))
         return;
-    }
-    if (clickState != 2)
-        return;
-    clickState = 0;
     const int entry = EntryAt(pressX, pressY);
     if (entry < 0)
         return;
@@ -308,14 +302,7 @@ void CObjPickerGump::HandleCapturedMouseMove(int px, int py)
         MoveBy(px - pressX, py - pressY, true);
 }
 
-void CObjPickerGump::OnMouseTick()
-{
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-}
+void CObjPickerGump::OnMouseTick() { LonePressEnded(*this); }
 
 // ---- Text picker ----------------------------------------------------------------------------------------
 
@@ -436,24 +423,10 @@ bool CStringPickerGump::ContainsPoint(int px, int py)
 void CStringPickerGump::OnLeftButtonDown(int px, int py)
 {
     BringToFront();
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
 }
 
-void CStringPickerGump::OnLeftButtonUp(int, int)
-{
-    held = 0;
-    dragging = 0;
-    if (clickState == 2)
-        clickState = 0;
-}
+void CStringPickerGump::OnLeftButtonUp(int, int) { DropHeldPress(*this); }
 
 void CStringPickerGump::OnRightButtonUp(int, int)
 {
@@ -461,11 +434,4 @@ void CStringPickerGump::OnRightButtonUp(int, int)
     CancelStringPicker();
 }
 
-void CStringPickerGump::OnMouseTick()
-{
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-}
+void CStringPickerGump::OnMouseTick() { LonePressEnded(*this); }

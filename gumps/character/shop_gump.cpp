@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -18,11 +17,10 @@
 #include "gump/property_cache.h"
 #include "gump/rich_text_gump.h"
 #include "gump/thumb_gump.h"
+#include "gumps/character/held_press.h"
 #include "gumps/character/item_properties_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "platform/input_messages.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
@@ -48,7 +46,6 @@ constexpr int kArtX = 32;
 constexpr int kAmountFont = 9;
 constexpr int kAmountHue = 543;
 constexpr int kSelectedAmountHue = 33;
-constexpr int kDragThreshold = 4;
 // Shop rows show server text: they never follow a link and never take the mouse. The texts are
 // markup (a property list's name comes as markup, with the server's text escaped in it).
 constexpr int32_t kRowFlags
@@ -727,15 +724,7 @@ void CShopGump::OnLeftButtonDown(int px, int py)
 {
     BringToFront();
     selected = 0;
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
     const int line = LineAt(px, py);
     if (line >= 0) {
         selected = 1;
@@ -756,28 +745,16 @@ void CShopGump::OnLeftButtonDown(int px, int py)
 
 void CShopGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (selected)
-            AddSelected();
-    }
+    if (ReleaseHeldPress(*this) && selected)
+        AddSelected();
     if (IsValidGump(this))
         ReleaseMouseCaptureOf(this);
 }
 
 void CShopGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!held)
+    if (!MoveHeldPress(*this, px, py))
         return;
-    if ((clickState == 1 || clickState == 2)
-        && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
-        dragging = 1;
-        clickState = 0;
-    }
     if (!selected && (px != pressX || py != pressY)) {
         MoveBy(px - pressX, py - pressY, true);
         if (bill && IsValidGump(bill))
@@ -800,12 +777,7 @@ void CShopGump::PerformSingleClick()
 
 void CShopGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-    else
+    if (LonePressEnded(*this) && !held)
         PerformSingleClick();
 }
 
