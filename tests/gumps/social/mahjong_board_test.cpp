@@ -362,6 +362,37 @@ TEST_F(MahjongBoardTest, TheLogPaneFollowsTheJournalUntilLockedAndPagesThroughIt
     EXPECT_EQ(pane->TopEntry()->text, "line 1");
 }
 
+TEST_F(MahjongBoardTest, TheMarkersDraggedOnTheBoardStayOnItAndSendTheirNewPlace)
+{
+    OpenSeated();
+    State(1, 2, 3, 1, 300, 100, 1, 100, 300);
+    Redraw();
+    struct Case {
+        const char* name;
+        CGump* marker;
+        uint16_t command;
+    };
+    for (const Case& c : { Case { "dealer", Board()->dealerGump, kMahjongDealerMove },
+             Case { "wall break", Board()->wallBreakGump, kMahjongWallBreakMove } }) {
+        SCOPED_TRACE(c.name);
+        TakeSent();
+        DragTo(c.marker, 5, 5, 205, 215);
+        EXPECT_EQ(c.marker->x, 200);
+        EXPECT_EQ(c.marker->y, 210);
+        EXPECT_EQ(Taken(c.command).size(), 1u);
+        // Dragged off the board's corner, it stops at the edge.
+        DragTo(c.marker, 5, 5, 2, 3);
+        EXPECT_EQ(c.marker->x, 0);
+        EXPECT_EQ(c.marker->y, 0);
+        EXPECT_EQ(Taken(c.command).size(), 1u);
+        clock_.Advance(1000);
+        // Let go where it lies, it sends nothing.
+        ClickAt(c.marker, 5, 5);
+        EXPECT_TRUE(Taken(c.command).empty());
+        clock_.Advance(1000);
+    }
+}
+
 TEST_F(MahjongBoardTest, TheSeatPickTakesTheNextReleaseOnTheBoard)
 {
     OpenSeated();
