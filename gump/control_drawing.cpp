@@ -35,6 +35,16 @@ GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)
     return control.AllocateFrame(0, control.width, control.height);
 }
 
+GumpImage* MoveAndSizeWithFrame(CGump& part, int x, int y, int width, int height)
+{
+    part.x = x;
+    part.y = y;
+    part.width = std::max(width, 1);
+    part.height = std::max(height, 1);
+    part.rowPitch = part.width;
+    return part.AllocateFrame(0, part.width, part.height);
+}
+
 void CountPress(int32_t& clickState, uint32_t& pressTime)
 {
     const uint32_t now = platform::GetTickCount32();

@@ -16,6 +16,9 @@ inline constexpr int kDisabledArtHue = 960;
 // Puts a control at (x, y) (its saved and icon places too), sizes it (sides below 0 taken as 0)
 // and gives it one empty frame of that size, which it returns.
 GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height);
+// Moves a part of a window to (x, y) and sizes it (sides below 1 taken as 1) with a new empty frame,
+// which it returns.
+GumpImage* MoveAndSizeWithFrame(CGump& part, int x, int y, int width, int height);
 // A press in a control's double-click bookkeeping: a second press within the double-click time of
 // the first makes the state 2 (a double click), any other press starts over at 1 with its time.
 void CountPress(int32_t& clickState, uint32_t& pressTime);
