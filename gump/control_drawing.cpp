@@ -57,6 +57,14 @@ void CountPress(int32_t& clickState, uint32_t& pressTime)
     }
 }
 
+void StepByWheel(CGump& window, int notches, GumpCallback up, GumpCallback down)
+{
+    if (notches > 0)
+        (window.*up)();
+    else if (notches < 0)
+        (window.*down)();
+}
+
 void DrawWindowOrIcon(CGump& window, const GumpRect& clip)
 {
     if (!window.minimised) {

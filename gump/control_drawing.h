@@ -22,6 +22,9 @@ GumpImage* MoveAndSizeWithFrame(CGump& part, int x, int y, int width, int height
 // A press in a control's double-click bookkeeping: a second press within the double-click time of
 // the first makes the state 2 (a double click), any other press starts over at 1 with its time.
 void CountPress(int32_t& clickState, uint32_t& pressTime);
+// The wheel on a window that scrolls a step at a time: turned away from the user (notches above 0)
+// it steps up, toward them down.
+void StepByWheel(CGump& window, int notches, GumpCallback up, GumpCallback down);
 // A window that shows its picture (frame 0) with its children, and only its icon (frame 1) while
 // minimised: the drawing, and the hit test that takes the whole frame it shows.
 void DrawWindowOrIcon(CGump& window, const GumpRect& clip);

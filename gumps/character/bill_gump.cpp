@@ -319,10 +319,7 @@ void CBillGump::ScrollDown()
 
 void CBillGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CBillGump::ScrollUp), GumpAction(&CBillGump::ScrollDown));
 }
 
 void CBillGump::OnThumbMoved(int position, int range, CGump*)
@@ -332,8 +329,7 @@ void CBillGump::OnThumbMoved(int position, int range, CGump*)
     const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
     if (list.empty())
         return;
-    const int count = static_cast<int>(list.size());
-    const int index = std::clamp(static_cast<int>(static_cast<int64_t>(position) * count / range), 0, count - 1);
+    const int index = LineAtThumb(position, range, static_cast<int>(list.size()));
     topEntry = list[static_cast<size_t>(index)].serial;
     RenderList();
 }

@@ -13,6 +13,7 @@
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/button_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/html_document.h"
 #include "gump/property_cache.h"
 #include "gump/rich_text_gump.h"
@@ -702,10 +703,12 @@ void CShopGump::ScrollDown()
 
 void CShopGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CShopGump::ScrollUp), GumpAction(&CShopGump::ScrollDown));
+}
+
+int LineAtThumb(int position, int range, int count)
+{
+    return std::clamp(static_cast<int>(static_cast<int64_t>(position) * count / range), 0, count - 1);
 }
 
 void CShopGump::OnThumbMoved(int position, int range, CGump*)
@@ -713,8 +716,7 @@ void CShopGump::OnThumbMoved(int position, int range, CGump*)
     const int count = LineCount();
     if (range <= 0 || count <= 0)
         return;
-    const int index = std::min(static_cast<int>(static_cast<int64_t>(position) * count / range), count - 1);
-    SetTopIndex(std::max(index, 0));
+    SetTopIndex(LineAtThumb(position, range, count));
     RenderList();
 }
 

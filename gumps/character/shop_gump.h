@@ -21,6 +21,9 @@ class CMobile;
 class CRichTextGump;
 class CThumbGump;
 
+// The line a thumb at `position` of `range` points at among `count` lines (range and count above 0).
+int LineAtThumb(int position, int range, int count);
+
 // One item a vendor will buy, from the sell list message.
 struct SellListEntry {
     uint32_t serial = 0;

@@ -166,10 +166,7 @@ void CTextGump::OnRightButtonUp(int, int)
 
 void CTextGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CTextGump::ScrollUp), GumpAction(&CTextGump::ScrollDown));
 }
 
 void CTextGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }
