@@ -377,15 +377,7 @@ void CBillGump::Update()
 
 // ---- Mouse ----------------------------------------------------------------------------------------------
 
-bool CBillGump::ContainsPoint(int px, int py)
-{
-    if (CGump::ContainsPoint(px, py))
-        return true;
-    for (CGump* child = firstChild; child; child = child->next)
-        if (IsValidGump(child) && child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    return false;
-}
+bool CBillGump::ContainsPoint(int px, int py) { return ShopWindowContainsPoint(*this, px, py); }
 
 uint32_t CBillGump::SerialAt(int px, int py) const
 {

@@ -492,15 +492,17 @@ void CShopGump::RenderLines()
 
 void CShopGump::Draw(const GumpRect& clip) { CGump::Draw(clip); }
 
-bool CShopGump::ContainsPoint(int px, int py)
+bool ShopWindowContainsPoint(CGump& window, int px, int py)
 {
-    if (CGump::ContainsPoint(px, py))
+    if (window.CGump::ContainsPoint(px, py))
         return true;
-    for (CGump* child = firstChild; child; child = child->next)
+    for (CGump* child = window.firstChild; child; child = child->next)
         if (IsValidGump(child) && child->visible && child->ContainsPoint(px - child->x, py - child->y))
             return true;
     return false;
 }
+
+bool CShopGump::ContainsPoint(int px, int py) { return ShopWindowContainsPoint(*this, px, py); }
 
 // The drawn lines are the hit areas: a click always lands on the line it is drawn over.
 int CShopGump::LineAt(int px, int py) const

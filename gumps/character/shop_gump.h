@@ -23,6 +23,8 @@ class CThumbGump;
 
 // The line a thumb at `position` of `range` points at among `count` lines (range and count above 0).
 int LineAtThumb(int position, int range, int count);
+// The shop and the bill hold a point on their picture and on every visible child still there.
+bool ShopWindowContainsPoint(CGump& window, int px, int py);
 
 // One item a vendor will buy, from the sell list message.
 struct SellListEntry {
