@@ -27,8 +27,6 @@ constexpr int kFirstLineY = 68;
 constexpr int kLinesEnd = 154;
 constexpr int kFirstButtonY = 76;
 constexpr int kButtonHeight = 17;
-constexpr int kAmountFont = 9;
-constexpr int kAmountHue = 543;
 constexpr int kTotalHue = 902;
 constexpr int kSignatureFont = 5;
 constexpr int kSignatureHue = 902;
@@ -36,26 +34,13 @@ constexpr int kSignatureX = 74;
 constexpr int kSignatureY = 194;
 constexpr int kSignatureMaxWidth = 124;
 constexpr int kSignatureStep = 6;
-// The line texts are markup (the property list's names come as markup, server text escaped in
-// them), read without links.
-constexpr int32_t kRowFlags
-    = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
-constexpr int32_t kLineColour = 0x34E4;
-
-CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
-{
-    CButtonGump* button = CButtonGump::CButtonGumpWithSize(l, t, r, b, mode, 0, callback, false);
-    button->pixelExactHit = false;
-    button->AddToParent(window);
-    return button;
-}
 
 void DrawNumber(int64_t value, int x, int y, int hue, const platform::SurfaceView& view)
 {
     const std::string text = std::to_string(value);
     int w = 0, h = 0, baseline = 0;
-    MeasureAsciiText(kAmountFont, text, w, h, baseline);
-    DrawAsciiText(x, y + baseline, kAmountFont, hue, text, view, { 0, 0, view.Width(), view.Height() });
+    MeasureAsciiText(kShopAmountFont, text, w, h, baseline);
+    DrawAsciiText(x, y + baseline, kShopAmountFont, hue, text, view, { 0, 0, view.Width(), view.Height() });
 }
 
 } // namespace
@@ -73,21 +58,15 @@ CBillGump::CBillGump(int px, int py, CShopGump* owner, bool sell)
     height = std::max(h, 1);
     rowPitch = width;
     AllocateFrame(0, width, height);
-    for (CRichTextGump*& row : rows) {
-        row = new CRichTextGump(this, 0, kRowFlags);
-        row->SetRect(0, 0, 1, 1);
-        row->SetText(u" ", 0x7FFF);
-        row->visible = false;
-        row->noHit = true;
-    }
+    MakeShopRows(this, rows);
     ComputeTotal();
     thumb = new CThumbGump(236, 66, true, 154, this, kThumbArt);
     thumb->SetPosition(0, 1);
     thumb->AddToParent(this);
-    ArtlessButton(this, 232, 50, 251, 62, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollUp));
-    ArtlessButton(this, 232, 156, 251, 171, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollDown));
-    ArtlessButton(this, 34, 196, 54, 218, CButtonGump::kPush, GumpAction(&CBillGump::Sign));
-    ArtlessButton(this, 207, 200, 223, 215, CButtonGump::kPush, GumpAction(&CBillGump::Clear));
+    AddArtlessButton(this, 232, 50, 251, 62, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollUp));
+    AddArtlessButton(this, 232, 156, 251, 171, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollDown));
+    AddArtlessButton(this, 34, 196, 54, 218, CButtonGump::kPush, GumpAction(&CBillGump::Sign));
+    AddArtlessButton(this, 207, 200, 223, 215, CButtonGump::kPush, GumpAction(&CBillGump::Clear));
     RenderList();
 }
 
@@ -200,13 +179,14 @@ void CBillGump::RenderList()
         shop->DescribeLine(entry, name, price);
         const std::string amount = std::to_string(entry.amount);
         int aw = 0, ah = 0, baseline = 0;
-        MeasureAsciiText(kAmountFont, amount, aw, ah, baseline);
+        MeasureAsciiText(kShopAmountFont, amount, aw, ah, baseline);
         const int ax = aw > 25 ? 19 : 44 - aw;
-        DrawAsciiText(ax, y + 4 + baseline, kAmountFont, kAmountHue, amount, view, { 0, 0, width, listRect.bottom });
+        DrawAsciiText(
+            ax, y + 4 + baseline, kShopAmountFont, kShopAmountHue, amount, view, { 0, 0, width, listRect.bottom });
         if (row < rows.size()) {
             if (CRichTextGump* text = rows[row]; text && IsValidGump(text)) {
                 text->SetRect(54, y, 130, std::min(kLineHeight, listRect.bottom - y));
-                text->SetText(ShopLineText(entry.serial, name, price), kLineColour);
+                text->SetText(ShopLineText(entry.serial, name, price), kShopLineColour);
                 text->visible = true;
             }
             ++row;

@@ -44,14 +44,11 @@ constexpr int kMinBand = 44;
 constexpr int kTextX = 92;
 constexpr int kTextWidth = 110;
 constexpr int kArtX = 32;
-constexpr int kAmountFont = 9;
-constexpr int kAmountHue = 543;
 constexpr int kSelectedAmountHue = 33;
 // Shop rows show server text: they never follow a link and never take the mouse. The texts are
 // markup (a property list's name comes as markup, with the server's text escaped in it).
 constexpr int32_t kRowFlags
     = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
-constexpr int32_t kLineColour = 0x34E4;
 constexpr int32_t kSelectedLineColour = 0x4800;
 
 bool IsEnglish()
@@ -94,7 +91,7 @@ bool ClilocNumberOf(const std::string& name, uint32_t& number)
 
 int TextHeight(const std::u16string& text, int width)
 {
-    CHtmlDocument document(text, kRowFlags, kLineColour);
+    CHtmlDocument document(text, kRowFlags, kShopLineColour);
     int widest = 0, height = 0;
     document.Measure(width, widest, height, 0, 0, false);
     return height;
@@ -127,7 +124,18 @@ void DrawSeparator(int y, GumpImage& image)
 
 CRichTextGump* LiveRow(CRichTextGump* row) { return row && IsValidGump(row) ? row : nullptr; }
 
-void MakeRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
+struct ShopLine {
+    uint32_t serial;
+    ArtImage art;
+    uint16_t hue;
+    std::u16string text;
+    int available;
+    bool selected;
+};
+
+} // namespace
+
+void MakeShopRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
 {
     for (CRichTextGump*& row : rows) {
         row = new CRichTextGump(window, 0, kRowFlags);
@@ -139,24 +147,13 @@ void MakeRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
     }
 }
 
-CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
+CButtonGump* AddArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
 {
     CButtonGump* button = CButtonGump::CButtonGumpWithSize(l, t, r, b, mode, 0, callback, false);
     button->pixelExactHit = false;
     button->AddToParent(window);
     return button;
 }
-
-struct ShopLine {
-    uint32_t serial;
-    ArtImage art;
-    uint16_t hue;
-    std::u16string text;
-    int available;
-    bool selected;
-};
-
-} // namespace
 
 int ShopRepeatStep(int counter)
 {
@@ -203,7 +200,7 @@ CShopGump::CShopGump(int px, int py, CMobile* vendor, bool sellShop)
     debugName = "shop gump";
     sellMode = sellShop ? 1 : 0;
     artId = sellShop ? kSellArt : kBuyArt;
-    MakeRows(this, rows);
+    MakeShopRows(this, rows);
     ownerSerial = vendor ? vendor->GetSerial() : 0;
     if (vendor)
         for (CGump*& slot : vendor->m_attachedGumps)
@@ -224,8 +221,8 @@ void CShopGump::Build()
     thumb = new CThumbGump(236, 66, true, 188, this, kThumbArt);
     thumb->SetPosition(0, 1);
     thumb->AddToParent(this);
-    ArtlessButton(this, 232, 48, 251, 61, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollUp));
-    ArtlessButton(this, 234, 192, 252, 206, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollDown));
+    AddArtlessButton(this, 232, 48, 251, 61, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollUp));
+    AddArtlessButton(this, 234, 192, 252, 206, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollDown));
     if (!sellMode) {
         const std::vector<Goods> goods = ListGoods();
         for (const Goods& g : goods)
@@ -456,16 +453,16 @@ void CShopGump::RenderLines()
             const int shown = std::min(textHeight, kLineClip.bottom - (y + 2));
             if (CRichTextGump* text = LiveRow(rows[row]); text && shown > 0) {
                 text->SetRect(kTextX, y + 2, kTextWidth, shown);
-                text->SetText(line.text, line.selected ? kSelectedLineColour : kLineColour);
+                text->SetText(line.text, line.selected ? kSelectedLineColour : kShopLineColour);
                 text->visible = true;
             }
             ++row;
         }
         const std::string amount = std::to_string(line.available);
         int aw = 0, ah = 0, baseline = 0;
-        MeasureAsciiText(kAmountFont, amount, aw, ah, baseline);
-        DrawAsciiText(kLineClip.right - aw, y + band - 29 + baseline, kAmountFont,
-            line.selected ? kSelectedAmountHue : kAmountHue, amount, view, kLineClip);
+        MeasureAsciiText(kShopAmountFont, amount, aw, ah, baseline);
+        DrawAsciiText(kLineClip.right - aw, y + band - 29 + baseline, kShopAmountFont,
+            line.selected ? kSelectedAmountHue : kShopAmountHue, amount, view, kLineClip);
         if (line.art) {
             const int ay = line.art.height < kMinBand ? y + (kMinBand - line.art.height) / 2 : y;
             SpanRoutine span = SpanCopyNonZero;
