@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "data/def_table.h"
 #include "gump/button_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
@@ -91,13 +92,7 @@ CObjPickerGump::CObjPickerGump(int px, int py, std::string_view promptText, uint
             names[static_cast<size_t>(i)] = tile.GetBuffer() ? tile.GetBuffer() : "";
         }
     }
-    int w = 0, h = 0;
-    GetGumpArtSize(kArt, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    GumpImage* frame = AllocateFrame(0, width, height);
-    ::DrawGumpArt(SpanCopyNonZero, kArt, 0, 0, frame->View());
+    GumpImage* frame = SizeToArtPicture(*this, kArt);
     int pw = 0, ph = 0, baseline = 0;
     MeasureAsciiText(kFont, prompt, pw, ph, baseline);
     DrawAsciiText(39, 18 + baseline, kFont, kHue, prompt, frame->View(), { 0, 0, width, height });
