@@ -35,13 +35,18 @@ GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)
     return control.AllocateFrame(0, control.width, control.height);
 }
 
-GumpImage* SizeToArtPicture(CGump& window, int artId)
+GumpImage* SizeToArtFrame(CGump& window, int artId)
 {
     const ArtSize size = GumpArtSize(artId);
     window.width = std::max(size.width, 1);
     window.height = std::max(size.height, 1);
     window.rowPitch = window.width;
-    GumpImage* frame = window.AllocateFrame(0, window.width, window.height);
+    return window.AllocateFrame(0, window.width, window.height);
+}
+
+GumpImage* SizeToArtPicture(CGump& window, int artId)
+{
+    GumpImage* frame = SizeToArtFrame(window, artId);
     ::DrawGumpArt(SpanCopyNonZero, artId, 0, 0, frame->View());
     return frame;
 }

@@ -16,8 +16,9 @@ inline constexpr int kDisabledArtHue = 960;
 // Puts a control at (x, y) (its saved and icon places too), sizes it (sides below 0 taken as 0)
 // and gives it one empty frame of that size, which it returns.
 GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height);
-// Sizes a window to a gump art (sides below 1 taken as 1) and draws the art into its new frame 0,
-// which it returns.
+// Sizes a window to a gump art (sides below 1 taken as 1) with a new empty frame 0, which it
+// returns; SizeToArtPicture draws the art into that frame too.
+GumpImage* SizeToArtFrame(CGump& window, int artId);
 GumpImage* SizeToArtPicture(CGump& window, int artId);
 // Moves a part of a window to (x, y) and sizes it (sides below 1 taken as 1) with a new empty frame,
 // which it returns.

@@ -52,12 +52,7 @@ CBillGump::CBillGump(int px, int py, CShopGump* owner, bool sell)
     sellMode = sell ? 1 : 0;
     shop = owner;
     artId = sell ? kSellArt : kBuyArt;
-    int w = 0, h = 0;
-    GetGumpArtSize(artId, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    SizeToArtFrame(*this, artId);
     MakeShopRows(this, rows);
     ComputeTotal();
     thumb = new CThumbGump(236, 66, true, 154, this, kThumbArt);

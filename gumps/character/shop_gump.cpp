@@ -208,12 +208,7 @@ CShopGump::CShopGump(int px, int py, CMobile* vendor, bool sellShop)
                 slot = this;
                 break;
             }
-    int w = 0, h = 0;
-    GetGumpArtSize(artId, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    SizeToArtFrame(*this, artId);
 }
 
 void CShopGump::Build()
