@@ -49,6 +49,16 @@ constexpr int kCommandEntries[] = { 68, 71, 84, 83, 80, 72, 73, 75, 76, 85 };
 
 } // namespace
 
+void FollowChatPane(CThumbGump* thumb, int offset, int extent)
+{
+    if (!thumb || !IsValidGump(thumb))
+        return;
+    if (extent > 0)
+        thumb->SetPosition(offset, extent);
+    else
+        thumb->SetPosition(0, 1);
+}
+
 CChatConversationGump* GetChatConversation() { return g_conversation; }
 
 CChatConversationGump* OpenChatConversation(std::u16string_view chatName)
@@ -590,13 +600,10 @@ void CChatConversationGump::Notify(int, const char16_t* text, CGump* sender)
 
 void CChatConversationGump::OnContentChanged(int offset, int extent, int tag)
 {
-    CThumbGump* thumb = tag == kConversation ? conversationThumb : tag == kUserList ? userListThumb : nullptr;
-    if (!thumb || !IsValidGump(thumb))
-        return;
-    if (extent > 0)
-        thumb->SetPosition(offset, extent);
-    else
-        thumb->SetPosition(0, 1);
+    FollowChatPane(tag == kConversation ? conversationThumb
+            : tag == kUserList          ? userListThumb
+                                        : nullptr,
+        offset, extent);
 }
 
 int CChatConversationGump::OnLineEntered(const char16_t* text, CGump* sender)

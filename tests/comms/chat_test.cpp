@@ -363,6 +363,26 @@ TEST_F(ChatTest, AMenuOfThirtyRowsShowsElevenAndScrolls)
     EXPECT_EQ(menu->Rows()->Offset(), CTextAreaGump::kMinLineHeight);
 }
 
+TEST_F(ChatTest, AMenusThumbFollowsItsRows)
+{
+    Chat(1005, u"Aldric");
+    for (int i = 0; i < 29; ++i)
+        Chat(1000, u"Room " + std::u16string(1, char16_t(u'A' + i)));
+    Window()->ToggleMenu(0);
+    CChatListGump* menu = Window()->Menu(0);
+    ASSERT_NE(menu, nullptr);
+    CThumbGump* thumb = nullptr;
+    for (CGump* child = menu->firstChild; child; child = child->next)
+        if (auto* found = dynamic_cast<CThumbGump*>(child))
+            thumb = found;
+    ASSERT_NE(thumb, nullptr);
+    const int top = thumb->y;
+    menu->Rows()->ScrollLine(true);
+    EXPECT_GT(thumb->y, top);
+    menu->Rows()->ScrollLine(false);
+    EXPECT_EQ(thumb->y, top);
+}
+
 TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)
 {
     Chat(1005, u"Aldric");
