@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,7 +306,8 @@ TEST_F(MovieTest, WithoutItsLibraryTheMovieIsSkippedWithOneLineNamingIt)
     }
     SetReportLineObserver(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("libavformat"), std::string::npos) << lines[0];
+    // Named by its versioned name, the one a player's machine has without the development package.
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("libavformat\\.so\\.[0-9]"))) << lines[0];
     EXPECT_NE(lines[0].find("intro.bik"), std::string::npos) << lines[0];
 
     // Once the library is there again, the movie plays.

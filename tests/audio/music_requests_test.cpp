@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -319,7 +320,8 @@ TEST_F(MusicRequestsTest, WithoutTheSynthesisersLibraryPiecesKeepTheirTimeInSile
     InitMusic();
     EXPECT_EQ(Playing(), 4);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("libfluidsynth"), std::string::npos) << lines[0];
+    // Named by its versioned name, the one a player's machine has without the development package.
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("libfluidsynth\\.so\\.[0-9]"))) << lines[0];
 
     // The piece ends in its time and the rotation moves on, without another line.
     const uint32_t device = GetMusicState().midiDevice;
