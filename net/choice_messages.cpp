@@ -118,6 +118,8 @@ void HandleItemListMenuMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint16_t menuId = reader.UInt16();
+    // A message that ends before the serial and id it would answer cannot be answered.
+    const bool answerable = !reader.HasOverrun();
     const std::string title = FieldText(reader.ReadBytes(reader.Byte()));
     const uint8_t count = reader.Byte();
     std::vector<uint16_t> graphics, hues;
@@ -127,9 +129,16 @@ void HandleItemListMenuMessage(std::span<const uint8_t> message)
         hues.push_back(reader.UInt16());
         texts.push_back(FieldText(reader.ReadBytes(reader.Byte())));
     }
-    // A list cut short would offer choices the server did not send: nothing opens.
     if (reader.HasOverrun()) {
-        ReportError("Item list menu (0x7C): %u entries announced, fewer in the message; dropped\n", count);
+        if (!answerable) {
+            ReportError("Item list menu (0x7C): the message ends inside its serial and id; dropped\n");
+            return;
+        }
+        // A list cut short would offer choices the server did not send; the server still waits for an
+        // answer, so it hears nothing chosen.
+        ReportError("Item list menu (0x7C): %u entries announced, fewer in the message; answered as cancelled\n",
+            count);
+        SendItemListMenuResponse(serial, menuId, 0, 0, 0);
         return;
     }
     if (count >= 1 && graphics[0] != 0) {
@@ -225,24 +234,26 @@ void HandleStringQueryMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint16_t queryId = reader.UInt16();
+    const bool answerable = !reader.HasOverrun();
     const std::string prompt = FieldText(reader.ReadBytes(reader.UInt16()));
     const uint8_t cancelAllowed = reader.Byte();
     const uint8_t style = reader.Byte();
     const uint32_t maximum = reader.UInt32();
     const std::string description = FieldText(reader.ReadBytes(reader.UInt16()));
     if (reader.HasOverrun()) {
-        ReportError("String query (0xAB): the message ends inside its fields; dropped\n");
+        if (!answerable) {
+            ReportError("String query (0xAB): the message ends inside its serial and id; dropped\n");
+            return;
+        }
+        // The server waits for an answer to what it asked, even garbled: it hears a cancel.
+        ReportError("String query (0xAB): the message ends inside its fields; answered as cancelled\n");
+        uint8_t buffer[512];
+        if (BuildStringQueryResponseMessage(buffer, serial, queryId, 0, ""))
+            SendGameMessage(buffer);
         return;
     }
-    if (style > CStringqueryGump::kNumberEntry) {
-        ReportError("String query (0xAB): unknown entry style %u; dropped\n", style);
-        return;
-    }
-    // A number limit past the signed range is below the smallest answer, 0: nothing could be typed.
-    if (style == CStringqueryGump::kNumberEntry && maximum > 0x7FFFFFFFu) {
-        ReportError("String query (0xAB): number limit %u lies below 0; dropped\n", maximum);
-        return;
-    }
+    // An unknown style opens the query without an entry, and a number limit past the signed range is
+    // held to the largest the entry takes: the window takes what the message says it can.
     auto* query = new CStringqueryGump(serial, queryId, prompt, cancelAllowed, style, maximum, description);
     query->AddToParent(nullptr);
     ModalGump() = query;
