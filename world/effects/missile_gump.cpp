@@ -503,7 +503,9 @@ void CMissileGump::Explode(int zOffset, uint16_t graphic, uint8_t duration)
 
 bool CMissileGump::AdvancePicture()
 {
-    if (++m_frameCounter != m_frameInterval)
+    // An interval of 0 (speed 11, or animation data that gives 0) changes the picture every
+    // update, as 1 does; counting up to it would take 256 updates.
+    if (++m_frameCounter < m_frameInterval)
         return false;
     m_frameCounter = 0;
     if (m_animationData) {

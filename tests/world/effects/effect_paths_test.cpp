@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/report.h"
+#include "data/anim_data.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
 #include "render/art.h"
@@ -189,17 +190,25 @@ namespace {
             Updates(1);
             EXPECT_TRUE(Effects().empty()) << int(duration);
         }
-        // Speed 8: a new picture every third update; 12 wraps to an interval of 255.
-        CreateEffect(
-            kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 8, 50, 0, 0, 0, 0);
-        CMissileGump* e = Effects().at(0);
-        std::vector<int> shown;
-        for (int i = 0; i < 7; ++i) {
-            Updates(1);
-            shown.push_back(e->m_currentGraphic - kSparkles);
+        // Speed 8: a new picture every third update; 10 and 11 (an interval of 0) every update; 12
+        // wraps to an interval of 255.
+        const std::pair<uint8_t, std::vector<int>> intervals[] = {
+            { 8, { 0, 0, 1, 1, 1, 2, 2 } },
+            { 10, { 1, 2, 3, 4, 5, 6, 7 } },
+            { 11, { 1, 2, 3, 4, 5, 6, 7 } },
+        };
+        for (const auto& [speed, expected] : intervals) {
+            CreateEffect(kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, speed, 50,
+                0, 0, 0, 0);
+            CMissileGump* e = Effects().at(0);
+            std::vector<int> shown;
+            for (int i = 0; i < 7; ++i) {
+                Updates(1);
+                shown.push_back(e->m_currentGraphic - kSparkles);
+            }
+            EXPECT_EQ(shown, expected) << int(speed);
+            delete e;
         }
-        EXPECT_EQ(shown, (std::vector<int> { 0, 0, 1, 1, 1, 2, 2 }));
-        delete e;
         CreateEffect(
             kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 12, 50, 0, 0, 0, 0);
         EXPECT_EQ(Effects().at(0)->m_frameInterval, 255);
@@ -218,6 +227,24 @@ namespace {
             shown.push_back(e->m_currentGraphic - kFireColumn);
         }
         EXPECT_EQ(shown, (std::vector<int> { 1, 1, 2, 2, 3, 3, 4, 4, 5 }));
+        delete e;
+
+        // An entry whose start delay and interval are 0 changes the picture every update.
+        AnimDataEntry* entry = GetAnimDataEntry(kFireColumn);
+        ASSERT_NE(entry, nullptr);
+        const AnimDataEntry kept = *entry;
+        entry->startDelay = 0;
+        entry->frameInterval = 0;
+        CreateEffect(
+            kEffectFixedAtLocation, nullptr, nullptr, kFireColumn, { kPlayerX, kPlayerY, 0 }, {}, 0, 100, 0, 0, 0, 0);
+        e = Effects().at(0);
+        shown.clear();
+        for (int i = 0; i < 7; ++i) {
+            Updates(1);
+            shown.push_back(e->m_currentGraphic - kFireColumn);
+        }
+        *entry = kept;
+        EXPECT_EQ(shown, (std::vector<int> { 1, 2, 3, 4, 5, 0, 1 }));
     }
 
     TEST_F(EffectsTest, LightningStrikesForSixUpdatesWithBoltsOfGumpArt)
