@@ -144,6 +144,65 @@ namespace {
         EXPECT_TRUE(Effects().empty());
     }
 
+    TEST_F(EffectsTest, PastTheBoundTheOldestEffectMakesRoomAndTakesItsSequenceAlong)
+    {
+        // Missiles at speed 125 never arrive: without a bound they would pile up for as long as
+        // the wolf lives.
+        CMobile* wolf = Mobile(kPlayerX - 4, kPlayerY);
+        const auto stuckAt = [](CMobile* mobile) {
+            CreateEffect(
+                kEffectMoving, nullptr, mobile, kFireball, { kPlayerX + 4, kPlayerY, 0 }, {}, 125, 0, 0, 0, 0, 0);
+        };
+        const auto stuck = [&] {
+            stuckAt(wolf);
+            return Effects().at(0);
+        };
+        // The oldest waits for a sequence of two more steps.
+        ApplySequenceMessage(0);
+        stuckAt(wolf);
+        CreateEffect(kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 10, 5, 0, 0,
+            0, 0);
+        ApplySequenceMessage(2);
+        ASSERT_EQ(CountEffectSequences(), 1);
+        CMissileGump* oldest = Effects().at(0);
+        CMissileGump* second = stuck();
+        for (int i = 2; i < kMaxLiveEffects; ++i)
+            stuck();
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+        EXPECT_TRUE(IsValidGump(oldest));
+
+        CMissileGump* newest = stuck();
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+        EXPECT_EQ(LiveEffectCount(), kMaxLiveEffects);
+        EXPECT_FALSE(IsValidGump(oldest));
+        EXPECT_EQ(CountEffectSequences(), 0) << "the sequence ends with its effect, not putting up its next";
+        EXPECT_TRUE(IsValidGump(second));
+        stuck();
+        EXPECT_FALSE(IsValidGump(second));
+        EXPECT_TRUE(IsValidGump(newest));
+        Updates(3);
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+
+        // The oldest arrives and explodes while the list is full: the explosion takes the room of
+        // the next oldest, and the effect that made it ends as ever.
+        CloseEffectGumps();
+        EXPECT_EQ(LiveEffectCount(), 0);
+        CMobile* fox = Mobile(kPlayerX + 1, kPlayerY);
+        CreateEffect(kEffectMoving, nullptr, fox, kFireball, { kPlayerX + 2, kPlayerY, 0 }, {}, 10, 0, 0, 0, 0, 1);
+        CMissileGump* arriving = Effects().at(0);
+        CMissileGump* next = stuck();
+        for (int i = 2; i < kMaxLiveEffects; ++i)
+            stuck();
+        for (int i = 0; i < 20 && IsValidGump(arriving); ++i) {
+            EXPECT_TRUE(IsValidGump(next));
+            Updates(1);
+        }
+        EXPECT_FALSE(IsValidGump(arriving));
+        EXPECT_FALSE(IsValidGump(next));
+        EXPECT_EQ(Effects().at(0)->m_firstGraphic, kMobileExplosionGraphic);
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects - 1);
+    }
+
     TEST_F(EffectsTest, FixedPicturesRunForwardBackwardAndPingPong)
     {
         struct PictureCase {
