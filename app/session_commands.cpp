@@ -28,9 +28,11 @@
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/multi_target_preview.h"
@@ -322,6 +324,10 @@ void ResetWorldForFacetChange()
 void ResetWorldAfterDisconnect()
 {
     ResetWorldForFacetChange();
+    // Nothing of the session's weather or of a recording it left open goes on over the login
+    // screens or into the next session.
+    StopWeather();
+    ResetEffectSequenceRecorder();
     SignalIgrThreadsStop();
 }
 
