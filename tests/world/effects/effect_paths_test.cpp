@@ -160,8 +160,8 @@ namespace {
         // The oldest waits for a sequence of two more steps.
         ApplySequenceMessage(0);
         stuckAt(wolf);
-        CreateEffect(kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 10, 5, 0, 0,
-            0, 0);
+        CreateEffect(
+            kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 10, 5, 0, 0, 0, 0);
         ApplySequenceMessage(2);
         ASSERT_EQ(CountEffectSequences(), 1);
         CMissileGump* oldest = Effects().at(0);

@@ -155,7 +155,8 @@ TEST_F(SpellCastingTest, TheContentsFillTheBookBitByBit)
     weaving->SetSerial(kBookSerial + 1);
     ASSERT_TRUE(weaving->IsSpellbook());
     Deliver(Content(kBookSerial + 1, 601, { 0x01, 0x80, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(std::vector<int>(weaving->m_spellIds.begin(), weaving->m_spellIds.end()), (std::vector<int> { 601, 616 }));
+    EXPECT_EQ(
+        std::vector<int>(weaving->m_spellIds.begin(), weaving->m_spellIds.end()), (std::vector<int> { 601, 616 }));
     EXPECT_EQ(errors_, 0);
 }
 
