@@ -10,6 +10,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/utilities.h"
+#include "comms/chat_windows.h"
 #include "comms/speech_entry_line.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -324,10 +325,11 @@ void ResetWorldForFacetChange()
 void ResetWorldAfterDisconnect()
 {
     ResetWorldForFacetChange();
-    // Nothing of the session's weather or of a recording it left open goes on over the login
-    // screens or into the next session.
+    // Nothing of the session's weather, of a recording it left open or of its chat name goes on
+    // over the login screens or into the next session.
     StopWeather();
     ResetEffectSequenceRecorder();
+    ForgetPlayerChatName();
     SignalIgrThreadsStop();
 }
 
