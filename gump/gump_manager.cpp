@@ -307,7 +307,10 @@ void UpdateGumps()
         radar->Blink();
         radar->Tick();
     }
-    ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
+    {
+        const EffectUpdatePass pass;
+        ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
+    }
     RiseDamageNumbers();
     ItemPropsTick();
     UpdateAllNamesFromKeys();

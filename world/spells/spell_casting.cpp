@@ -90,22 +90,24 @@ void HandleSpellbookContentMessage(CMessageReader& reader)
         return;
     auto* book = static_cast<CSpellbookItem*>(object);
     book->m_spellIds.clear();
-    int unknown = 0;
+    // Every spell of the book's kind is kept, with or without a catalogue entry (616 has none); a
+    // spell of another kind, or of none, has no page in this book.
+    const int kind = GetSpellbookKind(book->m_graphic);
+    int foreign = 0;
     for (int i = 0; i < kContentBytes; ++i)
         for (int j = 0; j < 8; ++j) {
             if (!(content[static_cast<size_t>(i)] & (1 << j)))
                 continue;
             const int spellId = static_cast<uint16_t>(first + i * 8 + j);
-            // A spell this client does not know would show as an empty page that casts nothing.
-            if (!IsSpellInCatalogue(spellId)) {
-                ++unknown;
+            if (GetSpellKind(spellId) != kind) {
+                ++foreign;
                 continue;
             }
             book->m_spellIds.push_back(spellId);
         }
-    if (unknown > 0)
-        ReportError("HandleSpellbookContentMessage - %d unknown spells from id %u left out of 0x%08X\n", unknown,
-            static_cast<unsigned>(first), serial);
+    if (foreign > 0)
+        ReportError("HandleSpellbookContentMessage - %d spells from id %u are not of the kind of 0x%08X; left out\n",
+            foreign, static_cast<unsigned>(first), serial);
     RefreshSpellbookGumps(true);
 }
 

@@ -20,6 +20,9 @@
 #include "gumps/character/string_query_gump.h"
 #include "gumps/character/trade_gump.h"
 #include "net/packet_manager.h"
+#include "render/art.h"
+#include "render/back_buffer.h"
+#include "render/spans.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/trade_art.h"
@@ -189,6 +192,44 @@ TEST_F(TradeDialogsTest, ATradeOpensAsksTheServerForEachSwitchAndClosesOnItsWord
     Deliver(Trade(1, kMyOffer, 0, 0));
     EXPECT_FALSE(IsValidGump(trade));
     EXPECT_EQ(partner_->m_tradeGump, nullptr);
+}
+
+// The window drawn over the world: each switch shows its art for what the server said of it.
+TEST_F(TradeDialogsTest, BothSwitchesAreDrawnAndShowTheServersWord)
+{
+    OpenOffers();
+    Deliver(StartTrade());
+    auto* trade = Find<CTradeGump>(&CGump::IsTradeGump);
+    ASSERT_NE(trade, nullptr);
+    const int side = datakit::kTradeSwitchSize;
+    CreateBackBuffer(640, 480);
+    // What the screen shows at a switch, and what the art looks like.
+    const auto shown = [&](int lx, int ly) {
+        const BackBufferState& buffer = BackBuffer();
+        std::vector<uint16_t> world(static_cast<size_t>(buffer.width) * buffer.height, 0x1234);
+        CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, world.data(), buffer.width);
+        RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        trade->LocalToScreen(lx, ly);
+        std::vector<uint16_t> out(static_cast<size_t>(side * side));
+        CopyScreenRectOut({ lx, ly, lx + side, ly + side }, out.data(), side);
+        return out;
+    };
+    const auto art = [&](int id) {
+        std::vector<uint16_t> out(static_cast<size_t>(side * side), 0x1234);
+        ::DrawGumpArt(SpanCopyNonZero, id, 0, 0, out.data(), side, side);
+        return out;
+    };
+    const std::vector<uint16_t> off = art(2151), on = art(2153);
+    ASSERT_NE(off, on);
+    EXPECT_EQ(shown(52, 29), off);
+    EXPECT_EQ(shown(266, 160), off) << "the partner's switch is drawn";
+    Deliver(Trade(2, kMyOffer, 0, 1));
+    EXPECT_EQ(shown(52, 29), off);
+    EXPECT_EQ(shown(266, 160), on) << "the partner's tick shows";
+    Deliver(Trade(2, kMyOffer, 1, 1));
+    EXPECT_EQ(shown(52, 29), on);
+    EXPECT_EQ(shown(266, 160), on);
+    ReleaseBackBufferBitmap();
 }
 
 TEST_F(TradeDialogsTest, APartnerLeavingTheWorldCancelsTheTradeAndClosesTheWindow)
