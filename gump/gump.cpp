@@ -32,7 +32,7 @@ GumpWalkCursor* g_innermostCursor = nullptr;
 void Register(CGump* gump)
 {
     LiveGumps().insert(gump);
-    RegisterLiveObject(gump);
+    RegisterLiveObject(gump, LiveKind::kGump);
 }
 
 // The world object's pointers back to a dying gump are cleared, so the object never reaches a
