@@ -313,9 +313,10 @@ CStatusGump::~CStatusGump()
 
 CMobile* CStatusGump::Mobile() const
 {
-    // The owner may have gone: the serial finds it again or not at all.
-    if (ownerObject && IsLiveObject(static_cast<const CWorldObject*>(ownerObject)))
-        return static_cast<CMobile*>(ownerObject);
+    // The owner may have gone, and another object may live at its address: the serial finds the
+    // mobile again or not at all.
+    if (CWorldObject* owner = LiveOwner(); owner && owner->IsMobile())
+        return static_cast<CMobile*>(owner);
     return AsMobile(FindObjectBySerial(ownerSerial));
 }
 
@@ -328,7 +329,7 @@ void CStatusGump::Redraw(int, int, int, int)
     if (!visible)
         return;
     CMobile* mobile = Mobile();
-    if (!ownerObject && mobile) {
+    if (mobile && ownerObject != mobile) {
         ownerObject = mobile;
         for (CGump*& link : mobile->m_attachedGumps)
             if (!link) {

@@ -26,11 +26,17 @@
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
 #include "render/view_state.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/fakeshard/wire.h"
 #include "testkit/imagekit/golden.h"
+#include "testkit/worldkit/storage_reuse.h"
+#include "tests/gumps/character/world_scene_fixture.h"
 #include "world/party.h"
-#include "world/world_view_actions.h"
+#include "world/spells/spell_casting.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
+#include "world/world_view_actions.h"
 
 namespace {
 
@@ -417,6 +423,99 @@ TEST_F(StatusGumpTest, HoveringABarHighlightsItsMobileInTheWorld)
     EXPECT_EQ(HighlightedObject(), wolf);
     HighlightedObject() = nullptr;
     SetWorldViewGump(nullptr);
+}
+
+// ---- Bars whose mobile is deleted, in a world with the client's handlers ----
+
+void WriteStatusGumps(const datakit::InstallFolder& folder)
+{
+    datakit::IdxMulPair gumps;
+    gumps.Reserve(0x10000);
+    datakit::AddControlArt(gumps);
+    datakit::AddStatusBarArt(gumps);
+    folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+}
+
+class StatusBarInWorldTest : public world_scene::WorldSceneFixture {
+protected:
+    StatusBarInWorldTest()
+        : WorldSceneFixture(WriteStatusGumps)
+    {
+    }
+    void SetUp() override
+    {
+        WorldSceneFixture::SetUp();
+        ClearStatusSlots();
+        GetSession().playerSerial = scene_.Player()->GetSerial();
+    }
+    void TearDown() override
+    {
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
+        ClearStatusSlots();
+        WorldSceneFixture::TearDown();
+    }
+    static void Deliver(const world_scene::Message& message)
+    {
+        const world_scene::Message delivered = fakeshard::Delivered(message);
+        GetMessageHandler(delivered[0])(delivered);
+    }
+    // A mobile coming into view (0x78), wearing nothing.
+    static CMobile* Incoming(uint32_t serial, uint16_t x)
+    {
+        Deliver(fakeshard::Wire(0x78, true)
+                    .U32(serial)
+                    .U16(225)
+                    .U16(x)
+                    .U16(32)
+                    .U8(0)
+                    .U8(4)
+                    .U16(0)
+                    .U8(0)
+                    .U8(3)
+                    .U32(0)
+                    .Var());
+        CDynamicItem* object = FindObjectBySerial(serial);
+        return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
+    }
+};
+
+// The mobile goes (0x1D) and the next one comes in its block (0x78): the bar shows neither its
+// hits nor acts on it, and is not that mobile's bar; its own mobile coming back is shown again.
+TEST_F(StatusBarInWorldTest, ABarNeverShowsTheMobileMadeInTheBlockOfItsDeletedOne)
+{
+    CMobile* wolf = Incoming(0x111, 34);
+    ASSERT_NE(wolf, nullptr);
+    CStatusGump* bar = OpenStatusGump(wolf, true);
+    bar->MoveTo(100, 100, false);
+    std::snprintf(bar->record.name, sizeof bar->record.name, "Wolf");
+    Deliver(fakeshard::Wire(0x1D).U32(0x111).Fixed());
+    CMobile* next = Incoming(0x222, 33);
+    ASSERT_NE(next, nullptr);
+    ASSERT_MADE_IN_SAME_BLOCK(next, wolf);
+
+    EXPECT_EQ(bar->Mobile(), nullptr);
+    Deliver(fakeshard::Wire(0xA1).U32(0x222).U16(50).U16(25).Fixed());
+    EXPECT_EQ(bar->record.hitsMax, 0);
+    EXPECT_EQ(FindGumpForObject(next, false, false, TopLevelGumpList(), true), nullptr);
+    // Double-clicked in war mode it attacks nobody.
+    scene_.Player()->m_warMode = 1;
+    sent_.clear();
+    const auto [x, y] = std::pair(120, 120);
+    for (int i = 0; i < 2; ++i) {
+        Press(x, y);
+        Release(x, y);
+    }
+    for (const world_scene::Message& m : sent_)
+        EXPECT_NE(m[0], 0x05);
+    scene_.Player()->m_warMode = 0;
+
+    // Its own mobile comes back: the bar shows it and asks for its status.
+    CMobile* back = Incoming(0x111, 35);
+    sent_.clear();
+    bar->Redraw();
+    EXPECT_EQ(bar->Mobile(), back);
+    EXPECT_EQ(sent_, (std::vector<world_scene::Message> { { 0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0x01, 0x11 } }));
 }
 
 } // namespace
