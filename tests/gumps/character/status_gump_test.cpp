@@ -2,6 +2,7 @@
 // groups and leaving them, closing a group, the stat locks, and the picture of a bar.
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -328,33 +329,64 @@ TEST_F(StatusGumpTest, EnterOnTheNameFieldSendsTheNewNameUnlessItIsRejected)
         delete ModalGump();
 }
 
-TEST_F(StatusGumpTest, APartySpellButtonCastsAndTheNextRedrawTargetsTheMember)
+// The cast answers the cursor it brings as that cursor opens, and no other: not one after the
+// wait, a cancel, a cursor of the client's own or a later cast (the party cast fizzled), nor one
+// when the member has left the party.
+TEST_F(StatusGumpTest, APartySpellButtonAnswersOnlyTheCursorItsCastBrings)
 {
     InstallClientWiring();
     CMobile* member = Mobile(0x2000);
     GetPartyMembers().members[1].serial = 0x2000;
     CStatusGump* bar = BarAt(member, 100, 100);
     bar->Redraw();
-    ASSERT_NE(bar->partyButtons[0], nullptr);
-    SetHookTracing(true);
-    TakeHookTrace();
-    ClickAt(bar->partyButtons[1], 2, 2);
-    const std::vector<std::string> trace = TakeHookTrace();
-    SetHookTracing(false);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "CastSpell"), 1);
-    EXPECT_TRUE(bar->castPending);
-
-    const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
-    sent_.clear();
-    bar->Redraw();
-    // The target response, then the new target gump's status request.
-    ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[0][0], 0x6C);
-    EXPECT_EQ(sent_[1][0], 0x34);
-    EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
-    EXPECT_FALSE(bar->castPending);
-    EXPECT_FALSE(GetTargetModeState().active);
+    ASSERT_NE(bar->partyButtons[1], nullptr);
+    const auto cursor = [](uint8_t flags) {
+        const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 9, flags, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
+    };
+    const auto answered = [this] {
+        for (const Bytes& m : sent_)
+            if (m[0] == 0x6C && Bytes(m.begin() + 7, m.begin() + 11) == (Bytes { 0, 0, 0x20, 0 }))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        bool answers;
+    } cases[] = {
+        { "the next cursor", [] {}, true },
+        { "a cursor after the wait", [this] { clock_.Advance(5001); }, false },
+        { "a cursor after a cancel", [&] { cursor(3); }, false },
+        { "a cursor after one of the client's own",
+            [] {
+                EnterTargetMode();
+                LeaveTargetMode();
+            },
+            false },
+        { "the cursor of a later cast", [] { CastSpell(42, 0, true); }, false },
+        { "a cursor once the member left", [] { GetPartyMembers().members[1].serial = 0; }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetPartyMembers().members[1].serial = 0x2000;
+        SetHookTracing(true);
+        TakeHookTrace();
+        ClickAt(bar->partyButtons[1], 2, 2);
+        const std::vector<std::string> trace = TakeHookTrace();
+        SetHookTracing(false);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "CastSpell"), 1);
+        c.between();
+        sent_.clear();
+        cursor(0);
+        EXPECT_EQ(answered(), c.answers);
+        EXPECT_EQ(GetTargetModeState().active, !c.answers);
+        // Whatever came of it, the next cursor is nobody's.
+        sent_.clear();
+        cursor(0);
+        EXPECT_FALSE(answered());
+        LeaveTargetMode();
+    }
     GetPartyMembers() = {};
 }
 
