@@ -230,12 +230,14 @@ TargetCallbackFunction& TargetCallback()
 
 void EnterTargetMode()
 {
+    ++g_targetMode.changes;
     g_targetMode.active = true;
     SetCursorKind(kCursorTarget);
 }
 
 void LeaveTargetMode()
 {
+    ++g_targetMode.changes;
     g_targetMode.active = false;
     SetCursorKind(kCursorNormal);
     ClearPreviewAfterTargeting();

@@ -322,8 +322,8 @@ bool IsInteractiveBarkGump(const CGump* gump)
 {
     if (!IsValidGump(gump))
         return false;
-    const CWorldObject* owner = gump->ownerObject;
-    return IsLiveObject(owner) && (owner->IsMobile() || IsStaticItemCorpse(owner));
+    const CWorldObject* owner = gump->LiveOwner();
+    return owner && (owner->IsMobile() || IsStaticItemCorpse(owner));
 }
 
 namespace {
@@ -396,7 +396,9 @@ CGump* FindGumpForObject(const CWorldObject* object, bool wantPaperdoll, bool wa
     for (CGump* gump = list; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == object) {
+        // A window whose owner died does not belong to whatever object took its address.
+        const CWorldObject* owner = gump->LiveOwner();
+        if (owner == object) {
             if (gump->IsCourseGump() || gump->IsStackGump())
                 return gump;
             if (object->HasCellShift() && noWant && gump->IsContainerGump())
@@ -408,7 +410,7 @@ CGump* FindGumpForObject(const CWorldObject* object, bool wantPaperdoll, bool wa
                     || (noWant && !paperdoll && !shop && !status))
                     return gump;
             }
-        } else if (!gump->ownerObject && mobile && wantStatus && gump->IsStatusGump()
+        } else if (!owner && mobile && wantStatus && gump->IsStatusGump()
             && gump->ownerSerial == SerialOf(object)) {
             return gump;
         }
@@ -425,7 +427,7 @@ CGump* FindGumpForObject(const CWorldObject* object)
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == object)
+        if (gump->LiveOwner() == object)
             return gump;
     }
     return nullptr;
@@ -449,7 +451,7 @@ CGump* GetGumpForObject(const CWorldObject* object)
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == holder && (gump->*kind)())
+        if (gump->LiveOwner() == holder && (gump->*kind)())
             return gump;
     }
     return nullptr;

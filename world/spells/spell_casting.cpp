@@ -26,6 +26,8 @@ constexpr uint16_t kCastWithoutBook = 2;
 constexpr uint8_t kOpenSpellbookCommand = 67;
 constexpr int kContentBytes = 8;
 
+uint32_t g_castCount = 0;
+
 } // namespace
 
 void CastSpell(int spellId, uint32_t bookSerial, bool remember)
@@ -40,6 +42,7 @@ void CastSpell(int spellId, uint32_t bookSerial, bool remember)
         built = built && AppendUInt16(message, kCastWithoutBook);
     if (built && AppendUInt16(message, static_cast<uint16_t>(spellId)))
         SendGameMessage(message);
+    ++g_castCount;
     if (remember)
         LastSpell() = spellId;
     if (GetOptions().autoCastSpellTarget && GetSelectedTargetSerial() != 0) {
@@ -47,6 +50,8 @@ void CastSpell(int spellId, uint32_t bookSerial, bool remember)
         AutoTargetPending() = true;
     }
 }
+
+uint32_t GetCastCount() { return g_castCount; }
 
 void RequestOpenSpellbook(int kind)
 {
