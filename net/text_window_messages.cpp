@@ -115,6 +115,15 @@ void OpenBoard(CMessageReader& reader)
     CDynamicItem* board = FindObjectBySerial(serial);
     if (!board)
         return;
+    // A container another window shows (a backpack, a corpse) is no board: the board would take its
+    // window's link and, on closing, its contents.
+    if (board->HasCellShift()) {
+        CGump* window = static_cast<CContainerItem*>(board)->m_openGump;
+        if (window && IsValidGump(window) && !window->IsBulletinBoardGump()) {
+            ReportError("HandleBulletinBoardMessage - 0x%08X is open in another window; no board opened\n", serial);
+            return;
+        }
+    }
     bool open = false;
     ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
         if (gump->IsBulletinBoardGump() && gump->ownerObject == board) {

@@ -637,7 +637,7 @@ void ClearWorldObjects()
     for (CStaticItem* item = g_lists.placedTail; item;) {
         // Map statics own nothing, so destroying one leaves its neighbours alone.
         CStaticItem* previous = item->m_placedPrev;
-        if (!item->IsPlayer() && !item->IsDynamic() && !item->IsMultiComponent())
+        if (!item->IsPlayer() && !item->IsDynamic() && !item->IsMultiComponent() && !item->IsDesignerFloorMarker())
             item->Destroy();
         item = previous;
     }

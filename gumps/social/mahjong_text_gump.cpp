@@ -39,7 +39,6 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
 {
     debugName = "text gump";
     artId = kPaneArt;
-    AllocateFrame(0, width, height);
     const int thumbHeight = GumpArtSize(kThumbArt).height;
     m_thumb = new CThumbGump(302, kTextTop, true, kHeight, this, kThumbArt);
     m_thumb->AddToParent(this);
@@ -49,7 +48,26 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
     m_follow->AddToParent(this);
     RebuildLines();
     UpdateThumb();
-    Render();
+    // The text is drawn when the pane is first shown or hit: a board that goes before then never
+    // fills a picture for it.
+}
+
+void CMahjongTextGump::RenderIfNone()
+{
+    if (!GetFrame(0))
+        Render();
+}
+
+void CMahjongTextGump::Draw(const GumpRect& clip)
+{
+    RenderIfNone();
+    CGump::Draw(clip);
+}
+
+uint16_t* CMahjongTextGump::GetPixels()
+{
+    RenderIfNone();
+    return CGump::GetPixels();
 }
 
 int CMahjongTextGump::EntryHeight(const JournalEntry* entry)
@@ -244,6 +262,7 @@ void CMahjongTextGump::PageTrack(int px, int py)
 
 bool CMahjongTextGump::ContainsPoint(int px, int py)
 {
+    RenderIfNone();
     const GumpImage* frame = GetFrame(0);
     if (frame && frame->At(px, py) != 0)
         return true;

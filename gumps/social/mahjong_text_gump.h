@@ -46,6 +46,8 @@ public:
 
     // A point belongs to the pane on its text's pixels and on its children only.
     bool ContainsPoint(int px, int py) override;
+    void Draw(const GumpRect& clip) override;
+    uint16_t* GetPixels() override;
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
     void OnRightButtonUp(int px, int py) override;
@@ -57,6 +59,8 @@ public:
 
 private:
     static int WrapWidth() { return kTextRight - kTextLeft + 1; }
+    // Draws the text when the pane has no picture yet.
+    void RenderIfNone();
     static int EntryHeight(const JournalEntry* entry);
     void UpdateThumb();
     void MarkScrolledBack();
