@@ -104,9 +104,12 @@ void CGenericGump::OnLeftButtonDown(int px, int py)
 void CGenericGump::OnLeftButtonUp(int px, int py)
 {
     pressed = 0;
+    // The release goes to the page that took the press: a page button turning the page does not
+    // hand it on to what lies at the same place on the next one.
+    const int32_t page = currentPage;
     for (size_t i = 0; i < items.size(); ++i) {
         CGenericGumpItem& item = *items[i];
-        if (!item.OnShownPage(currentPage))
+        if (!item.OnShownPage(page))
             continue;
         // The items under the press point get the release, so a button pressed and released
         // elsewhere loses its pressed look without acting.

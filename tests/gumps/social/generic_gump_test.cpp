@@ -152,6 +152,20 @@ TEST_F(GenericGumpTest, APageButtonInAGroupTurnsTheGroupsPage)
     delete gump;
 }
 
+TEST_F(GenericGumpTest, AReleaseActsOnlyOnThePageItWasPressedOn)
+{
+    // Page 1's page button lies over page 2's reply button, and page 2's page button over page 3's.
+    CGenericGump* gump = Open("{ page 1 }{ button 0 0 1153 1155 0 2 0 }{ page 2 }{ button 0 0 1153 1155 1 0 9 }"
+                              "{ button 60 0 1153 1155 0 3 0 }{ page 3 }{ button 60 0 1153 1155 0 4 0 }");
+    ClickAt(gump, 5, 5);
+    ASSERT_TRUE(IsValidGump(gump));
+    EXPECT_EQ(gump->currentPage, 2);
+    EXPECT_TRUE(Replies().empty());
+    ClickAt(gump, 65, 5);
+    EXPECT_EQ(gump->currentPage, 3);
+    delete gump;
+}
+
 TEST_F(GenericGumpTest, AnHtmlViewInAGroupGoesWithItsPage)
 {
     CGenericGump* gump = Open("{ button 0 100 1153 1155 0 2 0 }{ page 1 }{ group 1 }{ htmlgump 0 0 60 40 0 0 0 }"
