@@ -313,7 +313,6 @@ int CGenericGump::SendReply(uint32_t buttonId)
     size_t size = 3 + 12 + 4 + 4 * switches.size() + 4;
     for (const CGenericGumpItem* entry : entries)
         size += 4 + 2 * std::min(entry->text.size(), static_cast<size_t>(CGenericGumpItem::kMaxEntryText));
-    // A reply too long for one message is refused by the writer and dropped by the send.
     std::vector<uint8_t> buffer(std::min<size_t>(size, 0xFFFF + 1));
     const std::span<uint8_t> b(buffer);
     BeginMessage(b, kReplyMessage);
@@ -330,8 +329,10 @@ int CGenericGump::SendReply(uint32_t buttonId)
         AppendUInt16(b, static_cast<uint16_t>(n));
         AppendWideCharsBigEndian(b, entry->text.data(), n);
     }
+    // A reply too long for one message is marked by the writer and dropped by the send.
+    const bool whole = GetMessageWritePosition(b) != 0;
     SendGameMessage(b);
-    return 1;
+    return whole ? 1 : 0;
 }
 
 void CGenericGump::CloseIfType(uint32_t type, uint32_t)

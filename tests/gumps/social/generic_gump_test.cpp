@@ -227,6 +227,25 @@ TEST_F(GenericGumpTest, RepliesCountTheirEntriesAndKeep239CharactersOfEach)
     EXPECT_EQ(payload[20 + 3], 239);
 }
 
+TEST_F(GenericGumpTest, AReplyTooLongForOneMessageIsDroppedAndSaysSo)
+{
+    // 140 entries of 239 characters each take more than the 65,535 bytes a message can state.
+    std::string layout;
+    for (int i = 0; i < 140; ++i)
+        layout += "{ textentry " + std::to_string(i / 70 * 120) + " " + std::to_string(i % 70 * 20) + " 100 18 959 "
+            + std::to_string(i) + " 0 }";
+    CGenericGump* gump = Open(layout, { std::u16string(300, u'x') });
+    errors = 0;
+    EXPECT_EQ(gump->SendReply(1), 0);
+    EXPECT_TRUE(Replies().empty());
+    EXPECT_EQ(errors, 1);
+    delete gump;
+    CGenericGump* fits = Open(layout.substr(0, layout.find("{ textentry 0 20 ")), { u"x" });
+    EXPECT_EQ(fits->SendReply(1), 1);
+    EXPECT_EQ(Replies().size(), 1u);
+    delete fits;
+}
+
 TEST_F(GenericGumpTest, AButtonReleasedOutsideOnlyLosesItsPressedLook)
 {
     CGenericGump* gump = Open("{ button 0 0 1153 1155 1 0 7 }{ gumppictiled 0 30 60 10 256 }");
