@@ -88,7 +88,13 @@ std::u16string ClilocText(uint32_t number)
     return text.GetBuffer() ? std::u16string(text.GetBuffer()) : std::u16string();
 }
 
-std::u16string WidenLayoutText(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+// One character per byte, of the byte's value (0x80 to 0xFF too).
+std::u16string WidenLayoutText(std::string_view text)
+{
+    std::u16string wide(text.size(), u'\0');
+    std::transform(text.begin(), text.end(), wide.begin(), [](char c) { return static_cast<unsigned char>(c); });
+    return wide;
+}
 
 // art.def's substitute for a static art id (id + 0x4000), with the entry's hue; none when the id is
 // drawn as it is.

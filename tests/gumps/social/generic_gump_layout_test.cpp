@@ -148,11 +148,15 @@ TEST_F(GenericGumpLayoutTest, TheTokenisedClilocTakesItsArguments)
     EXPECT_EQ(GetClilocArgumentText(args, 9), u"");
 
     CGenericGump* gump = Open("{ xmfhtmltok 1 2 100 50 0 0 0 1000002 @Ann@#1000003@ }"
-                              "{ xmfhtmltok 1 60 100 50 0 0 0 1000001 }{ xmfhtmltok 1 2 100 50 0 0 }");
-    ASSERT_EQ(gump->items.size(), 2u);
+                              "{ xmfhtmltok 1 60 100 50 0 0 0 1000001 }{ xmfhtmltok 1 2 100 50 0 0 }"
+                              "{ xmfhtmltok 1 120 100 50 0 0 0 1000002 @Ren\xE9"
+                              "e@\x80\xFF@ }");
+    ASSERT_EQ(gump->items.size(), 3u);
     EXPECT_EQ(gump->items[0]->text, u"Hi Ann and \u0416\u0443\u043A!");
     // Without arguments the cliloc text shows as it is.
     EXPECT_EQ(gump->items[1]->text, u"Plain cliloc text");
+    // Each byte of an argument is one character of the same value.
+    EXPECT_EQ(gump->items[2]->text, u"Hi Ren\u00E9e and \u0080\u00FF!");
     EXPECT_EQ(errors, 1); // the one with too few words
     delete gump;
 }
