@@ -4,6 +4,7 @@
 #include "gumps/social/generic_gump.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "data/def_table.h"
@@ -45,6 +46,24 @@ void LayOnto(GumpImage& bitmap, const GumpImage& picture, int px, int py)
                     = use565 ? Convert555To565(p) : p;
         }
     }
+}
+
+// How many characters of a cropped text's line show before its "...": all of them, with no dots
+// (nullopt), when the line fits the width; else the longest start that leaves the dots room inside
+// it. Each a single pass over no more than the drawing holds: a longer line shows cut.
+std::optional<size_t> CroppedTextLength(std::u16string_view line, int width)
+{
+    line = line.substr(0, std::min(line.find(u'\0'), line.size()));
+    const bool longer = line.size() > CGenericGumpItem::kMaxDrawnText;
+    line = line.substr(0, CGenericGumpItem::kMaxDrawnText);
+    if (!longer && MeasureUnicodeTextWidth(line) <= width)
+        return std::nullopt;
+    // The characters that each still leave the dots room; when all of them do, the last goes.
+    const int room = width - MeasureUnicodeTextWidth(u"...");
+    if (room <= 0)
+        return 0;
+    const size_t fitting = static_cast<size_t>(CountUnicodeCharsFitting(line, room));
+    return fitting < line.size() ? fitting : line.size() - 1;
 }
 
 // The HTML views of an item and its children are hidden while their page is not shown.
@@ -125,6 +144,36 @@ CGenericGumpItem::CGenericGumpItem(CGenericGump* gump, int32_t itemKind, int32_t
 }
 
 CGenericGumpItem::~CGenericGumpItem() = default;
+
+void GenericGumpText::push_back(char16_t c)
+{
+    if (!owned_) {
+        own_.assign(shared_);
+        shared_ = {};
+        owned_ = true;
+    }
+    own_.push_back(c);
+}
+
+void GenericGumpText::pop_back()
+{
+    if (empty())
+        return;
+    if (owned_)
+        own_.pop_back();
+    else
+        shared_.remove_suffix(1);
+}
+
+void GenericGumpText::cut(size_t count)
+{
+    if (count >= size())
+        return;
+    if (owned_)
+        own_.resize(count);
+    else
+        shared_ = shared_.substr(0, count);
+}
 
 CGenericGumpItem* CGenericGumpItem::FindGroupItem(int32_t group)
 {
@@ -246,22 +295,21 @@ void CGenericGumpItem::DrawText(CGenericGump& gump)
         return;
     GenericGumpTextScope font;
     const uint16_t colour = GetHueEntry(art).colours[kTextColourIndex];
-    std::u16string shown;
-    bool wrapped = true;
-    if (kind == kGenericCroppedText && MeasureUnicodeTextWidth(text) > width) {
-        const int dots = MeasureUnicodeTextWidth(u"...");
-        size_t count = 0;
-        while (count < text.size() && MeasureUnicodeTextPrefix(static_cast<int>(count), text) + dots < width)
-            ++count;
-        shown = text.substr(0, count > 0 ? count - 1 : 0) + u"...";
-        wrapped = false;
+    if (kind == kGenericTextEntry && active && state >= 0)
+        text.cut(static_cast<size_t>(state));
+    const std::u16string_view drawn = text.view().substr(0, kMaxDrawnText);
+    // The text as drawn: the line itself, or a cut line with its dots, or an entry with its caret.
+    std::u16string_view shown = drawn;
+    std::u16string composed;
+    const bool wrapped = kind != kGenericCroppedText;
+    if (kind == kGenericCroppedText) {
+        if (const std::optional<size_t> kept = CroppedTextLength(text, width)) {
+            composed.assign(drawn.substr(0, *kept)).append(u"...");
+            shown = composed;
+        }
     } else if (kind == kGenericTextEntry && active) {
-        if (state >= 0 && text.size() > static_cast<size_t>(state))
-            text.resize(static_cast<size_t>(state));
-        shown = text + u"_";
-    } else {
-        shown = text;
-        wrapped = kind != kGenericCroppedText;
+        composed.assign(drawn).push_back(u'_');
+        shown = composed;
     }
     if (shown.empty() && labelStyle == 0)
         return;
@@ -311,14 +359,14 @@ void CGenericGumpItem::DrawText(CGenericGump& gump)
 // ---- HTML items -------------------------------------------------------------------------------------------
 
 CGenericGumpHtmlItem::CGenericGumpHtmlItem(CGenericGump* gump, int32_t itemPage, int32_t group, int px, int py, int w,
-    int h, std::u16string_view html, bool background, bool scrollBar, int32_t colour)
+    int h, GenericGumpText html, bool background, bool scrollBar, int32_t colour)
     : CGenericGumpItem(gump, kGenericHtml, itemPage, group)
 {
     x = px;
     y = py;
     width = w;
     height = h;
-    text = html;
+    text = std::move(html);
     int32_t viewFlags = CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame;
     if (!background)
         viewFlags |= CRichTextGump::kNoFrame;
@@ -327,7 +375,7 @@ CGenericGumpHtmlItem::CGenericGumpHtmlItem(CGenericGump* gump, int32_t itemPage,
     if (colour == 0)
         colour = (scrollBar && !background) ? 0x7BDE : 1;
     view = new CRichTextGump(gump, 0, viewFlags);
-    view->SetText(html, colour);
+    view->SetText(text, colour);
     view->SetRect(px, py, w, h);
     view->visible = false;
 }

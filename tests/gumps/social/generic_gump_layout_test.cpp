@@ -9,19 +9,12 @@
 #include "generic_gump_fixture.h"
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
-#include "render/unicode_fonts.h"
 
 namespace {
 
 using namespace generic_gump_test;
 
 class GenericGumpLayoutTest : public GenericGumpFixture { };
-
-int TextWidth(std::u16string_view text)
-{
-    GenericGumpTextScope font;
-    return MeasureUnicodeTextWidth(text);
-}
 
 TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
 {
@@ -189,6 +182,20 @@ TEST_F(GenericGumpLayoutTest, BadCommandsAreDroppedWithOneErrorLineEach)
         EXPECT_EQ(errors, 1);
         delete gump;
     }
+}
+
+TEST_F(GenericGumpLayoutTest, TheHtmlViewsHoldALimitedTextTogether)
+{
+    // Each view keeps a document of its own text, so many naming one long line are refused.
+    const std::u16string line(CGenericGump::kMaxHtmlText / 2 + 1, u'x');
+    errors = 0;
+    CGenericGump* gump
+        = Open("{ htmlgump 0 0 100 50 0 0 0 }{ htmlgump 0 60 100 50 0 0 0 }{ htmlgump 0 120 100 50 1 0 0 }",
+            { line, u"short" });
+    ASSERT_EQ(gump->items.size(), 2u);
+    EXPECT_EQ(gump->items[1]->text, u"short");
+    EXPECT_EQ(errors, 1);
+    delete gump;
 }
 
 TEST_F(GenericGumpLayoutTest, TenThousandItemsAreKeptAndTheNextIsDropped)

@@ -2,6 +2,7 @@
 // clicks it takes, buttons, switches and text entries, the reply 0xB1, the ways it closes, the
 // remembered places and the virtue pictures.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,75 @@ TEST_F(GenericGumpTest, TextEntriesTakeTypingAtTheirEnd)
     EXPECT_EQ(second.active, 0);
     EXPECT_EQ(gump->focusedEntry, nullptr);
     delete other;
+    delete gump;
+}
+
+TEST_F(GenericGumpTest, ItemsNamingOneLineShareTheGumpsCopyOfIt)
+{
+    CGenericGump* gump = Open("{ textentrylimited 0 0 100 18 959 1 0 5 }{ text 0 30 959 0 }"
+                              "{ croppedtext 0 60 50 18 959 0 }{ textentry 0 90 100 18 959 2 0 }"
+                              "{ htmlgump 0 120 100 50 0 0 0 }",
+        { u"a line many items name" });
+    ASSERT_EQ(gump->items.size(), 5u);
+    const CGenericGumpItem& entry = *gump->items[0];
+    const CGenericGumpItem& text = *gump->items[1];
+    for (const auto& item : gump->items)
+        EXPECT_EQ(item->text.data(), text.text.data());
+    // The entry being edited is cut to its limit, and typing gives it a text of its own: the others
+    // keep the whole line.
+    EXPECT_EQ(entry.text, u"a lin");
+    Key(8);
+    Key('x');
+    EXPECT_EQ(entry.text, u"a lix");
+    EXPECT_NE(entry.text.data(), text.text.data());
+    EXPECT_EQ(text.text, u"a line many items name");
+    EXPECT_EQ(gump->items[3]->text, u"a line many items name");
+    delete gump;
+}
+
+TEST_F(GenericGumpTest, ACroppedTextTooWideForItsItemEndsInDots)
+{
+    const int dots = TextWidth(u"...");
+    const std::u16string glyphless(2000, u'\u2603');
+    struct Case {
+        std::u16string line;
+        int width; // the item's, its border included
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        { u"abc", TextWidth(u"abc") + 2, u"abc" },
+        // The kept start and the dots stay narrower than the item.
+        { u"abcdefgh", TextWidth(u"abc") + dots + 1, u"abc..." },
+        { u"abcdefgh", TextWidth(u"abc") + dots, u"ab..." },
+        // A line is read only as far as the drawing holds (a thousand characters and more): what
+        // lies beyond is not looked at, and the dots tell that it was cut.
+        { u"a" + glyphless + u"b", 100, u"a..." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        CGenericGump* cropped = Open("{ croppedtext 0 0 " + std::to_string(c.width - 2) + " 18 959 0 }", { c.line });
+        CGenericGump* plain = Open("{ text 0 0 959 0 }", { c.shown });
+        const GumpImage& got = *cropped->Bitmap();
+        const GumpImage& want = *plain->Bitmap();
+        int drawn = 0;
+        for (int row = 0; row < std::min(got.height, want.height); ++row)
+            for (int col = 0; col < std::min(got.width, want.width); ++col) {
+                drawn += want.At(col, row) != 0;
+                ASSERT_EQ(got.At(col, row), want.At(col, row)) << col << "," << row;
+            }
+        EXPECT_GT(drawn, 0);
+        delete plain;
+        delete cropped;
+    }
+}
+
+TEST_F(GenericGumpTest, ATextItemIsMeasuredOnlyAsFarAsItsDrawingReads)
+{
+    // Characters without a glyph take no room: what follows a thousand of them is not reached.
+    CGenericGump* gump
+        = Open("{ text 0 0 959 0 }{ text 0 30 959 1 }", { std::u16string(2000, u'\u2603') + u"abc", u"abc" });
+    EXPECT_EQ(gump->items[0]->width, 2);
+    EXPECT_EQ(gump->items[1]->width, TextWidth(u"abc") + 2);
     delete gump;
 }
 
