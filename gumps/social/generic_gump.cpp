@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "data/def_table.h"
 #include "data/hues.h"
@@ -45,6 +46,19 @@ void LayOnto(GumpImage& bitmap, const GumpImage& picture, int px, int py)
                 bitmap.pixels[static_cast<size_t>(ty) * bitmap.width + static_cast<size_t>(tx)]
                     = use565 ? Convert555To565(p) : p;
         }
+    }
+}
+
+// Every pixel of the rectangle whose row and column (from its top left) have an even sum becomes 0,
+// where it lies in the bitmap.
+void ClearCheckerboard(GumpImage& bitmap, int px, int py, int w, int h)
+{
+    const int top = std::max(0, -py), bottom = std::min(h, bitmap.height - py);
+    const int left = std::max(0, -px), right = std::min(w, bitmap.width - px);
+    for (int row = top; row < bottom; ++row) {
+        uint16_t* line = bitmap.pixels.data() + static_cast<ptrdiff_t>(py + row) * bitmap.width;
+        for (int col = left + ((left + row) & 1); col < right; col += 2)
+            line[px + col] = 0;
     }
 }
 
@@ -236,10 +250,7 @@ void CGenericGumpItem::Draw(CGenericGump& gump)
         DrawText(gump);
         break;
     case kGenericCheckerTrans:
-        for (int row = std::max(0, -y); row < height && y + row < bitmap->height; ++row)
-            for (int col = std::max(0, -x); col < width && x + col < bitmap->width; ++col)
-                if ((row + col) % 2 == 0)
-                    bitmap->pixels[static_cast<size_t>(y + row) * bitmap->width + static_cast<size_t>(x + col)] = 0;
+        ClearCheckerboard(*bitmap, x, y, width, height);
         break;
     case kGenericTiledPicture:
         TileGumpArtRect(x, y, width, height, art, view, false);
@@ -453,8 +464,19 @@ void CGenericGump::GrowBitmap(int w, int h)
     rowPitch = newWidth;
 }
 
+void CGenericGump::ReleaseRenders()
+{
+    holdRenders_ = false;
+    if (std::exchange(renderHeld_, false))
+        Render();
+}
+
 void CGenericGump::Render()
 {
+    if (holdRenders_) {
+        renderHeld_ = true;
+        return;
+    }
     // The bitmap is sized once for the shown items (their bounding box from (0, 0)), so no drawing
     // has to copy what came before.
     int w = 1, h = 1;

@@ -225,7 +225,8 @@ public:
         int x, int y, std::string_view layout, std::span<const std::u16string> lines, uint32_t serial, uint32_t typeId);
     ~CGenericGump() override;
 
-    // Rebuilds the bitmap from the items of page 0 and the current page.
+    // Rebuilds the bitmap from the items of page 0 and the current page. While a press, release or
+    // pointer move is handed to the items, it waits for the end of it (see HoldRenders).
     void Render();
     // Makes the bitmap at least w x h (at most kMaxExtent each way), keeping its pixels.
     void GrowBitmap(int w, int h);
@@ -306,6 +307,11 @@ private:
     bool Admit(Target& target, int32_t kind, int64_t px, int64_t py, int64_t w, int64_t h, size_t htmlText = 0);
     CGenericGumpItem* File(const Target& target, std::unique_ptr<CGenericGumpItem> item);
     void Refuse(const char* why);
+    // Every item under one point gets a press, release or move, and each may render: the renders
+    // are held meanwhile and done once at the end, so many items at one place do not rebuild the
+    // whole bitmap each.
+    void HoldRenders() { holdRenders_ = true; }
+    void ReleaseRenders();
 
     friend class CGenericGumpItem;
 
@@ -320,6 +326,8 @@ private:
     // the items' views of it hold for the gump's life.
     std::unordered_map<int32_t, std::u16string> keptLines_;
     CGenericGumpItem* firstEntry_ = nullptr;
+    bool holdRenders_ = false;
+    bool renderHeld_ = false;
     // The command being run, for the error lines.
     std::string_view command_;
     bool reportedTooMany_ = false;

@@ -1,6 +1,7 @@
 // The generic gump's behaviour: buttons, page buttons, check boxes, radios, text entries, the
 // virtue pictures' label and double click, the reply 0xB1, and the ways a generic gump closes.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -91,14 +92,16 @@ void CGenericGump::OnLeftButtonDown(int px, int py)
     pressed = 1;
     pressX = px;
     pressY = py;
+    HoldRenders();
     for (size_t i = 0; i < items.size(); ++i) {
         CGenericGumpItem& item = *items[i];
         if (!item.OnShownPage(currentPage))
             continue;
         if (CGenericGumpItem* hit = item.HitTest(px, py))
             if (!hit->OnPress(px, py, *this))
-                return;
+                break;
     }
+    ReleaseRenders();
 }
 
 void CGenericGump::OnLeftButtonUp(int px, int py)
@@ -107,6 +110,7 @@ void CGenericGump::OnLeftButtonUp(int px, int py)
     // The release goes to the page that took the press: a page button turning the page does not
     // hand it on to what lies at the same place on the next one.
     const int32_t page = currentPage;
+    HoldRenders();
     for (size_t i = 0; i < items.size(); ++i) {
         CGenericGumpItem& item = *items[i];
         if (!item.OnShownPage(page))
@@ -116,12 +120,13 @@ void CGenericGump::OnLeftButtonUp(int px, int py)
         if (CGenericGumpItem* hit = item.HitTest(pressX, pressY)) {
             if (!hit->OnRelease(px, py, *this)) {
                 // A reply button may have deleted this gump; nothing of it is touched then.
-                if (IsValidGump(this))
-                    SetMouseCapture(nullptr);
-                return;
+                if (!IsValidGump(this))
+                    return;
+                break;
             }
         }
     }
+    ReleaseRenders();
     SetMouseCapture(nullptr);
 }
 
@@ -215,6 +220,7 @@ void CGenericGump::OnMouseMove(int px, int py)
         return;
     g_hover = { px, py, true };
     SetCursorForKind(0);
+    HoldRenders();
     std::vector<const CGenericGumpItem*> hits;
     // Index loop: a hover label may be appended to the list meanwhile.
     for (size_t i = 0; i < items.size(); ++i) {
@@ -226,9 +232,12 @@ void CGenericGump::OnMouseMove(int px, int py)
             hits.push_back(hit);
         }
     }
+    // Sorted, so that many items under one point are each looked up in it quickly.
+    std::sort(hits.begin(), hits.end(), std::less<>());
     for (size_t i = 0; i < items.size(); ++i)
-        if (std::find(hits.begin(), hits.end(), items[i].get()) == hits.end())
+        if (!std::binary_search(hits.begin(), hits.end(), items[i].get(), std::less<>()))
             items[i]->TrackHover(-1, -1);
+    ReleaseRenders();
 }
 
 void CGenericGumpItem::TrackHover(int px, int py)

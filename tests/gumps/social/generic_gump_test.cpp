@@ -86,6 +86,21 @@ TEST_F(GenericGumpTest, PagesDecideWhatShowsAndHowLargeTheBitmapIs)
     delete gump;
 }
 
+TEST_F(GenericGumpTest, ACheckerTransClearsEveryOtherPixelOfWhatWasDrawnBefore)
+{
+    // Partly left of the gump: the pattern still counts from the rectangle's own corner.
+    CGenericGump* gump = Open("{ gumppictiled 0 0 20 10 256 }{ checkertrans -3 0 10 6 }{ gumppictiled 0 4 20 2 256 }");
+    CGenericGump* plain = Open("{ gumppictiled 0 0 20 10 256 }{ gumppictiled 0 4 20 2 256 }");
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 20; ++col) {
+            const bool cleared = row < 4 && col < 7 && (row + col + 3) % 2 == 0;
+            ASSERT_EQ(gump->Bitmap()->At(col, row), cleared ? 0 : plain->Bitmap()->At(col, row)) << col << "," << row;
+        }
+    EXPECT_NE(plain->Bitmap()->At(1, 0), 0);
+    delete plain;
+    delete gump;
+}
+
 TEST_F(GenericGumpTest, OnlyTheShownItemsTakeClicks)
 {
     CGenericGump* gump = Open("{ gumppictiled 0 0 10 10 256 }{ gumppictiled 50 0 10 10 256 }{ page 2 }"
