@@ -255,13 +255,18 @@ struct WrappedLine {
     int end = 0;
 };
 
+int FindLineBreak(const Pen& pen, std::u16string_view text, int width);
+
+// The text is cut at its NUL already: each line is looked for from where the last ended, and only
+// as far as it reaches, so a text of many lines costs its length, not its length times its lines.
 std::vector<WrappedLine> WrapLines(std::u16string_view text, int width)
 {
     std::vector<WrappedLine> lines;
+    const Pen pen = CurrentPen();
     const int n = static_cast<int>(text.size());
     int pos = 0;
     for (;;) {
-        const int k = FindUnicodeLineBreak(text.substr(static_cast<size_t>(pos)), width);
+        const int k = FindLineBreak(pen, text.substr(static_cast<size_t>(pos)), width);
         if (k < -1) {
             lines.push_back({ pos, n });
             return lines;
@@ -517,10 +522,13 @@ void DrawUnicodeTextEllipsis(const platform::SurfaceView& target, std::u16string
 
 // ---- Wrapping --------------------------------------------------------------------------------------
 
-int FindUnicodeLineBreak(std::u16string_view text, int width)
+int FindUnicodeLineBreak(std::u16string_view text, int width) { return FindLineBreak(CurrentPen(), CutAtNul(text), width); }
+
+namespace {
+
+// FindUnicodeLineBreak for a text without a NUL, with the pen taken.
+int FindLineBreak(const Pen& pen, std::u16string_view text, int width)
 {
-    const Pen pen = CurrentPen();
-    text = CutAtNul(text);
     int sum = 0;
     int candidate = -1;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
@@ -542,6 +550,8 @@ int FindUnicodeLineBreak(std::u16string_view text, int width)
     }
     return -2;
 }
+
+} // namespace
 
 void MeasureWrappedUnicodeText(std::u16string_view text, int width, int& widest, int& totalHeight, int& third)
 {
