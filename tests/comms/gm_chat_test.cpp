@@ -280,8 +280,9 @@ TEST_F(GmChatTest, TypedLinesGoToTheGmAndTheGmsLinesToTheHistory)
     EXPECT_EQ(History(window).back(), u"How may I help?");
     EXPECT_EQ(window->PaneAt(CGmChatGump::kHistory)->Lines().back().colour,
         ScreenColour(static_cast<uint16_t>(GetOptions().chatColorText)));
-    FromService(u"/m: 7 Someone Else says");
-    EXPECT_EQ(History(window).back(), u"Else says");
+    // Another GM's name cannot be told from the text after it: it shows whole, never cut.
+    FromService(u"/m: 8 Sir Aldric says hello");
+    EXPECT_EQ(History(window).back(), u"Sir Aldric says hello");
 
     // The 257th line pushes out the welcome line; the view stays at the bottom.
     for (int i = 0; i < 253; ++i)
