@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/report.h"
 #include "app/session.h"
@@ -107,7 +108,8 @@ void OnChatText(const std::u16string& payload)
 }
 
 // "/r": a message body. The body request's pending action decides what opens over the window that
-// asked for it.
+// asked for it. The action is used up: a body that comes again (or another one) only updates the
+// store, and never opens a window over the compose window the first one opened, with its draft.
 void OnMessageBody(const std::u16string& payload)
 {
     CGump* messages = GetMessengerMessagesGump();
@@ -116,7 +118,7 @@ void OnMessageBody(const std::u16string& payload)
     const int index = StoreMessengerMessageBody(payload.c_str());
     if (index < 0)
         return;
-    const PendingBodyActionState pending = g_pendingBody;
+    const PendingBodyActionState pending = std::exchange(g_pendingBody, PendingBodyActionState {});
     switch (pending.action) {
     case kBodyActionReply:
     case kBodyActionForward: {

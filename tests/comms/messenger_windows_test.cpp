@@ -320,6 +320,28 @@ TEST_F(MessengerWindowsTest, DeletingARangeSendsEachIdAndAskingForCardsFollowsTh
     EXPECT_EQ(MessengerAddressCount(), 0);
 }
 
+// A body that comes again opens nothing: the reply it opened the first time keeps its draft.
+TEST_F(MessengerWindowsTest, ABodyThatComesAgainLeavesTheOpenReplyAndItsDraft)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    ClickAt(GroupRow(0), 30, 5);
+    PressButton(window, 7);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/r 11\r\n" });
+    DeliverBody(11, "Herbs for sale.");
+    auto* compose = static_cast<CMessengerComposeGump*>(MessengerComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/j 11 1\r\n" });
+    compose->bodyView->Document()->runs.front().text = u"My draft";
+    Deliver(u"/r: 11\r\nSubject: x\r\n\r\nHerbs, cheaper.\r\n.\r\n", [] {
+        const MessengerMessage* m = GetMessengerMessage(FindMessengerMessageById(11));
+        return m && m->body && *m->body == u"Herbs, cheaper.";
+    });
+    ASSERT_EQ(MessengerComposeWindow(), compose);
+    EXPECT_EQ(compose->bodyView->Document()->runs.front().text, u"My draft");
+    EXPECT_TRUE(Heard(0).empty());
+}
+
 TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumberedTheTable)
 {
     OpenMessages();
