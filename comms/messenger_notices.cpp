@@ -109,7 +109,7 @@ void CMessengerNoticeGump::OnCommand(int command)
     if (command == kOkCommand) {
         if (parent && IsValidGump(parent)) {
             // False: the parent closed itself, and this notice with it.
-            if (!parent->OnDialogResult(resultCode, nullptr, 0))
+            if (!parent->OnDialogResult(resultCode, nullptr, resultIndex))
                 return;
         } else if (resultCode == kDialogAcceptGmChat) {
             OpenGmChatGump();

@@ -38,6 +38,9 @@ public:
     void OnCommand(int command) override;
 
     int32_t resultCode = 0;
+    // The index OK reports with the code: 0, or the asking window's number for this question when
+    // it may have several open at once.
+    int32_t resultIndex = 0;
 };
 
 class CMessengerInfoGump : public CMessengerGump {

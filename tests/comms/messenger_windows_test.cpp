@@ -320,6 +320,31 @@ TEST_F(MessengerWindowsTest, DeletingARangeSendsEachIdAndAskingForCardsFollowsTh
     EXPECT_EQ(MessengerAddressCount(), 0);
 }
 
+// Two delete questions open at once: the one answered deletes what it asked about, and the other
+// one, cancelled, takes nothing with it.
+TEST_F(MessengerWindowsTest, EachDeleteQuestionKeepsItsOwnMessages)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    List()->OnGroupRowPressed(0, false);
+    window->OnCommand(8);
+    List()->OnGroupRowPressed(2, false);
+    window->OnCommand(9);
+    CMessengerNoticeGump* aboutAnnsLetter = nullptr;
+    CMessengerNoticeGump* aboutBobsCard = nullptr;
+    for (CGump* child = window->firstChild; child; child = child->next)
+        if (auto* notice = dynamic_cast<CMessengerNoticeGump*>(child))
+            (notice->resultCode == kDialogDeleteMessage ? aboutAnnsLetter : aboutBobsCard) = notice;
+    ASSERT_NE(aboutAnnsLetter, nullptr);
+    ASSERT_NE(aboutBobsCard, nullptr);
+    aboutBobsCard->OnCommand(CMessengerNoticeGump::kCancelCommand);
+    aboutAnnsLetter->OnCommand(CMessengerNoticeGump::kOkCommand);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/o 11\r\n" });
+    EXPECT_EQ(FindMessengerMessageById(11), -1);
+    EXPECT_NE(FindMessengerMessageById(13), -1);
+    EXPECT_EQ(MessengerAddressCount(), 2);
+}
+
 // A body that comes again opens nothing: the reply it opened the first time keeps its draft.
 TEST_F(MessengerWindowsTest, ABodyThatComesAgainLeavesTheOpenReplyAndItsDraft)
 {
