@@ -461,6 +461,7 @@ void CMessengerAddressListGump::BuildRows()
     std::lock_guard guard(MessengerLock());
     DeleteRows();
     const int count = MessengerAddressCount();
+    const int selected = SelectedIndex();
     const int rowWidth = std::max(rightLimit - leftInset, 1);
     int slotY = topInset - scrollOffset;
     for (int i = 0; i < count; ++i, slotY += kRowHeight) {
@@ -472,7 +473,7 @@ void CMessengerAddressListGump::BuildRows()
             text += u" (" + entry->description + u")";
         auto* row = new CMessengerAddressRowGump(this, leftInset, slotY, rowWidth, i);
         row->AddCell(text, 2, rowWidth - 2, false);
-        if (i == selectedIndex) {
+        if (i == selected) {
             row->selected = true;
             row->MarkSelected(0);
         }
@@ -484,8 +485,16 @@ void CMessengerAddressListGump::BuildRows()
 
 void CMessengerAddressListGump::OnAddressRowPressed(int index)
 {
-    selectedIndex = index;
+    if (const MessengerAddress* entry = GetMessengerAddress(index))
+        selectedAddress = entry->address;
+    else
+        selectedAddress.reset();
     Redraw();
+}
+
+int CMessengerAddressListGump::SelectedIndex() const
+{
+    return selectedAddress ? FindMessengerAddress(*selectedAddress) : -1;
 }
 
 // ---- Redraws from the store ---------------------------------------------------------------------------------

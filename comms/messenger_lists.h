@@ -6,6 +6,7 @@
 // into the store: rows hold table indexes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,13 @@ public:
     void Redraw() override;
     void BuildRows();
     void OnAddressRowPressed(int index);
+    // The selected entry's index in the table now, -1 when none is selected or it is gone.
+    int SelectedIndex() const;
+    void ClearSelection() { selectedAddress.reset(); }
 
     std::vector<CMessengerAddressRowGump*> rows;
-    int32_t selectedIndex = -1;
+    // The selected entry, by its address: a new address book re-sorts the table under the view.
+    std::optional<std::u16string> selectedAddress;
 
 private:
     void DeleteRows();

@@ -514,6 +514,16 @@ MessengerAddress* GetMessengerAddress(int index)
     return table.records[static_cast<size_t>(index)].get();
 }
 
+int FindMessengerAddress(std::u16string_view address)
+{
+    std::lock_guard guard(MessengerLock());
+    AddressTable& table = Addresses();
+    for (int i = 0; i < table.count; ++i)
+        if (table.records[static_cast<size_t>(i)]->address == address)
+            return i;
+    return -1;
+}
+
 void ParseMessengerAddressEntry(std::u16string_view line)
 {
     auto entry = std::make_unique<MessengerAddress>();

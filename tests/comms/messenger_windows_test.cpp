@@ -367,6 +367,46 @@ TEST_F(MessengerWindowsTest, ABodyThatComesAgainLeavesTheOpenReplyAndItsDraft)
     EXPECT_TRUE(Heard(0).empty());
 }
 
+// A new address book re-sorts the table under the open windows: the address book's question, the
+// picker's selection and the compose window's recipient all stay with the person they show.
+TEST_F(MessengerWindowsTest, ANewAddressBookLeavesEveryWindowWithItsPerson)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    PressButton(window, 13);
+    CMessengerAddressesGump* book = MessengerAddressesWindow();
+    ASSERT_NE(book, nullptr);
+    ClickAt(book->addressList->rows[1], 20, 5);
+    PressButton(book, 9);
+    CMessengerNoticeGump* question = OpenNotice(book);
+    ASSERT_NE(question, nullptr);
+    window->OnCommand(12);
+    auto* compose = static_cast<CMessengerComposeGump*>(MessengerComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    compose->OnCommand(50);
+    CMessengerAddressPickerGump* picker = MessengerAddressPicker();
+    ASSERT_NE(picker, nullptr);
+    ClickAt(picker->addressList->rows[1], 20, 5);
+
+    // Aaron comes first now: Bob stands at index 2.
+    const std::string book2 = "<Ann@x> \"Ann\" (the herbalist)\r\n<Bob@x> \"Bob\" ()\r\n";
+    DeliverAddresses("<Aaron@x> \"Aaron\" ()\r\n" + book2 + ".\r\n", 3);
+    EXPECT_TRUE(picker->addressList->rows[2]->selected);
+    PressButton(picker, CMessengerGump::kOkButton);
+    EXPECT_EQ(compose->recipientField->Text(), u"Bob");
+    // And Abe: index 3.
+    DeliverAddresses("<Abe@x> \"Abe\" ()\r\n<Aaron@x> \"Aaron\" ()\r\n" + book2 + ".\r\n", 4);
+    compose->bodyView->ClearPlaceholder();
+    compose->bodyView->InsertText(u"Hi Bob.");
+    PressButton(compose, 6);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/x\r\nTo: <Bob@x> \"Bob\" ()\r\nFrom: <42@messenger.varnhold.net> "
+                                                  "\" of Nowhere\"\r\nSubject: \r\n\r\nHi Bob.\r\n" });
+    question->OnCommand(CMessengerNoticeGump::kOkCommand);
+    EXPECT_EQ(Heard(2), (std::vector<std::string> { "/v <Bob@x> \"Bob\" ()\r\n", "/s \r\n" }));
+    EXPECT_EQ(FindMessengerAddress(u"Bob@x"), -1);
+    EXPECT_EQ(MessengerAddressCount(), 3);
+}
+
 TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumberedTheTable)
 {
     OpenMessages();
@@ -437,12 +477,12 @@ TEST_F(MessengerWindowsTest, ANewMessageAsksForItsRecipientAndSendsTheMailText)
     ASSERT_NE(picker, nullptr);
     PressButton(picker, CMessengerGump::kOkButton);
     EXPECT_EQ(MessengerAddressPicker(), nullptr);
-    EXPECT_EQ(compose->recipient, -1);
+    EXPECT_EQ(compose->RecipientIndex(), -1);
     ClickAt(compose->recipientField, 20, 10);
     picker = MessengerAddressPicker();
     ClickAt(picker->addressList->rows[1], 20, 5);
     PressButton(picker, CMessengerGump::kOkButton);
-    EXPECT_EQ(compose->recipient, 1);
+    EXPECT_EQ(compose->RecipientIndex(), 1);
     EXPECT_EQ(compose->recipientField->Text(), u"Bob");
     // Typing into the body (the placeholder goes with the first press).
     compose->bodyView->ClearPlaceholder();
