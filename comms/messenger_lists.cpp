@@ -98,6 +98,16 @@ int32_t CMessengerListViewGump::ScrollRangeFor(int32_t pixels)
     return (pixels + kRowHeight - 1) / kRowHeight * kRowHeight;
 }
 
+bool CMessengerListViewGump::ClampScrollOffset()
+{
+    const int32_t last = std::max(scrollRange, 0) / kRowHeight * kRowHeight;
+    const int32_t offset = std::clamp(scrollOffset, 0, last);
+    if (offset == scrollOffset)
+        return false;
+    scrollOffset = offset;
+    return true;
+}
+
 void CMessengerListViewGump::OnKey(int code)
 {
     if (code == kEscape)
@@ -381,6 +391,9 @@ void CMessengerMessageListGump::BuildRows()
         start = end;
     }
     scrollRange = ScrollRangeFor(rowsEmitted * kRowHeight + topInset - bottomLimit + kRowHeight);
+    // The range does not depend on the offset: the second build keeps it.
+    if (ClampScrollOffset())
+        BuildRows();
 }
 
 bool CMessengerMessageListGump::SelectionRange(int& first, int& last) const
@@ -481,6 +494,8 @@ void CMessengerAddressListGump::BuildRows()
         rows.push_back(row);
     }
     scrollRange = ScrollRangeFor(count * kRowHeight + topInset - bottomLimit);
+    if (ClampScrollOffset())
+        BuildRows();
 }
 
 void CMessengerAddressListGump::OnAddressRowPressed(int index)

@@ -49,6 +49,9 @@ protected:
     void PlaceThumb();
     // rows x 18 + extra, rounded up to a multiple of 18 when above 0, else 1.
     static int32_t ScrollRangeFor(int32_t pixels);
+    // Brings the offset back into 0 .. the scroll range (whole rows); true when it moved. A shorter
+    // list than the last one leaves it past the new end, where no row would show.
+    bool ClampScrollOffset();
     int ScrollBarWidth() const;
     // The window that holds the view, when it belongs to the family.
     CGump* Window() const;

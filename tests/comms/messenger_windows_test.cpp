@@ -4,6 +4,7 @@
 // and the web page window.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,33 @@ TEST_F(MessengerWindowsTest, ANewAddressBookLeavesEveryWindowWithItsPerson)
     EXPECT_EQ(Heard(2), (std::vector<std::string> { "/v <Bob@x> \"Bob\" ()\r\n", "/s \r\n" }));
     EXPECT_EQ(FindMessengerAddress(u"Bob@x"), -1);
     EXPECT_EQ(MessengerAddressCount(), 3);
+}
+
+// Scrolled to the end of a long list, a short one arrives: its rows show, from the top.
+TEST_F(MessengerWindowsTest, AShorterListComesBackIntoView)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    std::string messages, addresses;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "S" + std::to_string(10 + i);
+        messages += ListEntry(100 + i, "", name, kDate1, "s");
+        addresses += "<" + name + "@x> \"" + name + "\" ()\r\n";
+    }
+    DeliverList(messages, 40);
+    PressButton(window, 13);
+    CMessengerAddressesGump* book = MessengerAddressesWindow();
+    ASSERT_NE(book, nullptr);
+    DeliverAddresses(addresses + ".\r\n", 40);
+    for (CMessengerListViewGump* view : std::initializer_list<CMessengerListViewGump*> { List(), book->addressList }) {
+        view->OnScrollBarThumb(100, 100, nullptr);
+        EXPECT_GT(view->scrollOffset, 0);
+    }
+    DeliverList(ListEntry(1, "", "Ann", kDate1, "a1"), 1);
+    DeliverAddresses("<Ann@x> \"Ann\" ()\r\n.\r\n", 1);
+    EXPECT_EQ(List()->scrollOffset, 0);
+    EXPECT_EQ(Rows(), std::vector<std::string> { "G:1 Message from Ann" });
+    EXPECT_EQ(book->addressList->scrollOffset, 0);
+    EXPECT_EQ(book->addressList->rows.size(), 1u);
 }
 
 TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumberedTheTable)
