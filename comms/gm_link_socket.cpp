@@ -83,6 +83,26 @@ GmLinkHostResolver g_resolver;
 
 bool IsZeroPair(const uint8_t* at) { return at[0] == 0 && at[1] == 0; }
 
+// Whether one of the four units in the eight bytes at `at` is zero.
+bool HasZeroUnit(const uint8_t* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0;
+}
+
+// The first even offset from `offset` (even) on that holds a zero unit, or, when the bytes up to
+// `length` hold none, the first even offset at which no whole unit is left. Eight bytes are looked
+// at a time up to the word that holds the zero unit: a long line is searched as fast as it comes.
+int32_t FindZeroPair(const uint8_t* buffer, int32_t offset, int32_t length)
+{
+    while (offset + 8 <= length && !HasZeroUnit(buffer + offset))
+        offset += 8;
+    while (offset + 1 < length && !IsZeroPair(buffer + offset))
+        offset += 2;
+    return offset;
+}
+
 // Points the link's watch at a flag of the caller's frame for the life of a scope, restoring the
 // outer watch after; the link's destructor clears the flag it points at.
 class AliveWatch {
@@ -404,21 +424,20 @@ void CGMSSock::SplitLines()
     uint8_t* buffer = m_receiveBuffer.get();
     int32_t start = 0;
     int32_t offset = m_searched;
-    while (offset + 1 < m_receiveLength) {
-        if (IsZeroPair(buffer + offset)) {
-            if (m_skippingLine)
-                m_skippingLine = false;
-            else
-                HandleGmsLine(buffer + start, static_cast<size_t>(offset + 2 - start));
-            if (!alive)
-                return;
-            offset += 2;
-            while (offset + 1 < m_receiveLength && IsZeroPair(buffer + offset))
-                offset += 2;
-            start = offset;
-            continue;
-        }
+    for (;;) {
+        offset = FindZeroPair(buffer, offset, m_receiveLength);
+        if (offset + 1 >= m_receiveLength)
+            break;
+        if (m_skippingLine)
+            m_skippingLine = false;
+        else
+            HandleGmsLine(buffer + start, static_cast<size_t>(offset + 2 - start));
+        if (!alive)
+            return;
         offset += 2;
+        while (offset + 1 < m_receiveLength && IsZeroPair(buffer + offset))
+            offset += 2;
+        start = offset;
     }
     // An unfinished line longer than any line the protocol handles is dropped now, and what follows
     // of it up to its terminator as it arrives, so a peer that never ends its line cannot fill the

@@ -203,6 +203,19 @@ TEST_F(GmLinkTest, LinesThatComeAFewBytesAtATimeAreFramedOnce)
     }
 }
 
+// Only a zero unit ends a line: two zero bytes of two neighbouring units (a unit below 256 and one
+// that is a multiple of 256) are text, wherever they fall in the stream.
+TEST_F(GmLinkTest, ZeroBytesOfTwoNeighbouringUnitsEndNoLine)
+{
+    AdoptPair();
+    for (size_t lead = 0; lead < 8; ++lead) {
+        SCOPED_TRACE(lead);
+        Write(Encode(u"/K " + std::u16string(lead, u'x') + u"a\u0100b\u0200\u0003c"));
+        EXPECT_EQ(Journal().back(), std::string(lead, 'x') + "a?b?\x03" "c");
+    }
+    EXPECT_EQ(Journal().size(), 8u);
+}
+
 TEST_F(GmLinkTest, ALineOfThirtyThousandUnitsIsHandledOneMoreIsIgnored)
 {
     AdoptPair();
