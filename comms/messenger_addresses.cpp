@@ -58,8 +58,7 @@ CMessengerAddressesGump::~CMessengerAddressesGump()
 
 int CMessengerAddressesGump::SelectedIndex() const
 {
-    const int index = addressList && IsValidGump(addressList) ? addressList->selectedIndex : -1;
-    return GetMessengerAddress(index) ? index : -1;
+    return addressList && IsValidGump(addressList) ? addressList->SelectedIndex() : -1;
 }
 
 bool CMessengerAddressesGump::SelectionUsable() const
@@ -104,7 +103,7 @@ bool CMessengerAddressesGump::OnDialogResult(int code, const char16_t* text, int
         SendGmsCommand(5, FormatMessengerAddressEntry(*entry).c_str());
         RemoveMessengerAddress(index);
         if (addressList)
-            addressList->selectedIndex = -1;
+            addressList->ClearSelection();
         SendGmsCommand(9, u"");
     } else if (entry && code == kDialogStoreDescription && text) {
         entry->description = std::u16string(text).substr(0, kMessengerFieldLength);

@@ -49,6 +49,16 @@ std::u16string HeaderField(std::u16string_view text)
     return out;
 }
 
+// The address kept for a window's recipient: the entry's own address, none for an index outside the
+// book.
+std::optional<std::u16string> AddressAt(int index)
+{
+    const MessengerAddress* entry = GetMessengerAddress(index);
+    return entry ? std::optional<std::u16string>(entry->address) : std::nullopt;
+}
+
+int IndexOf(const std::optional<std::u16string>& address) { return address ? FindMessengerAddress(*address) : -1; }
+
 std::u16string DisplayTextOf(int index)
 {
     const MessengerAddress* entry = GetMessengerAddress(index);
@@ -158,27 +168,28 @@ CMessengerComposeGump::CMessengerComposeGump(
     isReply = replyIndex >= 0;
     const bool forward = !isReply && forwardIndex >= 0;
     const MessengerMessage* quoted = GetMessengerMessage(isReply ? replyIndex : forwardIndex);
-    recipient = addressIndex;
+    int recipientIndex = addressIndex;
     if (isReply) {
-        recipient = -1;
+        recipientIndex = -1;
         for (int i = 0; quoted && i < MessengerAddressCount(); ++i) {
             const MessengerAddress* entry = GetMessengerAddress(i);
             if (entry->address == quoted->fromAddress && entry->name == quoted->fromName) {
-                recipient = i;
+                recipientIndex = i;
                 break;
             }
         }
     }
+    recipient = AddressAt(recipientIndex);
 
     CreateIconFrame();
     title = isReply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message";
     showTo = true;
     if (isReply)
-        toText = recipient >= 0 ? DisplayTextOf(recipient) : std::u16string(kRecipientPrompt);
+        toText = DisplayTextOf(recipientIndex);
     else
-        recipientField = MakeView(this, kRecipientPressed, kRecipientFlags, DisplayTextOf(recipient), false);
+        recipientField = MakeView(this, kRecipientPressed, kRecipientFlags, DisplayTextOf(recipientIndex), false);
     showFrom = true;
-    fromText = SenderTextFor(recipient);
+    fromText = SenderTextFor(recipientIndex);
     showSubject = true;
     if (quoted && (isReply || forward))
         subjectField = MakeView(this, 0, kSubjectFlags, (isReply ? u"Re: " : u"Fwd: ") + quoted->subject, false);
@@ -228,11 +239,13 @@ CMessengerComposeGump::~CMessengerComposeGump()
     ClosePicker();
 }
 
-bool CMessengerComposeGump::CanSend() const { return GetMessengerAddress(recipient) && BodyWritten(bodyView); }
+int CMessengerComposeGump::RecipientIndex() const { return IndexOf(recipient); }
+
+bool CMessengerComposeGump::CanSend() const { return RecipientIndex() >= 0 && BodyWritten(bodyView); }
 
 std::u16string CMessengerComposeGump::BuildMailText() const
 {
-    const MessengerAddress* to = GetMessengerAddress(recipient);
+    const MessengerAddress* to = GetMessengerAddress(RecipientIndex());
     if (!to)
         return {};
     std::u16string mail = u"To: <" + HeaderField(to->address) + u"> \"" + HeaderField(to->name) + u"\" ("
@@ -287,7 +300,7 @@ bool CMessengerComposeGump::OnDialogResult(int code, const char16_t*, int index)
         return false;
     }
     if (code == kDialogUseRecipient && index >= 0) {
-        recipient = index;
+        recipient = AddressAt(index);
         fromText = SenderTextFor(index);
         if (recipientField && IsValidGump(recipientField)) {
             recipientField->SetText(DisplayTextOf(index), kTextColour);
@@ -359,17 +372,19 @@ CMessengerMailFormGump::~CMessengerMailFormGump()
     ClosePicker();
 }
 
+int CMessengerMailFormGump::PickedIndex() const { return IndexOf(picked); }
+
 bool CMessengerMailFormGump::CanSend() const
 {
-    const bool addressed = !recipientField || GetMessengerAddress(pickedIndex);
+    const bool addressed = !recipientField || PickedIndex() >= 0;
     return addressed && BodyWritten(bodyView);
 }
 
 std::u16string CMessengerMailFormGump::BuildMailText() const
 {
-    const MessengerAddress* picked = GetMessengerAddress(pickedIndex);
-    return u"To: <" + HeaderField(picked ? picked->address : givenToId) + u"> \""
-        + HeaderField(picked ? picked->name : toText) + u"\" (" + HeaderField(picked ? picked->description : u"dummy")
+    const MessengerAddress* to = GetMessengerAddress(PickedIndex());
+    return u"To: <" + HeaderField(to ? to->address : givenToId) + u"> \""
+        + HeaderField(to ? to->name : toText) + u"\" (" + HeaderField(to ? to->description : u"dummy")
         + u")\r\nFrom: <" + MessengerSenderAddress() + u"> \"" + HeaderField(fromText) + u"\"\r\nSubject: "
         + SubjectOf(subjectField) + u"\r\n\r\n" + FirstRunText(bodyView);
 }
@@ -400,7 +415,7 @@ bool CMessengerMailFormGump::OnDialogResult(int code, const char16_t*, int index
         return false;
     }
     if (code == kDialogUseRecipient && index >= 0) {
-        pickedIndex = index;
+        picked = AddressAt(index);
         fromText = SenderTextFor(index);
         if (recipientField && IsValidGump(recipientField))
             recipientField->SetText(DisplayTextOf(index), kTextColour);
@@ -457,7 +472,7 @@ CMessengerAddressPickerGump::~CMessengerAddressPickerGump()
 void CMessengerAddressPickerGump::OnCommand(int command)
 {
     if (command == kOkButton) {
-        const int selected = addressList && IsValidGump(addressList) ? addressList->selectedIndex : -1;
+        const int selected = addressList && IsValidGump(addressList) ? addressList->SelectedIndex() : -1;
         if (GetMessengerAddress(selected))
             ReportDialogResult(owner, kDialogUseRecipient, nullptr, selected);
         if (IsValidGump(this))
