@@ -34,20 +34,7 @@ CMessengerAddressesGump::CMessengerAddressesGump(CGump*, int px, int py, int w, 
     if (CMessengerAddressesGump* old = MessengerAddressesWindow())
         delete old;
     g_addresses = this;
-    x = px;
-    y = py;
-    CreateIconFrame();
-    title = u"Addresses";
-    addressList = new CMessengerAddressListGump(this);
-    AddStandardButton(kCloseButton, 0);
-    AddStandardButton(kResizeGrip, 0);
-    AddStandardButton(kWrite, 1);
-    AddStandardButton(kDeleteCard, 2);
-    AddStandardButton(kEditDescription, 5);
-    minWidth = kMinWidth;
-    minHeight = kMinHeight;
-    ApplySize(w, h, true);
-    AddToParent(nullptr);
+    BuildAddressBookFrame(px, py, w, h, kMinWidth, kMinHeight, { { kWrite, 1 }, { kDeleteCard, 2 }, { kEditDescription, 5 } });
 }
 
 CMessengerAddressesGump::~CMessengerAddressesGump()
