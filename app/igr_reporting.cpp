@@ -17,9 +17,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "app/hook_trace.h"
@@ -40,6 +40,7 @@ constexpr uint32_t kPollMs = 100;
 constexpr uint32_t kStopWaitMs = 5000;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kWorkerNiceSteps = 5;
 
 // One worker's record. The worker and the list share it, so a worker that outlives the wait at quit
 // still has its record.
@@ -192,8 +193,20 @@ HostCheck CheckBillingHost(const WorkerRecord& record)
     return address == record.allowedAddress ? HostCheck::Allowed : HostCheck::Forbidden;
 }
 
+// Below normal: a few nice steps under the client, still in the ordinary scheduling class, so that
+// a busy core slows the reports down but never starves the heartbeat and the end report.
+void LowerWorkerPriority()
+{
+    const id_t self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, self, std::min(nice + kWorkerNiceSteps, 19));
+}
+
 void RunWorker(std::shared_ptr<WorkerRecord> record)
 {
+    LowerWorkerPriority();
     IgrReportSchedule schedule(record->report.interval);
     bool hostChecked = false;
     bool unresolvedReported = false;
@@ -352,9 +365,6 @@ void StartIgrWorker(const IgrReportRecord& record)
         s.list.push_back(worker);
     }
     std::thread thread(RunWorker, worker);
-    // Below-normal priority is asked of the scheduler where it allows; the reports are never urgent.
-    sched_param param {};
-    pthread_setschedparam(thread.native_handle(), SCHED_IDLE, &param);
     thread.detach();
 }
 

@@ -28,6 +28,8 @@ constexpr const char* kPatchFileName = "patpat.def";
 constexpr const char* kVersionFileName = "verinfo";
 constexpr const char* kStarterMarker = "VhStarterApp";
 constexpr off_t kMaxPatchFile = 1048576;
+// The largest version file the patch-number change rewrites.
+constexpr size_t kMaxVersionFile = 8 * 1048576;
 constexpr size_t kMaxArgument = 255;
 constexpr size_t kMaxVersionName = 511;
 
@@ -336,12 +338,25 @@ bool ChangePatchNumber(const std::string& path, std::string_view name, int32_t n
     FILE* file = std::fopen(resolved.c_str(), "rb");
     if (!file)
         return false;
+    // The file is rewritten whole, so it is read whole or not changed at all.
     std::string text;
     char chunk[4096];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() < static_cast<size_t>(kMaxPatchFile) * 8)
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (text.size() + got > kMaxVersionFile) {
+            tooLarge = true;
+            break;
+        }
         text.append(chunk, got);
+    }
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (tooLarge || failed) {
+        ReportError("RunPatchHandOff - changepatchnumber %.*s: %s %s; left as it is\n", static_cast<int>(name.size()),
+            name.data(), kVersionFileName, tooLarge ? "is larger than 8 MiB" : "could not be read");
+        return false;
+    }
 
     // Token positions, as the reader sees them.
     struct Token {

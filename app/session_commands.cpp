@@ -10,6 +10,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "app/utilities.h"
+#include "comms/chat_windows.h"
 #include "comms/speech_entry_line.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -28,9 +29,11 @@
 #include "render/lighting.h"
 #include "render/view_state.h"
 #include "render/world_object.h"
+#include "world/effects/effect_sequence.h"
 #include "world/movement/walk_queue.h"
 #include "world/target_lists.h"
 #include "world/update_range.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/multi_target_preview.h"
@@ -227,12 +230,14 @@ TargetCallbackFunction& TargetCallback()
 
 void EnterTargetMode()
 {
+    ++g_targetMode.changes;
     g_targetMode.active = true;
     SetCursorKind(kCursorTarget);
 }
 
 void LeaveTargetMode()
 {
+    ++g_targetMode.changes;
     g_targetMode.active = false;
     SetCursorKind(kCursorNormal);
     ClearPreviewAfterTargeting();
@@ -322,6 +327,11 @@ void ResetWorldForFacetChange()
 void ResetWorldAfterDisconnect()
 {
     ResetWorldForFacetChange();
+    // Nothing of the session's weather, of a recording it left open or of its chat name goes on
+    // over the login screens or into the next session.
+    StopWeather();
+    ResetEffectSequenceRecorder();
+    ForgetPlayerChatName();
     SignalIgrThreadsStop();
 }
 

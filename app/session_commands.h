@@ -44,6 +44,9 @@ int GetPendingWarModeRequest();
 // The server's targeting request (cursor id and flags) and whether the cursor is in target mode.
 struct TargetModeState : CTargetRequest {
     bool active = false;
+    // Counts every EnterTargetMode and LeaveTargetMode, so a waiter can tell whether the cursor up
+    // now is the first one since it began to wait.
+    uint32_t changes = 0;
 };
 TargetModeState& GetTargetModeState();
 // What answers the target in target mode: the world view, a container or a gump hands the chosen

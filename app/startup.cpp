@@ -443,7 +443,8 @@ bool StartClient(const std::vector<std::string>& args)
 
     Step(45, "InitTranslationLanguage");
     InitTranslationLanguage();
-    RunHardwareSurvey();
+    // The hardware survey runs once the splash shows (below): nothing reads it before the server
+    // list, and its score of registry writes, each made to last, took a fifth of the way to the splash.
 
     Step(46, "CreateGmChatLink");
     CreateGmChatLink();
@@ -474,6 +475,7 @@ bool StartClient(const std::vector<std::string>& args)
     ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
     TraceStartup("splash shown " + std::to_string(splashArt));
+    RunHardwareSurvey();
     return true;
 }
 

@@ -26,31 +26,30 @@ size_t CObjectRegistry::SlotOf(const void* object) const
 {
     const size_t mask = slots_.size() - 1;
     size_t i = HomeSlot(object, mask);
-    while (slots_[i] && slots_[i] != object)
+    while (slots_[i].object && slots_[i].object != object)
         i = (i + 1) & mask;
     return i;
 }
 
 void CObjectRegistry::Grow()
 {
-    std::vector<const void*> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
-    for (const void* object : old)
-        if (object)
-            slots_[SlotOf(object)] = object;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot {});
+    for (const Slot& slot : old)
+        if (slot.object)
+            slots_[SlotOf(slot.object)] = slot;
 }
 
-void CObjectRegistry::OnObjectCreated(const void* object)
+void CObjectRegistry::OnObjectCreated(const void* object, LiveKind kind)
 {
     if (!object)
         return;
     if ((count_ + 1) * 2 > slots_.size())
         Grow();
-    const size_t i = SlotOf(object);
-    if (!slots_[i]) {
-        slots_[i] = object;
+    Slot& slot = slots_[SlotOf(object)];
+    if (!slot.object)
         ++count_;
-    }
+    slot = { object, kind };
 }
 
 void CObjectRegistry::OnObjectDestroyed(const void* object)
@@ -59,27 +58,35 @@ void CObjectRegistry::OnObjectDestroyed(const void* object)
         return;
     const size_t mask = slots_.size() - 1;
     size_t hole = SlotOf(object);
-    if (!slots_[hole])
+    if (!slots_[hole].object)
         return;
-    slots_[hole] = nullptr;
+    slots_[hole] = Slot {};
     --count_;
     // Entries after the hole that probed past it move back into it, so that every probe still
     // reaches its entry before an empty slot.
-    for (size_t j = (hole + 1) & mask; slots_[j]; j = (j + 1) & mask) {
-        const size_t home = HomeSlot(slots_[j], mask);
+    for (size_t j = (hole + 1) & mask; slots_[j].object; j = (j + 1) & mask) {
+        const size_t home = HomeSlot(slots_[j].object, mask);
         // The entry stays where it is when its home lies cyclically in (hole, j].
         const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (stays)
             continue;
         slots_[hole] = slots_[j];
-        slots_[j] = nullptr;
+        slots_[j] = Slot {};
         hole = j;
     }
 }
 
 bool CObjectRegistry::IsLive(const void* object) const
 {
-    return object && !slots_.empty() && slots_[SlotOf(object)] == object;
+    return object && !slots_.empty() && slots_[SlotOf(object)].object == object;
+}
+
+bool CObjectRegistry::IsLive(const void* object, LiveKind kind) const
+{
+    if (!object || slots_.empty())
+        return false;
+    const Slot& slot = slots_[SlotOf(object)];
+    return slot.object == object && slot.kind == kind;
 }
 
 CObjectRegistry* GetObjectRegistry() { return g_registry.get(); }
@@ -90,10 +97,10 @@ void CreateObjectRegistry()
 }
 void DestroyObjectRegistry() { g_registry.reset(); }
 
-void RegisterLiveObject(const void* object)
+void RegisterLiveObject(const void* object, LiveKind kind)
 {
     if (g_registry)
-        g_registry->OnObjectCreated(object);
+        g_registry->OnObjectCreated(object, kind);
 }
 
 void UnregisterLiveObject(const void* object)

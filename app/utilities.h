@@ -13,23 +13,35 @@ constexpr uint32_t kLivenessGuard = 0xFEEDBEEF;
 // The debug heap's fill of freed memory; kept so the pointer tests answer as callers expect.
 inline const void* const kFreedMemoryFill = reinterpret_cast<const void*>(static_cast<uintptr_t>(0xDDDDDDDDu));
 
+// What a registered address holds. The heap hands the block of a freed gump to a world object and
+// the other way round, and both keep their guard word at the same offset, so an address alone
+// does not tell a live world object from a live gump that took a dead object's place.
+enum class LiveKind : uint8_t { kGump = 1, kWorldObject = 2 };
+
 // Knows every live gump and world object: constructors register, destructors unregister. The
 // liveness tests consult it so that a stale pointer is refused without reading freed memory.
 // The addresses sit in one open table probed in line: a view built anew after a jump makes and
 // destroys over a thousand land tiles, and a table of nodes would allocate and free one for each.
 class CObjectRegistry {
 public:
-    void OnObjectCreated(const void* object);
+    void OnObjectCreated(const void* object, LiveKind kind);
     void OnObjectDestroyed(const void* object);
+    // Registered, of any kind.
     bool IsLive(const void* object) const;
+    // Registered as an object of that kind.
+    bool IsLive(const void* object, LiveKind kind) const;
     size_t LiveCount() const { return count_; }
 
 private:
+    struct Slot {
+        const void* object = nullptr;
+        LiveKind kind = LiveKind::kGump;
+    };
     size_t SlotOf(const void* object) const;
     void Grow();
 
     // A power of two in size, never more than half full; an empty slot holds null.
-    std::vector<const void*> slots_;
+    std::vector<Slot> slots_;
     size_t count_ = 0;
 };
 
@@ -38,7 +50,7 @@ CObjectRegistry* GetObjectRegistry();
 void CreateObjectRegistry();
 void DestroyObjectRegistry();
 // Constructors and destructors call these; they do nothing while there is no registry.
-void RegisterLiveObject(const void* object);
+void RegisterLiveObject(const void* object, LiveKind kind);
 void UnregisterLiveObject(const void* object);
 
 bool IsValidPointer(const void* pointer);
@@ -46,14 +58,16 @@ bool IsValidPointer(const void* pointer);
 // registry exists) the object is still registered.
 bool IsValidObject(const void* pointer, uint32_t guardWord, const char* sourceFile, int sourceLine);
 
-// Checks an object that carries `m_guard`: the registry is asked before the guard word is read,
-// so a destroyed object's memory is never touched.
+// Checks a world object (anything that carries `m_guard` and registers as LiveKind::kWorldObject;
+// gumps have IsValidGump): the registry is asked before the guard word is read, so a destroyed
+// object's memory is never touched, and a gump living at a dead object's address does not count.
 template <typename T>
 bool IsLiveObject(const T* object)
 {
     if (!IsValidPointer(object))
         return false;
-    if (const CObjectRegistry* registry = GetObjectRegistry(); registry && !registry->IsLive(object))
+    if (const CObjectRegistry* registry = GetObjectRegistry();
+        registry && !registry->IsLive(object, LiveKind::kWorldObject))
         return false;
     return IsValidObject(object, object->m_guard, __FILE__, __LINE__);
 }

@@ -263,6 +263,8 @@ int PlayMidiFile(const char* name, int replaceOpen)
     }
     std::string error;
     g_music.midiDevice = g_music.midi->Open(path, error);
+    if (const std::string problem = g_music.midi->TakeProblem(); !problem.empty())
+        ReportError("Music: %s", problem.c_str());
     if (g_music.midiDevice == 0) {
         ReportError("Music: %s", error.c_str());
         return 0;

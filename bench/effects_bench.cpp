@@ -3,7 +3,9 @@
 // weather's tick, the world drawn and lit (the anchors and the effects on mobiles among it), and
 // the gumps drawn over it (the particles) with the world put back. /0 has no weather or effects,
 // /1 has 70 rain drops and 20 effects (flying, fixed at places, on mobiles and turned), topped up
-// as they end.
+// as they end. BM_EffectUpdatePass is the per-update pass alone with as many effects as a server
+// asked for at once: missiles at speed 125 that never reach their mobiles, fires at places and
+// sparkles on mobiles, one third each.
 
 #include <cstdlib>
 #include <memory>
@@ -117,5 +119,52 @@ BENCHMARK(BM_WorldFrameWithEffects)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+
+// Tops the effects up to `asked` (the fixed ones end after 256 updates).
+void AskForEffects(const std::vector<CMobile*>& mobiles, int asked, int& made)
+{
+    for (int n = CountEffectGumps(); n < asked; ++n, ++made) {
+        CMobile* mobile = mobiles[static_cast<size_t>(made) % mobiles.size()];
+        switch (made % 3) {
+        case 0:
+            CreateHuedEffect(kEffectMoving, nullptr, mobile, kFireball, { 24 + made % 16, 40 - made % 12, 0 }, {}, 125,
+                0, 0, 0, 0, 0, 0, 0);
+            break;
+        case 1:
+            CreateHuedEffect(kEffectFixedAtLocation, nullptr, nullptr, kFireColumn,
+                { 26 + made % 12, 26 + made % 9, 0 }, {}, 10, 0, 0, 0, 0, 0, 0, 2);
+            break;
+        default:
+            CreateHuedEffect(kEffectFixedOnMobile, mobile, nullptr, kSparkles, {}, {}, 10, 0, 0, 1, 0, 0, 40, 0);
+            break;
+        }
+    }
+}
+
+void BM_EffectUpdatePass(benchmark::State& state)
+{
+    const int asked = static_cast<int>(state.range(0));
+    std::srand(5);
+    std::vector<CMobile*> mobiles;
+    const auto scene = BusyScene(mobiles);
+    GetMainWindowState().clientWidth = kWidth;
+    GetMainWindowState().clientHeight = kHeight;
+    GumpSystemStartup();
+    SetGameWindowSize(kWidth, kHeight);
+    RecreateBackBufferDC();
+    int made = 0;
+    AskForEffects(mobiles, asked, made);
+    for (auto _ : state) {
+        UpdateGumps();
+        state.PauseTiming();
+        AskForEffects(mobiles, asked, made);
+        state.ResumeTiming();
+    }
+    state.counters["effects"] = CountEffectGumps();
+    state.SetItemsProcessed(state.iterations() * CountEffectGumps());
+    ShutdownEffectSequences();
+    GumpSystemShutdown();
+}
+BENCHMARK(BM_EffectUpdatePass)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Start-up to the splash: the built client started on the demo install, timed from the start of the
-// process to the splash being shown, then closed. Reports the peak resident memory of the run (goal:
-// under 300 ms and under 100 MB).
+// process to the splash being shown, then stopped there. Reports the processor time (user and system,
+// all threads) spent up to the splash, which a busy machine inflates less than the elapsed time, and
+// the peak resident memory of the run (goal: under 100 ms and under 100 MB).
 
 #include <chrono>
 #include <csignal>
@@ -50,6 +51,7 @@ void BM_StartupToSplash(benchmark::State& state)
     const fs::path trace = fs::path(scratch.Path()) / "trace.txt";
     const std::string markers = "bench-" + std::to_string(getpid()) + "-";
     long peakKb = 0;
+    double processorMs = 0;
 
     for (auto _ : state) {
         fs::remove(trace);
@@ -81,7 +83,9 @@ void BM_StartupToSplash(benchmark::State& state)
             && waitpid(pid, &status, WNOHANG) == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        kill(pid, SIGTERM);
+        // Held where it stands, so that its processor time is the start-up's alone.
+        kill(pid, SIGSTOP);
+        kill(pid, SIGKILL);
         rusage usage {};
         wait4(pid, &status, 0, &usage);
         if (!shown) {
@@ -90,8 +94,11 @@ void BM_StartupToSplash(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         peakKb = std::max(peakKb, usage.ru_maxrss);
+        processorMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["processor_ms"] = benchmark::Counter(processorMs, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -128,4 +128,21 @@ void BM_JournalPageUnicode(benchmark::State& state)
 }
 BENCHMARK(BM_JournalPageUnicode)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One text of many short lines (a server's text entry full of line ends): the time per line should
+// not grow with the number of lines.
+void BM_MeasureManyShortLinesUnicode(benchmark::State& state)
+{
+    LoadFonts();
+    std::u16string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += u"ab\r";
+    for (auto _ : state) {
+        int widest = 0, height = 0, third = 0;
+        MeasureWrappedUnicodeText(text, kColumnWidth, widest, height, third);
+        benchmark::DoNotOptimize(height);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MeasureManyShortLinesUnicode)->ArgName("lines")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

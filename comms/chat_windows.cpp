@@ -26,6 +26,7 @@
 namespace {
 
 CChatConversationGump* g_conversation = nullptr;
+std::u16string g_playerChatName;
 
 // The window's sizes: the least the corner grip gives, and the largest a saved desktop may ask for.
 constexpr int kLeastWidth = 93;
@@ -61,8 +62,19 @@ void FollowChatPane(CThumbGump* thumb, int offset, int extent)
 
 CChatConversationGump* GetChatConversation() { return g_conversation; }
 
+const std::u16string& PlayerChatName() { return g_playerChatName; }
+
+void ForgetPlayerChatName() { g_playerChatName.clear(); }
+
 CChatConversationGump* OpenChatConversation(std::u16string_view chatName)
 {
+    g_playerChatName = chatName.substr(0, std::min(chatName.find(u'\0'), chatName.size()));
+    // One conversation window: a second would never hear the chat's messages.
+    if (CChatConversationGump* open = GetChatConversation(); open && IsValidGump(open)) {
+        open->SetChatName(g_playerChatName);
+        open->BringToFront();
+        return open;
+    }
     const int32_t* saved = GetDesktopSavedPlaces().chat;
     int px = 0, py = 0, w = 640, h = 480;
     int userList = CChatConversationGump::kDefaultUserListWidth;
@@ -142,6 +154,11 @@ CChatConversationGump::CChatConversationGump(int px, int py, int w, int h, std::
     RedrawIcon();
     AddToParent(nullptr);
     g_conversation = this;
+}
+
+void CChatConversationGump::SetChatName(std::u16string_view name)
+{
+    chatName = name.substr(0, std::min(name.find(u'\0'), name.size()));
 }
 
 CChatConversationGump::~CChatConversationGump()

@@ -88,6 +88,7 @@ public:
     int GetMinWidth() const;
     int GetMinHeight() const;
     const std::u16string& ChatName() const { return chatName; }
+    void SetChatName(std::u16string_view name);
     bool Marked() const { return marked; }
     CTextAreaGump* Area(int id) const { return areas[id]; }
     CChatListGump* Menu(int button) const { return menus[button]; }
@@ -164,8 +165,14 @@ void FollowChatPane(CThumbGump* thumb, int offset, int extent);
 // The open conversation window, or null.
 CChatConversationGump* GetChatConversation();
 // Command 1005: the window at the desktop's saved place, size and split (else at (0, 0), 640 x 480),
-// minimised when it was saved so, with the player's chat name.
+// minimised when it was saved so, with the player's chat name. With the window open already, that
+// one window comes to the front and takes the name.
 CChatConversationGump* OpenChatConversation(std::u16string_view chatName);
+// The player's chat name: the one the server last opened the chat under in this session (empty
+// before), kept when the window closes; the chat is asked for again under it.
+const std::u16string& PlayerChatName();
+// The session ended: the next one learns its chat name anew.
+void ForgetPlayerChatName();
 
 class CChatGump : public CChildPanelGump {
 public:

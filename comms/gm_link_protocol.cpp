@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/report.h"
 #include "app/session.h"
@@ -87,29 +88,28 @@ void OnChatEnded()
 }
 
 // "/m <id> <name> <text>": the GM's line. The window shows the GM's text: what follows the number
-// and the name. The name is the one the chat request gave when the line repeats it (a name may hold
-// blanks); otherwise it ends at the next blank.
+// and the name when the name is the one the chat request gave (a name may hold blanks, so the
+// window's own name is what tells where it ends). A line that names another GM cannot be cut at
+// its name's end: it is shown from the name on, so the name reads whole.
 void OnChatText(const std::u16string& payload)
 {
     CGmChatGump* window = GetGmChatGump();
     if (!window)
         return;
-    size_t at = payload.find(u' ');
+    const size_t at = payload.find(u' ');
     std::u16string text;
     if (at != std::u16string::npos) {
-        const std::u16string afterNumber = payload.substr(at + 1);
+        text = payload.substr(at + 1);
         const std::u16string& name = window->GmName();
-        if (!name.empty() && afterNumber.starts_with(name)
-            && (afterNumber.size() == name.size() || afterNumber[name.size()] == u' '))
-            text = afterNumber.size() > name.size() ? afterNumber.substr(name.size() + 1) : std::u16string();
-        else if (const size_t end = afterNumber.find(u' '); end != std::u16string::npos)
-            text = afterNumber.substr(end + 1);
+        if (!name.empty() && text.starts_with(name) && (text.size() == name.size() || text[name.size()] == u' '))
+            text.erase(0, std::min(text.size(), name.size() + 1));
     }
     window->AddTypedLine(text.c_str(), 0, -1, -1, nullptr);
 }
 
 // "/r": a message body. The body request's pending action decides what opens over the window that
-// asked for it.
+// asked for it. The action is used up: a body that comes again (or another one) only updates the
+// store, and never opens a window over the compose window the first one opened, with its draft.
 void OnMessageBody(const std::u16string& payload)
 {
     CGump* messages = GetMessengerMessagesGump();
@@ -118,7 +118,7 @@ void OnMessageBody(const std::u16string& payload)
     const int index = StoreMessengerMessageBody(payload.c_str());
     if (index < 0)
         return;
-    const PendingBodyActionState pending = g_pendingBody;
+    const PendingBodyActionState pending = std::exchange(g_pendingBody, PendingBodyActionState {});
     switch (pending.action) {
     case kBodyActionReply:
     case kBodyActionForward: {

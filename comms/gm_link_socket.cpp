@@ -1,9 +1,12 @@
 #include "comms/gm_link_socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -30,28 +33,18 @@ int64_t g_lastAttempt = 0;
 
 constexpr int kPollTimeoutMs = 1;
 
-// IPv4 address (host order) of the service and its port; false when none is known.
-bool FindServiceAddress(int port, uint32_t& address, uint16_t& servicePort)
+// The service's IPv4 address (host order), or the host name to look it up by, and its port; false
+// when none is known.
+bool FindServiceAddress(int port, uint32_t& address, std::string& host, uint16_t& servicePort)
 {
     const ServerAddress& setting = GetOptions().userCentral;
     servicePort = static_cast<uint16_t>(port);
     if (setting.address != 0 || !setting.host.empty()) {
         if (setting.port > 0 && setting.port <= 0xFFFF)
             servicePort = static_cast<uint16_t>(setting.port);
-        if (setting.address != 0) {
-            address = setting.address;
-            return true;
-        }
-        addrinfo hints {};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (::getaddrinfo(setting.host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-            ReportError("CGMSSock::Connect - the service host \"%s\" is not known", setting.host.c_str());
-            return false;
-        }
-        address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-        ::freeaddrinfo(found);
+        address = setting.address;
+        if (address == 0)
+            host = setting.host;
         return true;
     }
     // Without the setting, the service runs beside the game server the player is on.
@@ -66,7 +59,49 @@ bool FindServiceAddress(int port, uint32_t& address, uint16_t& servicePort)
     return true;
 }
 
+bool SystemResolve(const std::string& host, uint32_t& address)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    bool known = false;
+    for (const addrinfo* a = found; a && !known; a = a->ai_next)
+        if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+            sockaddr_in in {};
+            std::memcpy(&in, a->ai_addr, sizeof in);
+            address = ntohl(in.sin_addr.s_addr);
+            known = true;
+        }
+    ::freeaddrinfo(found);
+    return known;
+}
+
+GmLinkHostResolver g_resolver;
+
 bool IsZeroPair(const uint8_t* at) { return at[0] == 0 && at[1] == 0; }
+
+// Whether one of the four units in the eight bytes at `at` is zero.
+bool HasZeroUnit(const uint8_t* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0;
+}
+
+// The first even offset from `offset` (even) on that holds a zero unit, or, when the bytes up to
+// `length` hold none, the first even offset at which no whole unit is left. Eight bytes are looked
+// at a time up to the word that holds the zero unit: a long line is searched as fast as it comes.
+int32_t FindZeroPair(const uint8_t* buffer, int32_t offset, int32_t length)
+{
+    while (offset + 8 <= length && !HasZeroUnit(buffer + offset))
+        offset += 8;
+    while (offset + 1 < length && !IsZeroPair(buffer + offset))
+        offset += 2;
+    return offset;
+}
 
 // Points the link's watch at a flag of the caller's frame for the life of a scope, restoring the
 // outer watch after; the link's destructor clears the flag it points at.
@@ -97,6 +132,51 @@ private:
 
 } // namespace
 
+// A lookup of the service's host, run on a thread of its own: a slow resolver must not stall the
+// game. The thread holds a share of it, so a link that gave up waiting (or was deleted) leaves the
+// thread nothing dangling.
+struct CGMSSock::HostLookup {
+    std::string host;
+    std::atomic<bool> done { false };
+    // Written by the thread before `done`.
+    bool found = false;
+    uint32_t address = 0;
+};
+
+namespace {
+
+// The newest lookup. A lookup that is still under way is the one the next attempt for the same host
+// waits for: a resolver that never answers holds one thread, not one more a minute.
+std::shared_ptr<CGMSSock::HostLookup> g_lookup;
+
+std::shared_ptr<CGMSSock::HostLookup> StartHostLookup(const std::string& host)
+{
+    if (g_lookup && !g_lookup->done.load(std::memory_order_acquire)) {
+        if (g_lookup->host == host)
+            return g_lookup;
+        ReportError("CGMSSock::Connect - the lookup of \"%s\" is still under way", g_lookup->host.c_str());
+        return nullptr;
+    }
+    auto lookup = std::make_shared<CGMSSock::HostLookup>();
+    lookup->host = host;
+    GmLinkHostResolver resolve = g_resolver ? g_resolver : GmLinkHostResolver(SystemResolve);
+    try {
+        std::thread([lookup, resolve = std::move(resolve)] {
+            uint32_t address = 0;
+            lookup->found = resolve(lookup->host, address);
+            lookup->address = address;
+            lookup->done.store(true, std::memory_order_release);
+        }).detach();
+    } catch (const std::system_error&) {
+        ReportError("CGMSSock::Connect - no thread for the lookup of \"%s\"", host.c_str());
+        return nullptr;
+    }
+    g_lookup = lookup;
+    return lookup;
+}
+
+} // namespace
+
 CGMSSock::CGMSSock()
     : m_receiveBuffer(new uint8_t[kReceiveSize])
     , m_sendBuffer(new uint8_t[kSendSize])
@@ -119,6 +199,7 @@ void CGMSSock::Reset()
 {
     CMeteredSocket::Reset();
     m_connecting = false;
+    m_lookup.reset();
 }
 
 void CGMSSock::ForgetReceived()
@@ -133,15 +214,28 @@ bool CGMSSock::Connect(int port)
     Close();
     ForgetReceived();
     uint32_t address = 0;
+    std::string host;
     uint16_t servicePort = 0;
-    if (!FindServiceAddress(port, address, servicePort))
+    if (!FindServiceAddress(port, address, host, servicePort))
         return false;
+    if (host.empty())
+        return OpenConnection(address, servicePort);
+    m_lookup = StartHostLookup(host);
+    if (!m_lookup)
+        return false;
+    m_lookupPort = servicePort;
+    m_connectStart = platform::GetTickCount32();
+    return true;
+}
+
+bool CGMSSock::OpenConnection(uint32_t address, uint16_t port)
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     sockaddr_in to {};
     to.sin_family = AF_INET;
-    to.sin_port = htons(servicePort);
+    to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
     const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (result != 0 && errno != EINPROGRESS && errno != EINTR) {
@@ -153,6 +247,24 @@ bool CGMSSock::Connect(int port)
     m_connecting = result != 0;
     m_connectStart = platform::GetTickCount32();
     return true;
+}
+
+bool CGMSSock::FinishLookup()
+{
+    if (!m_lookup->done.load(std::memory_order_acquire)) {
+        if (platform::GetTickCount32() - m_connectStart < kConnectTimeoutMs)
+            return false;
+        ReportError("CGMSSock::Poll - the lookup of the service host \"%s\" did not end within %u ms",
+            m_lookup->host.c_str(), static_cast<unsigned>(kConnectTimeoutMs));
+        m_lookup.reset();
+        return false;
+    }
+    const std::shared_ptr<HostLookup> lookup = std::move(m_lookup);
+    if (!lookup->found) {
+        ReportError("CGMSSock::Connect - the service host \"%s\" is not known", lookup->host.c_str());
+        return false;
+    }
+    return OpenConnection(lookup->address, m_lookupPort);
 }
 
 void CGMSSock::AdoptSocket(int fd)
@@ -211,6 +323,8 @@ void CGMSSock::Poll()
     // then stop.
     bool alive = true;
     const AliveWatch watch(m_alive, alive);
+    if (m_lookup && !FinishLookup())
+        return;
     if (m_socket == -1) {
         if (!BulkDeletionFlag())
             Reconnect("dunno, select with invalid socket");
@@ -310,21 +424,20 @@ void CGMSSock::SplitLines()
     uint8_t* buffer = m_receiveBuffer.get();
     int32_t start = 0;
     int32_t offset = m_searched;
-    while (offset + 1 < m_receiveLength) {
-        if (IsZeroPair(buffer + offset)) {
-            if (m_skippingLine)
-                m_skippingLine = false;
-            else
-                HandleGmsLine(buffer + start, static_cast<size_t>(offset + 2 - start));
-            if (!alive)
-                return;
-            offset += 2;
-            while (offset + 1 < m_receiveLength && IsZeroPair(buffer + offset))
-                offset += 2;
-            start = offset;
-            continue;
-        }
+    for (;;) {
+        offset = FindZeroPair(buffer, offset, m_receiveLength);
+        if (offset + 1 >= m_receiveLength)
+            break;
+        if (m_skippingLine)
+            m_skippingLine = false;
+        else
+            HandleGmsLine(buffer + start, static_cast<size_t>(offset + 2 - start));
+        if (!alive)
+            return;
         offset += 2;
+        while (offset + 1 < m_receiveLength && IsZeroPair(buffer + offset))
+            offset += 2;
+        start = offset;
     }
     // An unfinished line longer than any line the protocol handles is dropped now, and what follows
     // of it up to its terminator as it arrives, so a peer that never ends its line cannot fill the
@@ -385,4 +498,5 @@ void PollGmChatLink()
 }
 
 void ResetGmLinkAttemptTime() { g_lastAttempt = 0; }
+void SetGmLinkHostResolver(GmLinkHostResolver resolver) { g_resolver = std::move(resolver); }
 int64_t GmLinkLastAttemptSeconds() { return g_lastAttempt; }

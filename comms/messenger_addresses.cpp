@@ -34,20 +34,7 @@ CMessengerAddressesGump::CMessengerAddressesGump(CGump*, int px, int py, int w, 
     if (CMessengerAddressesGump* old = MessengerAddressesWindow())
         delete old;
     g_addresses = this;
-    x = px;
-    y = py;
-    CreateIconFrame();
-    title = u"Addresses";
-    addressList = new CMessengerAddressListGump(this);
-    AddStandardButton(kCloseButton, 0);
-    AddStandardButton(kResizeGrip, 0);
-    AddStandardButton(kWrite, 1);
-    AddStandardButton(kDeleteCard, 2);
-    AddStandardButton(kEditDescription, 5);
-    minWidth = kMinWidth;
-    minHeight = kMinHeight;
-    ApplySize(w, h, true);
-    AddToParent(nullptr);
+    BuildAddressBookFrame(px, py, w, h, kMinWidth, kMinHeight, { { kWrite, 1 }, { kDeleteCard, 2 }, { kEditDescription, 5 } });
 }
 
 CMessengerAddressesGump::~CMessengerAddressesGump()
@@ -58,8 +45,7 @@ CMessengerAddressesGump::~CMessengerAddressesGump()
 
 int CMessengerAddressesGump::SelectedIndex() const
 {
-    const int index = addressList && IsValidGump(addressList) ? addressList->selectedIndex : -1;
-    return GetMessengerAddress(index) ? index : -1;
+    return addressList && IsValidGump(addressList) ? addressList->SelectedIndex() : -1;
 }
 
 bool CMessengerAddressesGump::SelectionUsable() const
@@ -104,7 +90,7 @@ bool CMessengerAddressesGump::OnDialogResult(int code, const char16_t* text, int
         SendGmsCommand(5, FormatMessengerAddressEntry(*entry).c_str());
         RemoveMessengerAddress(index);
         if (addressList)
-            addressList->selectedIndex = -1;
+            addressList->ClearSelection();
         SendGmsCommand(9, u"");
     } else if (entry && code == kDialogStoreDescription && text) {
         entry->description = std::u16string(text).substr(0, kMessengerFieldLength);

@@ -49,6 +49,16 @@ std::u16string HeaderField(std::u16string_view text)
     return out;
 }
 
+// The address kept for a window's recipient: the entry's own address, none for an index outside the
+// book.
+std::optional<std::u16string> AddressAt(int index)
+{
+    const MessengerAddress* entry = GetMessengerAddress(index);
+    return entry ? std::optional<std::u16string>(entry->address) : std::nullopt;
+}
+
+int IndexOf(const std::optional<std::u16string>& address) { return address ? FindMessengerAddress(*address) : -1; }
+
 std::u16string DisplayTextOf(int index)
 {
     const MessengerAddress* entry = GetMessengerAddress(index);
@@ -106,6 +116,63 @@ bool SendMail(CMessengerGump* window, const std::u16string& mail)
     return false;
 }
 
+// ---- What both compose kinds do alike ----
+
+// Cancel asks whether to discard the mail; Send sends a mail that can go and closes the window; a
+// press on the recipient opens the picker over the window.
+template <typename ComposeWindow> void OnComposeCommand(ComposeWindow& window, int command)
+{
+    switch (command) {
+    case kCancel:
+        new CMessengerNoticeGump(&window, window.width / 2 - 130, window.height / 2 - 95, kNoticeWidth, kNoticeHeight,
+            kDialogDiscardMail, u"You have not sent this message. Are you sure you want to discard it?", 0);
+        break;
+    case kSend:
+        if (window.CanSend() && SendMail(&window, window.BuildMailText()))
+            delete &window;
+        break;
+    case kRecipientPressed:
+        new CMessengerAddressPickerGump(
+            &window, window.x + window.width / 4, window.y + window.height / 4, window.width / 2, window.height / 2);
+        break;
+    default:
+        break;
+    }
+}
+
+// The discard question's OK closes the window (false: it is gone); a recipient picked in the address
+// book is kept by its address, with the FROM line that goes with it. The compose window's field
+// stops counting as a placeholder; the mail form's keeps its flag.
+bool OnComposeDialogResult(CMessengerGump& window, int code, int index, std::optional<std::u16string>& recipient,
+    bool fieldStopsBeingPlaceholder)
+{
+    if (code == kDialogDiscardMail) {
+        delete &window;
+        return false;
+    }
+    if (code == kDialogUseRecipient && index >= 0) {
+        recipient = AddressAt(index);
+        window.fromText = SenderTextFor(index);
+        if (CRichTextGump* field = window.recipientField; field && IsValidGump(field)) {
+            field->SetText(DisplayTextOf(index), kTextColour);
+            if (fieldStopsBeingPlaceholder)
+                field->placeholder = false;
+        }
+        window.Relayout(window.width, window.height);
+    }
+    return true;
+}
+
+// Tab leaves the body's placeholder for the player's own text.
+void ClearBodyPlaceholder(CMessengerGump& window)
+{
+    if (window.bodyView && IsValidGump(window.bodyView))
+        window.bodyView->ClearPlaceholder();
+}
+
+// A press on the compose window brings its address picker forward.
+void BringPickerForward(const CMessengerGump& window);
+
 } // namespace
 
 CMessengerGump* MessengerComposeWindow() { return g_compose && IsValidGump(g_compose) ? g_compose : nullptr; }
@@ -158,27 +225,28 @@ CMessengerComposeGump::CMessengerComposeGump(
     isReply = replyIndex >= 0;
     const bool forward = !isReply && forwardIndex >= 0;
     const MessengerMessage* quoted = GetMessengerMessage(isReply ? replyIndex : forwardIndex);
-    recipient = addressIndex;
+    int recipientIndex = addressIndex;
     if (isReply) {
-        recipient = -1;
+        recipientIndex = -1;
         for (int i = 0; quoted && i < MessengerAddressCount(); ++i) {
             const MessengerAddress* entry = GetMessengerAddress(i);
             if (entry->address == quoted->fromAddress && entry->name == quoted->fromName) {
-                recipient = i;
+                recipientIndex = i;
                 break;
             }
         }
     }
+    recipient = AddressAt(recipientIndex);
 
     CreateIconFrame();
     title = isReply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message";
     showTo = true;
     if (isReply)
-        toText = recipient >= 0 ? DisplayTextOf(recipient) : std::u16string(kRecipientPrompt);
+        toText = DisplayTextOf(recipientIndex);
     else
-        recipientField = MakeView(this, kRecipientPressed, kRecipientFlags, DisplayTextOf(recipient), false);
+        recipientField = MakeView(this, kRecipientPressed, kRecipientFlags, DisplayTextOf(recipientIndex), false);
     showFrom = true;
-    fromText = SenderTextFor(recipient);
+    fromText = SenderTextFor(recipientIndex);
     showSubject = true;
     if (quoted && (isReply || forward))
         subjectField = MakeView(this, 0, kSubjectFlags, (isReply ? u"Re: " : u"Fwd: ") + quoted->subject, false);
@@ -228,11 +296,13 @@ CMessengerComposeGump::~CMessengerComposeGump()
     ClosePicker();
 }
 
-bool CMessengerComposeGump::CanSend() const { return GetMessengerAddress(recipient) && BodyWritten(bodyView); }
+int CMessengerComposeGump::RecipientIndex() const { return IndexOf(recipient); }
+
+bool CMessengerComposeGump::CanSend() const { return RecipientIndex() >= 0 && BodyWritten(bodyView); }
 
 std::u16string CMessengerComposeGump::BuildMailText() const
 {
-    const MessengerAddress* to = GetMessengerAddress(recipient);
+    const MessengerAddress* to = GetMessengerAddress(RecipientIndex());
     if (!to)
         return {};
     std::u16string mail = u"To: <" + HeaderField(to->address) + u"> \"" + HeaderField(to->name) + u"\" ("
@@ -248,16 +318,6 @@ std::u16string CMessengerComposeGump::BuildMailText() const
 void CMessengerComposeGump::OnCommand(int command)
 {
     switch (command) {
-    case kCancel:
-        new CMessengerNoticeGump(this, width / 2 - 130, height / 2 - 95, kNoticeWidth, kNoticeHeight,
-            kDialogDiscardMail, u"You have not sent this message. Are you sure you want to discard it?", 0);
-        break;
-    case kSend:
-        if (!CanSend())
-            break;
-        if (SendMail(this, BuildMailText()))
-            delete this;
-        break;
     case kToggleQuote:
         includeQuote = !includeQuote;
         if (bodyView && IsValidGump(bodyView)) {
@@ -272,45 +332,22 @@ void CMessengerComposeGump::OnCommand(int command)
         }
         RelayoutAtLeastMinimum();
         break;
-    case kRecipientPressed:
-        new CMessengerAddressPickerGump(this, x + width / 4, y + height / 4, width / 2, height / 2);
-        break;
     default:
+        OnComposeCommand(*this, command);
         break;
     }
 }
 
 bool CMessengerComposeGump::OnDialogResult(int code, const char16_t*, int index)
 {
-    if (code == kDialogDiscardMail) {
-        delete this;
-        return false;
-    }
-    if (code == kDialogUseRecipient && index >= 0) {
-        recipient = index;
-        fromText = SenderTextFor(index);
-        if (recipientField && IsValidGump(recipientField)) {
-            recipientField->SetText(DisplayTextOf(index), kTextColour);
-            recipientField->placeholder = false;
-        }
-        Relayout(width, height);
-    }
-    return true;
+    return OnComposeDialogResult(*this, code, index, recipient, true);
 }
 
 void CMessengerComposeGump::UpdateButtons() { SetButtonEnabled(kSend, CanSend()); }
 
-void CMessengerComposeGump::OnTabKey()
-{
-    if (bodyView && IsValidGump(bodyView))
-        bodyView->ClearPlaceholder();
-}
+void CMessengerComposeGump::OnTabKey() { ClearBodyPlaceholder(*this); }
 
-void CMessengerComposeGump::OnPressedBringPicker()
-{
-    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker(); picker && MessengerComposeWindow() == this)
-        picker->BringToFront();
-}
+void CMessengerComposeGump::OnPressedBringPicker() { BringPickerForward(*this); }
 
 // ---- Mail form --------------------------------------------------------------------------------------------
 
@@ -359,69 +396,45 @@ CMessengerMailFormGump::~CMessengerMailFormGump()
     ClosePicker();
 }
 
+int CMessengerMailFormGump::PickedIndex() const { return IndexOf(picked); }
+
 bool CMessengerMailFormGump::CanSend() const
 {
-    const bool addressed = !recipientField || GetMessengerAddress(pickedIndex);
+    const bool addressed = !recipientField || PickedIndex() >= 0;
     return addressed && BodyWritten(bodyView);
 }
 
 std::u16string CMessengerMailFormGump::BuildMailText() const
 {
-    const MessengerAddress* picked = GetMessengerAddress(pickedIndex);
-    return u"To: <" + HeaderField(picked ? picked->address : givenToId) + u"> \""
-        + HeaderField(picked ? picked->name : toText) + u"\" (" + HeaderField(picked ? picked->description : u"dummy")
+    const MessengerAddress* to = GetMessengerAddress(PickedIndex());
+    return u"To: <" + HeaderField(to ? to->address : givenToId) + u"> \""
+        + HeaderField(to ? to->name : toText) + u"\" (" + HeaderField(to ? to->description : u"dummy")
         + u")\r\nFrom: <" + MessengerSenderAddress() + u"> \"" + HeaderField(fromText) + u"\"\r\nSubject: "
         + SubjectOf(subjectField) + u"\r\n\r\n" + FirstRunText(bodyView);
 }
 
-void CMessengerMailFormGump::OnCommand(int command)
-{
-    switch (command) {
-    case kCancel:
-        new CMessengerNoticeGump(this, width / 2 - 130, height / 2 - 95, kNoticeWidth, kNoticeHeight,
-            kDialogDiscardMail, u"You have not sent this message. Are you sure you want to discard it?", 0);
-        break;
-    case kSend:
-        if (CanSend() && SendMail(this, BuildMailText()))
-            delete this;
-        break;
-    case kRecipientPressed:
-        new CMessengerAddressPickerGump(this, x + width / 4, y + height / 4, width / 2, height / 2);
-        break;
-    default:
-        break;
-    }
-}
+void CMessengerMailFormGump::OnCommand(int command) { OnComposeCommand(*this, command); }
 
 bool CMessengerMailFormGump::OnDialogResult(int code, const char16_t*, int index)
 {
-    if (code == kDialogDiscardMail) {
-        delete this;
-        return false;
-    }
-    if (code == kDialogUseRecipient && index >= 0) {
-        pickedIndex = index;
-        fromText = SenderTextFor(index);
-        if (recipientField && IsValidGump(recipientField))
-            recipientField->SetText(DisplayTextOf(index), kTextColour);
-        Relayout(width, height);
-    }
-    return true;
+    return OnComposeDialogResult(*this, code, index, picked, false);
 }
 
 void CMessengerMailFormGump::UpdateButtons() { SetButtonEnabled(kSend, CanSend()); }
 
-void CMessengerMailFormGump::OnTabKey()
-{
-    if (bodyView && IsValidGump(bodyView))
-        bodyView->ClearPlaceholder();
-}
+void CMessengerMailFormGump::OnTabKey() { ClearBodyPlaceholder(*this); }
 
-void CMessengerMailFormGump::OnPressedBringPicker()
+void CMessengerMailFormGump::OnPressedBringPicker() { BringPickerForward(*this); }
+
+namespace {
+
+void BringPickerForward(const CMessengerGump& window)
 {
-    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker(); picker && MessengerComposeWindow() == this)
+    if (CMessengerAddressPickerGump* picker = MessengerAddressPicker(); picker && MessengerComposeWindow() == &window)
         picker->BringToFront();
 }
+
+} // namespace
 
 // ---- Address picker ------------------------------------------------------------------------------------------
 
@@ -433,19 +446,7 @@ CMessengerAddressPickerGump::CMessengerAddressPickerGump(CGump* ownerWindow, int
     if (CMessengerAddressPickerGump* old = MessengerAddressPicker())
         delete old;
     g_picker = this;
-    x = px;
-    y = py;
-    CreateIconFrame();
-    title = u"Addresses";
-    addressList = new CMessengerAddressListGump(this);
-    AddStandardButton(kCloseButton, 0);
-    AddStandardButton(kResizeGrip, 0);
-    AddStandardButton(kOkButton, 1);
-    AddStandardButton(kCancelButton, 5);
-    minWidth = kMinWidth;
-    minHeight = kMinHeight;
-    ApplySize(w, h, true);
-    AddToParent(nullptr);
+    BuildAddressBookFrame(px, py, w, h, kMinWidth, kMinHeight, { { kOkButton, 1 }, { kCancelButton, 5 } });
 }
 
 CMessengerAddressPickerGump::~CMessengerAddressPickerGump()
@@ -457,7 +458,7 @@ CMessengerAddressPickerGump::~CMessengerAddressPickerGump()
 void CMessengerAddressPickerGump::OnCommand(int command)
 {
     if (command == kOkButton) {
-        const int selected = addressList && IsValidGump(addressList) ? addressList->selectedIndex : -1;
+        const int selected = addressList && IsValidGump(addressList) ? addressList->SelectedIndex() : -1;
         if (GetMessengerAddress(selected))
             ReportDialogResult(owner, kDialogUseRecipient, nullptr, selected);
         if (IsValidGump(this))

@@ -5,6 +5,7 @@
 // window (of either kind) and one picker exist at a time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,11 @@ public:
     std::u16string BuildMailText() const;
     bool CanSend() const;
 
-    int32_t recipient = -1;
+    // The recipient's index in the address book now, -1 when none is set or it is gone.
+    int RecipientIndex() const;
+
+    // The recipient, by its address: a new address book re-sorts the table while the window is open.
+    std::optional<std::u16string> recipient;
     bool includeQuote = false;
     bool isReply = false;
 
@@ -61,8 +66,12 @@ public:
     std::u16string BuildMailText() const;
     bool CanSend() const;
 
+    // The picked address's index in the address book now, -1 when none was picked or it is gone.
+    int PickedIndex() const;
+
     std::u16string givenToId;
-    int32_t pickedIndex = -1;
+    // The picked recipient, by its address.
+    std::optional<std::u16string> picked;
     bool includeQuote = false;
 
 protected:

@@ -112,6 +112,24 @@ int CMessengerGump::CornerHeight() const { return GumpArtSize(FrameFirstArt() + 
 
 void CMessengerGump::CreateIconFrame() { DrawIconFrame(kIconArt); }
 
+void CMessengerGump::BuildAddressBookFrame(int px, int py, int w, int h, int minimumWidth, int minimumHeight,
+    std::initializer_list<std::pair<int, int>> ownButtons)
+{
+    x = px;
+    y = py;
+    CreateIconFrame();
+    title = u"Addresses";
+    addressList = new CMessengerAddressListGump(this);
+    AddStandardButton(kCloseButton, 0);
+    AddStandardButton(kResizeGrip, 0);
+    for (const auto& [type, position] : ownButtons)
+        AddStandardButton(type, position);
+    minWidth = minimumWidth;
+    minHeight = minimumHeight;
+    ApplySize(w, h, true);
+    AddToParent(nullptr);
+}
+
 void CMessengerGump::DrawIconFrame(int art)
 {
     const ArtSize icon = GumpArtSize(kIconArt);

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "gump/button_gump.h"
@@ -51,6 +53,12 @@ public:
 
     // The minimised form: art 4001 drawn into frame 1, which gives the icon size.
     void CreateIconFrame();
+    // The address book's frame, shared by the Addresses window and the recipient picker: at the place,
+    // titled "Addresses", the address list, the close button and the grip, then the window's own
+    // standard buttons ({type, position code}), and the size raised to the window's minimum; the
+    // window is then added at the top level.
+    void BuildAddressBookFrame(int px, int py, int w, int h, int minimumWidth, int minimumHeight,
+        std::initializer_list<std::pair<int, int>> ownButtons);
     // Creates a standard button of the type (0 to 14) once, as a child, with its position code.
     void AddStandardButton(int type, int positionCode);
     // The size (values of 0 or less keep the current one), then the background and the children.

@@ -98,6 +98,16 @@ int32_t CMessengerListViewGump::ScrollRangeFor(int32_t pixels)
     return (pixels + kRowHeight - 1) / kRowHeight * kRowHeight;
 }
 
+bool CMessengerListViewGump::ClampScrollOffset()
+{
+    const int32_t last = std::max(scrollRange, 0) / kRowHeight * kRowHeight;
+    const int32_t offset = std::clamp(scrollOffset, 0, last);
+    if (offset == scrollOffset)
+        return false;
+    scrollOffset = offset;
+    return true;
+}
+
 void CMessengerListViewGump::OnKey(int code)
 {
     if (code == kEscape)
@@ -381,6 +391,9 @@ void CMessengerMessageListGump::BuildRows()
         start = end;
     }
     scrollRange = ScrollRangeFor(rowsEmitted * kRowHeight + topInset - bottomLimit + kRowHeight);
+    // The range does not depend on the offset: the second build keeps it.
+    if (ClampScrollOffset())
+        BuildRows();
 }
 
 bool CMessengerMessageListGump::SelectionRange(int& first, int& last) const
@@ -461,6 +474,7 @@ void CMessengerAddressListGump::BuildRows()
     std::lock_guard guard(MessengerLock());
     DeleteRows();
     const int count = MessengerAddressCount();
+    const int selected = SelectedIndex();
     const int rowWidth = std::max(rightLimit - leftInset, 1);
     int slotY = topInset - scrollOffset;
     for (int i = 0; i < count; ++i, slotY += kRowHeight) {
@@ -472,7 +486,7 @@ void CMessengerAddressListGump::BuildRows()
             text += u" (" + entry->description + u")";
         auto* row = new CMessengerAddressRowGump(this, leftInset, slotY, rowWidth, i);
         row->AddCell(text, 2, rowWidth - 2, false);
-        if (i == selectedIndex) {
+        if (i == selected) {
             row->selected = true;
             row->MarkSelected(0);
         }
@@ -480,12 +494,22 @@ void CMessengerAddressListGump::BuildRows()
         rows.push_back(row);
     }
     scrollRange = ScrollRangeFor(count * kRowHeight + topInset - bottomLimit);
+    if (ClampScrollOffset())
+        BuildRows();
 }
 
 void CMessengerAddressListGump::OnAddressRowPressed(int index)
 {
-    selectedIndex = index;
+    if (const MessengerAddress* entry = GetMessengerAddress(index))
+        selectedAddress = entry->address;
+    else
+        selectedAddress.reset();
     Redraw();
+}
+
+int CMessengerAddressListGump::SelectedIndex() const
+{
+    return selectedAddress ? FindMessengerAddress(*selectedAddress) : -1;
 }
 
 // ---- Redraws from the store ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // into the store: rows hold table indexes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ protected:
     void PlaceThumb();
     // rows x 18 + extra, rounded up to a multiple of 18 when above 0, else 1.
     static int32_t ScrollRangeFor(int32_t pixels);
+    // Brings the offset back into 0 .. the scroll range (whole rows); true when it moved. A shorter
+    // list than the last one leaves it past the new end, where no row would show.
+    bool ClampScrollOffset();
     int ScrollBarWidth() const;
     // The window that holds the view, when it belongs to the family.
     CGump* Window() const;
@@ -93,9 +97,13 @@ public:
     void Redraw() override;
     void BuildRows();
     void OnAddressRowPressed(int index);
+    // The selected entry's index in the table now, -1 when none is selected or it is gone.
+    int SelectedIndex() const;
+    void ClearSelection() { selectedAddress.reset(); }
 
     std::vector<CMessengerAddressRowGump*> rows;
-    int32_t selectedIndex = -1;
+    // The selected entry, by its address: a new address book re-sorts the table under the view.
+    std::optional<std::u16string> selectedAddress;
 
 private:
     void DeleteRows();

@@ -1,6 +1,7 @@
 #include "comms/messenger_messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "audio/sound_effects.h"
@@ -175,10 +176,21 @@ void CMessengerMessagesGump::AskToDelete(int command)
     int first = 0, last = 0;
     if (!messageList || !messageList->SelectionRange(first, last) || !GetMessengerMessage(first))
         return;
-    pendingIds_.clear();
+    // Questions whose notice is gone (cancelled) are forgotten; the list stays as long as the
+    // questions open at once.
+    std::erase_if(questions_, [this](const DeleteQuestion& question) {
+        for (CGump* child = firstChild; child; child = child->next)
+            if (const auto* notice = dynamic_cast<const CMessengerNoticeGump*>(child);
+                notice && notice->resultIndex == question.number)
+                return false;
+        return true;
+    });
+    DeleteQuestion question;
+    question.number = nextQuestion_;
+    nextQuestion_ = nextQuestion_ == INT32_MAX ? 1 : nextQuestion_ + 1;
     for (int i = first; i <= last; ++i)
         if (const MessengerMessage* m = GetMessengerMessage(i))
-            pendingIds_.push_back(m->id);
+            question.ids.push_back(m->id);
     const bool range = first != last;
     int code = 0;
     std::u16string text;
@@ -191,8 +203,10 @@ void CMessengerMessagesGump::AskToDelete(int command)
                 + u". Are you sure you want to do this?"
                      : CardQuestion(GetMessengerMessage(first)->fromName);
     }
-    new CMessengerNoticeGump(
+    auto* notice = new CMessengerNoticeGump(
         this, width / 2 - 130, height / 2 - 95, kNoticeWidth, kNoticeHeight, code, text, 0);
+    notice->resultIndex = question.number;
+    questions_.push_back(std::move(question));
 }
 
 void CMessengerMessagesGump::OnCommand(int command)
@@ -218,9 +232,15 @@ void CMessengerMessagesGump::OnCommand(int command)
     }
 }
 
-bool CMessengerMessagesGump::OnDialogResult(int code, const char16_t*, int)
+bool CMessengerMessagesGump::OnDialogResult(int code, const char16_t*, int index)
 {
-    const std::vector<int32_t> ids = std::exchange(pendingIds_, {});
+    std::vector<int32_t> ids;
+    const auto asked = std::find_if(
+        questions_.begin(), questions_.end(), [index](const DeleteQuestion& q) { return q.number == index; });
+    if (asked != questions_.end()) {
+        ids = std::move(asked->ids);
+        questions_.erase(asked);
+    }
     if (code == kDialogDeleteMessage || code == kDialogDeleteMessages) {
         for (int32_t id : ids)
             DeleteMessengerMessageById(id);

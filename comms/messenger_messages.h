@@ -33,8 +33,15 @@ private:
     void ActOnSelection(int action);
     void AskToDelete(int command);
 
-    // The ids the open delete question is about: a new list may renumber the table meanwhile.
-    std::vector<int32_t> pendingIds_;
+    // The ids each open delete question is about, by the question's number (the index its notice
+    // reports): a new list may renumber the table meanwhile, and a question cancelled leaves the
+    // others' ids alone.
+    struct DeleteQuestion {
+        int32_t number = 0;
+        std::vector<int32_t> ids;
+    };
+    std::vector<DeleteQuestion> questions_;
+    int32_t nextQuestion_ = 1;
 };
 
 class CMessengerReadGump : public CMessengerGump {

@@ -9,6 +9,10 @@
 #include "render/unicode_fonts.h"
 
 namespace {
+// The GM chat request the player is being asked about: the service may send its request line any
+// number of times, and every notice left open would hold its bitmaps.
+CMessengerNoticeGump* g_chatRequest = nullptr;
+
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 100;
 constexpr int32_t kTopTextFlags = 134;
@@ -53,6 +57,8 @@ void FitNoticeToContent(CMessengerGump& notice, int& px, int& py, int& w, int& h
 }
 } // namespace
 
+CMessengerNoticeGump* GmChatRequestNotice() { return g_chatRequest; }
+
 bool ReportDialogResult(CGump* owner, int code, const char16_t* text, int index)
 {
     if (!owner || !IsValidGump(owner))
@@ -66,6 +72,11 @@ CMessengerNoticeGump::CMessengerNoticeGump(
     , resultCode(code)
 {
     debugName = "messenger notice gump";
+    if (!owner && code == kDialogAcceptGmChat) {
+        if (g_chatRequest)
+            delete g_chatRequest;
+        g_chatRequest = this;
+    }
     x = px;
     y = py;
     CreateIconFrame();
@@ -87,6 +98,8 @@ CMessengerNoticeGump::CMessengerNoticeGump(
 
 CMessengerNoticeGump::~CMessengerNoticeGump()
 {
+    if (g_chatRequest == this)
+        g_chatRequest = nullptr;
     if (parent && IsValidGump(parent) && parent->IsMahjongBoardGump())
         static_cast<CMahjongBoardGump*>(parent)->ForgetNotice(this);
 }
@@ -96,7 +109,7 @@ void CMessengerNoticeGump::OnCommand(int command)
     if (command == kOkCommand) {
         if (parent && IsValidGump(parent)) {
             // False: the parent closed itself, and this notice with it.
-            if (!parent->OnDialogResult(resultCode, nullptr, 0))
+            if (!parent->OnDialogResult(resultCode, nullptr, resultIndex))
                 return;
         } else if (resultCode == kDialogAcceptGmChat) {
             OpenGmChatGump();

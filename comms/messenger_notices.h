@@ -28,7 +28,8 @@ public:
     static constexpr int kCancelCommand = 4;
 
     // Added to the parent, or at the top level when there is none. A style other than 0 shows the
-    // text in a rich-text view inside the style's frame.
+    // text in a rich-text view inside the style's frame. A GM chat request (no parent, code 51)
+    // closes the request notice that is open: the player is asked about the newest request only.
     CMessengerNoticeGump(
         CGump* parent, int x, int y, int width, int height, int code, std::u16string_view text, int style);
     // A mahjong board forgets its open notice.
@@ -37,6 +38,9 @@ public:
     void OnCommand(int command) override;
 
     int32_t resultCode = 0;
+    // The index OK reports with the code: 0, or the asking window's number for this question when
+    // it may have several open at once.
+    int32_t resultIndex = 0;
 };
 
 class CMessengerInfoGump : public CMessengerGump {
@@ -49,6 +53,9 @@ public:
 
     int32_t resultCode = 0;
 };
+
+// The open GM chat request notice, or null.
+CMessengerNoticeGump* GmChatRequestNotice();
 
 // A child dialog's result to its owner: the owner's answer, or true when the owner is gone.
 bool ReportDialogResult(CGump* owner, int code, const char16_t* text, int index);

@@ -277,8 +277,12 @@ int ParseMailDate(struct tm* out, const char* text)
     int offset = 0;
     if (!MailZoneOffsetMinutes(zone, offset))
         return -2;
+    // The year is the text's number: one that the year field cannot hold is no time.
+    const int64_t yearSince1900 = int64_t { year } - 1900;
+    if (yearSince1900 < std::numeric_limits<int>::min() || yearSince1900 > std::numeric_limits<int>::max())
+        return -3;
     struct tm fieldsTime {};
-    fieldsTime.tm_year = year - 1900;
+    fieldsTime.tm_year = static_cast<int>(yearSince1900);
     fieldsTime.tm_mon = monthIndex;
     fieldsTime.tm_mday = day;
     fieldsTime.tm_hour = hour;
@@ -512,6 +516,16 @@ MessengerAddress* GetMessengerAddress(int index)
     if (index < 0 || index >= table.count)
         return nullptr;
     return table.records[static_cast<size_t>(index)].get();
+}
+
+int FindMessengerAddress(std::u16string_view address)
+{
+    std::lock_guard guard(MessengerLock());
+    AddressTable& table = Addresses();
+    for (int i = 0; i < table.count; ++i)
+        if (table.records[static_cast<size_t>(i)]->address == address)
+            return i;
+    return -1;
 }
 
 void ParseMessengerAddressEntry(std::u16string_view line)

@@ -2,7 +2,8 @@
 // The messenger's mailbox and address book while a character is in play: two bounded tables that
 // the link's "/s" (message headers), "/r" (one body) and "/b" (address book) lines fill, their
 // parsers and ordering, the read flags, the mail date parser and the bracket extractor the parsers
-// share. Windows refer to records by table index and change the tables only through these calls.
+// share. A new list replaces and re-sorts a table, so windows keep a message's id or an address and
+// look its index up when they use it; they change the tables only through these calls.
 
 #include <cstdint>
 #include <ctime>
@@ -84,6 +85,9 @@ void RefreshMessengerWindows();
 
 int MessengerAddressCount();
 MessengerAddress* GetMessengerAddress(int index);
+// The index of the first entry with that address, -1 when none. Windows keep the address and look
+// it up when they use it: a new address book re-sorts the table.
+int FindMessengerAddress(std::u16string_view address);
 // A "/b" payload: one entry a line, up to a line that begins with ".".
 void ParseMessengerAddressList(std::u16string_view payload);
 void ParseMessengerAddressList(const char16_t* payload);

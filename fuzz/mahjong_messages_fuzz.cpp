@@ -6,6 +6,10 @@
 // Input: a stream of records {selector, length, length bytes}. The selector's low four bits pick a
 // sub-command (or, from 10 on, a change of the pieces made with the bytes); bit 4 sends the message
 // for another table.
+//
+// The board is opened once per process. After each input the table is put back as it was opened,
+// redoing only what the input changed; an input that closed or replaced the board, or left a window
+// of its own, gets a board opened afresh (after a check that closing it leaves nothing behind).
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -16,8 +20,10 @@
 #include "app/session.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gump/toggle_control.h"
 #include "gumps/social/mahjong_board.h"
 #include "gumps/social/mahjong_game.h"
+#include "gumps/social/mahjong_pieces.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "testkit/fakeshard/wire.h"
@@ -85,26 +91,142 @@ bool PlacesOnBoard(const CMahjongGame& game)
     return game.tiles.size() == kMahjongTileCount;
 }
 
+// The table as the board opened it: what a reset puts back.
+struct TileStart {
+    uint8_t face, direction, flags;
+    int16_t x, y, level;
+};
+struct TableStart {
+    CMahjongBoardGump* board = nullptr;
+    size_t gumps = 0;
+    std::vector<TileStart> tiles;
+    uint32_t options = 0;
+    uint8_t die1 = 0, die2 = 0, orientation = 0;
+    bool checked = false;
+    uint8_t dealerValue = 0, dealerDirection = 0;
+    int16_t dealerX = 0, dealerY = 0, wallX = 0, wallY = 0;
+};
+
+TableStart& Start()
+{
+    static TableStart start;
+    return start;
+}
+
+void Deliver(const std::vector<uint8_t>& message)
+{
+    const std::vector<uint8_t> delivered = fakeshard::Delivered(message);
+    GetMessageHandler(0xDA)(delivered);
+}
+
+// A board opened afresh for the table, and what it opened with remembered. Closing the one before
+// must leave no board and no runaway gumps.
+void OpenFresh()
+{
+    CloseMahjongBoard();
+    if (GetMahjongGame() || LiveGumpCount() > 2048)
+        std::abort();
+    CloseAllGumpsExceptView();
+    Deliver(fakeshard::Wire(0xDA, true).U32(kTable).U16(25).Var());
+    TableStart& start = Start();
+    const CMahjongGame* game = GetMahjongGame();
+    if (!game)
+        std::abort();
+    start.board = GetMahjongBoard();
+    start.gumps = LiveGumpCount();
+    start.tiles.clear();
+    for (const auto& t : game->tiles)
+        start.tiles.push_back({ t->face, t->direction, t->flags, t->x, t->y, t->level });
+    start.options = game->options;
+    start.die1 = game->die1;
+    start.die2 = game->die2;
+    start.orientation = game->orientation;
+    start.dealerValue = game->dealer.value;
+    start.dealerDirection = game->dealer.direction;
+    start.dealerX = game->dealer.x;
+    start.dealerY = game->dealer.y;
+    start.wallX = game->wallBreak.x;
+    start.wallY = game->wallBreak.y;
+    start.checked = start.board->checkBox && start.board->checkBox->IsOn();
+}
+
+// The table put back as it was opened: only what differs is redone.
+void ResetTable()
+{
+    const TableStart& start = Start();
+    CMahjongBoardGump* board = GetMahjongBoard();
+    CMahjongGame* game = GetMahjongGame();
+    if (!board || board != start.board || !game || game->serial != kTable || LiveGumpCount() != start.gumps) {
+        OpenFresh();
+        return;
+    }
+    bool changed = !game->players.empty();
+    game->ClearPlayers();
+    if (game->orientation != start.orientation) {
+        game->SetOrientation(start.orientation);
+        changed = true;
+    }
+    for (size_t i = 0; i < game->tiles.size(); ++i) {
+        CMahjongTile& t = *game->tiles[i];
+        const TileStart& s = start.tiles[i];
+        const bool gliding = t.gump && t.gump->IsGliding();
+        if (t.face == s.face && t.direction == s.direction && t.flags == s.flags && t.x == s.x && t.y == s.y
+            && t.level == s.level && !gliding)
+            continue;
+        t.face = s.face;
+        t.direction = s.direction;
+        t.flags = s.flags;
+        t.x = s.x;
+        t.y = s.y;
+        t.level = s.level;
+        if (t.gump) {
+            t.gump->PlaceAtRecord();
+            t.gump->Update();
+        }
+        changed = true;
+    }
+    if (game->options != start.options || game->die1 != start.die1 || game->die2 != start.die2) {
+        game->SetOptions(start.options);
+        game->SetDice(start.die1, start.die2);
+        changed = true;
+    }
+    const CMahjongDealerIndicator& d = game->dealer;
+    if (d.value != start.dealerValue || d.x != start.dealerX || d.y != start.dealerY
+        || d.direction != start.dealerDirection) {
+        game->SetDealerValue(start.dealerValue);
+        game->SetDealerPosition(start.dealerX, start.dealerY);
+        game->SetDealerDirection(start.dealerDirection);
+        changed = true;
+    }
+    if (game->wallBreak.x != start.wallX || game->wallBreak.y != start.wallY) {
+        game->SetWallBreakPosition(start.wallX, start.wallY);
+        changed = true;
+    }
+    if (board->checkBox && board->checkBox->IsOn() != start.checked)
+        board->checkBox->SetOn(start.checked);
+    if (changed) {
+        game->RestackGumps();
+        board->Refresh();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static worldkit::WorldEnvironment* env = [] {
+    static const bool ready = [] {
         SetReportEcho(false);
-        auto* e = new worldkit::WorldEnvironment;
+        static auto* env = new worldkit::WorldEnvironment;
+        (void)env;
         InstallClientWiring();
         SetGameMessageSink([](std::span<const uint8_t>) {});
         GetSession().playerSerial = kPlayer;
-        return e;
+        CreatePlayerMobile();
+        OpenFresh();
+        return true;
     }();
-    (void)env;
-    CreatePlayerMobile();
+    (void)ready;
 
-    const auto deliver = [](const std::vector<uint8_t>& message) {
-        const std::vector<uint8_t> delivered = fakeshard::Delivered(message);
-        GetMessageHandler(0xDA)(delivered);
-    };
-    deliver(fakeshard::Wire(0xDA, true).U32(kTable).U16(25).Var());
     size_t at = 0;
     while (at + 2 <= size) {
         const uint8_t selector = data[at];
@@ -119,15 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fakeshard::Wire w(0xDA, true);
         w.U32(selector & 0x10 ? kTable + 1 : kTable).U16(kCommands[selector & 0x0F]);
         w.Raw(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        deliver(w.Var());
+        Deliver(w.Var());
     }
     // Whatever the server sent and the pieces asked for, everything lies on the board.
     if (const CMahjongGame* game = GetMahjongGame(); game && !PlacesOnBoard(*game))
         std::abort();
-    CloseMahjongBoard();
-    if (GetMahjongGame() || LiveGumpCount() > 2048)
-        std::abort();
-    CloseAllGumpsExceptView();
-    worldkit::DestroyAllWorldObjects();
+    ResetTable();
     return 0;
 }

@@ -1,6 +1,10 @@
 // Opens bytes as a movie file, pictures and sound track each with their own reader, and reads both
 // to their end: every frame decoded and copied doubled into a screen-sized buffer, the sound read
 // as stereo at 44100 samples a second (as far as a minute of it).
+//
+// What does not depend on the input is made once per process: the in-memory file the bytes are
+// written into (only its contents change), the screen and the sound buffer (what an input drew in
+// them is never read back, so nothing is cleared), and the decoder's libraries, which stay loaded.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,52 +18,63 @@
 
 namespace {
 
-// The bytes as a file of their own, without touching the disk.
+// The bytes as a file of their own, without touching the disk: one file for the process, its
+// contents replaced for each input.
 class MemoryFile {
 public:
-    MemoryFile(const uint8_t* data, size_t size)
+    MemoryFile()
+        : fd_(memfd_create("movie", MFD_CLOEXEC))
+        , path_("/proc/self/fd/" + std::to_string(fd_))
     {
-        fd_ = memfd_create("movie", MFD_CLOEXEC);
-        if (fd_ < 0)
-            return;
+    }
+    bool Replace(const uint8_t* data, size_t size)
+    {
+        if (fd_ < 0 || ftruncate(fd_, 0) != 0)
+            return false;
         size_t done = 0;
         while (done < size) {
-            const ssize_t n = write(fd_, data + done, size - done);
+            const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
             if (n <= 0)
-                return;
+                return false;
             done += static_cast<size_t>(n);
         }
-        ok_ = true;
+        return true;
     }
-    ~MemoryFile()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool Ok() const { return ok_; }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    const std::string& Path() const { return path_; }
 
 private:
-    int fd_ = -1;
-    bool ok_ = false;
+    int fd_;
+    std::string path_;
 };
+
+struct Shared {
+    MemoryFile file;
+    std::vector<uint16_t> screen = std::vector<uint16_t>(640 * 480);
+    std::vector<int16_t> pcm = std::vector<int16_t>(4096 * 2);
+};
+
+Shared& Once()
+{
+    static Shared shared;
+    return shared;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const MemoryFile file(data, size);
-    if (!file.Ok())
+    Shared& shared = Once();
+    if (!shared.file.Replace(data, size))
         return 0;
+    const std::string& path = shared.file.Path();
 
     std::string error;
-    if (auto movie = platform::OpenMovieFile(file.Path(), nullptr, error)) {
-        std::vector<uint16_t> screen(640 * 480);
+    if (auto movie = platform::OpenMovieFile(path, nullptr, error)) {
         uint32_t now = 0;
         // One millisecond a call: sooner than any frame is due, so each call decodes one frame.
         while (movie->DecodeFrame(now)) {
-            movie->CopyFrame(
-                screen.data(), 640 * 2, 480, 0, 54, platform::kMovieCopyDoubled | platform::kMovieFormat565);
+            movie->CopyFrame(shared.screen.data(), 640 * 2, 480, 0, 54,
+                platform::kMovieCopyDoubled | platform::kMovieFormat565);
             if (movie->CurrentFrame() + 1 > movie->FrameCount())
                 std::abort();
             ++now;
@@ -67,11 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::string problem;
-    if (auto sound = platform::OpenMovieSoundTrack(file.Path(), 44100, problem)) {
-        std::vector<int16_t> pcm(4096 * 2);
+    if (auto sound = platform::OpenMovieSoundTrack(path, 44100, problem)) {
         int64_t total = 0;
         for (;;) {
-            const int n = sound->Read(pcm.data(), 4096);
+            const int n = sound->Read(shared.pcm.data(), 4096);
             if (n < 0 || n > 4096)
                 std::abort();
             total += n;

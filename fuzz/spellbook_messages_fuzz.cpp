@@ -1,7 +1,7 @@
 // Arbitrary spellbook contents, spell marks, ability clears, spellbook opens and deletions, in any
 // order, against a small world with the player, two spellbooks (one of another kind) and a plain
 // item, with their windows and a spell icon open: every reader stays inside its message, a book
-// never holds a spell the catalogue does not know, the windows draw whatever the books hold, and
+// never holds a spell of another kind than its own, the windows draw whatever the books hold, and
 // the world is whole at the end.
 //
 // Input: a stream of records {selector, length, length bytes}. The selector picks the message: 0
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!object || !object->IsSpellbook())
                 continue;
             for (int32_t spell : static_cast<const CSpellbookItem*>(object)->m_spellIds)
-                if (!IsSpellInCatalogue(spell))
+                if (GetSpellKind(spell) != GetSpellbookKind(object->m_graphic))
                     std::abort();
         }
     }

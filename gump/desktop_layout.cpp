@@ -159,19 +159,16 @@ bool PlayerIsDead()
     return player && player->IsDead();
 }
 
-// The live world object a window shows, or null.
-CDynamicItem* OwnerItem(const CGump* gump)
-{
-    if (!gump->ownerObject || !IsLiveObject(gump->ownerObject))
-        return nullptr;
-    return dynamic_cast<CDynamicItem*>(gump->ownerObject);
-}
+// The world object a window shows while it lives, or null.
+CDynamicItem* OwnerItem(const CGump* gump) { return dynamic_cast<CDynamicItem*>(gump->LiveOwner()); }
 
+// The serial a window belongs to: the one it keeps, else its live owner's.
 uint32_t OwnerSerialOf(const CGump* gump)
 {
-    if (const CDynamicItem* item = OwnerItem(gump))
-        return item->GetSerial();
-    return gump->ownerSerial;
+    if (gump->ownerSerial != 0)
+        return gump->ownerSerial;
+    const CDynamicItem* item = OwnerItem(gump);
+    return item ? item->GetSerial() : 0;
 }
 
 bool OwnedByPlayer(const CGump* gump)

@@ -379,8 +379,7 @@ void CDragGump::OnLeftButtonUp(int px, int py)
     }
     if (target->IsContainerGump()) {
         auto* window = static_cast<CContainerGump*>(target);
-        const CWorldObject* owner = window->ownerObject;
-        const auto* container = IsLiveObject(owner) ? dynamic_cast<const CStaticItem*>(owner) : nullptr;
+        const auto* container = dynamic_cast<const CStaticItem*>(window->LiveOwner());
         int lx = px, ly = py;
         window->ScreenToLocal(lx, ly);
         if (container && CanPlayerReach(container) && window->DropItemAt(lx, ly, width, height)) {
@@ -391,8 +390,8 @@ void CDragGump::OnLeftButtonUp(int px, int py)
         return;
     }
     if (target->IsSpellbookGump()) {
-        if (IsSpecialNameGraphic(drag.graphic) && IsLiveObject(target->ownerObject)) {
-            SendDropInto(SerialOf(target->ownerObject));
+        if (const CWorldObject* book = target->LiveOwner(); IsSpecialNameGraphic(drag.graphic) && book) {
+            SendDropInto(SerialOf(book));
             delete this;
             return;
         }

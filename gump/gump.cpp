@@ -32,7 +32,7 @@ GumpWalkCursor* g_innermostCursor = nullptr;
 void Register(CGump* gump)
 {
     LiveGumps().insert(gump);
-    RegisterLiveObject(gump);
+    RegisterLiveObject(gump, LiveKind::kGump);
 }
 
 // The world object's pointers back to a dying gump are cleared, so the object never reaches a
@@ -117,12 +117,26 @@ CGump::CGump(int px, int py, CGump* /*parent*/, CWorldObject* owner, int frameCo
     frames.resize(static_cast<size_t>(std::max(frameCount, 0)));
     if (owner && owner->IsPlayer())
         artId = 0;
+    // The owner's serial goes with it, so that LiveOwner never takes the next object made in the
+    // owner's block for it.
+    if (const auto* item = dynamic_cast<const CDynamicItem*>(owner))
+        ownerSerial = item->GetSerial();
     Register(this);
 }
 
 CGump* CGump::CGumpWithGeometry(int px, int py, CGump* parent, CWorldObject* owner, int frameCount, int w, int h)
 {
     return new CGump(px, py, parent, owner, frameCount, w, h);
+}
+
+CWorldObject* CGump::LiveOwner() const
+{
+    if (!ownerObject || !IsLiveObject(ownerObject))
+        return nullptr;
+    if (ownerSerial == 0)
+        return ownerObject;
+    const auto* item = dynamic_cast<const CDynamicItem*>(ownerObject);
+    return item && item->GetSerial() == ownerSerial ? ownerObject : nullptr;
 }
 
 // Out of line, so that the compiler pairs every gump allocation with the gump's own deletion.

@@ -30,7 +30,8 @@ public:
     // themselves.
     CGump();
     // Geometry constructor: position, size, owner and `frameCount` empty frame slots. The parent is
-    // not linked here: the creator calls AddToParent. The art id is 0 for the player's gumps.
+    // not linked here: the creator calls AddToParent. The art id is 0 for the player's gumps; a
+    // server object's serial becomes the owner serial.
     CGump(int x, int y, CGump* parent, CWorldObject* owner, int frameCount, int width, int height);
     // The same as a named maker, for a plain gump that is a picture and its children (art gumps);
     // subclasses call the constructor.
@@ -89,6 +90,11 @@ public:
     // The size the gump shows: the minimised size while minimised.
     int ShownWidth() const { return minimised ? minimisedWidth : width; }
     int ShownHeight() const { return minimised ? minimisedHeight : height; }
+
+    // The owner object while it is still the one this gump was opened for: a live world object
+    // that, when the gump keeps an owner serial, still carries it; else null. The next object is
+    // often made in a deleted owner's block, so the address alone proves nothing.
+    CWorldObject* LiveOwner() const;
 
     // ---- Virtual operations ---------------------------------------------------------------------
 
@@ -250,9 +256,11 @@ public:
     // Relative to the parent (top level: to the client area, or the world view when anchored).
     int32_t x = 0;
     int32_t y = 0;
-    // The world object the gump shows, or null; not owned.
+    // The world object the gump shows, or null; not owned. It may outlive its object: read it
+    // through LiveOwner.
     CWorldObject* ownerObject = nullptr;
-    // For gumps that follow an object by serial only.
+    // The serial of the object the gump shows (set with the owner object), or of the object it
+    // follows by serial only.
     uint32_t ownerSerial = 0;
     std::vector<std::unique_ptr<GumpImage>> frames;
     // Siblings: next lies toward the back (drawn earlier), prev toward the front.

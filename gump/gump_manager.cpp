@@ -1,6 +1,8 @@
 #include "gump/gump_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,29 @@
 
 namespace {
 
+struct ServerWindow {
+    CGump* window;
+    uint64_t key;
+    ServerWindowClose close;
+};
+
+// Bounds no real shard reaches: a player keeps a few gumps and at most one or two of the others open.
+// The generic gumps' pictures are summed because a layout can ask for 2048 x 2048 pixels and HTML
+// views beside them; the text picker's height grows with its entries. The error box is one: a new one
+// takes the old one's place.
+constexpr ServerWindowBound kServerWindowBounds[] = {
+    { 64, 32u << 20 }, // generic gump
+    { 8, 0 }, // tip or notice
+    { 8, 0 }, // string query
+    { 8, 8u << 20 }, // item list menu
+    { 8, 0 }, // secure trade
+    { 16, 0 }, // profile
+    { 8, 0 }, // dye picker
+    { 1, 0 }, // error box
+    { 16, 0 }, // sign
+};
+static_assert(std::size(kServerWindowBounds) == static_cast<size_t>(ServerWindowKind::kCount));
+
 struct ManagerState {
     CGump* head = nullptr;
     CGump* tail = nullptr;
@@ -62,6 +87,8 @@ struct ManagerState {
     int cascadeX = 16;
     int cascadeY = 16;
     std::vector<std::pair<int, int>> freePositions;
+    // Per kind, oldest first.
+    std::array<std::vector<ServerWindow>, static_cast<size_t>(ServerWindowKind::kCount)> serverWindows;
 };
 
 ManagerState g_manager;
@@ -280,7 +307,10 @@ void UpdateGumps()
         radar->Blink();
         radar->Tick();
     }
-    ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
+    {
+        const EffectUpdatePass pass;
+        ForEachGump(g_manager.head, GumpWalkCursor::kTowardBack, [](CGump* gump) { gump->Update(); });
+    }
     RiseDamageNumbers();
     ItemPropsTick();
     UpdateAllNamesFromKeys();
@@ -292,8 +322,8 @@ bool IsInteractiveBarkGump(const CGump* gump)
 {
     if (!IsValidGump(gump))
         return false;
-    const CWorldObject* owner = gump->ownerObject;
-    return IsLiveObject(owner) && (owner->IsMobile() || IsStaticItemCorpse(owner));
+    const CWorldObject* owner = gump->LiveOwner();
+    return owner && (owner->IsMobile() || IsStaticItemCorpse(owner));
 }
 
 namespace {
@@ -366,7 +396,9 @@ CGump* FindGumpForObject(const CWorldObject* object, bool wantPaperdoll, bool wa
     for (CGump* gump = list; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == object) {
+        // A window whose owner died does not belong to whatever object took its address.
+        const CWorldObject* owner = gump->LiveOwner();
+        if (owner == object) {
             if (gump->IsCourseGump() || gump->IsStackGump())
                 return gump;
             if (object->HasCellShift() && noWant && gump->IsContainerGump())
@@ -378,7 +410,7 @@ CGump* FindGumpForObject(const CWorldObject* object, bool wantPaperdoll, bool wa
                     || (noWant && !paperdoll && !shop && !status))
                     return gump;
             }
-        } else if (!gump->ownerObject && mobile && wantStatus && gump->IsStatusGump()
+        } else if (!owner && mobile && wantStatus && gump->IsStatusGump()
             && gump->ownerSerial == SerialOf(object)) {
             return gump;
         }
@@ -395,7 +427,7 @@ CGump* FindGumpForObject(const CWorldObject* object)
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == object)
+        if (gump->LiveOwner() == object)
             return gump;
     }
     return nullptr;
@@ -419,7 +451,7 @@ CGump* GetGumpForObject(const CWorldObject* object)
     for (CGump* gump = g_manager.head; gump; gump = gump->next) {
         if (!IsValidGump(gump))
             return nullptr;
-        if (gump->ownerObject == holder && (gump->*kind)())
+        if (gump->LiveOwner() == holder && (gump->*kind)())
             return gump;
     }
     return nullptr;
@@ -479,6 +511,8 @@ void ForgetManagerPointers(const CGump* gump)
         g_manager.modal = nullptr;
     if (g_manager.helpTextPopup == gump)
         g_manager.helpTextPopup = nullptr;
+    for (std::vector<ServerWindow>& windows : g_manager.serverWindows)
+        std::erase_if(windows, [gump](const ServerWindow& entry) { return entry.window == gump; });
 }
 
 // ---- Factory ------------------------------------------------------------------------------------------------------
@@ -749,4 +783,65 @@ void ReleaseScreenPosition(int x, int y)
     const auto it = std::find(places.begin(), places.end(), std::pair<int, int> { x, y });
     if (it != places.end())
         places.erase(it);
+}
+
+// ---- Windows a server opens -------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<ServerWindow>& ServerWindowsOf(ServerWindowKind kind)
+{
+    return g_manager.serverWindows[static_cast<size_t>(kind)];
+}
+
+bool PastBound(const std::vector<ServerWindow>& windows, const ServerWindowBound& bound)
+{
+    if (windows.size() > bound.windows)
+        return true;
+    if (bound.pictureBytes == 0)
+        return false;
+    size_t bytes = 0;
+    for (const ServerWindow& entry : windows)
+        bytes += GumpPictureBytes(entry.window);
+    return bytes > bound.pictureBytes;
+}
+
+} // namespace
+
+ServerWindowBound GetServerWindowBound(ServerWindowKind kind) { return kServerWindowBounds[static_cast<size_t>(kind)]; }
+
+CGump* FindServerWindow(ServerWindowKind kind, uint64_t key)
+{
+    for (const ServerWindow& entry : ServerWindowsOf(kind))
+        if (entry.key == key)
+            return entry.window;
+    return nullptr;
+}
+
+void AdmitServerWindow(ServerWindowKind kind, uint64_t key, CGump* window, ServerWindowClose close)
+{
+    if (!window || !IsValidGump(window))
+        return;
+    std::vector<ServerWindow>& windows = ServerWindowsOf(kind);
+    windows.push_back({ window, key, close });
+    const ServerWindowBound bound = GetServerWindowBound(kind);
+    // The entries go as their windows die, so each pass looks at the list afresh.
+    while (windows.size() > 1 && windows.front().window != window && PastBound(windows, bound)) {
+        const ServerWindow oldest = windows.front();
+        if (oldest.close)
+            oldest.close(oldest.window);
+        if (!windows.empty() && windows.front().window == oldest.window)
+            delete oldest.window;
+    }
+}
+
+size_t GumpPictureBytes(const CGump* gump)
+{
+    size_t bytes = 0;
+    for (const std::unique_ptr<GumpImage>& frame : gump->frames)
+        if (frame)
+            bytes += frame->pixels.size() * sizeof(uint16_t);
+    for (const CGump* child = gump->firstChild; child; child = child->next)
+        bytes += GumpPictureBytes(child);
+    return bytes;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The gump manager: the top-level gumps in z-order, the per-frame update, the redraw over the world
 // with its save-under list, the gump under a screen point, the keyboard focus and the modal gump,
-// the factory by gump art id, the window of an object, the close families and the free screen
-// places of minimised windows. Free functions over main-thread globals.
+// the factory by gump art id, the window of an object, the close families, the free screen places
+// of minimised windows and the bounded file of the windows a server opens. Free functions over
+// main-thread globals.
 
 #include <cstdint>
 
@@ -123,3 +124,37 @@ void GetContainerCascadePoint(int& x, int& y);
 
 // The help-text pop-up while it is open, else null (its window sets and clears it).
 CGump*& HelpTextPopupGump();
+
+// ---- Windows a server opens -------------------------------------------------------------------------------
+
+// A server may send the messages that open these windows as often as it likes. Each kind keeps a
+// bounded number open and, where the server decides how large the picture is, a bounded sum of picture
+// bytes; past either bound the kind's oldest window closes as its player would close it.
+enum class ServerWindowKind : uint8_t {
+    kGenericGump,
+    kTipNotice,
+    kStringQuery,
+    kItemMenu,
+    kTrade,
+    kProfile,
+    kDyePicker,
+    kErrorBox,
+    kSign,
+    kCount
+};
+struct ServerWindowBound {
+    size_t windows;
+    // 0: the pictures are not summed (their size does not follow the message).
+    size_t pictureBytes;
+};
+ServerWindowBound GetServerWindowBound(ServerWindowKind kind);
+// Closes a window the way its player would, with the answer its server waits for where it has one.
+using ServerWindowClose = void (*)(CGump* window);
+// The open window of the kind filed under the key, or null.
+CGump* FindServerWindow(ServerWindowKind kind, uint64_t key);
+// Files a window a server message has just opened under its kind and key. While the kind is past its
+// bound, its oldest other window is closed with the closer it was filed with (and deleted when the
+// closer leaves it open). A window leaves the file when it is deleted, however that happens.
+void AdmitServerWindow(ServerWindowKind kind, uint64_t key, CGump* window, ServerWindowClose close);
+// The bytes of the pictures (every frame) of a gump and its children.
+size_t GumpPictureBytes(const CGump* gump);

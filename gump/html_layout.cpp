@@ -345,10 +345,12 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view upperPrefix)
     return true;
 }
 
-// "%d" after a prefix: an optional sign and at least one digit.
+// "%d" after a prefix: blanks, an optional sign and at least one digit.
 bool ReadNumberAfter(std::u16string_view text, size_t at, int& value)
 {
     size_t i = at;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
@@ -520,11 +522,18 @@ int32_t CHtmlDocument::FollowLinkAt(int x, int y, std::u16string& target)
         AppendHtmlLinkHistory(address);
         return hit->internal ? 1 : 0;
     }
-    int topic = 0;
-    if (StartsNoCase(address, u"?FORCETOPIC") && ReadNumberAfter(address, 11, topic))
-        ShowHelpTopic(topic, 1);
-    else if (StartsNoCase(address, u"?TOPIC") && ReadNumberAfter(address, 6, topic))
-        ShowHelpTopic(topic, 0);
+    // The prefixes are told apart in any case, but the number is read only after the prefix spelt
+    // as written here: "?topic5" or "?FORCETOPIC5" reads topic 0, which opens nothing.
+    const auto number = [&address](std::u16string_view prefix) {
+        int topic = 0;
+        if (address.compare(0, prefix.size(), prefix) != 0 || !ReadNumberAfter(address, prefix.size(), topic))
+            return 0;
+        return topic;
+    };
+    if (StartsNoCase(address, u"?FORCETOPIC"))
+        ShowHelpTopic(number(u"?ForceTopic"), 1);
+    else if (StartsNoCase(address, u"?TOPIC"))
+        ShowHelpTopic(number(u"?Topic"), 0);
     else if (CContextHelpGump* help = GetContextHelpGump())
         help->OnLinkClicked(address);
     return -1;

@@ -8,6 +8,8 @@
 #include "app/options.h"
 #include "app/session_commands.h"
 #include "app/wide_chars.h"
+#include "comms/chat_protocol.h"
+#include "comms/chat_windows.h"
 #include "comms/messenger_messages.h"
 #include "comms/outgoing_speech.h"
 #include "comms/system_messages.h"
@@ -627,7 +629,10 @@ void OpenMacroWindow(int window)
         RequestOpenSpellbook(7);
         break;
     case kMacroWindowChat:
-        OpenChatFromMenubar(nullptr);
+        // The open conversation comes to the front, and the chat is asked for either way.
+        if (CChatConversationGump* chat = GetChatConversation())
+            chat->BringToFront();
+        SendOpenChatMessage(PlayerChatName());
         break;
     case kMacroWindowBackpack:
         OpenBackpackFromMenubar(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/hook_trace.h"
 #include "app/login_steps.h"
@@ -21,6 +22,13 @@
 #include "world/world_helpers.h"
 
 namespace {
+
+// The open boxes and questions, which hold pointers to other gumps.
+std::vector<CGump*>& OwnerDialogs()
+{
+    static std::vector<CGump*> dialogs;
+    return dialogs;
+}
 
 std::vector<std::string> g_shownBoxes;
 
@@ -82,6 +90,7 @@ CWaitingGump::CWaitingGump(int px, int py, std::u16string_view text, CGump* boxO
 
 void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
 {
+    RegisterOwnerDialog(this);
     debugName = "waiting gump";
     artId = kFrameArt;
     owner = boxOwner;
@@ -160,6 +169,7 @@ void CWaitingGump::Build(CGump* boxOwner, int buttonKind)
 
 CWaitingGump::~CWaitingGump()
 {
+    UnregisterOwnerDialog(this);
     if (busyCursor_) {
         PopBusyCursor();
         SetCursorKind(kCursorNormal);
@@ -279,9 +289,7 @@ std::vector<std::string> TakeShownMessageBoxes() { return std::exchange(g_shownB
 
 void ForgetWaitingGumpOwner(const CGump* gump)
 {
-    for (CGump* g = TopLevelGumpList(); g; g = g->next) {
-        if (!IsValidGump(g))
-            return;
+    for (CGump* g : OwnerDialogs()) {
         if (g == gump)
             continue;
         if (g->IsWaitingGump()) {
@@ -299,4 +307,12 @@ void ForgetWaitingGumpOwner(const CGump* gump)
             notice->owner = nullptr;
         }
     }
+}
+
+void RegisterOwnerDialog(CGump* dialog) { OwnerDialogs().push_back(dialog); }
+
+void UnregisterOwnerDialog(const CGump* dialog)
+{
+    std::vector<CGump*>& dialogs = OwnerDialogs();
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), dialog), dialogs.end());
 }

@@ -86,6 +86,11 @@ inline CWaitingGump* ShowMessageBox(const char* text) { return ShowMessageBox(st
 // Every box shown since the last take, oldest first, as UTF-8: the client's record of its notices
 // (tests read it).
 std::vector<std::string> TakeShownMessageBoxes();
-// A dying gump's share: top-level boxes and questions that name it as owner, saved focus or
-// covered modal gump forget it.
+// A dying gump's share: boxes and questions that name it as owner, saved focus or covered modal
+// gump forget it. Only the open boxes and questions are looked at, so a gump's end costs the same
+// however many windows and effects are up.
 void ForgetWaitingGumpOwner(const CGump* gump);
+// The boxes and questions enter the list ForgetWaitingGumpOwner reads when they are made and
+// leave it as they go.
+void RegisterOwnerDialog(CGump* dialog);
+void UnregisterOwnerDialog(const CGump* dialog);

@@ -25,13 +25,17 @@
 #include "render/view_state.h"
 #include "render/world_object.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
 namespace {
 
 struct PopupHelpState {
     int step = 0;
+    // The object under the pointer and its serial: its address may be taken by the next object
+    // once it is deleted, so the object counts only while it still carries the serial.
     const CWorldObject* object = nullptr;
+    uint32_t serial = 0;
     uint32_t time = 0;
     int lastX = -1;
     int lastY = -1;
@@ -87,10 +91,12 @@ const CWorldObject* PopupHelpObjectAt(int hx, int hy)
     return object;
 }
 
-void SendHelpTextRequest(const CWorldObject* object)
+// Asks for the help text of the remembered object while it lives (found by its serial when it is
+// no longer where it was).
+void SendHelpTextRequest(const PopupHelpState& popup)
 {
-    const uint32_t serial = DynamicSerial(object);
-    if (serial == 0)
+    const uint32_t serial = popup.serial;
+    if (serial == 0 || (DynamicSerial(popup.object) != serial && !FindObjectBySerial(serial)))
         return;
     std::array<uint8_t, 16> buffer {};
     if (BuildHelpTextRequestMessage(buffer, serial, GetLanguageCode() ? GetLanguageCode() : ""))
@@ -110,15 +116,19 @@ void UpdatePopupHelp()
     int hx = 0, hy = 0;
     GetMouseHotSpot(hx, hy);
     const CWorldObject* under = PopupHelpObjectAt(hx, hy);
-    if (!under)
+    const uint32_t underSerial = DynamicSerial(under);
+    if (underSerial == 0) {
         popup.object = nullptr;
+        popup.serial = 0;
+    }
     const uint32_t now = platform::GetTickCount32();
     CGump* helpPopup = HelpTextPopupGump();
     switch (popup.step) {
     case 0:
         popup.time = now;
-        if (under && under != popup.object) {
+        if (underSerial != 0 && underSerial != popup.serial) {
             popup.object = under;
+            popup.serial = underSerial;
             popup.step = 1;
         }
         break;
@@ -132,8 +142,8 @@ void UpdatePopupHelp()
         }
         break;
     case 2:
-        if (popup.object && options.popupHelpEnabled)
-            SendHelpTextRequest(popup.object);
+        if (popup.serial != 0 && options.popupHelpEnabled)
+            SendHelpTextRequest(popup);
         popup.time = now;
         popup.step = 3;
         break;

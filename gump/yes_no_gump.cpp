@@ -3,6 +3,7 @@
 #include "gump/button_gump.h"
 #include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
+#include "gump/message_box.h"
 #include "gump/rich_text_gump.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
@@ -57,6 +58,7 @@ CYesNoGump::CYesNoGump(std::string_view question, DialogAnswer ok, DialogAnswer 
     , ok_(std::move(ok))
     , cancel_(std::move(cancel))
 {
+    RegisterOwnerDialog(this);
     debugName = "YesNo gump";
     const ArtSize size = GumpArtSize(kArt);
     width = size.width;
@@ -75,6 +77,7 @@ CYesNoGump::CYesNoGump(std::string_view question, DialogAnswer ok, DialogAnswer 
 
 CYesNoGump::~CYesNoGump()
 {
+    UnregisterOwnerDialog(this);
     if (ModalGump() == this)
         ModalGump() = previousModal && IsValidGump(previousModal) ? previousModal : nullptr;
 }
@@ -90,6 +93,7 @@ CUnicodeYesNoGump::CUnicodeYesNoGump(std::u16string_view text, DialogAnswer ok, 
     : owner(dialogOwner)
     , ok_(std::move(ok))
 {
+    RegisterOwnerDialog(this);
     debugName = "YesNo gump";
     width = kWidth;
     height = kHeight;
@@ -109,6 +113,7 @@ CUnicodeYesNoGump::CUnicodeYesNoGump(std::u16string_view text, DialogAnswer ok, 
 // The modal pointer is compared first: a question opened later stays modal.
 CUnicodeYesNoGump::~CUnicodeYesNoGump()
 {
+    UnregisterOwnerDialog(this);
     if (ModalGump() == this)
         ModalGump() = nullptr;
 }

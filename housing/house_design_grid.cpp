@@ -61,24 +61,20 @@ bool CSuppInfoTable::InsertLine(std::string_view line)
     int32_t probe = 0;
     if (std::from_chars(name.data(), name.data() + name.size(), probe).ptr == name.data() + name.size())
         return false;
+    // Fifteen numbers after the name; whatever follows the fifteenth (more columns, a remark) is
+    // not the table's and is left unread. Each number but the last must end at a blank.
     int32_t values[15] {};
-    int got = 0;
     size_t at = nameEnd;
-    while (true) {
+    for (int got = 0; got < 15; ++got) {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
             ++at;
-        if (at == line.size())
-            break;
-        if (got == 15)
-            return false; // a 17th value: not the table's form
         auto [ptr, ec] = std::from_chars(line.data() + at, line.data() + line.size(), values[got]);
-        if (ec != std::errc() || (ptr != line.data() + line.size() && *ptr != ' ' && *ptr != '\t'))
+        if (ec != std::errc())
             return false;
-        ++got;
         at = static_cast<size_t>(ptr - line.data());
+        if (got < 14 && at < line.size() && line[at] != ' ' && line[at] != '\t')
+            return false;
     }
-    if (got != 15)
-        return false;
     SuppInfoFlags flags;
     for (size_t k = 0; k < 14; ++k)
         flags.f[k] = values[k + 1] != 0;
@@ -368,8 +364,9 @@ void CHouseDesignGrid::ApplyWallSupport(int f)
 
 bool CHouseDesignGrid::ExtendSupport(int x, int y, int f, int dx, int dy, bool roof)
 {
-    // The stopping cell may lie past a run of kMaxSupportRun unsupported tiles, no further.
-    for (int step = 1; step <= kMaxSupportRun + 1; ++step) {
+    // The carrying cell must be reached within kMaxSupportRun steps, itself counted: at most
+    // kMaxSupportRun - 1 unsupported tiles lie between it and the start.
+    for (int step = 1; step <= kMaxSupportRun; ++step) {
         const int cx = x + dx * step, cy = y + dy * step;
         if (!Inside(cx, cy))
             return false;

@@ -78,7 +78,7 @@ class CHouseDesignGrid {
 public:
     static constexpr int kSide = 32;
     static constexpr int kFloors = 4;
-    // The longest run of unsupported floor tiles a carried cell reaches across.
+    // The most steps support walks along a run of floor tiles to find the next carried cell.
     static constexpr int kMaxSupportRun = 18;
 
     CHouseDesignGrid(int houseX, int houseY, int houseZ, int minX, int maxX, int minY, int maxY, int floors);

@@ -184,7 +184,7 @@ void CHouseDesigner::ClearMarks()
                 InvalidateWorldObject(c.object);
         s.hueMarks.clear();
     }
-    if (s.highlightedMarker && IsLiveObject(static_cast<CStaticItem*>(s.highlightedMarker))) {
+    if (s.highlightedMarker) {
         CStaticItem* marker = s.highlightedMarker;
         marker->m_hue = marker->m_displayHue = s.savedHue;
         InvalidateWorldObject(marker);
@@ -402,7 +402,7 @@ void CHouseDesigner::UpdatePlacementPreview(CDynamicItem* house, int x, int y, b
         }
     }
     if (marked) {
-        if (s.highlightedMarker && IsLiveObject(static_cast<CStaticItem*>(s.highlightedMarker))) {
+        if (s.highlightedMarker) {
             s.highlightedMarker->m_hue = s.highlightedMarker->m_displayHue = s.savedHue;
             InvalidateWorldObject(s.highlightedMarker);
         }

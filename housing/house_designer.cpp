@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
+#include <utility>
 
 #include "app/report.h"
 #include "app/session_commands.h"
@@ -83,11 +85,6 @@ void RedrawToolWindow()
 {
     if (CHouseCustomizationGump* window = GetHouseCustomizationGump())
         window->Redraw();
-}
-
-CHousePreviewItem* LiveMarker(CHousePreviewItem* marker)
-{
-    return marker && IsLiveObject(static_cast<CStaticItem*>(marker)) ? marker : nullptr;
 }
 
 } // namespace
@@ -433,14 +430,28 @@ void CHouseDesigner::ResetFloorDisplayModes() { g_state.floorDisplayModes = {}; 
 
 void CHouseDesigner::DeleteFloorMarkers()
 {
-    // While gumps are deleted in bulk the world is being torn down with them; it destroys the markers.
-    if (BulkDeletionFlag())
-        return;
-    for (CHousePreviewItem* marker : g_state.floorMarkers)
-        if (LiveMarker(marker))
-            marker->Destroy();
-    g_state.floorMarkers.clear();
+    // Taken out of the list first, so that each destructor finds nothing left to forget.
+    std::vector<CHousePreviewItem*> markers = std::exchange(g_state.floorMarkers, {});
     g_state.highlightedMarker = nullptr;
+    for (CHousePreviewItem* marker : markers) {
+        marker->m_markerSlot = CHousePreviewItem::kNoSlot;
+        marker->Destroy();
+    }
+}
+
+void CHouseDesigner::ForgetFloorMarker(CHousePreviewItem* marker)
+{
+    auto& markers = g_state.floorMarkers;
+    const size_t slot = marker->m_markerSlot;
+    if (slot < markers.size() && markers[slot] == marker) {
+        // The order of the list means nothing: the last marker takes the slot.
+        markers[slot] = markers.back();
+        markers[slot]->m_markerSlot = slot;
+        markers.pop_back();
+    }
+    marker->m_markerSlot = CHousePreviewItem::kNoSlot;
+    if (g_state.highlightedMarker == marker)
+        g_state.highlightedMarker = nullptr;
 }
 
 void CHouseDesigner::AddFloorMarker(int x, int y, int z)
@@ -454,6 +465,7 @@ void CHouseDesigner::AddFloorMarker(int x, int y, int z)
     else if (z >= b + 27 && z <= b + 46)
         hue = 81;
     auto* marker = new CHousePreviewItem(x, y, z, hue);
+    marker->m_markerSlot = g_state.floorMarkers.size();
     g_state.floorMarkers.push_back(marker);
     const CPlayerMobile* player = GetPlayer();
     if (player && player->m_z < z)
@@ -463,20 +475,13 @@ void CHouseDesigner::AddFloorMarker(int x, int y, int z)
 void CHouseDesigner::RemoveFloorMarkersAt(int x, int y, int z)
 {
     auto& markers = g_state.floorMarkers;
-    for (auto it = markers.begin(); it != markers.end();) {
-        CHousePreviewItem* marker = LiveMarker(*it);
-        if (!marker) {
-            it = markers.erase(it);
-            continue;
-        }
-        if (marker->m_x == x && marker->m_y == y && marker->m_z == z) {
-            if (g_state.highlightedMarker == marker)
-                g_state.highlightedMarker = nullptr;
+    for (size_t i = 0; i < markers.size();) {
+        CHousePreviewItem* marker = markers[i];
+        // Destroying it moves the last marker into slot i, which is looked at next.
+        if (marker->m_x == x && marker->m_y == y && marker->m_z == z)
             marker->Destroy();
-            it = markers.erase(it);
-        } else {
-            ++it;
-        }
+        else
+            ++i;
     }
 }
 
@@ -489,24 +494,29 @@ void CHouseDesigner::RefreshFloorTiles()
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
     if (!GetHouseBounds(minX, minY, maxX, maxY, 0))
         return;
+    // The cells a floor-like piece already covers get no marker; looked up by position, so a large
+    // house costs its cells plus its pieces rather than their product.
+    auto key = [](int x, int y, int z) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 40)
+            ^ (static_cast<uint64_t>(static_cast<uint32_t>(y) & 0xFFFFFF) << 16) ^ (static_cast<uint32_t>(z) & 0xFFFF);
+    };
+    std::unordered_set<uint64_t> covered;
+    ForEachComponent(house, [&](CStaticItem* object, const CMultiComponentList::Node& node) {
+        if (TileHeight(object->m_graphic) < 2)
+            covered.insert(key(house->m_x + node.x, house->m_y + node.y, house->m_z + node.z));
+    });
     const int floors = GetFloorCount();
     const int b = g_state.baseZ == kNoBaseZ ? 0 : g_state.baseZ;
     for (int level = b + 27; level <= b + 20 * floors - 13; level += 20)
         for (int y = minY + 1; y <= maxY - 1; ++y)
             for (int x = minX + 1; x <= maxX; ++x)
-                AddFloorMarker(x, y, level);
-    std::vector<std::array<int, 3>> flats;
-    ForEachComponent(house, [&](CStaticItem* object, const CMultiComponentList::Node& node) {
-        if (TileHeight(object->m_graphic) < 2)
-            flats.push_back({ house->m_x + node.x, house->m_y + node.y, house->m_z + node.z });
-    });
-    for (const auto& p : flats)
-        RemoveFloorMarkersAt(p[0], p[1], p[2]);
+                if (!covered.contains(key(x, y, level)))
+                    AddFloorMarker(x, y, level);
 }
 
 void CHouseDesigner::HighlightFloorMarker(int x, int y)
 {
-    if (CHousePreviewItem* old = LiveMarker(g_state.highlightedMarker)) {
+    if (CHousePreviewItem* old = g_state.highlightedMarker) {
         old->m_hue = old->m_displayHue = g_state.savedHue;
         InvalidateWorldObject(old);
     }
@@ -514,7 +524,7 @@ void CHouseDesigner::HighlightFloorMarker(int x, int y)
     int low = 0, high = 0;
     GetFloorZRange(low, high, -1);
     for (CHousePreviewItem* marker : g_state.floorMarkers) {
-        if (!LiveMarker(marker) || marker->m_x != x || marker->m_y != y || marker->m_z != low)
+        if (marker->m_x != x || marker->m_y != y || marker->m_z != low)
             continue;
         g_state.highlightedMarker = marker;
         g_state.savedHue = marker->m_hue;
@@ -530,8 +540,6 @@ void CHouseDesigner::HideItemsAbovePlayer()
     if (!player)
         return;
     for (CHousePreviewItem* marker : g_state.floorMarkers) {
-        if (!LiveMarker(marker))
-            continue;
         if (marker->m_z > player->m_z) {
             if (!marker->IsOffWorld())
                 marker->RemoveFromWorld();
@@ -722,9 +730,7 @@ void CHouseDesigner::ResetForTest()
 {
     if (CHouseCustomizationGump* window = GetHouseCustomizationGump())
         delete window;
-    for (CHousePreviewItem* marker : g_state.floorMarkers)
-        if (LiveMarker(marker))
-            marker->Destroy();
+    DeleteFloorMarkers();
     HouseCatalogues keep;
     std::swap(keep, g_state.catalogues);
     g_state = HouseDesignerState {};

@@ -62,7 +62,7 @@ struct HouseDesignerState {
     std::array<int, 4> floorDisplayModes {};
     uint32_t houseSerial = 0;
     std::vector<ComponentMark> hueMarks;
-    // Owned; an entry the world's own teardown destroyed is skipped through the live registry.
+    // Owned; a marker destroyed elsewhere (a world reset) takes itself out, so every entry is live.
     std::vector<CHousePreviewItem*> floorMarkers;
     CHousePreviewItem* highlightedMarker = nullptr;
     uint16_t savedHue = 81;
@@ -105,6 +105,8 @@ public:
     static void RemoveFloorMarkersAt(int x, int y, int z);
     static void HighlightFloorMarker(int x, int y);
     static void DeleteFloorMarkers();
+    // Called by a marker's destructor: the list and the highlight let go of it.
+    static void ForgetFloorMarker(CHousePreviewItem* marker);
     static void HideItemsAbovePlayer();
     static bool ShouldHideObject(const CWorldObject* object);
     static int GetComponentCode(const CWorldObject* object);

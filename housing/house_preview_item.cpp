@@ -1,5 +1,6 @@
 #include "housing/house_preview_item.h"
 
+#include "housing/house_designer.h"
 #include "render/item_draw.h"
 
 CHousePreviewItem::CHousePreviewItem(int x, int y, int z, uint16_t hue)
@@ -11,7 +12,7 @@ CHousePreviewItem::CHousePreviewItem(int x, int y, int z, uint16_t hue)
     PlaceAt(x, y, z);
 }
 
-CHousePreviewItem::~CHousePreviewItem() = default;
+CHousePreviewItem::~CHousePreviewItem() { CHouseDesigner::ForgetFloorMarker(this); }
 
 void CHousePreviewItem::Draw(const WorldRect& clip)
 {

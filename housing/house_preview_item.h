@@ -1,8 +1,9 @@
 #pragma once
 // CHousePreviewItem: the designer's floor marker, a translucent floor tile on an empty cell of an
 // upper floor of the house being designed. An ordinary static item otherwise, owned by the
-// designer's marker list.
+// designer's marker list; whoever destroys one, the list forgets it.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "world/world_objects.h"
@@ -16,6 +17,11 @@ public:
     ~CHousePreviewItem() override;
 
     void Destroy() override { delete this; }
+    bool IsDesignerFloorMarker() const override { return true; }
     // Drawn as a static item, always translucent.
     void Draw(const WorldRect& clip) override;
+
+    // Where the marker stands in the designer's list; kNoSlot outside it.
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t m_markerSlot = kNoSlot;
 };

@@ -59,6 +59,31 @@ bool IsKnownContainer(uint32_t serial)
     return dynamic_cast<CContainerItem*>(object) && !object->IsMobile();
 }
 
+// The closers of the windows the bounds push out, each as its player closes it. The dialogs' own
+// destructors send their cancel; the dye picker's sends the hue it shows, as its OK does.
+void DeleteWindow(CGump* window) { delete window; }
+
+void CancelTrade(CGump* window)
+{
+    static_cast<CTradeGump*>(window)->SendCancel();
+    delete window;
+}
+
+// A dialog sent again under the key of an open one takes its place: the server waits for the new
+// one's answer, so the old one goes without answering.
+void DropUnanswered(CGump* window)
+{
+    if (auto* query = dynamic_cast<CStringqueryGump*>(window))
+        query->answered = true;
+    else if (auto* texts = dynamic_cast<CStringPickerGump*>(window))
+        texts->answered = true;
+    else if (auto* pictures = dynamic_cast<CObjPickerGump*>(window))
+        pictures->answered = true;
+    delete window;
+}
+
+uint64_t DialogKey(uint32_t serial, uint16_t id) { return uint64_t(serial) << 16 | id; }
+
 } // namespace
 
 // 0x6F (var): byte action; u32 first; u32 second; u32 third; byte name flag; name[30] when the
@@ -94,8 +119,12 @@ void HandleSecureTradeMessage(std::span<const uint8_t> message)
             ReportError("Secure trade (0x6F): the player's offer container 0x%08X is not known; dropped\n", second);
             return;
         }
+        // The same trade opened again replaces its window; the server has not closed it.
+        if (CGump* open = FindServerWindow(ServerWindowKind::kTrade, second))
+            delete open;
         auto* window = new CTradeGump(static_cast<CMobile*>(partner), second, third, name);
         window->AddToParent(nullptr);
+        AdmitServerWindow(ServerWindowKind::kTrade, second, window, CancelTrade);
         return;
     }
     case 1:
@@ -118,6 +147,8 @@ void HandleItemListMenuMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint16_t menuId = reader.UInt16();
+    // A message that ends before the serial and id it would answer cannot be answered.
+    const bool answerable = !reader.HasOverrun();
     const std::string title = FieldText(reader.ReadBytes(reader.Byte()));
     const uint8_t count = reader.Byte();
     std::vector<uint16_t> graphics, hues;
@@ -127,19 +158,31 @@ void HandleItemListMenuMessage(std::span<const uint8_t> message)
         hues.push_back(reader.UInt16());
         texts.push_back(FieldText(reader.ReadBytes(reader.Byte())));
     }
-    // A list cut short would offer choices the server did not send: nothing opens.
     if (reader.HasOverrun()) {
-        ReportError("Item list menu (0x7C): %u entries announced, fewer in the message; dropped\n", count);
+        if (!answerable) {
+            ReportError("Item list menu (0x7C): the message ends inside its serial and id; dropped\n");
+            return;
+        }
+        // A list cut short would offer choices the server did not send; the server still waits for an
+        // answer, so it hears nothing chosen.
+        ReportError("Item list menu (0x7C): %u entries announced, fewer in the message; answered as cancelled\n",
+            count);
+        SendItemListMenuResponse(serial, menuId, 0, 0, 0);
         return;
     }
+    const uint64_t key = DialogKey(serial, menuId);
+    if (CGump* open = FindServerWindow(ServerWindowKind::kItemMenu, key))
+        DropUnanswered(open);
+    CGump* picker = nullptr;
     if (count >= 1 && graphics[0] != 0) {
-        auto* picker = new CObjPickerGump(0, 0, title, serial, menuId, count, graphics, hues, texts);
+        picker = new CObjPickerGump(0, 0, title, serial, menuId, count, graphics, hues, texts);
         picker->AddToParent(nullptr);
     } else {
-        auto* picker = new CStringPickerGump(title, serial, menuId, count, graphics, texts);
+        picker = new CStringPickerGump(title, serial, menuId, count, graphics, texts);
         picker->AddToParent(nullptr);
         ModalGump() = picker;
     }
+    AdmitServerWindow(ServerWindowKind::kItemMenu, key, picker, DeleteWindow);
 }
 
 // 0x95: u32 serial; u16 value passed back; u16 graphic.
@@ -157,7 +200,9 @@ void HandleDyeWindowMessage(std::span<const uint8_t> message)
             return;
         }
     }
-    CHueGump::CHueGumpForDye(serial, value, graphic)->AddToParent(nullptr, 0);
+    CHueGump* picker = CHueGump::CHueGumpForDye(serial, value, graphic);
+    picker->AddToParent(nullptr, 0);
+    AdmitServerWindow(ServerWindowKind::kDyePicker, serial, picker, DeleteWindow);
 }
 
 // 0x98 (var): u32 serial; name[30].
@@ -225,27 +270,33 @@ void HandleStringQueryMessage(std::span<const uint8_t> message)
     CMessageReader reader(message);
     const uint32_t serial = reader.UInt32();
     const uint16_t queryId = reader.UInt16();
+    const bool answerable = !reader.HasOverrun();
     const std::string prompt = FieldText(reader.ReadBytes(reader.UInt16()));
     const uint8_t cancelAllowed = reader.Byte();
     const uint8_t style = reader.Byte();
     const uint32_t maximum = reader.UInt32();
     const std::string description = FieldText(reader.ReadBytes(reader.UInt16()));
     if (reader.HasOverrun()) {
-        ReportError("String query (0xAB): the message ends inside its fields; dropped\n");
+        if (!answerable) {
+            ReportError("String query (0xAB): the message ends inside its serial and id; dropped\n");
+            return;
+        }
+        // The server waits for an answer to what it asked, even garbled: it hears a cancel.
+        ReportError("String query (0xAB): the message ends inside its fields; answered as cancelled\n");
+        uint8_t buffer[512];
+        if (BuildStringQueryResponseMessage(buffer, serial, queryId, 0, ""))
+            SendGameMessage(buffer);
         return;
     }
-    if (style > CStringqueryGump::kNumberEntry) {
-        ReportError("String query (0xAB): unknown entry style %u; dropped\n", style);
-        return;
-    }
-    // A number limit past the signed range is below the smallest answer, 0: nothing could be typed.
-    if (style == CStringqueryGump::kNumberEntry && maximum > 0x7FFFFFFFu) {
-        ReportError("String query (0xAB): number limit %u lies below 0; dropped\n", maximum);
-        return;
-    }
+    // An unknown style opens the query without an entry, and a number limit past the signed range is
+    // held to the largest the entry takes: the window takes what the message says it can.
+    const uint64_t key = DialogKey(serial, queryId);
+    if (CGump* open = FindServerWindow(ServerWindowKind::kStringQuery, key))
+        DropUnanswered(open);
     auto* query = new CStringqueryGump(serial, queryId, prompt, cancelAllowed, style, maximum, description);
     query->AddToParent(nullptr);
     ModalGump() = query;
+    AdmitServerWindow(ServerWindowKind::kStringQuery, key, query, DeleteWindow);
 }
 
 void RegisterChoiceMessageHandlers()

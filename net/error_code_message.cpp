@@ -10,6 +10,7 @@
 #include "app/wide_string.h"
 #include "data/cliloc.h"
 #include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "gump/message_box.h"
 #include "gumps/login/character_selection_gump.h"
 #include "gumps/login/login_flow.h"
@@ -75,6 +76,27 @@ void LeaveGameServer(bool leaveWorld)
     CloseGameConnection();
 }
 
+// The bound's closer: what the box's button does, short of going back to the login screen.
+void CloseBox(CGump* window)
+{
+    auto* box = static_cast<CWaitingGump*>(window);
+    if (box->owner && IsValidGump(box->owner))
+        box->owner->visible = true;
+    delete box;
+}
+
+// One error box at a time: a new code takes the open box's place. The new box keeps the old one's
+// way back to the login screen, so a lost connection's box cannot be covered by one that stays.
+bool SetAsideOpenErrorBox()
+{
+    CGump* open = FindServerWindow(ServerWindowKind::kErrorBox, 0);
+    if (!open)
+        return false;
+    const bool backToLogin = static_cast<CWaitingGump*>(open)->ReturnsToLogin();
+    CloseBox(open);
+    return backToLogin;
+}
+
 } // namespace
 
 // 0x53: byte code.
@@ -99,7 +121,8 @@ void HandleErrorCodeMessage(std::span<const uint8_t> message)
     GetClilocString(text, box.cliloc);
     const std::u16string_view wide(text.GetBuffer() ? text.GetBuffer() : u"");
     CGump* owner = box.ownedByAccountLogin ? static_cast<CGump*>(GetAcctLoginGump()) : list;
-    ShowMessageBox(wide, owner, false, box.secondFlag);
+    const bool backToLogin = SetAsideOpenErrorBox() || box.secondFlag;
+    AdmitServerWindow(ServerWindowKind::kErrorBox, 0, ShowMessageBox(wide, owner, false, backToLogin), CloseBox);
 
     if (code == 1) {
         if (!list) {

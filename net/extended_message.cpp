@@ -135,15 +135,14 @@ bool IsWindowOfKind(const CGump* gump, uint32_t kind)
     }
 }
 
-// The serial a window belongs to: a profile's mobile (kept by serial), else its owner object's.
+// The serial a window belongs to: the serial it keeps (its owner object's, or the mobile a profile
+// or a status bar follows), else its live owner object's. The address an owner left behind may
+// hold another object by now, so it never decides.
 uint32_t WindowSerial(const CGump* gump)
 {
-    if (gump->IsProfileGump())
+    if (gump->ownerSerial != 0)
         return gump->ownerSerial;
-    const CWorldObject* owner = gump->ownerObject;
-    if (!owner || !IsLiveObject(owner))
-        return 0;
-    const auto* item = dynamic_cast<const CDynamicItem*>(owner);
+    const auto* item = dynamic_cast<const CDynamicItem*>(gump->LiveOwner());
     return item ? item->GetSerial() : 0;
 }
 

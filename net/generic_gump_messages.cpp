@@ -9,6 +9,7 @@
 #include "app/wide_string.h"
 #include "comms/system_messages.h"
 #include "data/cliloc.h"
+#include "gump/gump_manager.h"
 #include "gump/property_cache.h"
 #include "gumps/social/generic_gump.h"
 #include "net/message_reader.h"
@@ -33,11 +34,24 @@ std::string_view LayoutText(std::span<const uint8_t> bytes)
     return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
+// A gump pushed out by the bound goes as a right click closes it: its server hears button 0.
+void CloseLikeThePlayer(CGump* window)
+{
+    static_cast<CGenericGump*>(window)->SendReply(0);
+    delete window;
+}
+
 void ShowGenericGump(uint32_t serial, uint32_t type, uint32_t x, uint32_t y, std::string_view layout,
     const std::vector<std::u16string>& lines)
 {
+    // A gump sent again under the serial and type of an open one is its new state: the old one goes
+    // without a reply, since the server waits for the new one's.
+    const uint64_t key = uint64_t(serial) << 32 | type;
+    if (CGump* open = FindServerWindow(ServerWindowKind::kGenericGump, key))
+        delete open;
     // The gump files itself among the top-level gumps.
-    new CGenericGump(static_cast<int32_t>(x), static_cast<int32_t>(y), layout, lines, serial, type);
+    auto* gump = new CGenericGump(static_cast<int32_t>(x), static_cast<int32_t>(y), layout, lines, serial, type);
+    AdmitServerWindow(ServerWindowKind::kGenericGump, key, gump, CloseLikeThePlayer);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "net/mahjong_messages.h"
 
-#include <bitset>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -47,22 +46,27 @@ struct TableState {
     uint16_t wallY = 0;
 };
 
-// The first fault of a message, for its one error line; null while it is sound.
-struct Fault {
+// What a message's records came to: the first fault names the one error line, which also counts
+// the records it skipped. A record is judged on its own; the sound ones are applied.
+struct Faults {
     const char* what = nullptr;
-    void Set(const char* text)
+    int skipped = 0;
+    void Skip(const char* text)
     {
         if (!what)
             what = text;
+        ++skipped;
     }
 };
 
-PlayerRecord ReadPlayer(CMessageReader& reader, Fault& fault)
+// Fields past the end of the message read as 0. A seat is turned like a direction, so only its two
+// low bits count.
+PlayerRecord ReadPlayer(CMessageReader& reader, bool& whole)
 {
     PlayerRecord p;
     p.serial = reader.UInt32();
     p.state = reader.Byte();
-    p.seat = reader.Byte();
+    p.seat = reader.Byte() & 3;
     p.score = static_cast<int32_t>(reader.UInt32());
     p.flags = reader.UInt32();
     // The name is taken only when all its 30 bytes lie in the message; the 30th always ends it.
@@ -70,8 +74,7 @@ PlayerRecord ReadPlayer(CMessageReader& reader, Fault& fault)
     if (name.size() == kMahjongNameBytes)
         std::memcpy(p.name, name.data(), kMahjongNameBytes - 1);
     p.nameFlags = reader.Byte();
-    if (p.seat > 3)
-        fault.Set("a seat past 3");
+    whole = !reader.HasOverrun();
     return p;
 }
 
@@ -82,7 +85,8 @@ bool OnBoard(int x, int y, int direction, int width, int height)
     return x >= 0 && y >= 0 && x + size.width <= kMahjongBoardSize && y + size.height <= kMahjongBoardSize;
 }
 
-TileRecord ReadTile(CMessageReader& reader, Fault& fault)
+// Fields past the end read as 0; a direction turns with its two low bits.
+TileRecord ReadTile(CMessageReader& reader)
 {
     TileRecord t;
     t.number = reader.Byte();
@@ -90,15 +94,20 @@ TileRecord ReadTile(CMessageReader& reader, Fault& fault)
     t.x = reader.UInt16();
     t.y = reader.UInt16();
     t.level = reader.Byte();
-    t.direction = reader.Byte();
+    t.direction = reader.Byte() & 3;
     t.flags = reader.Byte();
-    if (t.number >= kMahjongTileCount)
-        fault.Set("a tile number past 135");
-    else if (t.direction > 3)
-        fault.Set("a tile direction past 3");
-    else if (!OnBoard(t.x, t.y, t.direction, kMahjongTileWidth, kMahjongTileHeight))
-        fault.Set("a tile off the board");
     return t;
+}
+
+// Null when the tile record can be applied, else why it is skipped. A number that names no tile
+// changes nothing; a place off the board is not taken either.
+const char* TileFault(const TileRecord& t)
+{
+    if (t.number >= kMahjongTileCount)
+        return "a tile number past 135";
+    if (!OnBoard(t.x, t.y, t.direction, kMahjongTileWidth, kMahjongTileHeight))
+        return "a tile off the board";
+    return nullptr;
 }
 
 std::unique_ptr<CMahjongPlayer> MakePlayer(const PlayerRecord& r)
@@ -134,21 +143,33 @@ void ApplyTile(CMahjongGame& game, const TileRecord& t)
     game.UpdateTile(t.number, t.face, x, y, t.level, direction, t.flags);
 }
 
-bool Dropped(const CMessageReader& reader, const Fault& fault, uint16_t command)
+// One error line for the message's faults, when it had any.
+void ReportFaults(const Faults& faults, uint16_t command, int records)
 {
-    const char* what = reader.HasOverrun() ? "it is cut short" : fault.what;
-    if (!what)
-        return false;
-    ReportError("HandleMahjongMessage - sub-command %u dropped: %s", command, what);
-    return true;
+    if (!faults.what)
+        return;
+    if (records == 1)
+        ReportError("HandleMahjongMessage - sub-command %u dropped: %s", command, faults.what);
+    else
+        ReportError("HandleMahjongMessage - sub-command %u: %d of %d records skipped, the first for %s", command,
+            faults.skipped, records, faults.what);
 }
+
+// A record that begins past the message's end is not there at all; one cut short reads its missing
+// fields as 0.
+bool RecordFollows(const CMessageReader& reader) { return !reader.HasOverrun() && reader.GetRemaining() > 0; }
 
 bool HandlePlayerRecord(CMahjongGame& game, CMessageReader& reader, uint16_t command)
 {
-    Fault fault;
-    const PlayerRecord record = ReadPlayer(reader, fault);
-    if (Dropped(reader, fault, command))
+    bool whole = false;
+    const PlayerRecord record = ReadPlayer(reader, whole);
+    if (!whole) {
+        // A record without its name is not taken.
+        Faults faults;
+        faults.Skip("it is cut short");
+        ReportFaults(faults, command, 1);
         return false;
+    }
     if (record.serial == LocalPlayerSerial())
         game.SetOrientation(record.seat);
     std::unique_ptr<CMahjongPlayer> player = MakePlayer(record);
@@ -159,13 +180,21 @@ bool HandlePlayerRecord(CMahjongGame& game, CMessageReader& reader, uint16_t com
 
 bool HandlePlayerList(CMahjongGame& game, CMessageReader& reader, uint16_t command)
 {
-    Fault fault;
+    Faults faults;
     const uint16_t count = reader.UInt16();
     std::vector<PlayerRecord> records;
-    for (uint16_t i = 0; i < count && !reader.HasOverrun(); ++i)
-        records.push_back(ReadPlayer(reader, fault));
-    if (Dropped(reader, fault, command))
-        return false;
+    int read = 0;
+    for (uint16_t i = 0; i < count && RecordFollows(reader); ++i, ++read) {
+        bool whole = false;
+        const PlayerRecord record = ReadPlayer(reader, whole);
+        if (whole)
+            records.push_back(record);
+        else
+            faults.Skip("a record cut short");
+    }
+    if (read < count)
+        faults.Skip("records missing past the end");
+    ReportFaults(faults, command, count);
     game.ClearPlayers();
     // The local player's record turns the board wherever it stands in the list, so every seat of
     // the list is turned with the new orientation.
@@ -182,39 +211,42 @@ bool HandlePlayerList(CMahjongGame& game, CMessageReader& reader, uint16_t comma
 
 bool HandleTileRecord(CMahjongGame& game, CMessageReader& reader, uint16_t command)
 {
-    Fault fault;
-    const TileRecord tile = ReadTile(reader, fault);
-    if (Dropped(reader, fault, command))
+    const TileRecord tile = ReadTile(reader);
+    if (const char* fault = TileFault(tile)) {
+        Faults faults;
+        faults.Skip(fault);
+        ReportFaults(faults, command, 1);
         return false;
+    }
     ApplyTile(game, tile);
     return true;
 }
 
 bool HandleTileList(CMahjongGame& game, CMessageReader& reader, uint16_t command)
 {
-    Fault fault;
+    Faults faults;
     const uint16_t count = reader.UInt16();
-    std::vector<TileRecord> tiles;
-    std::bitset<kMahjongTileCount> seen;
-    for (uint16_t i = 0; i < count && !reader.HasOverrun() && !fault.what; ++i) {
-        const TileRecord t = ReadTile(reader, fault);
-        if (fault.what || reader.HasOverrun())
-            break;
-        if (seen.test(t.number))
-            fault.Set("a tile named twice");
-        seen.set(t.number);
-        tiles.push_back(t);
+    int read = 0;
+    bool applied = false;
+    // Later records of a tile take its place after earlier ones, as they arrive.
+    for (uint16_t i = 0; i < count && RecordFollows(reader); ++i, ++read) {
+        const TileRecord tile = ReadTile(reader);
+        if (const char* fault = TileFault(tile)) {
+            faults.Skip(fault);
+            continue;
+        }
+        ApplyTile(game, tile);
+        applied = true;
     }
-    if (Dropped(reader, fault, command))
-        return false;
-    for (const TileRecord& t : tiles)
-        ApplyTile(game, t);
-    return true;
+    if (read < count)
+        faults.Skip("records missing past the end");
+    ReportFaults(faults, command, count);
+    return applied;
 }
 
 bool HandleTableState(CMahjongGame& game, CMessageReader& reader, uint16_t command)
 {
-    Fault fault;
+    // Fields past the end read as 0; the dealer's direction turns with its two low bits.
     TableState s;
     s.options = reader.UInt32();
     s.die1 = reader.Byte();
@@ -222,17 +254,18 @@ bool HandleTableState(CMahjongGame& game, CMessageReader& reader, uint16_t comma
     s.dealerValue = reader.Byte();
     s.dealerX = reader.UInt16();
     s.dealerY = reader.UInt16();
-    s.dealerDirection = reader.Byte();
+    s.dealerDirection = reader.Byte() & 3;
     s.wallX = reader.UInt16();
     s.wallY = reader.UInt16();
-    if (s.dealerDirection > 3)
-        fault.Set("a dealer direction past 3");
-    else if (!OnBoard(s.dealerX, s.dealerY, s.dealerDirection, kMahjongDealerWidth, kMahjongDealerHeight))
-        fault.Set("the dealer marker off the board");
+    Faults faults;
+    if (!OnBoard(s.dealerX, s.dealerY, s.dealerDirection, kMahjongDealerWidth, kMahjongDealerHeight))
+        faults.Skip("the dealer marker off the board");
     else if (!OnBoard(s.wallX, s.wallY, 0, kMahjongWallBreakSize, kMahjongWallBreakSize))
-        fault.Set("the wall break marker off the board");
-    if (Dropped(reader, fault, command))
+        faults.Skip("the wall break marker off the board");
+    if (faults.what) {
+        ReportFaults(faults, command, 1);
         return false;
+    }
     int dealerX = s.dealerX, dealerY = s.dealerY, dealerDirection = s.dealerDirection;
     game.ToBoardFrame(&dealerX, &dealerY, dealerDirection, kMahjongDealerWidth, kMahjongDealerHeight);
     int wallX = s.wallX, wallY = s.wallY, none = 0;

@@ -27,11 +27,12 @@ CMobile* FindMobile(uint32_t serial)
     return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
 }
 
-// The first top-level bar of the mobile: its owner is the mobile, or its serial the mobile's.
+// The first top-level bar of the mobile, found by serial: a bar whose mobile was deleted still
+// holds its address, which the next mobile may have taken.
 CStatusGump* FirstStatusGumpOf(const CMobile* mobile)
 {
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
-        if (gump->IsStatusGump() && (gump->ownerObject == mobile || gump->ownerSerial == mobile->GetSerial()))
+        if (gump->IsStatusGump() && gump->ownerSerial == mobile->GetSerial())
             return static_cast<CStatusGump*>(gump);
     return nullptr;
 }

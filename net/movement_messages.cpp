@@ -4,6 +4,7 @@
 
 #include "app/report.h"
 #include "app/session_commands.h"
+#include "gumps/character/status_gump.h"
 #include "net/message_reader.h"
 #include "net/message_writer.h"
 #include "net/packet_manager.h"
@@ -153,6 +154,8 @@ void HandleTargetMessage(std::span<const uint8_t> message)
     }
     EnterServerTargetMode(cursorId, type);
     target.flags = flags;
+    // A party member's spell button waits for this cursor.
+    AnswerPendingPartyCast();
 }
 
 // 0x97: byte direction (the low three bits are the world direction).

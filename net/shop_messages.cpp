@@ -17,7 +17,8 @@ constexpr int kStaticArtBase = 0x4000;
 
 bool IsShopOf(const CGump* gump, const CDynamicItem* vendor)
 {
-    return gump->IsShopGump() && (gump->ownerObject == vendor || gump->ownerSerial == vendor->GetSerial());
+    // By serial: a shop whose vendor was deleted still holds an address another mobile may have taken.
+    return gump->IsShopGump() && gump->ownerSerial == vendor->GetSerial();
 }
 
 std::string TextOf(std::span<const uint8_t> bytes)

@@ -75,6 +75,10 @@ std::u16string ReadUnitsToZero(CMessageReader& reader, size_t limit, bool& cut)
     return units;
 }
 
+// The windows the bounds push out close as the player closes them: a right click deletes each (the
+// player's own profile sends its changed text, a tip writes its check box).
+void DeleteWindow(CGump* window) { delete window; }
+
 // A byte length and that many bytes.
 std::span<const uint8_t> ReadByteCounted(CMessageReader& reader) { return reader.ReadBytes(reader.Byte()); }
 // A 16-bit length and that many bytes.
@@ -111,6 +115,15 @@ void OpenBoard(CMessageReader& reader)
     CDynamicItem* board = FindObjectBySerial(serial);
     if (!board)
         return;
+    // A container another window shows (a backpack, a corpse) is no board: the board would take its
+    // window's link and, on closing, its contents.
+    if (board->HasCellShift()) {
+        CGump* window = static_cast<CContainerItem*>(board)->m_openGump;
+        if (window && IsValidGump(window) && !window->IsBulletinBoardGump()) {
+            ReportError("HandleBulletinBoardMessage - 0x%08X is open in another window; no board opened\n", serial);
+            return;
+        }
+    }
     bool open = false;
     ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [&](CGump* gump) {
         if (gump->IsBulletinBoardGump() && gump->ownerObject == board) {
@@ -293,7 +306,13 @@ void HandleSignGumpMessage(std::span<const uint8_t> message)
     CDynamicItem* sign = serial ? FindObjectBySerial(serial) : nullptr;
     if (sign && FindSignGump(sign))
         return;
-    (new CSignGump(100, 100, art, first, text, sign))->AddToParent(nullptr);
+    // A sign without an object (serial 0, or one not in the world) sent again under its serial is
+    // shown anew in the old one's place.
+    if (CGump* open = FindServerWindow(ServerWindowKind::kSign, serial))
+        delete open;
+    auto* window = new CSignGump(100, 100, art, first, text, sign);
+    window->AddToParent(nullptr);
+    AdmitServerWindow(ServerWindowKind::kSign, serial, window, DeleteWindow);
 }
 
 void HandleOpenWebPageMessage(std::span<const uint8_t> message)
@@ -328,7 +347,7 @@ void HandleTipNoticeMessage(std::span<const uint8_t> message)
             ReportError("HandleTipNoticeMessage - text past %d lines dropped\n", kTipMaxLines);
     }
     if (type != 1)
-        new CTipsGump(200, 100, lines, type == 0);
+        AdmitServerWindow(ServerWindowKind::kTipNotice, 0, new CTipsGump(200, 100, lines, type == 0), DeleteWindow);
     const std::string value = std::to_string(number);
     if (type == 0) {
         GetOptions().lastTip = number;
@@ -382,7 +401,8 @@ void HandleProfileMessage(std::span<const uint8_t> message)
     }
     const CPlayerMobile* player = GetPlayer();
     const uint32_t own = player ? player->GetSerial() : GetSession().playerSerial;
-    new CProfileGump(header, footer, profile, serial == own, serial);
+    AdmitServerWindow(
+        ServerWindowKind::kProfile, serial, new CProfileGump(header, footer, profile, serial == own, serial), DeleteWindow);
 }
 
 void RegisterTextWindowHandlers()

@@ -1,15 +1,7 @@
 // The movie decoder over FFmpeg: libavformat splits the file, libavcodec decodes its best video
-// stream, libswscale turns each picture into the two 16-bit layouts the back buffer may use. The
+// stream, libswscale turns the picture shown into the 16-bit layout the back buffer uses. The
 // sound track has a reader of its own (ffmpeg_movie_sound.cpp).
 #include "platform/movie_decoder.h"
-
-#include <cstring>
-
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
 
 #include "platform/ffmpeg_handles.h"
 
@@ -19,28 +11,55 @@ namespace {
 using namespace ffmpeg;
 
 struct ScaleFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { Api().sws_freeContext(s); }
 };
+
+// True when some video stream of the file declares a picture size the decoder would accept, or
+// none declares one (the size is then learnt from the stream).
+bool DeclaresUsableSize(const AVFormatContext& format)
+{
+    bool declared = false;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters* p = format.streams[i]->codecpar;
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO || p->width <= 0 || p->height <= 0)
+            continue;
+        if (p->width <= kMaxMovieSide && p->height <= kMaxMovieSide)
+            return true;
+        declared = true;
+    }
+    return !declared;
+}
 
 class FfmpegMovieDecoder final : public MovieDecoder {
 public:
+    explicit FfmpegMovieDecoder(const Functions& av)
+        : av_(av)
+    {
+    }
+
     bool Open(const std::string& path, SoundDevice* sound, std::string& error)
     {
         // The library's own chatter about broken files would flood the terminal; the client reports
         // a movie that cannot play in one line of its own.
-        av_log_set_level(AV_LOG_QUIET);
+        av_.av_log_set_level(AV_LOG_QUIET);
         AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        if (av_.avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
             error = "cannot be opened as a movie";
             return false;
         }
         format_.reset(raw);
-        if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
+        // Learning the streams decodes their first pictures: a file whose header already gives a
+        // size too large is refused before that work.
+        if (!DeclaresUsableSize(*format_)) {
+            error = "has an unusable picture size";
+            return false;
+        }
+        if (av_.avformat_find_stream_info(format_.get(), nullptr) < 0) {
             error = "holds no readable streams";
             return false;
         }
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        stream_ = av_.av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (stream_ < 0 || !codec) {
             error = "holds no video the decoder knows";
             return false;
@@ -50,9 +69,9 @@ public:
             if (static_cast<int>(i) != stream_)
                 format_->streams[i]->discard = AVDISCARD_ALL;
         AVStream* stream = format_->streams[stream_];
-        codec_.reset(avcodec_alloc_context3(codec));
-        if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
-            || avcodec_open2(codec_.get(), codec, nullptr) < 0) {
+        codec_.reset(av_.avcodec_alloc_context3(codec));
+        if (!codec_ || av_.avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
+            || av_.avcodec_open2(codec_.get(), codec, nullptr) < 0) {
             error = "video cannot be decoded";
             return false;
         }
@@ -71,9 +90,10 @@ public:
             if (perThousand >= 1000 && perThousand <= 120000)
                 framesPerSecondTimes1000_ = static_cast<uint32_t>(perThousand);
         }
-        frame_.reset(av_frame_alloc());
-        packet_.reset(av_packet_alloc());
-        if (!frame_ || !packet_) {
+        current_.reset(av_.av_frame_alloc());
+        ahead_.reset(av_.av_frame_alloc());
+        packet_.reset(av_.av_packet_alloc());
+        if (!current_ || !ahead_ || !packet_) {
             error = "out of memory";
             return false;
         }
@@ -86,63 +106,66 @@ public:
     }
 
 protected:
-    bool DecodeNext(std::unique_ptr<uint16_t[]>& pixels555, std::unique_ptr<uint16_t[]>& pixels565) override
+    bool DecodeNext() override
     {
         if (!ReceiveFrame())
             return false;
-        // The stream may change its picture size mid-way; such a frame is taken as the movie's end.
-        if (frame_->width != width_ || frame_->height != height_)
+        // The stream may change its picture size mid-way, or its pixels to a layout that cannot be
+        // converted; such a frame is taken as the movie's end.
+        return ahead_->width == width_ && ahead_->height == height_
+            && av_.sws_isSupportedInput(static_cast<AVPixelFormat>(ahead_->format)) > 0;
+    }
+
+    void TakeNext() override
+    {
+        av_.av_frame_unref(current_.get());
+        av_.av_frame_move_ref(current_.get(), ahead_.get());
+    }
+
+    bool ConvertCurrent(uint32_t format, uint16_t* pixels) override
+    {
+        const AVPixelFormat target = format == kMovieFormat565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE;
+        SwsContext* context = av_.sws_getCachedContext(scale_.release(), width_, height_,
+            static_cast<AVPixelFormat>(current_->format), width_, height_, target, SWS_POINT, nullptr, nullptr, nullptr);
+        scale_.reset(context);
+        if (!context)
             return false;
-        const size_t count = static_cast<size_t>(width_) * height_;
-        if (!pixels555)
-            pixels555.reset(new uint16_t[count]);
-        if (!pixels565)
-            pixels565.reset(new uint16_t[count]);
-        return Convert(AV_PIX_FMT_RGB555LE, scale555_, pixels555.get())
-            && Convert(AV_PIX_FMT_RGB565LE, scale565_, pixels565.get());
+        uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr };
+        int pitches[4] = { width_ * 2, 0, 0, 0 };
+        return av_.sws_scale(context, current_->data, current_->linesize, 0, height_, planes, pitches) == height_;
     }
 
 private:
-    // The next decoded picture of the video stream; false at the end or where the stream breaks.
+    // The next decoded picture of the video stream, into ahead_; false at the end or where the
+    // stream breaks.
     bool ReceiveFrame()
     {
         for (;;) {
-            const int got = avcodec_receive_frame(codec_.get(), frame_.get());
+            const int got = av_.avcodec_receive_frame(codec_.get(), ahead_.get());
             if (got == 0)
                 return true;
             if (got != AVERROR(EAGAIN) || drained_)
                 return false;
-            if (av_read_frame(format_.get(), packet_.get()) < 0) {
+            if (av_.av_read_frame(format_.get(), packet_.get()) < 0) {
                 drained_ = true;
-                if (avcodec_send_packet(codec_.get(), nullptr) < 0)
+                if (av_.avcodec_send_packet(codec_.get(), nullptr) < 0)
                     return false;
                 continue;
             }
             const bool ours = packet_->stream_index == stream_;
-            const int sent = ours ? avcodec_send_packet(codec_.get(), packet_.get()) : 0;
-            av_packet_unref(packet_.get());
+            const int sent = ours ? av_.avcodec_send_packet(codec_.get(), packet_.get()) : 0;
+            av_.av_packet_unref(packet_.get());
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 return false;
         }
     }
 
-    bool Convert(AVPixelFormat target, std::unique_ptr<SwsContext, ScaleFreer>& scale, uint16_t* out)
-    {
-        SwsContext* context = sws_getCachedContext(scale.release(), width_, height_,
-            static_cast<AVPixelFormat>(frame_->format), width_, height_, target, SWS_POINT, nullptr, nullptr, nullptr);
-        scale.reset(context);
-        if (!context)
-            return false;
-        uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(out), nullptr, nullptr, nullptr };
-        int pitches[4] = { width_ * 2, 0, 0, 0 };
-        return sws_scale(context, frame_->data, frame_->linesize, 0, height_, planes, pitches) == height_;
-    }
-
+    const Functions& av_;
     FormatHandle format_;
     CodecHandle codec_;
-    FrameHandle frame_;
+    FrameHandle current_, ahead_;
     PacketHandle packet_;
-    std::unique_ptr<SwsContext, ScaleFreer> scale555_, scale565_;
+    std::unique_ptr<SwsContext, ScaleFreer> scale_;
     int stream_ = -1;
     bool drained_ = false;
 };
@@ -151,7 +174,13 @@ private:
 
 std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, SoundDevice* sound, std::string& error)
 {
-    auto decoder = std::make_unique<FfmpegMovieDecoder>();
+    std::string missing;
+    const Functions* av = ffmpeg::Load(missing);
+    if (!av) {
+        error = "is skipped: the movie decoder's library cannot be loaded: " + missing;
+        return nullptr;
+    }
+    auto decoder = std::make_unique<FfmpegMovieDecoder>(*av);
     if (!decoder->Open(path, sound, error))
         return nullptr;
     return decoder;

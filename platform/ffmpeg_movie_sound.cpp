@@ -5,13 +5,6 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
-
 #include "platform/ffmpeg_handles.h"
 #include "platform/movie_sound.h"
 
@@ -21,7 +14,7 @@ namespace {
 using namespace ffmpeg;
 
 struct ResampleFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { Api().swr_free(&s); }
 };
 
 // Sound tracks outside these bounds are broken or hostile; none a movie of the client's needs comes near.
@@ -38,22 +31,27 @@ constexpr int kMaxErrorsInARow = 64;
 
 class FfmpegMovieSound final : public MovieSoundSource {
 public:
+    explicit FfmpegMovieSound(const Functions& av)
+        : av_(av)
+    {
+    }
+
     bool Open(const std::string& path, int rate, std::string& problem)
     {
-        av_log_set_level(AV_LOG_QUIET);
+        av_.av_log_set_level(AV_LOG_QUIET);
         rate_ = rate;
         AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        if (av_.avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
             problem = "the file cannot be opened for its sound";
             return false;
         }
         format_.reset(raw);
-        if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
+        if (av_.avformat_find_stream_info(format_.get(), nullptr) < 0) {
             problem = "the file holds no readable streams";
             return false;
         }
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        stream_ = av_.av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream_ == AVERROR_STREAM_NOT_FOUND)
             return false; // a silent movie
         if (stream_ < 0 || !codec) {
@@ -66,9 +64,9 @@ public:
                 format_->streams[i]->discard = AVDISCARD_ALL;
         AVStream* stream = format_->streams[stream_];
         timeBase_ = stream->time_base;
-        codec_.reset(avcodec_alloc_context3(codec));
-        if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
-            || avcodec_open2(codec_.get(), codec, nullptr) < 0) {
+        codec_.reset(av_.avcodec_alloc_context3(codec));
+        if (!codec_ || av_.avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
+            || av_.avcodec_open2(codec_.get(), codec, nullptr) < 0) {
             problem = "its sound track cannot be decoded";
             return false;
         }
@@ -77,8 +75,8 @@ public:
             problem = "its sound track has an unusable rate or number of channels";
             return false;
         }
-        frame_.reset(av_frame_alloc());
-        packet_.reset(av_packet_alloc());
+        frame_.reset(av_.av_frame_alloc());
+        packet_.reset(av_.av_packet_alloc());
         if (!frame_ || !packet_ || !MakeResampler(codec_->sample_rate, codec_->sample_fmt, codec_->ch_layout)) {
             problem = "its sound track cannot be converted";
             return false;
@@ -113,16 +111,16 @@ private:
         AVChannelLayout in {};
         // A track that names only its number of channels gets the usual layout for that number.
         if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&in, inLayout.nb_channels);
-        else if (av_channel_layout_copy(&in, &inLayout) < 0)
+            av_.av_channel_layout_default(&in, inLayout.nb_channels);
+        else if (av_.av_channel_layout_copy(&in, &inLayout) < 0)
             return false;
         AVChannelLayout stereo {};
-        av_channel_layout_default(&stereo, 2);
+        av_.av_channel_layout_default(&stereo, 2);
         SwrContext* raw = nullptr;
-        const int made = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, rate_, &in, inFormat, inRate, 0, nullptr);
-        av_channel_layout_uninit(&in);
+        const int made = av_.swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, rate_, &in, inFormat, inRate, 0, nullptr);
+        av_.av_channel_layout_uninit(&in);
         resampler_.reset(raw);
-        if (made < 0 || !resampler_ || swr_init(resampler_.get()) < 0)
+        if (made < 0 || !resampler_ || av_.swr_init(resampler_.get()) < 0)
             return false;
         inRate_ = inRate;
         inFormat_ = inFormat;
@@ -139,7 +137,7 @@ private:
     {
         if (duration <= 0 || base.num <= 0 || base.den <= 0)
             return;
-        AddSilence(std::clamp<int64_t>(av_rescale_q(duration, base, AVRational { 1, rate_ }), 0,
+        AddSilence(std::clamp<int64_t>(av_.av_rescale_q(duration, base, AVRational { 1, rate_ }), 0,
             static_cast<int64_t>(rate_) * kMaxGapSeconds));
     }
 
@@ -153,15 +151,15 @@ private:
             AddGap(frame.nb_samples, AVRational { 1, std::max(frame.sample_rate, 1) });
             return;
         }
-        if (av_rescale_rnd(frame.nb_samples, rate_, inRate_, AV_ROUND_UP) > kMaxFrameOutput)
+        if (av_.av_rescale_rnd(frame.nb_samples, rate_, inRate_, AV_ROUND_UP) > kMaxFrameOutput)
             return;
-        const int room = swr_get_out_samples(resampler_.get(), frame.nb_samples);
+        const int room = av_.swr_get_out_samples(resampler_.get(), frame.nb_samples);
         if (room <= 0)
             return;
         const size_t at = pending_.size();
         pending_.resize(at + static_cast<size_t>(room) * 2);
         uint8_t* planes[1] = { reinterpret_cast<uint8_t*>(pending_.data() + at) };
-        const int made = swr_convert(resampler_.get(), planes, room,
+        const int made = av_.swr_convert(resampler_.get(), planes, room,
             const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
         pending_.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
     }
@@ -169,13 +167,13 @@ private:
     // What the resampler still holds once the track has ended.
     void Flush()
     {
-        const int room = swr_get_out_samples(resampler_.get(), 0);
+        const int room = av_.swr_get_out_samples(resampler_.get(), 0);
         if (room <= 0)
             return;
         const size_t at = pending_.size();
         pending_.resize(at + static_cast<size_t>(room) * 2);
         uint8_t* planes[1] = { reinterpret_cast<uint8_t*>(pending_.data() + at) };
-        const int made = swr_convert(resampler_.get(), planes, room, nullptr, 0);
+        const int made = av_.swr_convert(resampler_.get(), planes, room, nullptr, 0);
         pending_.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
     }
 
@@ -187,11 +185,11 @@ private:
                 ended_ = true;
                 break;
             }
-            const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+            const int received = av_.avcodec_receive_frame(codec_.get(), frame_.get());
             if (received == 0) {
                 errorsInARow_ = 0;
                 Convert(*frame_);
-                av_frame_unref(frame_.get());
+                av_.av_frame_unref(frame_.get());
                 continue;
             }
             if (received == AVERROR_EOF) {
@@ -207,19 +205,19 @@ private:
                 ended_ = true;
                 break;
             }
-            if (av_read_frame(format_.get(), packet_.get()) < 0) {
+            if (av_.av_read_frame(format_.get(), packet_.get()) < 0) {
                 drained_ = true;
-                if (avcodec_send_packet(codec_.get(), nullptr) < 0)
+                if (av_.avcodec_send_packet(codec_.get(), nullptr) < 0)
                     ended_ = true;
                 continue;
             }
             if (packet_->stream_index != stream_) {
-                av_packet_unref(packet_.get());
+                av_.av_packet_unref(packet_.get());
                 continue;
             }
             const int64_t duration = packet_->duration;
-            const int sent = avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
+            const int sent = av_.avcodec_send_packet(codec_.get(), packet_.get());
+            av_.av_packet_unref(packet_.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 ++errorsInARow_;
                 AddGap(duration, timeBase_);
@@ -228,6 +226,7 @@ private:
         return !pending_.empty();
     }
 
+    const Functions& av_;
     FormatHandle format_;
     CodecHandle codec_;
     FrameHandle frame_;
@@ -253,7 +252,10 @@ std::unique_ptr<MovieSoundSource> OpenMovieSoundTrack(const std::string& path, i
     problem.clear();
     if (rate <= 0)
         return nullptr;
-    auto source = std::make_unique<FfmpegMovieSound>();
+    const Functions* av = ffmpeg::Load(problem);
+    if (!av)
+        return nullptr;
+    auto source = std::make_unique<FfmpegMovieSound>(*av);
     if (!source->Open(path, rate, problem))
         return nullptr;
     return source;

@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
-#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include "platform/midi_file.h"
 #include "platform/midi_output.h"
+#include "platform/shared_library.h"
 #include "platform/sound_device.h"
 
 namespace platform {
@@ -61,26 +62,34 @@ namespace {
 #undef VH_FLUIDSYNTH_MEMBER
     };
 
-    // The library's functions, or null when it cannot be loaded (then no MIDI plays). Loaded once;
-    // the library stays loaded until the process ends.
-    const FluidSynthApi* LoadFluidSynth()
+    // The library's functions, or null with the reason (naming the library) in `error` when it is
+    // missing or lacks one of them. Looked up once; the library stays loaded until the process ends.
+    const FluidSynthApi* LoadFluidSynth(std::string& error)
     {
-        static const FluidSynthApi* const api = []() -> const FluidSynthApi* {
-            void* library = ::dlopen(VH_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-            if (!library) {
-                std::fprintf(stderr, "midi: %s\n", ::dlerror());
-                return nullptr;
-            }
-            static FluidSynthApi loaded;
-            bool complete = true;
+        static LibraryLookup lookup;
+        // Filled by the first lookup that finds everything, and never changed after.
+        static FluidSynthApi loaded;
+        static bool filled = false;
+        const bool found = lookup.Run(
+            [](std::string& why) {
+                void* library = OpenSharedLibrary(VH_FLUIDSYNTH_LIBRARY, why);
+                if (!library)
+                    return false;
+                FluidSynthApi api;
 #define VH_FLUIDSYNTH_RESOLVE(name)                                                                                    \
-    loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                                        \
-    complete = complete && loaded.name;
-            VH_FLUIDSYNTH_FUNCTIONS(VH_FLUIDSYNTH_RESOLVE)
+    api.name = reinterpret_cast<decltype(&::name)>(FindLibrarySymbol(library, VH_FLUIDSYNTH_LIBRARY, #name, why));     \
+    if (!api.name)                                                                                                     \
+        return false;
+                VH_FLUIDSYNTH_FUNCTIONS(VH_FLUIDSYNTH_RESOLVE)
 #undef VH_FLUIDSYNTH_RESOLVE
-            return complete ? &loaded : nullptr;
-        }();
-        return api;
+                if (!filled) {
+                    loaded = api;
+                    filled = true;
+                }
+                return true;
+            },
+            error);
+        return found ? &loaded : nullptr;
     }
 
     std::string FindSoundFont()
@@ -108,6 +117,7 @@ namespace {
 
         ~FluidSynthMidiOutput() override
         {
+            fallback_.reset();
             device_->SetStreamSource(nullptr);
             if (player_)
                 fs_->delete_fluid_player(player_);
@@ -119,6 +129,18 @@ namespace {
 
         uint32_t Open(const std::string& path, std::string& error) override
         {
+            if (!fs_ && !fallback_) {
+                std::string missing;
+                const FluidSynthApi* fs = LoadFluidSynth(missing);
+                if (!fs) {
+                    GoSilent(missing);
+                } else {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    fs_ = fs;
+                }
+            }
+            if (fallback_)
+                return fallback_->Open(path, error);
             Close(open_);
             std::vector<uint8_t> bytes;
             MidiFileFacts facts;
@@ -139,6 +161,8 @@ namespace {
 
         bool Play(uint32_t device, MidiFinished finished) override
         {
+            if (fallback_)
+                return fallback_->Play(device, std::move(finished));
             std::lock_guard<std::mutex> guard(lock_);
             if (device == 0 || device != open_ || !player_ || fs_->fluid_player_play(player_) != FLUID_OK)
                 return false;
@@ -149,12 +173,16 @@ namespace {
 
         bool IsPlaying(uint32_t device) override
         {
+            if (fallback_)
+                return fallback_->IsPlaying(device);
             std::lock_guard<std::mutex> guard(lock_);
             return device != 0 && device == open_ && playing_;
         }
 
         void Close(uint32_t device) override
         {
+            if (fallback_)
+                return fallback_->Close(device);
             std::lock_guard<std::mutex> guard(lock_);
             if (device == 0 || device != open_)
                 return;
@@ -166,6 +194,8 @@ namespace {
 
         bool GetVolume(uint32_t& word) override
         {
+            if (fallback_)
+                return fallback_->GetVolume(word);
             std::lock_guard<std::mutex> guard(lock_);
             word = volume_;
             return !synthTried_ || synth_;
@@ -173,6 +203,8 @@ namespace {
 
         bool SetVolume(uint32_t word) override
         {
+            if (fallback_)
+                return fallback_->SetVolume(word);
             std::lock_guard<std::mutex> guard(lock_);
             if (synthTried_ && !synth_)
                 return false;
@@ -181,7 +213,25 @@ namespace {
             return true;
         }
 
+        std::string TakeProblem() override { return std::exchange(problem_, {}); }
+
     private:
+        // Main thread: the library is missing or lacks a function. The pieces keep their time in
+        // silence from now on, as in a build without it, so the music goes on as it would; one
+        // line says why.
+        void GoSilent(const std::string& reason)
+        {
+            problem_ = "MIDI plays silent: " + reason;
+            uint32_t volume = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                volume = volume_;
+            }
+            // It takes the device's stream slot over from Render.
+            fallback_ = std::make_unique<SilentMidiOutput>(device_, false);
+            fallback_->SetVolume(volume);
+        }
+
         // With lock_ held: the synthesiser's gain from the volume word (left and right halves).
         void ApplyVolume()
         {
@@ -197,7 +247,7 @@ namespace {
             if (synth_)
                 return true;
             if (!synthTried_) {
-                const FluidSynthApi* fs = LoadFluidSynth();
+                const FluidSynthApi* fs = fs_;
                 fluid_synth_t* synth = nullptr;
                 if (fs) {
                     // Only failures are worth a line; the library's notes and warnings are not the player's.
@@ -219,7 +269,6 @@ namespace {
                 }
                 std::lock_guard<std::mutex> guard(lock_);
                 synthTried_ = true;
-                fs_ = fs;
                 synth_ = synth;
                 ApplyVolume();
             }
@@ -296,6 +345,9 @@ namespace {
         }
 
         SoundDevice* device_;
+        // Made and read on the main thread only, where the sequencer is driven.
+        std::unique_ptr<SilentMidiOutput> fallback_;
+        std::string problem_;
         fluid_settings_t* settings_ = nullptr;
         bool fontTried_ = false;
         // Guards everything below, and the synthesiser while it renders or a player changes.

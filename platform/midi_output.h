@@ -33,6 +33,9 @@ public:
     // output has no volume of its own.
     virtual bool GetVolume(uint32_t& word) = 0;
     virtual bool SetVolume(uint32_t word) = 0;
+    // Why the output went silent (its library cannot be loaded), once; empty otherwise. Its pieces
+    // still keep their time, so the music goes on as it would.
+    virtual std::string TakeProblem() { return {}; }
 };
 
 // The build's sequencer on the device (which must outlive it); null without a device.

@@ -12,11 +12,15 @@ uint32_t MovieDecoder::FrameCount() const
     return std::max(countHint_, index_ + 2);
 }
 
-bool MovieDecoder::Prime()
+bool MovieDecoder::ReadAhead()
 {
-    nextReady_ = DecodeNext(next555_, next565_);
+    nextReady_ = DecodeNext();
+    if (nextReady_)
+        ++decoded_;
     return nextReady_;
 }
+
+bool MovieDecoder::Prime() { return ReadAhead(); }
 
 bool MovieDecoder::FrameDue(uint32_t now) const
 {
@@ -45,8 +49,9 @@ void MovieDecoder::OpenSound(SoundDevice* device, const std::string& path)
 
 void MovieDecoder::Advance(uint32_t now)
 {
-    std::swap(current555_, next555_);
-    std::swap(current565_, next565_);
+    TakeNext();
+    pixelsFormat_ = 0;
+    convertFailed_ = false;
     if (hasCurrent_) {
         ++index_;
     } else {
@@ -55,8 +60,7 @@ void MovieDecoder::Advance(uint32_t now)
             sound_->Start();
     }
     hasCurrent_ = true;
-    nextReady_ = DecodeNext(next555_, next565_);
-    if (!nextReady_)
+    if (!ReadAhead())
         countKnown_ = true;
 }
 
@@ -65,35 +69,37 @@ bool MovieDecoder::DecodeFrame(uint32_t now)
     if (!nextReady_)
         return false;
     Advance(now);
-    while (FrameDue(now))
+    for (int decoded = 1; decoded < kMaxFramesPerStep && FrameDue(now); ++decoded)
         Advance(now);
     return true;
 }
 
 void MovieDecoder::CopyFrame(uint16_t* destination, size_t pitchBytes, int height, int x, int y, uint32_t flags)
 {
-    if (!hasCurrent_ || !destination || height <= 0)
+    if (!hasCurrent_ || !destination || height <= 0 || convertFailed_)
         return;
-    const uint16_t* source = (flags & 0xFF) == kMovieFormat565 ? current565_.get() : current555_.get();
-    if (!source)
-        return;
-    const int destinationWidth = static_cast<int>(pitchBytes / 2);
-    const size_t pitch = pitchBytes / 2;
-    const int scale = (flags & kMovieCopyDoubled) == kMovieCopyDoubled ? 2 : 1;
-    for (int sy = 0; sy < height_; ++sy) {
-        const uint16_t* row = source + static_cast<size_t>(sy) * width_;
-        for (int repeat = 0; repeat < scale; ++repeat) {
-            const int dy = y + sy * scale + repeat;
-            if (dy < 0 || dy >= height)
-                continue;
-            uint16_t* out = destination + static_cast<size_t>(dy) * pitch;
-            for (int sx = 0; sx < width_; ++sx)
-                for (int r = 0; r < scale; ++r) {
-                    const int dx = x + sx * scale + r;
-                    if (dx >= 0 && dx < destinationWidth)
-                        out[dx] = row[sx];
-                }
+    const uint32_t format = (flags & 0xFF) == kMovieFormat565 ? kMovieFormat565 : kMovieFormat555;
+    if (pixelsFormat_ != format) {
+        if (!pixels_)
+            pixels_.reset(new uint16_t[static_cast<size_t>(width_) * height_]);
+        if (!ConvertCurrent(format, pixels_.get())) {
+            convertFailed_ = true;
+            return;
         }
+        pixelsFormat_ = format;
+    }
+    // Only the destination's rows and columns that the picture covers are visited.
+    const int shift = (flags & kMovieCopyDoubled) == kMovieCopyDoubled ? 1 : 0;
+    const int64_t destinationWidth = static_cast<int64_t>(pitchBytes / 2);
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + (static_cast<int64_t>(width_) << shift), destinationWidth);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + (static_cast<int64_t>(height_) << shift), height);
+    for (int64_t dy = top; dy < bottom; ++dy) {
+        const uint16_t* row = pixels_.get() + static_cast<size_t>((dy - y) >> shift) * width_;
+        uint16_t* out = destination + static_cast<size_t>(dy) * (pitchBytes / 2);
+        for (int64_t dx = left; dx < right; ++dx)
+            out[dx] = row[(dx - x) >> shift];
     }
 }
 

@@ -255,13 +255,45 @@ struct WrappedLine {
     int end = 0;
 };
 
+// FindUnicodeLineBreak on a text that holds no NUL.
+int FindLineBreakIn(const Pen& pen, std::u16string_view text, int width)
+{
+    int sum = 0;
+    int candidate = -1;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        if (c == u'\n' || c == u'\r')
+            return i - 1;
+        if (i >= 2) {
+            const char16_t previous = text[static_cast<size_t>(i - 1)];
+            // A space is a break of its own; the CJK rule is asked about the other pairs.
+            if (c == u' ' || (previous != u' ' && IsLineBreakAllowed(previous, c)))
+                candidate = i - 1;
+        }
+        sum += pen.Advance(c);
+        if (sum > width) {
+            if (candidate >= 0)
+                return candidate;
+            return i == 0 ? -2 : i - 1;
+        }
+    }
+    return -2;
+}
+
 std::vector<WrappedLine> WrapLines(std::u16string_view text, int width)
 {
     std::vector<WrappedLine> lines;
     const int n = static_cast<int>(text.size());
+    const Pen pen = CurrentPen();
+    // Each line's search looks at the rest of the text up to its first NUL. That NUL is found once,
+    // not once a line: a long text would be read to its end for every line of it.
+    size_t nul = text.find(u'\0');
     int pos = 0;
     for (;;) {
-        const int k = FindUnicodeLineBreak(text.substr(static_cast<size_t>(pos)), width);
+        if (nul != std::u16string_view::npos && nul < static_cast<size_t>(pos))
+            nul = text.find(u'\0', static_cast<size_t>(pos));
+        const size_t restLength = nul == std::u16string_view::npos ? std::u16string_view::npos : nul - pos;
+        const int k = FindLineBreakIn(pen, text.substr(static_cast<size_t>(pos), restLength), width);
         if (k < -1) {
             lines.push_back({ pos, n });
             return lines;
@@ -519,28 +551,7 @@ void DrawUnicodeTextEllipsis(const platform::SurfaceView& target, std::u16string
 
 int FindUnicodeLineBreak(std::u16string_view text, int width)
 {
-    const Pen pen = CurrentPen();
-    text = CutAtNul(text);
-    int sum = 0;
-    int candidate = -1;
-    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-        const char16_t c = text[static_cast<size_t>(i)];
-        if (c == u'\n' || c == u'\r')
-            return i - 1;
-        if (i >= 2) {
-            const char16_t previous = text[static_cast<size_t>(i - 1)];
-            // A space is a break of its own; the CJK rule is asked about the other pairs.
-            if (c == u' ' || (previous != u' ' && IsLineBreakAllowed(previous, c)))
-                candidate = i - 1;
-        }
-        sum += pen.Advance(c);
-        if (sum > width) {
-            if (candidate >= 0)
-                return candidate;
-            return i == 0 ? -2 : i - 1;
-        }
-    }
-    return -2;
+    return FindLineBreakIn(CurrentPen(), CutAtNul(text), width);
 }
 
 void MeasureWrappedUnicodeText(std::u16string_view text, int width, int& widest, int& totalHeight, int& third)

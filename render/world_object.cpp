@@ -16,7 +16,7 @@ const CWorldObject* const kFreedHeapFill = reinterpret_cast<const CWorldObject*>
 CWorldObject::CWorldObject()
     : m_guard(kLivenessGuard)
 {
-    RegisterLiveObject(this);
+    RegisterLiveObject(this, LiveKind::kWorldObject);
 }
 
 CWorldObject::~CWorldObject()

@@ -9,11 +9,13 @@
 #include "data/tile_data.h"
 #include "gump/gump.h"
 #include "gumps/character/trade_gump.h"
+#include "gumps/character/world_view_gump.h"
 #include "gumps/social/bark_gump.h"
 #include "render/animated_objects.h"
 #include "render/draw_grid.h"
 #include "render/draw_proxy.h"
 #include "render/mobile_draw.h"
+#include "render/view_state.h"
 #include "world/effects/effect_sequence.h"
 #include "world/effects/missile_gump.h"
 #include "world/item_queries.h"
@@ -192,6 +194,12 @@ void CDynamicItem::ReleaseDynamicParts()
     // The player's combat target never outlives its object.
     if (CPlayerMobile* player = GetPlayer(); player && player->m_combatTarget == this)
         player->m_combatTarget = nullptr;
+    // Nor does the highlight of the object under the pointer: the world draw would show the next
+    // object made in this block highlighted.
+    if (CMapGump* view = GetWorldViewGump(); view && (view->highlightedMobile == this || view->highlightedItem == this))
+        view->ForgetHighlight(this);
+    if (HighlightedObject() == this)
+        HighlightedObject() = nullptr;
     // The list destroys its components (unless the world's teardown owns them).
     delete m_componentList;
     m_componentList = nullptr;

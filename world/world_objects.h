@@ -82,6 +82,8 @@ public:
     virtual bool IsMagerySpellbookGraphic() const { return false; }
     virtual bool IsMultiComponent() const { return (m_objectFlags & 1) != 0; }
     virtual bool IsMultiPreview() const { return false; }
+    // The house designer's floor markers: the designer owns them, so world clears leave them be.
+    virtual bool IsDesignerFloorMarker() const { return false; }
     virtual void MarkMultiComponent() { m_objectFlags |= 1; }
     virtual int GetTileHeight() const;
     virtual int GetTileWord16() const;

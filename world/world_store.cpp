@@ -352,6 +352,10 @@ void ReleaseAttachedWindows(CDynamicItem* item, bool destroying)
             else
                 delete window;
         } else {
+            // A window that stays (a status bar, a paperdoll) forgets the dying object: the next
+            // object made in its block is not the one it showed.
+            if (destroying && window->ownerObject == item)
+                window->ownerObject = nullptr;
             slot = window;
         }
     }
@@ -467,7 +471,7 @@ void SetObjectFlags(CDynamicItem* object, uint8_t flags)
         // the player may no longer see; its status bar stays, as it follows the mobile by serial.
         if (!mobile->IsPlayer() && (flags & 0x80) && !(object->m_flags & 0x80))
             ForEachGump(TopLevelGumpList(), GumpWalkCursor::kTowardBack, [mobile](CGump* gump) {
-                if (gump->ownerObject == mobile && !gump->IsStatusGump())
+                if (gump->LiveOwner() == mobile && !gump->IsStatusGump())
                     delete gump;
             });
         mobile->m_warMode = (flags & 0x40) && !mobile->IsDead() ? 1 : 0;
@@ -633,7 +637,7 @@ void ClearWorldObjects()
     for (CStaticItem* item = g_lists.placedTail; item;) {
         // Map statics own nothing, so destroying one leaves its neighbours alone.
         CStaticItem* previous = item->m_placedPrev;
-        if (!item->IsPlayer() && !item->IsDynamic() && !item->IsMultiComponent())
+        if (!item->IsPlayer() && !item->IsDynamic() && !item->IsMultiComponent() && !item->IsDesignerFloorMarker())
             item->Destroy();
         item = previous;
     }

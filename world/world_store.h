@@ -55,7 +55,8 @@ void DestroyPlacedObjectsExceptPlayer();
 void DestroyContents(CContainerItem* container);
 // The windows attached to an item follow it out of the world: a message's line leaves its board; a
 // book or a board message closes when the item only leaves its place, and forgets the item when it
-// is destroyed. Other attached windows (a mobile's status and shop windows) stay.
+// is destroyed. Other attached windows (a mobile's status and shop windows) stay, and forget the
+// item when it is destroyed.
 void ReleaseAttachedWindows(CDynamicItem* item, bool destroying);
 // Forgets the heads of every world list (tile data set-up at start, before any object exists).
 void ClearWorldListHeads();

@@ -463,8 +463,7 @@ void CBuffIconsGump::OnMouseTick()
 
 CWideString& CBuffIconsGump::GetToolTipString(CWideString& out, int px, int py)
 {
-    // The tooltip asks at the pointer's screen point.
-    ScreenToLocal(px, py);
+    // The tooltip asks at the pointer's point on the bar.
     const int index = IconIndexAt(px, py);
     out.Assign(u"");
     if (index == -1) {

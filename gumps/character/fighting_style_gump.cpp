@@ -250,10 +250,15 @@ void RestoreFightingStyleGump(int px, int py, bool minimised)
 {
     CFightingStyleGump* window = GetFightingStyleGump();
     if (!window) {
-        // Made at the corner and moved below: a move from a place as far off as a file can name
-        // would not fit in the arithmetic.
-        window = new CFightingStyleGump(0, 0);
+        // Made at the record's place, taken onto the screen first (a place as far off as a file can
+        // name would not fit in the arithmetic of a move), and placed whole on it before it is
+        // minimised there: restored, it opens where it was.
+        int screenW = 0, screenH = 0;
+        GetGumpScreenSize(screenW, screenH);
+        window
+            = new CFightingStyleGump(std::clamp(px, 0, std::max(screenW, 0)), std::clamp(py, 0, std::max(screenH, 0)));
         window->AddToParent(nullptr);
+        PlaceWindowOnScreen(window, px, py);
         if (minimised)
             window->Minimise();
     }

@@ -6,6 +6,7 @@
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "comms/chat_protocol.h"
+#include "comms/chat_windows.h"
 #include "comms/context_help_gump.h"
 #include "comms/outgoing_speech.h"
 #include "gump/button_gump.h"
@@ -221,9 +222,9 @@ void OpenChatFromMenubar(CGump*)
         chat->KeepOnScreen();
         return;
     }
-    // The player's chat name comes with the chat window the server opens; before that it is
-    // empty, and the server asks for one.
-    SendOpenChatMessage(u"");
+    // The name the server last opened the chat under; before the first chat it is empty, and the
+    // server asks for one.
+    SendOpenChatMessage(PlayerChatName());
 }
 
 void OpenContextHelpFromMenubar(CGump*) { OpenContextHelpForButton(); }

@@ -270,8 +270,9 @@ CPaperdollGump::~CPaperdollGump()
 
 CMobile* CPaperdollGump::Mobile() const
 {
-    if (ownerObject && IsLiveObject(static_cast<const CWorldObject*>(ownerObject)) && ownerObject->IsMobile())
-        return static_cast<CMobile*>(ownerObject);
+    // Another object may live at a deleted mobile's address: only its serial finds it again.
+    if (CWorldObject* owner = LiveOwner(); owner && owner->IsMobile())
+        return static_cast<CMobile*>(owner);
     CDynamicItem* found = FindObjectBySerial(ownerSerial);
     return found && found->IsMobile() ? static_cast<CMobile*>(found) : nullptr;
 }

@@ -114,7 +114,7 @@ CObjPickerGump::CObjPickerGump(int px, int py, std::string_view promptText, uint
 
 CObjPickerGump::~CObjPickerGump()
 {
-    if (!CanSendGameMessages())
+    if (answered || !CanSendGameMessages())
         return;
     const bool any = chosen >= 1 && chosen <= entryCount;
     const size_t at = any ? static_cast<size_t>(chosen - 1) : 0;

@@ -23,7 +23,8 @@ public:
 
     CObjPickerGump(int x, int y, std::string_view prompt, uint32_t serial, uint16_t menuId, int count,
         std::span<const uint16_t> graphics, std::span<const uint16_t> hues, std::span<const std::string> texts);
-    // Sends the answer (index 0 when nothing was chosen) while a connection exists.
+    // Sends the answer (index 0 when nothing was chosen) while a connection exists, unless it was
+    // answered or set aside unanswered before.
     ~CObjPickerGump() override;
 
     void ScrollObjPickerLeft();
@@ -55,6 +56,7 @@ public:
     int32_t hovered = -1;
     int32_t chosen = 0;
     uint16_t menuId = 0;
+    bool answered = false;
     std::vector<uint16_t> graphics;
     std::vector<uint16_t> hues;
     std::string prompt;

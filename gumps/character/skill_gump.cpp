@@ -793,7 +793,9 @@ CSkillLockButton::CSkillLockButton(int px, int py, int skill, int lock, bool unc
     debugName = "skill lock button";
     x = savedX = iconX = px;
     y = savedY = iconY = py;
-    if (!unchanged && skill >= 0 && skill < kSkillCount)
+    if (unchanged)
+        listLock = static_cast<uint8_t>(lock);
+    else if (skill >= 0 && skill < kSkillCount)
         GetSkillTable()[static_cast<size_t>(skill)].lock = static_cast<uint8_t>(lock);
     const ArtSize size = GumpArtSize(kLockArts[0]);
     width = size.width;
@@ -802,12 +804,18 @@ CSkillLockButton::CSkillLockButton(int px, int py, int skill, int lock, bool unc
     RefreshArt();
 }
 
+uint8_t CSkillLockButton::Lock() const
+{
+    if (sendUnchanged)
+        return listLock;
+    if (skillId >= 0 && skillId < kSkillCount)
+        return GetSkillTable()[static_cast<size_t>(skillId)].lock;
+    return 0;
+}
+
 void CSkillLockButton::RefreshArt()
 {
-    int lock = 0;
-    if (skillId >= 0 && skillId < kSkillCount)
-        lock = GetSkillTable()[static_cast<size_t>(skillId)].lock;
-    const int art = kLockArts[std::clamp(lock, 0, 2)];
+    const int art = kLockArts[std::clamp<int>(Lock(), 0, 2)];
     normalArt = pressedArt = hoverArt = art;
 }
 
@@ -824,11 +832,13 @@ void CSkillLockButton::OnLeftButtonUp(int, int)
         ReleaseMouseCaptureOf(this);
         return;
     }
-    uint8_t& lock = GetSkillTable()[static_cast<size_t>(skillId)].lock;
-    if (!sendUnchanged && lock <= 2)
-        lock = static_cast<uint8_t>((lock + 1) % 3);
+    if (!sendUnchanged) {
+        uint8_t& lock = GetSkillTable()[static_cast<size_t>(skillId)].lock;
+        if (lock <= 2)
+            lock = static_cast<uint8_t>((lock + 1) % 3);
+    }
     std::array<uint8_t, 8> message {};
-    if (BuildSkillLockChangeMessage(message, static_cast<uint16_t>(skillId), lock))
+    if (BuildSkillLockChangeMessage(message, static_cast<uint16_t>(skillId), Lock()))
         SendGameMessage(message);
     RefreshArt();
     ReleaseMouseCaptureOf(this);

@@ -126,7 +126,8 @@ private:
 };
 
 // The lock button of a skill row: its art follows the skill's lock (2436 up, 2438 down, 2092
-// locked); a click cycles the lock and sends it.
+// locked); a click cycles the lock and sends it. In a window showing its own copy of a list
+// (another's skills) the lock is that list's: drawn and sent as the list gives it, never cycled.
 class CSkillLockButton : public CSimpleButton {
 public:
     CSkillLockButton(int x, int y, int skill, int lock, bool sendUnchanged);
@@ -139,6 +140,11 @@ public:
 
     int32_t skillId = 0;
     bool sendUnchanged = false;
+    // The lock of the window's own copy (with send-unchanged).
+    uint8_t listLock = 0;
+
+private:
+    uint8_t Lock() const;
 };
 
 // The open skills window (the player's own), or null.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/character_names.h"
 #include "app/session.h"
@@ -68,6 +69,19 @@ constexpr int kPartyButtonArts[2] = { 2360, 2361 };
 constexpr int kPartyButtonPressedArt = 2362;
 constexpr uint8_t kFlagsUnknown = 255;
 enum Side { kLeft = 0, kRight = 1, kAbove = 2, kBelow = 3 };
+// Longer than either party spell takes to bring its cursor: a cursor that comes later is not the
+// cast's (it fizzled and brought none).
+constexpr uint32_t kPartyCastWaitMs = 5000;
+
+// A party spell button's cast waiting for the cursor it brings: the member's serial (0 when none
+// waits), the target-mode change and cast counts when it was cast, and the time.
+struct PartyCast {
+    uint32_t serial = 0;
+    uint32_t targetChanges = 0;
+    uint32_t casts = 0;
+    uint32_t time = 0;
+};
+PartyCast g_partyCast;
 
 CMobile* AsMobile(CDynamicItem* object)
 {
@@ -184,7 +198,11 @@ void CloseBarsOf(uint32_t serial, const CGump* keep)
 
 StatusRecord& GetStatusRecord() { return g_record; }
 uint32_t* StatusSlots() { return g_slots; }
-void ClearStatusSlots() { std::fill(std::begin(g_slots), std::end(g_slots), 0u); }
+void ClearStatusSlots()
+{
+    std::fill(std::begin(g_slots), std::end(g_slots), 0u);
+    g_partyCast = {};
+}
 
 // ---- Construction --------------------------------------------------------------------------------------------------
 
@@ -313,9 +331,10 @@ CStatusGump::~CStatusGump()
 
 CMobile* CStatusGump::Mobile() const
 {
-    // The owner may have gone: the serial finds it again or not at all.
-    if (ownerObject && IsLiveObject(static_cast<const CWorldObject*>(ownerObject)))
-        return static_cast<CMobile*>(ownerObject);
+    // The owner may have gone, and another object may live at its address: the serial finds the
+    // mobile again or not at all.
+    if (CWorldObject* owner = LiveOwner(); owner && owner->IsMobile())
+        return static_cast<CMobile*>(owner);
     return AsMobile(FindObjectBySerial(ownerSerial));
 }
 
@@ -328,7 +347,7 @@ void CStatusGump::Redraw(int, int, int, int)
     if (!visible)
         return;
     CMobile* mobile = Mobile();
-    if (!ownerObject && mobile) {
+    if (mobile && ownerObject != mobile) {
         ownerObject = mobile;
         for (CGump*& link : mobile->m_attachedGumps)
             if (!link) {
@@ -338,10 +357,6 @@ void CStatusGump::Redraw(int, int, int, int)
         std::array<uint8_t, 10> request {};
         if (BuildStatusRequestMessage(request, 4, ownerSerial))
             SendGameMessage(request);
-    }
-    if (castPending && mobile && GetTargetModeState().active) {
-        castPending = false;
-        AnswerServerTarget(mobile);
     }
     const bool party = IsPartyMember(ownerSerial);
     if (party)
@@ -391,7 +406,7 @@ void CStatusGump::OnCommand(int command)
     if (command < 0 || command > 1 || !partyButtons[0] || !partyButtons[1] || !IsPartyMember(ownerSerial))
         return;
     CastSpell(kPartySpells[command], 0, false);
-    castPending = true;
+    g_partyCast = { ownerSerial, GetTargetModeState().changes, GetCastCount(), platform::GetTickCount32() };
 }
 
 void CStatusGump::OnBuffButton() { ShowBuffIconsGump(); }
@@ -864,6 +879,24 @@ void CStatusGump::CycleStatLock(int stat)
     if (BeginExtendedMessage(message, 0x1A) && AppendByte(message, static_cast<uint8_t>(stat))
         && AppendByte(message, static_cast<uint8_t>(lockStates[stat])))
         SendGameMessage(message);
+}
+
+// ---- The party spell buttons' cast ---------------------------------------------------------------------------------
+
+void AnswerPendingPartyCast()
+{
+    const PartyCast cast = std::exchange(g_partyCast, PartyCast {});
+    if (cast.serial == 0)
+        return;
+    // Only the cursor that opened first after the cast is its own: any other cursor, a cancel or
+    // an answer in between changed target mode more than once, and a cursor after a later cast is
+    // that cast's (the party cast fizzled).
+    const TargetModeState& target = GetTargetModeState();
+    if (!target.active || target.changes != cast.targetChanges + 1 || GetCastCount() != cast.casts
+        || TickDelta(platform::GetTickCount32(), cast.time) > kPartyCastWaitMs || !IsPartyMember(cast.serial))
+        return;
+    if (CMobile* member = AsMobile(FindObjectBySerial(cast.serial)))
+        AnswerServerTarget(member);
 }
 
 // ---- Finding and opening

@@ -38,6 +38,7 @@ StatusRecord& GetStatusRecord();
 inline constexpr int kStatusSlotCount = 20;
 inline constexpr int kFirstOtherSlot = 10;
 uint32_t* StatusSlots();
+// Every slot free, and no party cast waiting for its cursor.
 void ClearStatusSlots();
 
 inline constexpr int kExpandedStatusArt = 10860;
@@ -113,8 +114,6 @@ public:
     class CInputControl* renameControl = nullptr;
     // The status message said the mobile may be given a new name.
     bool renamable = false;
-    // A party spell button waits for the target cursor to answer with this member.
-    bool castPending = false;
 
 private:
     void TakeSlot();
@@ -126,6 +125,12 @@ private:
     void MoveGroupBy(int dx, int dy);
     void UpdatePartyButtons(const CMobile* mobile);
 };
+
+// A party spell button's cast answers the cursor it brings with the member: called when the server
+// opens a target cursor. Only the first cursor after the cast counts, within a short wait, with no
+// other cast in between, while the member is in the party; any cursor ends the wait, and any other
+// change of target mode before it drops the cast.
+void AnswerPendingPartyCast();
 
 // The first open bar whose owner serial is the serial, or null.
 CStatusGump* FindStatusGumpBySerial(uint32_t serial);

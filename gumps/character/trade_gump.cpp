@@ -20,9 +20,15 @@ constexpr int kNameFont = 1;
 constexpr int kNameHue = 902;
 constexpr size_t kNameLength = 30;
 
+constexpr int kSwitchOffArt = 2151;
+constexpr int kSwitchOnArt = 2153;
+
 CToggleControl* MakeSwitch(CGump* window, int x, int y)
 {
-    auto* toggle = new CToggleControl(x, y, 2151, 2153, kNameFont, kNameHue, "", false, 0, 0);
+    // A disabled switch (the partner's) shows the same off and on arts: it is the player's view of
+    // the partner's acceptance, which only the server changes.
+    auto* toggle = new CToggleControl(
+        x, y, kSwitchOffArt, kSwitchOnArt, kNameFont, kNameHue, "", false, kSwitchOffArt, kSwitchOnArt);
     toggle->hoverOffArt = 2152;
     toggle->hoverOnArt = 2154;
     toggle->AddToParent(window);

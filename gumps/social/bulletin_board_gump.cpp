@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "app/text_utf.h"
@@ -289,10 +291,18 @@ CBulletinBoardGump::~CBulletinBoardGump()
     // A message asked for from this board will not find it any more.
     if (g_request.pending && g_request.board == ownerSerial)
         ClearBoardMessageRequest();
-    // The server sends the messages again the next time the board opens.
-    if (ownerObject && IsLiveObject(ownerObject) && ownerObject->HasCellShift())
-        DeleteAllContents(static_cast<CContainerItem*>(static_cast<CDynamicItem*>(ownerObject)));
-    lines.clear();
+    // The server sends the messages again the next time the board opens. Only the items this board
+    // shows as messages go: whatever else lies in the container is not the board's to delete.
+    std::vector<uint32_t> messages;
+    for (CBBLineGump* line : std::exchange(lines, {})) {
+        messages.push_back(line->MessageSerial());
+        delete line;
+    }
+    CDynamicItem* board = ownerSerial ? FindObjectBySerial(ownerSerial) : nullptr;
+    if (board && board == ownerObject && board->HasCellShift())
+        for (const uint32_t serial : messages)
+            if (CDynamicItem* message = FindObjectBySerial(serial); message && message->m_parent == board)
+                message->Destroy();
 }
 
 int CBulletinBoardGump::IndexOf(const CBBLineGump* line) const

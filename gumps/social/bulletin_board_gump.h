@@ -70,7 +70,7 @@ public:
     // The board of an item (a container links back to it), centred on the screen. Not linked: the
     // opener adds it at the top level.
     CBulletinBoardGump(CDynamicItem* board, std::u16string_view name);
-    // Deletes the board's message items (the lines go without a word).
+    // Deletes the message items it shows lines for (the lines go without a word).
     ~CBulletinBoardGump() override;
 
     // A message's line: a thread's first message at the end of the list, a reply after the

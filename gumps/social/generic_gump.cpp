@@ -4,7 +4,9 @@
 #include "gumps/social/generic_gump.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "data/def_table.h"
 #include "data/hues.h"
@@ -45,6 +47,37 @@ void LayOnto(GumpImage& bitmap, const GumpImage& picture, int px, int py)
                     = use565 ? Convert555To565(p) : p;
         }
     }
+}
+
+// Every pixel of the rectangle whose row and column (from its top left) have an even sum becomes 0,
+// where it lies in the bitmap.
+void ClearCheckerboard(GumpImage& bitmap, int px, int py, int w, int h)
+{
+    const int top = std::max(0, -py), bottom = std::min(h, bitmap.height - py);
+    const int left = std::max(0, -px), right = std::min(w, bitmap.width - px);
+    for (int row = top; row < bottom; ++row) {
+        uint16_t* line = bitmap.pixels.data() + static_cast<ptrdiff_t>(py + row) * bitmap.width;
+        for (int col = left + ((left + row) & 1); col < right; col += 2)
+            line[px + col] = 0;
+    }
+}
+
+// How many characters of a cropped text's line show before its "...": all of them, with no dots
+// (nullopt), when the line fits the width; else the longest start that leaves the dots room inside
+// it. Each a single pass over no more than the drawing holds: a longer line shows cut.
+std::optional<size_t> CroppedTextLength(std::u16string_view line, int width)
+{
+    line = line.substr(0, std::min(line.find(u'\0'), line.size()));
+    const bool longer = line.size() > CGenericGumpItem::kMaxDrawnText;
+    line = line.substr(0, CGenericGumpItem::kMaxDrawnText);
+    if (!longer && MeasureUnicodeTextWidth(line) <= width)
+        return std::nullopt;
+    // The characters that each still leave the dots room; when all of them do, the last goes.
+    const int room = width - MeasureUnicodeTextWidth(u"...");
+    if (room <= 0)
+        return 0;
+    const size_t fitting = static_cast<size_t>(CountUnicodeCharsFitting(line, room));
+    return fitting < line.size() ? fitting : line.size() - 1;
 }
 
 // The HTML views of an item and its children are hidden while their page is not shown.
@@ -126,6 +159,36 @@ CGenericGumpItem::CGenericGumpItem(CGenericGump* gump, int32_t itemKind, int32_t
 
 CGenericGumpItem::~CGenericGumpItem() = default;
 
+void GenericGumpText::push_back(char16_t c)
+{
+    if (!owned_) {
+        own_.assign(shared_);
+        shared_ = {};
+        owned_ = true;
+    }
+    own_.push_back(c);
+}
+
+void GenericGumpText::pop_back()
+{
+    if (empty())
+        return;
+    if (owned_)
+        own_.pop_back();
+    else
+        shared_.remove_suffix(1);
+}
+
+void GenericGumpText::cut(size_t count)
+{
+    if (count >= size())
+        return;
+    if (owned_)
+        own_.resize(count);
+    else
+        shared_ = shared_.substr(0, count);
+}
+
 CGenericGumpItem* CGenericGumpItem::FindGroupItem(int32_t group)
 {
     for (const auto& child : children) {
@@ -187,10 +250,7 @@ void CGenericGumpItem::Draw(CGenericGump& gump)
         DrawText(gump);
         break;
     case kGenericCheckerTrans:
-        for (int row = std::max(0, -y); row < height && y + row < bitmap->height; ++row)
-            for (int col = std::max(0, -x); col < width && x + col < bitmap->width; ++col)
-                if ((row + col) % 2 == 0)
-                    bitmap->pixels[static_cast<size_t>(y + row) * bitmap->width + static_cast<size_t>(x + col)] = 0;
+        ClearCheckerboard(*bitmap, x, y, width, height);
         break;
     case kGenericTiledPicture:
         TileGumpArtRect(x, y, width, height, art, view, false);
@@ -246,22 +306,21 @@ void CGenericGumpItem::DrawText(CGenericGump& gump)
         return;
     GenericGumpTextScope font;
     const uint16_t colour = GetHueEntry(art).colours[kTextColourIndex];
-    std::u16string shown;
-    bool wrapped = true;
-    if (kind == kGenericCroppedText && MeasureUnicodeTextWidth(text) > width) {
-        const int dots = MeasureUnicodeTextWidth(u"...");
-        size_t count = 0;
-        while (count < text.size() && MeasureUnicodeTextPrefix(static_cast<int>(count), text) + dots < width)
-            ++count;
-        shown = text.substr(0, count > 0 ? count - 1 : 0) + u"...";
-        wrapped = false;
+    if (kind == kGenericTextEntry && active && state >= 0)
+        text.cut(static_cast<size_t>(state));
+    const std::u16string_view drawn = text.view().substr(0, kMaxDrawnText);
+    // The text as drawn: the line itself, or a cut line with its dots, or an entry with its caret.
+    std::u16string_view shown = drawn;
+    std::u16string composed;
+    const bool wrapped = kind != kGenericCroppedText;
+    if (kind == kGenericCroppedText) {
+        if (const std::optional<size_t> kept = CroppedTextLength(text, width)) {
+            composed.assign(drawn.substr(0, *kept)).append(u"...");
+            shown = composed;
+        }
     } else if (kind == kGenericTextEntry && active) {
-        if (state >= 0 && text.size() > static_cast<size_t>(state))
-            text.resize(static_cast<size_t>(state));
-        shown = text + u"_";
-    } else {
-        shown = text;
-        wrapped = kind != kGenericCroppedText;
+        composed.assign(drawn).push_back(u'_');
+        shown = composed;
     }
     if (shown.empty() && labelStyle == 0)
         return;
@@ -311,14 +370,14 @@ void CGenericGumpItem::DrawText(CGenericGump& gump)
 // ---- HTML items -------------------------------------------------------------------------------------------
 
 CGenericGumpHtmlItem::CGenericGumpHtmlItem(CGenericGump* gump, int32_t itemPage, int32_t group, int px, int py, int w,
-    int h, std::u16string_view html, bool background, bool scrollBar, int32_t colour)
+    int h, GenericGumpText html, bool background, bool scrollBar, int32_t colour)
     : CGenericGumpItem(gump, kGenericHtml, itemPage, group)
 {
     x = px;
     y = py;
     width = w;
     height = h;
-    text = html;
+    text = std::move(html);
     int32_t viewFlags = CRichTextGump::kReadOnly | CRichTextGump::kFieldFrame;
     if (!background)
         viewFlags |= CRichTextGump::kNoFrame;
@@ -327,7 +386,7 @@ CGenericGumpHtmlItem::CGenericGumpHtmlItem(CGenericGump* gump, int32_t itemPage,
     if (colour == 0)
         colour = (scrollBar && !background) ? 0x7BDE : 1;
     view = new CRichTextGump(gump, 0, viewFlags);
-    view->SetText(html, colour);
+    view->SetText(text, colour);
     view->SetRect(px, py, w, h);
     view->visible = false;
 }
@@ -405,8 +464,19 @@ void CGenericGump::GrowBitmap(int w, int h)
     rowPitch = newWidth;
 }
 
+void CGenericGump::ReleaseRenders()
+{
+    holdRenders_ = false;
+    if (std::exchange(renderHeld_, false))
+        Render();
+}
+
 void CGenericGump::Render()
 {
+    if (holdRenders_) {
+        renderHeld_ = true;
+        return;
+    }
     // The bitmap is sized once for the shown items (their bounding box from (0, 0)), so no drawing
     // has to copy what came before.
     int w = 1, h = 1;

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gump/gump.h"
@@ -43,6 +44,56 @@ enum GenericGumpItemKind : int32_t {
     kGenericTileArtButton = 13, // buttontileart
 };
 
+// An item's text. One taken from the message's lines is a view of the gump's one copy of that line,
+// so items naming one long line do not each hold it; a text the item makes or changes (a cliloc
+// text, the virtue label, typing into an entry) is its own. Cutting a view keeps it a view.
+class GenericGumpText {
+public:
+    GenericGumpText() = default;
+    // A view of a text kept elsewhere for at least as long as the item (the gump's lines).
+    static GenericGumpText View(std::u16string_view text)
+    {
+        GenericGumpText t;
+        t.shared_ = text;
+        return t;
+    }
+    // A copy of its own.
+    static GenericGumpText Own(std::u16string_view text)
+    {
+        GenericGumpText t;
+        t = text;
+        return t;
+    }
+    GenericGumpText& operator=(std::u16string_view text)
+    {
+        own_.assign(text);
+        owned_ = true;
+        return *this;
+    }
+
+    std::u16string_view view() const { return owned_ ? std::u16string_view(own_) : shared_; }
+    operator std::u16string_view() const { return view(); }
+    operator std::u16string() const { return std::u16string(view()); }
+    size_t size() const { return view().size(); }
+    bool empty() const { return view().empty(); }
+    const char16_t* data() const { return view().data(); }
+    const char16_t* begin() const { return data(); }
+    const char16_t* end() const { return data() + size(); }
+    friend bool operator==(const GenericGumpText& a, std::u16string_view b) { return a.view() == b; }
+
+    // Appending makes the text its own; cutting does not.
+    void push_back(char16_t c);
+    void pop_back();
+    // Keeps the first `count` characters (all of them when it has no more).
+    void cut(size_t count);
+    void clear() { cut(0); }
+
+private:
+    std::u16string own_;
+    std::u16string_view shared_;
+    bool owned_ = false;
+};
+
 // One element of a generic gump. Positions are relative to the gump's top left, inside a group or not.
 class CGenericGumpItem {
 public:
@@ -53,6 +104,10 @@ public:
     static constexpr int32_t kPageButton = 0x2;
     // A text entry keeps at most this many characters, whatever its limit.
     static constexpr int kMaxEntryText = 239;
+    // A text's drawing, and the measure of a text item, read at most this many of its characters:
+    // what the drawing's working buffer holds with a "..." or the caret and the end. A longer line
+    // shows cut, and costs no more than one of this length.
+    static constexpr size_t kMaxDrawnText = 1012;
 
     CGenericGumpItem(CGenericGump* owner, int32_t kind, int32_t page, int32_t group);
     virtual ~CGenericGumpItem();
@@ -95,7 +150,7 @@ public:
     int32_t secondArt = 0;
     std::vector<std::unique_ptr<CGenericGumpItem>> children;
     int32_t kind = 0;
-    std::u16string text;
+    GenericGumpText text;
     int32_t buttonFlags = 0;
     // What the reply carries: the button, switch or text entry id.
     int32_t id = 0;
@@ -124,7 +179,7 @@ private:
 class CGenericGumpHtmlItem : public CGenericGumpItem {
 public:
     CGenericGumpHtmlItem(CGenericGump* owner, int32_t page, int32_t group, int px, int py, int w, int h,
-        std::u16string_view text, bool background, bool scrollBar, int32_t colour);
+        GenericGumpText text, bool background, bool scrollBar, int32_t colour);
     ~CGenericGumpHtmlItem() override;
     CGenericGumpItem* HitTest(int px, int py) override;
     bool IsHtmlItem() const override { return true; }
@@ -156,6 +211,9 @@ public:
     // The pixels all items may cover together, and those of the HTML views (each has a bitmap).
     static constexpr int64_t kMaxItemArea = 64LL << 20;
     static constexpr int64_t kMaxHtmlArea = 8LL << 20;
+    // The characters the HTML views may hold together: each keeps its own document of its text,
+    // so many views naming one long line would otherwise hold it many times over.
+    static constexpr int64_t kMaxHtmlText = 1LL << 16;
     // One command's text between its braces.
     static constexpr size_t kMaxCommandLength = 1023;
     static constexpr int kDefaultEntryLimit = 1024;
@@ -167,7 +225,8 @@ public:
         int x, int y, std::string_view layout, std::span<const std::u16string> lines, uint32_t serial, uint32_t typeId);
     ~CGenericGump() override;
 
-    // Rebuilds the bitmap from the items of page 0 and the current page.
+    // Rebuilds the bitmap from the items of page 0 and the current page. While a press, release or
+    // pointer move is handed to the items, it waits for the end of it (see HoldRenders).
     void Render();
     // Makes the bitmap at least w x h (at most kMaxExtent each way), keeping its pixels.
     void GrowBitmap(int w, int h);
@@ -199,15 +258,16 @@ public:
 
     // ---- The layout's items (generic_gump_layout.cpp) ----
     // Each files a new item under the current group (at top level for group 0) and makes it the
-    // last item; null when the group is unknown or the item is refused.
+    // last item; null when the group is unknown or the item is refused. A text that is a view must
+    // be one of the gump's lines (KeepLine).
     CGenericGumpItem* AddGroupItem(int32_t group);
     CGenericGumpItem* AddGumpPicItem(int px, int py, int32_t artId, int32_t pictureHue, bool virtue);
     CGenericGumpItem* AddTilePicItem(int px, int py, int32_t tile, int32_t tileHue);
     CGenericGumpItem* AddResizePicItem(int px, int py, int32_t artId, int w, int h);
-    CGenericGumpItem* AddTextItem(int px, int py, int32_t textHue, std::u16string_view line);
-    CGenericGumpItem* AddCroppedTextItem(int px, int py, int w, int h, int32_t textHue, std::u16string_view line);
+    CGenericGumpItem* AddTextItem(int px, int py, int32_t textHue, GenericGumpText line);
+    CGenericGumpItem* AddCroppedTextItem(int px, int py, int w, int h, int32_t textHue, GenericGumpText line);
     CGenericGumpItem* AddTextEntryItem(
-        int px, int py, int w, int h, int32_t textHue, int32_t entryId, std::u16string_view line, int32_t limit);
+        int px, int py, int w, int h, int32_t textHue, int32_t entryId, GenericGumpText line, int32_t limit);
     CGenericGumpItem* AddButtonItem(
         int px, int py, int32_t normal, int32_t pressed, int32_t type, int32_t pageArg, int32_t buttonId);
     CGenericGumpItem* AddTileArtButtonItem(int px, int py, int32_t normal, int32_t pressed, int32_t type,
@@ -215,7 +275,7 @@ public:
     CGenericGumpItem* AddCheckboxItem(int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId);
     CGenericGumpItem* AddRadioItem(int px, int py, int32_t off, int32_t on, int32_t checked, int32_t switchId);
     CGenericGumpItem* AddHtmlItem(
-        int px, int py, int w, int h, std::u16string_view html, bool background, bool scrollBar, int32_t colour);
+        int px, int py, int w, int h, GenericGumpText html, bool background, bool scrollBar, int32_t colour);
     CGenericGumpItem* AddCheckerTransItem(int px, int py, int w, int h);
     CGenericGumpItem* AddTiledGumpPicItem(int px, int py, int w, int h, int32_t artId);
 
@@ -234,16 +294,24 @@ private:
     // The layout text cut into commands, each run (generic_gump_layout.cpp).
     void ParseLayout(std::string_view layout, std::span<const std::u16string> lines);
     void RunCommand(std::string_view command, std::span<const std::u16string> lines);
+    // A view of the gump's copy of a line (made when first named), for the items to share; an
+    // index outside the lines gives the empty text.
+    GenericGumpText KeepLine(std::span<const std::u16string> lines, int32_t index);
     // Where a new item is filed: the current group's children, or the top-level list.
     struct Target {
         std::vector<std::unique_ptr<CGenericGumpItem>>* list = nullptr;
         CGenericGumpItem* parent = nullptr;
     };
     // False (with an error line) when the current group is unknown, or the item would be one too
-    // many, lie beyond the window's extent or pass an area budget.
-    bool Admit(Target& target, int32_t kind, int64_t px, int64_t py, int64_t w, int64_t h);
+    // many, lie beyond the window's extent or pass an area budget or the HTML views' text budget.
+    bool Admit(Target& target, int32_t kind, int64_t px, int64_t py, int64_t w, int64_t h, size_t htmlText = 0);
     CGenericGumpItem* File(const Target& target, std::unique_ptr<CGenericGumpItem> item);
     void Refuse(const char* why);
+    // Every item under one point gets a press, release or move, and each may render: the renders
+    // are held meanwhile and done once at the end, so many items at one place do not rebuild the
+    // whole bitmap each.
+    void HoldRenders() { holdRenders_ = true; }
+    void ReleaseRenders();
 
     friend class CGenericGumpItem;
 
@@ -253,7 +321,13 @@ private:
     size_t itemCount_ = 0;
     int64_t itemArea_ = 0;
     int64_t htmlArea_ = 0;
+    int64_t htmlText_ = 0;
+    // The lines the items name, copied from the message once each; a node's string never moves, so
+    // the items' views of it hold for the gump's life.
+    std::unordered_map<int32_t, std::u16string> keptLines_;
     CGenericGumpItem* firstEntry_ = nullptr;
+    bool holdRenders_ = false;
+    bool renderHeld_ = false;
     // The command being run, for the error lines.
     std::string_view command_;
     bool reportedTooMany_ = false;

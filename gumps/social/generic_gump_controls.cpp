@@ -1,6 +1,7 @@
 // The generic gump's behaviour: buttons, page buttons, check boxes, radios, text entries, the
 // virtue pictures' label and double click, the reply 0xB1, and the ways a generic gump closes.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -91,34 +92,41 @@ void CGenericGump::OnLeftButtonDown(int px, int py)
     pressed = 1;
     pressX = px;
     pressY = py;
+    HoldRenders();
     for (size_t i = 0; i < items.size(); ++i) {
         CGenericGumpItem& item = *items[i];
         if (!item.OnShownPage(currentPage))
             continue;
         if (CGenericGumpItem* hit = item.HitTest(px, py))
             if (!hit->OnPress(px, py, *this))
-                return;
+                break;
     }
+    ReleaseRenders();
 }
 
 void CGenericGump::OnLeftButtonUp(int px, int py)
 {
     pressed = 0;
+    // The release goes to the page that took the press: a page button turning the page does not
+    // hand it on to what lies at the same place on the next one.
+    const int32_t page = currentPage;
+    HoldRenders();
     for (size_t i = 0; i < items.size(); ++i) {
         CGenericGumpItem& item = *items[i];
-        if (!item.OnShownPage(currentPage))
+        if (!item.OnShownPage(page))
             continue;
         // The items under the press point get the release, so a button pressed and released
         // elsewhere loses its pressed look without acting.
         if (CGenericGumpItem* hit = item.HitTest(pressX, pressY)) {
             if (!hit->OnRelease(px, py, *this)) {
                 // A reply button may have deleted this gump; nothing of it is touched then.
-                if (IsValidGump(this))
-                    SetMouseCapture(nullptr);
-                return;
+                if (!IsValidGump(this))
+                    return;
+                break;
             }
         }
     }
+    ReleaseRenders();
     SetMouseCapture(nullptr);
 }
 
@@ -212,6 +220,7 @@ void CGenericGump::OnMouseMove(int px, int py)
         return;
     g_hover = { px, py, true };
     SetCursorForKind(0);
+    HoldRenders();
     std::vector<const CGenericGumpItem*> hits;
     // Index loop: a hover label may be appended to the list meanwhile.
     for (size_t i = 0; i < items.size(); ++i) {
@@ -223,9 +232,12 @@ void CGenericGump::OnMouseMove(int px, int py)
             hits.push_back(hit);
         }
     }
+    // Sorted, so that many items under one point are each looked up in it quickly.
+    std::sort(hits.begin(), hits.end(), std::less<>());
     for (size_t i = 0; i < items.size(); ++i)
-        if (std::find(hits.begin(), hits.end(), items[i].get()) == hits.end())
+        if (!std::binary_search(hits.begin(), hits.end(), items[i].get(), std::less<>()))
             items[i]->TrackHover(-1, -1);
+    ReleaseRenders();
 }
 
 void CGenericGumpItem::TrackHover(int px, int py)
@@ -310,7 +322,6 @@ int CGenericGump::SendReply(uint32_t buttonId)
     size_t size = 3 + 12 + 4 + 4 * switches.size() + 4;
     for (const CGenericGumpItem* entry : entries)
         size += 4 + 2 * std::min(entry->text.size(), static_cast<size_t>(CGenericGumpItem::kMaxEntryText));
-    // A reply too long for one message is refused by the writer and dropped by the send.
     std::vector<uint8_t> buffer(std::min<size_t>(size, 0xFFFF + 1));
     const std::span<uint8_t> b(buffer);
     BeginMessage(b, kReplyMessage);
@@ -327,8 +338,10 @@ int CGenericGump::SendReply(uint32_t buttonId)
         AppendUInt16(b, static_cast<uint16_t>(n));
         AppendWideCharsBigEndian(b, entry->text.data(), n);
     }
+    // A reply too long for one message is marked by the writer and dropped by the send.
+    const bool whole = GetMessageWritePosition(b) != 0;
     SendGameMessage(b);
-    return 1;
+    return whole ? 1 : 0;
 }
 
 void CGenericGump::CloseIfType(uint32_t type, uint32_t)

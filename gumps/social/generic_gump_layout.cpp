@@ -88,7 +88,13 @@ std::u16string ClilocText(uint32_t number)
     return text.GetBuffer() ? std::u16string(text.GetBuffer()) : std::u16string();
 }
 
-std::u16string WidenLayoutText(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+// One character per byte, of the byte's value (0x80 to 0xFF too).
+std::u16string WidenLayoutText(std::string_view text)
+{
+    std::u16string wide(text.size(), u'\0');
+    std::transform(text.begin(), text.end(), wide.begin(), [](char c) { return static_cast<unsigned char>(c); });
+    return wide;
+}
 
 // art.def's substitute for a static art id (id + 0x4000), with the entry's hue; none when the id is
 // drawn as it is.
@@ -156,7 +162,7 @@ void CGenericGump::Refuse(const char* why)
     ReportError("CGenericGump - %s; dropped: {%s%s}", why, shown.c_str(), command_.size() > 80 ? "..." : "");
 }
 
-bool CGenericGump::Admit(Target& target, int32_t kind, int64_t px, int64_t py, int64_t w, int64_t h)
+bool CGenericGump::Admit(Target& target, int32_t kind, int64_t px, int64_t py, int64_t w, int64_t h, size_t htmlText)
 {
     if (itemCount_ >= kMaxItems) {
         if (!reportedTooMany_)
@@ -191,9 +197,15 @@ bool CGenericGump::Admit(Target& target, int32_t kind, int64_t px, int64_t py, i
         Refuse("the items cover too much area");
         return false;
     }
+    if (kind == kGenericHtml && htmlText_ + static_cast<int64_t>(htmlText) > kMaxHtmlText) {
+        Refuse("the HTML items hold too much text");
+        return false;
+    }
     itemArea_ += w * h;
-    if (kind == kGenericHtml)
+    if (kind == kGenericHtml) {
         htmlArea_ += w * h;
+        htmlText_ += static_cast<int64_t>(htmlText);
+    }
     return true;
 }
 
@@ -264,36 +276,35 @@ CGenericGumpItem* CGenericGump::AddResizePicItem(int px, int py, int32_t artId, 
     return File(target, std::move(item));
 }
 
-CGenericGumpItem* CGenericGump::AddTextItem(int px, int py, int32_t textHue, std::u16string_view line)
+CGenericGumpItem* CGenericGump::AddTextItem(int px, int py, int32_t textHue, GenericGumpText line)
 {
     int w = 0, h = 0, third = 0;
     {
         GenericGumpTextScope font;
-        MeasureUnicodeText(line, w, h, third);
+        MeasureUnicodeText(line.view().substr(0, CGenericGumpItem::kMaxDrawnText), w, h, third);
     }
     Target target;
     if (!Admit(target, kGenericText, px, py, int64_t(w) + 2, int64_t(h) + 2))
         return nullptr;
     auto item = MakeItem(this, kGenericText, parsePage_, parseGroup_, px, py, w + 2, h + 2);
     item->art = textHue;
-    item->text = line;
+    item->text = std::move(line);
     return File(target, std::move(item));
 }
 
-CGenericGumpItem* CGenericGump::AddCroppedTextItem(
-    int px, int py, int w, int h, int32_t textHue, std::u16string_view line)
+CGenericGumpItem* CGenericGump::AddCroppedTextItem(int px, int py, int w, int h, int32_t textHue, GenericGumpText line)
 {
     Target target;
     if (!Admit(target, kGenericCroppedText, px, py, int64_t(w) + 2, int64_t(h) + 2))
         return nullptr;
     auto item = MakeItem(this, kGenericCroppedText, parsePage_, parseGroup_, px, py, w + 2, h + 2);
     item->art = textHue;
-    item->text = line;
+    item->text = std::move(line);
     return File(target, std::move(item));
 }
 
 CGenericGumpItem* CGenericGump::AddTextEntryItem(
-    int px, int py, int w, int h, int32_t textHue, int32_t entryId, std::u16string_view line, int32_t limit)
+    int px, int py, int w, int h, int32_t textHue, int32_t entryId, GenericGumpText line, int32_t limit)
 {
     Target target;
     if (!Admit(target, kGenericTextEntry, px, py, int64_t(w) + 2, int64_t(h) + 2))
@@ -302,7 +313,7 @@ CGenericGumpItem* CGenericGump::AddTextEntryItem(
     item->art = textHue;
     item->id = entryId;
     item->state = limit;
-    item->text = line;
+    item->text = std::move(line);
     CGenericGumpItem* filed = File(target, std::move(item));
     if (!firstEntry_)
         firstEntry_ = filed;
@@ -382,13 +393,13 @@ CGenericGumpItem* CGenericGump::AddRadioItem(int px, int py, int32_t off, int32_
 }
 
 CGenericGumpItem* CGenericGump::AddHtmlItem(
-    int px, int py, int w, int h, std::u16string_view html, bool background, bool scrollBar, int32_t colour)
+    int px, int py, int w, int h, GenericGumpText html, bool background, bool scrollBar, int32_t colour)
 {
     Target target;
-    if (!Admit(target, kGenericHtml, px, py, w, h))
+    if (!Admit(target, kGenericHtml, px, py, w, h, html.size()))
         return nullptr;
     auto item = std::make_unique<CGenericGumpHtmlItem>(
-        this, parsePage_, parseGroup_, px, py, w, h, html, background, scrollBar, colour);
+        this, parsePage_, parseGroup_, px, py, w, h, std::move(html), background, scrollBar, colour);
     return File(target, std::move(item));
 }
 
@@ -438,6 +449,14 @@ void CGenericGump::ParseLayout(std::string_view layout, std::span<const std::u16
     }
 }
 
+GenericGumpText CGenericGump::KeepLine(std::span<const std::u16string> lines, int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= lines.size())
+        return {};
+    const auto kept = keptLines_.try_emplace(index, lines[static_cast<size_t>(index)]).first;
+    return GenericGumpText::View(kept->second);
+}
+
 void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16string> lines)
 {
     size_t k = 0;
@@ -449,11 +468,7 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
     if (keyword.empty())
         return;
 
-    const auto line = [&](int32_t index) -> std::u16string_view {
-        if (index < 0 || static_cast<size_t>(index) >= lines.size())
-            return {};
-        return lines[static_cast<size_t>(index)];
-    };
+    const auto line = [&](int32_t index) { return KeepLine(lines, index); };
     // The command's numbers, or an error line and false.
     int32_t n[11] = {};
     const auto numbers = [&](size_t count) {
@@ -586,10 +601,12 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
             AddHtmlItem(n[0], n[1], n[2], n[3], line(n[4]), n[5] != 0, n[6] != 0, 0);
     } else if (is("xmfhtmlgump")) {
         if (numbers(7))
-            AddHtmlItem(n[0], n[1], n[2], n[3], ClilocText(static_cast<uint32_t>(n[4])), n[5] != 0, n[6] != 0, 0);
+            AddHtmlItem(n[0], n[1], n[2], n[3], GenericGumpText::Own(ClilocText(static_cast<uint32_t>(n[4]))),
+                n[5] != 0, n[6] != 0, 0);
     } else if (is("xmfhtmlgumpcolor")) {
         if (numbers(8))
-            AddHtmlItem(n[0], n[1], n[2], n[3], ClilocText(static_cast<uint32_t>(n[4])), n[5] != 0, n[6] != 0, n[7]);
+            AddHtmlItem(n[0], n[1], n[2], n[3], GenericGumpText::Own(ClilocText(static_cast<uint32_t>(n[4]))),
+                n[5] != 0, n[6] != 0, n[7]);
     } else if (is("xmfhtmltok")) {
         const std::vector<std::string_view> words = SplitWords(args);
         if (words.size() < 8) {
@@ -618,8 +635,9 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
         }
         const std::u16string text = ClilocText(static_cast<uint32_t>(v[7]));
         // Without arguments the cliloc text shows as it is.
-        AddHtmlItem(v[0], v[1], v[2], v[3], arguments.empty() ? text : SubstituteClilocArguments(text, arguments),
-            v[4] != 0, v[5] != 0, v[6]);
+        AddHtmlItem(v[0], v[1], v[2], v[3],
+            GenericGumpText::Own(arguments.empty() ? text : SubstituteClilocArguments(text, arguments)), v[4] != 0,
+            v[5] != 0, v[6]);
     } else if (is("checkertrans")) {
         if (numbers(4))
             AddCheckerTransItem(n[0], n[1], n[2], n[3]);

@@ -182,7 +182,6 @@ CMahjongBoardGump::CMahjongBoardGump(uint32_t serial)
     debugName = "mahjong board gump";
     m_game->board = this;
     g_board = this;
-    AllocateFrame(0, width, height);
 
     textPane = new CMahjongTextGump(this);
     textPane->AddToParent(this);
@@ -203,7 +202,6 @@ CMahjongBoardGump::CMahjongBoardGump(uint32_t serial)
     dealerGump->AddToParent(this);
     wallBreakGump = new CMahjongWallBreakIndicatorGump(&m_game->wallBreak);
     wallBreakGump->AddToParent(this);
-    Render();
     AddToParent(nullptr);
     PlacePanel();
     m_game->RestackGumps();
@@ -243,6 +241,7 @@ std::unique_ptr<CMahjongGame> CMahjongBoardGump::DetachGame()
 
 void CMahjongBoardGump::Render()
 {
+    m_pictureStale = false;
     GumpImage* frame = AllocateFrame(0, width, height);
     if (!frame)
         return;
@@ -313,9 +312,33 @@ void CMahjongBoardGump::Render()
     }
 }
 
+void CMahjongBoardGump::RenderIfStale()
+{
+    if (m_pictureStale)
+        Render();
+}
+
+void CMahjongBoardGump::Draw(const GumpRect& clip)
+{
+    RenderIfStale();
+    CGump::Draw(clip);
+}
+
+bool CMahjongBoardGump::ContainsPoint(int px, int py)
+{
+    RenderIfStale();
+    return CGump::ContainsPoint(px, py);
+}
+
+uint16_t* CMahjongBoardGump::GetPixels()
+{
+    RenderIfStale();
+    return CGump::GetPixels();
+}
+
 void CMahjongBoardGump::Refresh()
 {
-    Render();
+    m_pictureStale = true;
     if (!m_game)
         return;
     if (dice && IsValidGump(dice)) {

@@ -49,8 +49,9 @@ public:
 
     // Draws the table art, the coins and every seat's name and score into the board's bitmap.
     void Render();
-    // The redraw of the whole table state: the picture, the dice, the panel's option boxes and the
-    // local player's check box.
+    // The redraw of the whole table state: the dice, the panel's option boxes and the local player's
+    // check box at once; the picture when it is next drawn or hit (a burst of messages draws it once,
+    // a board that goes before it is shown never does).
     void Refresh();
     // The local player's coins (the bottom row) hold the board point.
     bool IsOnLocalCoins(int px, int py) const;
@@ -64,6 +65,9 @@ public:
     void ForgetNotice(const CGump* notice);
 
     void BringToFront(int keepFocus = 0) override;
+    void Draw(const GumpRect& clip) override;
+    bool ContainsPoint(int px, int py) override;
+    uint16_t* GetPixels() override;
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
     void OnRightButtonUp(int px, int py) override;
@@ -86,7 +90,11 @@ public:
     MahjongPressState press;
 
 private:
+    // Renders the picture when the table state changed since it was last drawn.
+    void RenderIfStale();
+
     std::unique_ptr<CMahjongGame> m_game;
+    bool m_pictureStale = true;
 };
 
 // The control panel: four text buttons and two option boxes, shown only to the player who may work

@@ -524,12 +524,12 @@ void CMahjongGame::SendWallBreakPosition(int x, int y)
 
 void CMahjongGame::SendScoreTransfer(int boardSeat, int32_t amount)
 {
-    // Only points the player holds can be given: none, a negative amount or more than the score is
-    // refused here rather than left to the server.
+    // Only a seated player gives points, and only a positive amount. Whether the player still holds
+    // them is the table's to judge: the score shown may be older than the server's.
     const CMahjongPlayer* local = FindLocalPlayer();
-    if (!local || amount <= 0 || amount > local->score) {
-        ReportError("CMahjongGame::SendScoreTransfer - %d points refused (the player holds %d)", amount,
-            local ? local->score : 0);
+    if (!local || amount <= 0) {
+        ReportError("CMahjongGame::SendScoreTransfer - %d points refused (%s)", amount,
+            local ? "not a positive amount" : "the player is not seated");
         return;
     }
     int seat = boardSeat;

@@ -25,7 +25,6 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
 {
     debugName = "text gump";
     artId = kPaneArt;
-    AllocateFrame(0, width, height);
     const int thumbHeight = GumpArtSize(kThumbArt).height;
     m_view.thumb = new CThumbGump(302, kTextTop, true, kHeight, this, kThumbArt);
     m_view.thumb->AddToParent(this);
@@ -35,7 +34,26 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
     m_view.follow->AddToParent(this);
     RebuildLines();
     m_view.UpdateThumb(kTextArea);
-    Render();
+    // The text is drawn when the pane is first shown or hit: a board that goes before then never
+    // fills a picture for it.
+}
+
+void CMahjongTextGump::RenderIfNone()
+{
+    if (!GetFrame(0))
+        Render();
+}
+
+void CMahjongTextGump::Draw(const GumpRect& clip)
+{
+    RenderIfNone();
+    CGump::Draw(clip);
+}
+
+uint16_t* CMahjongTextGump::GetPixels()
+{
+    RenderIfNone();
+    return CGump::GetPixels();
 }
 
 bool CMahjongTextGump::ScrolledBack() const { return m_view.ScrolledBack(); }
@@ -88,6 +106,7 @@ void CMahjongTextGump::PageTrack(int px, int py)
 
 bool CMahjongTextGump::ContainsPoint(int px, int py)
 {
+    RenderIfNone();
     const GumpImage* frame = GetFrame(0);
     return (frame && frame->At(px, py) != 0) || ChildContainsPoint(*this, px, py);
 }

@@ -47,6 +47,8 @@ public:
 
     // A point belongs to the pane on its text's pixels and on its children only.
     bool ContainsPoint(int px, int py) override;
+    void Draw(const GumpRect& clip) override;
+    uint16_t* GetPixels() override;
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
     void OnRightButtonUp(int px, int py) override;
@@ -58,6 +60,8 @@ public:
 
 private:
     static constexpr JournalTextArea kTextArea { kTextLeft, kTextTop, kTextRight, kTextBottom };
+    // Draws the text when the pane has no picture yet.
+    void RenderIfNone();
 
     CMahjongBoardGump* m_board = nullptr;
     // The top entry, the pixels of it above the view, the thumb and the scroll-lock toggle.

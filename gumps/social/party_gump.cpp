@@ -121,7 +121,7 @@ CPartyGump::CPartyGump()
     rowPitch = width;
     int screenWidth = 0, screenHeight = 0;
     GetGumpScreenSize(screenWidth, screenHeight);
-    x = savedX = (screenWidth - kFrameWidth) / 2;
+    x = savedX = (screenWidth - width) / 2;
     y = savedY = (screenHeight - kHeight) / 2;
     AllocateFrame(0, width, height);
     AllocateFrame(1, width, height);

@@ -72,7 +72,7 @@ CSignGump* FindSignGump(const CWorldObject* owner)
     for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next) {
         if (!IsValidGump(gump))
             break;
-        if (gump->IsSignGump() && gump->ownerObject == owner)
+        if (gump->IsSignGump() && gump->LiveOwner() == owner)
             return static_cast<CSignGump*>(gump);
     }
     return nullptr;

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/registry_store.h"
@@ -178,6 +182,33 @@ TEST_F(IgrWorkerTest, ANewNoticeStopsTheOlderWorker)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "command=IGRSTARTGAME"), 2);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "command=IGRENDGAME"), 2);
     EXPECT_EQ(GetIgrId(), "ROOM-2");
+}
+
+TEST_F(IgrWorkerTest, TheWorkerRunsBelowNormalInTheOrdinaryClassForEveryReport)
+{
+    // An idle-class thread can starve on a busy core and never send its heartbeat or its end.
+    struct Seen {
+        int policy;
+        int nice;
+    };
+    std::vector<Seen> seen;
+    SetIgrPingSenderForTest([this, &seen](const IgrReportRecord&, const std::string& text) {
+        const id_t self = static_cast<id_t>(::syscall(SYS_gettid));
+        std::lock_guard lock(mutex_);
+        seen.push_back({ ::sched_getscheduler(0), ::getpriority(PRIO_PROCESS, self) });
+        sent_.push_back(text.substr(0, text.find('&')));
+        return true;
+    });
+    const int clientNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    StoreIgrIdAndStart(record_);
+    ASSERT_TRUE(WaitForReports(1));
+    StopIgrThreadsAndWait();
+    std::lock_guard lock(mutex_);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.policy, SCHED_OTHER);
+        EXPECT_TRUE(s.nice > clientNice || clientNice == 19) << s.nice;
+    }
 }
 
 TEST_F(IgrWorkerTest, AHostOtherThanTheShardOrOneThatDoesNotResolveHearsNothing)

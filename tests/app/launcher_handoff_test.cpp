@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/report.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -83,6 +84,19 @@ TEST_F(HandOffTest, CommandsRunInOrderAndStayInsideTheInstallFolder)
         }
     }
     EXPECT_FALSE(fs::exists(root_ / "outside.txt"));
+}
+
+TEST_F(HandOffTest, AVersionFileTooLargeToRewriteWholeIsLeftAsItIs)
+{
+    // Pairs past 8 MiB: a change would have to drop them, so nothing is changed and a line says why.
+    std::string verinfo = "art 1\n";
+    while (verinfo.size() <= 8u * 1048576u)
+        verinfo += "padding 0\n";
+    verinfo += "art 3\n";
+    Write("verinfo", verinfo);
+    RunPatchCommands("changepatchnumber art 17\n");
+    EXPECT_TRUE(Read("verinfo") == verinfo);
+    EXPECT_NE(GetLastReportText().find("larger than 8 MiB"), std::string::npos) << GetLastReportText();
 }
 
 TEST_F(HandOffTest, TheFileIsDeletedAndStartUpEndsWithoutALauncher)

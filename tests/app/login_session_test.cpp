@@ -66,8 +66,10 @@
 #include "testkit/fakeshard/demo_world.h"
 #include "testkit/fakeshard/fake_shard.h"
 #include "testkit/worldkit/world_env.h"
+#include "world/effects/effect_sequence.h"
 #include "world/party.h"
 #include "world/target_lists.h"
+#include "world/weather/weather.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -811,6 +813,13 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     GetDataRepository().UpdateFromServer(buff, CDataRepository::kAddOrUpdate, 1);
     ASSERT_EQ(GetDataRepository().Buffs().size(), 1u);
     SetMainWindowTitle("tester (Caldora)");
+    // It rains, and the server has started a recording it never ends.
+    SetGameWindowSize(640, 480);
+    StartWeather(0, 50, 0);
+    ASSERT_GT(GetWeatherStatus().liveCount, 0);
+    ApplySequenceMessage(0);
+    ASSERT_NE(GetRecordingSequence(), nullptr);
+    (void)TakeShownMessageBoxes();
     SetHookTracing(true);
     TakeHookTrace();
 
@@ -827,6 +836,19 @@ TEST_F(LoginSessionTest, BackToTheLoginScreenLeavesNothingOfTheLastCharacter)
     EXPECT_FALSE(GetWorldViewGump()->visible);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "ShowPointerGump 0,0 hide"), trace.end());
     EXPECT_EQ(GetMainWindowState().title, "Varnhold Online");
+    // No drop falls over the login screens, however long they stay up.
+    for (int tick = 0; tick < 100; ++tick)
+        UpdateWeather();
+    EXPECT_EQ(GetWeatherStatus().state, kWeatherNone);
+    EXPECT_EQ(GetWeatherStatus().liveCount, 0);
+    for (int slot = 0; slot < kMaxWeatherParticles; ++slot)
+        EXPECT_EQ(GetWeatherParticle(slot), nullptr) << slot;
+    // The next session's first recording is its own.
+    EXPECT_EQ(GetRecordingSequence(), nullptr);
+    EXPECT_EQ(CountEffectSequences(), 0);
+    ApplySequenceMessage(0);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    ShutdownEffectSequences();
     delete GetWorldViewGump();
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,13 +18,16 @@
 
 #include "app/movie_player.h"
 #include "app/options.h"
+#include "app/report.h"
 #include "audio/sound_effects.h"
 #include "data/string_table.h"
 #include "gump/gump_manager.h"
 #include "gumps/login/login_flow.h"
 #include "gumps/login/main_menu_gump.h"
 #include "platform/clock.h"
+#include "platform/movie_decoder.h"
 #include "platform/movie_sound.h"
+#include "platform/shared_library.h"
 #include "platform/sound_device.h"
 #include "render/back_buffer.h"
 #include "render/unicode_fonts.h"
@@ -236,6 +241,78 @@ TEST_F(MovieTest, FramesWhoseTimeHasPassedArePassedOverSoTheMovieKeepsItsPace)
     }
     EXPECT_EQ(shown, (std::vector<uint32_t> { 0, 2, 5, 7, 9 }));
     EXPECT_NE(GetMainMenuGump(), nullptr);
+}
+
+TEST_F(MovieTest, AStepDecodesABoundedNumberOfFramesHoweverFarBehindTheMovieIs)
+{
+    // 120 frames a second drawn every 250 ms: 30 frames fall due between two draws.
+    spec_.frames = 100;
+    spec_.framesPerSecond = 120;
+    spec_.width = 32;
+    spec_.height = 16;
+    WriteMovie();
+    std::string error;
+    std::unique_ptr<platform::MovieDecoder> movie
+        = platform::OpenMovieFile((install_ / "MUSIC" / "intro.bik").string(), nullptr, error);
+    ASSERT_TRUE(movie) << error;
+    constexpr int kBound = platform::MovieDecoder::kMaxFramesPerStep;
+    uint32_t now = 0;
+    std::vector<uint32_t> shown;
+    while (shown.size() < 5) {
+        const uint64_t before = movie->FramesDecoded();
+        ASSERT_TRUE(movie->DecodeFrame(now));
+        EXPECT_LE(movie->FramesDecoded() - before, static_cast<uint64_t>(kBound));
+        shown.push_back(movie->CurrentFrame());
+        now += 250;
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t> { 0, kBound, 2 * kBound, 3 * kBound, 4 * kBound }));
+}
+
+TEST_F(MovieTest, PicturesFarLargerThanTheClientShowsAreRefused)
+{
+    struct Case {
+        int width, height;
+        bool opens;
+    } cases[] = { { 1024, 8, true }, { 1040, 8, false }, { 8, 1040, false } };
+    InitMovieSound();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        spec_.width = c.width;
+        spec_.height = c.height;
+        spec_.frames = 1;
+        WriteMovie("sized.bik");
+        const int opened = OpenMovie((install_ / "MUSIC" / "sized.bik").string(), 320, 160, true);
+        EXPECT_EQ(opened, c.opens ? 0 : -2);
+        if (!c.opens) {
+            EXPECT_NE(GetLastReportText().find("unusable picture size"), std::string::npos) << GetLastReportText();
+        }
+        CloseMovie();
+    }
+}
+
+TEST_F(MovieTest, WithoutItsLibraryTheMovieIsSkippedWithOneLineNamingIt)
+{
+    WriteMovie();
+    std::vector<std::string> lines;
+    SetReportLineObserver([&](const char*, const char* text) { lines.emplace_back(text); });
+    {
+        const platform::ScopedMissingLibrary missing("libavformat");
+        auto* gump = new CMovieGump("intro.bik");
+        EXPECT_FALSE(gump->IsPlaying());
+        Draw(gump);
+        EXPECT_EQ(GetMovieGump(), nullptr);
+        EXPECT_NE(GetMainMenuGump(), nullptr);
+        delete GetMainMenuGump();
+    }
+    SetReportLineObserver(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    // Named by its versioned name, the one a player's machine has without the development package.
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("libavformat\\.so\\.[0-9]"))) << lines[0];
+    EXPECT_NE(lines[0].find("intro.bik"), std::string::npos) << lines[0];
+
+    // Once the library is there again, the movie plays.
+    auto* gump = new CMovieGump("intro.bik");
+    EXPECT_TRUE(gump->IsPlaying());
 }
 
 // The movie's sound on the silent test device, which mixes only when told to advance.

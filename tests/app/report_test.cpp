@@ -1,4 +1,4 @@
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,7 +152,7 @@ TEST(Utilities, LivenessTestsRefuseNullFreedFillWrongGuardAndDestroyedObjects)
 
     CreateObjectRegistry();
     auto* object = new Guarded;
-    RegisterLiveObject(object);
+    RegisterLiveObject(object, LiveKind::kWorldObject);
     EXPECT_TRUE(IsLiveObject(object));
     UnregisterLiveObject(object);
     delete object;
@@ -161,13 +161,34 @@ TEST(Utilities, LivenessTestsRefuseNullFreedFillWrongGuardAndDestroyedObjects)
     DestroyObjectRegistry();
 }
 
-// The registry's table against a plain set: addresses packed 16 bytes apart (as pooled objects lie)
-// and spread wide, registered twice, dropped in an order unlike their making and dropped when never
-// made, through several growths. Every answer and the count must agree with the set at every step.
-TEST(Utilities, RegistryAgreesWithASetThroughGrowthAndDropsInAnyOrder)
+// A gump that took a dead world object's block is alive, guard word and all, but it is not the
+// world object a holder of the old address means.
+TEST(Utilities, AGumpAtADeadWorldObjectsAddressIsNotALiveWorldObject)
+{
+    CreateObjectRegistry();
+    auto* object = new Guarded;
+    RegisterLiveObject(object, LiveKind::kWorldObject);
+    UnregisterLiveObject(object);
+    RegisterLiveObject(object, LiveKind::kGump);
+    EXPECT_FALSE(IsLiveObject(object));
+    EXPECT_TRUE(GetObjectRegistry()->IsLive(object, LiveKind::kGump));
+    EXPECT_TRUE(IsValidObject(object, object->m_guard, __FILE__, __LINE__));
+    UnregisterLiveObject(object);
+    RegisterLiveObject(object, LiveKind::kWorldObject);
+    EXPECT_TRUE(IsLiveObject(object));
+    UnregisterLiveObject(object);
+    delete object;
+    DestroyObjectRegistry();
+}
+
+// The registry's table against a plain map: addresses packed 16 bytes apart (as pooled objects lie)
+// and spread wide, registered twice (the second time perhaps as the other kind), dropped in an
+// order unlike their making and dropped when never made, through several growths. Every answer,
+// kind included, and the count must agree with the map at every step.
+TEST(Utilities, RegistryAgreesWithAMapThroughGrowthAndDropsInAnyOrder)
 {
     CObjectRegistry registry;
-    std::set<const void*> model;
+    std::map<const void*, LiveKind> model;
     std::vector<const void*> made;
     alignas(16) static char packed[16 * 3000];
     for (int i = 0; i < 3000; ++i)
@@ -179,16 +200,22 @@ TEST(Utilities, RegistryAgreesWithASetThroughGrowthAndDropsInAnyOrder)
     auto agree = [&] {
         if (registry.LiveCount() != model.size())
             return false;
-        for (size_t i = 0; i < made.size(); i += 7)
-            if (registry.IsLive(made[i]) != (model.count(made[i]) != 0))
+        for (size_t i = 0; i < made.size(); i += 7) {
+            const auto found = model.find(made[i]);
+            for (LiveKind kind : { LiveKind::kGump, LiveKind::kWorldObject })
+                if (registry.IsLive(made[i], kind) != (found != model.end() && found->second == kind))
+                    return false;
+            if (registry.IsLive(made[i]) != (found != model.end()))
                 return false;
+        }
         return true;
     };
     for (int round = 0; round < 20000; ++round) {
         const void* object = made[next() % made.size()];
         if (next() % 3 != 0) {
-            registry.OnObjectCreated(object);
-            model.insert(object);
+            const LiveKind kind = next() % 2 ? LiveKind::kGump : LiveKind::kWorldObject;
+            registry.OnObjectCreated(object, kind);
+            model[object] = kind;
         } else {
             registry.OnObjectDestroyed(object);
             model.erase(object);

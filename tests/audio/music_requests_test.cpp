@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/input_messages.h"
 #include "platform/message_queue.h"
 #include "platform/midi_output.h"
+#include "platform/shared_library.h"
 #include "platform/sound_device.h"
 #include "testkit/datakit/music_writer.h"
 #include "testkit/worldkit/world_env.h"
@@ -305,6 +307,32 @@ TEST_F(MusicRequestsTest, MusicVolumeGoesToBothPlayersAndMusicOffStopsThem)
     EXPECT_EQ(PlayMusic(7, 1, 0), 1);
     EXPECT_EQ(Playing(), 7);
     EXPECT_TRUE(DigitalPlaying());
+}
+
+TEST_F(MusicRequestsTest, WithoutTheSynthesisersLibraryPiecesKeepTheirTimeInSilenceAfterOneLine)
+{
+    // The build's own sequencer, its library missing as though it were not installed.
+    ShutdownMusic();
+    platform::SetMidiOutputFactory(platform::CreateBuildMidiOutput);
+    const platform::ScopedMissingLibrary missing("libfluidsynth");
+    std::vector<std::string> lines;
+    SetReportLineObserver([&](const char*, const char* text) { lines.emplace_back(text); });
+    InitMusic();
+    EXPECT_EQ(Playing(), 4);
+    ASSERT_EQ(lines.size(), 1u);
+    // Named by its versioned name, the one a player's machine has without the development package.
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("libfluidsynth\\.so\\.[0-9]"))) << lines[0];
+
+    // The piece ends in its time and the rotation moves on, without another line.
+    const uint32_t device = GetMusicState().midiDevice;
+    ASSERT_NE(device, 0u);
+    for (int i = 0; i < 200 && GetMusicState().midiDevice == device; ++i)
+        Listen(500);
+    SetReportLineObserver(nullptr);
+    EXPECT_NE(GetMusicState().midiDevice, device);
+    EXPECT_NE(GetMusicState().midiDevice, 0u);
+    EXPECT_EQ(GetMusicState().nextRotation, 1);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 } // namespace

@@ -241,6 +241,36 @@ TEST_F(GmChatTest, TheRequestsPayloadStartsAtTheFifthCharacter)
     }
 }
 
+// The service may repeat its request any number of times: the player is asked about the newest
+// only, in one notice, and its OK opens the chat with that GM.
+TEST_F(GmChatTest, AStreamOfRequestsLeavesOneNoticeForTheNewest)
+{
+    std::string stream;
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string number = std::to_string(i);
+        stream += Encode(u"/i: " + std::u16string(number.begin(), number.end()) + u" GM");
+    }
+    for (size_t done = 0; done < stream.size();) {
+        const ssize_t n = ::send(peer_, stream.data() + done, stream.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        GetGmLink()->Poll();
+    }
+    GetGmLink()->Poll();
+    int notices = 0;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        notices += std::string(g->GetDebugName()) == "messenger notice gump";
+    EXPECT_EQ(notices, 1);
+    ASSERT_NE(Notice(), nullptr);
+    EXPECT_EQ(Notice(), GmChatRequestNotice());
+    EXPECT_EQ(GetGmChatSession().gmId, 3000);
+    Notice()->OnCommand(CMessengerNoticeGump::kOkCommand);
+    ASSERT_NE(GetGmChatGump(), nullptr);
+    EXPECT_EQ(GetGmChatGump()->GmName(), u"GM");
+    EXPECT_EQ(GmChatRequestNotice(), nullptr);
+    EXPECT_EQ(ToService(), (std::vector<std::u16string> { u"/i 3000 GM\r\n", u"/i 3000 GM\r\n" }));
+}
+
 TEST_F(GmChatTest, CancelSendsNothingAndAClosedLinkOpensNoWindow)
 {
     FromService(u"/i: 7 Elowen");
@@ -280,8 +310,9 @@ TEST_F(GmChatTest, TypedLinesGoToTheGmAndTheGmsLinesToTheHistory)
     EXPECT_EQ(History(window).back(), u"How may I help?");
     EXPECT_EQ(window->PaneAt(CGmChatGump::kHistory)->Lines().back().colour,
         ScreenColour(static_cast<uint16_t>(GetOptions().chatColorText)));
-    FromService(u"/m: 7 Someone Else says");
-    EXPECT_EQ(History(window).back(), u"Else says");
+    // Another GM's name cannot be told from the text after it: it shows whole, never cut.
+    FromService(u"/m: 8 Sir Aldric says hello");
+    EXPECT_EQ(History(window).back(), u"Sir Aldric says hello");
 
     // The 257th line pushes out the welcome line; the view stays at the bottom.
     for (int i = 0; i < 253; ++i)

@@ -3,8 +3,13 @@
 // service that ends its side or sends a line without its end, and the commands both ways.
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +64,7 @@ protected:
     {
         SetHookTracing(false);
         DeleteGmChatLink();
+        SetGmLinkHostResolver(nullptr);
         MessengerUserId() = -1;
         GetOptions().userCentral = {};
         DestroyAllConnections();
@@ -197,6 +203,19 @@ TEST_F(GmLinkTest, LinesThatComeAFewBytesAtATimeAreFramedOnce)
     }
 }
 
+// Only a zero unit ends a line: two zero bytes of two neighbouring units (a unit below 256 and one
+// that is a multiple of 256) are text, wherever they fall in the stream.
+TEST_F(GmLinkTest, ZeroBytesOfTwoNeighbouringUnitsEndNoLine)
+{
+    AdoptPair();
+    for (size_t lead = 0; lead < 8; ++lead) {
+        SCOPED_TRACE(lead);
+        Write(Encode(u"/K " + std::u16string(lead, u'x') + u"a\u0100b\u0200\u0003c"));
+        EXPECT_EQ(Journal().back(), std::string(lead, 'x') + "a?b?\x03" "c");
+    }
+    EXPECT_EQ(Journal().size(), 8u);
+}
+
 TEST_F(GmLinkTest, ALineOfThirtyThousandUnitsIsHandledOneMoreIsIgnored)
 {
     AdoptPair();
@@ -317,6 +336,51 @@ TEST_F(GmLinkTest, TwoFailedPollsWithinAMinuteMakeOneAttempt)
     clock_.SetCalendarSeconds(kStart + 30);
     PollGmChatLink();
     EXPECT_EQ(GmLinkLastAttemptSeconds(), kStart);
+}
+
+// A host name is looked up on a thread of its own: a resolver that takes its time stalls nothing,
+// and the polls connect once it has answered. A name it does not know leaves the link closed.
+TEST_F(GmLinkTest, TheServiceHostIsLookedUpAwayFromTheMainLoop)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        std::thread::id askedOn;
+    };
+    // Shared with the lookup's thread, which may outlive a failing test.
+    const auto gate = std::make_shared<Gate>();
+    SetGmLinkHostResolver([gate](const std::string& host, uint32_t& address) {
+        std::unique_lock lock(gate->mutex);
+        gate->askedOn = std::this_thread::get_id();
+        // Bounded, so that a lookup made on the main loop's own thread cannot hang the test.
+        gate->changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate->open; });
+        address = 0x7F000001;
+        return host == "service.test";
+    });
+    fakeshard::LinkService service;
+    GetOptions().userCentral = ServerAddress { "service.test", 0, service.Port() };
+    ASSERT_TRUE(GetGmLink()->Connect(CGMSSock::kServicePort));
+    EXPECT_TRUE(GetGmLink()->IsConnecting());
+    GetGmLink()->Poll();
+    EXPECT_FALSE(GetGmLink()->IsOpen());
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+    EXPECT_TRUE(PollUntil([&] { return service.ClientCount() == 1 && !GetGmLink()->IsConnecting(); }));
+    {
+        std::lock_guard lock(gate->mutex);
+        EXPECT_NE(gate->askedOn, std::this_thread::get_id());
+    }
+
+    GetOptions().userCentral = ServerAddress { "nowhere.test", 0, service.Port() };
+    ASSERT_TRUE(GetGmLink()->Connect(CGMSSock::kServicePort));
+    EXPECT_TRUE(PollUntil([&] { return !GetGmLink()->IsConnecting(); }));
+    EXPECT_FALSE(GetGmLink()->IsOpen());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("\"nowhere.test\" is not known"), std::string::npos) << errors_[0];
 }
 
 TEST_F(GmLinkTest, LinesBothWaysThroughTheService)

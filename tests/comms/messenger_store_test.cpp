@@ -267,6 +267,8 @@ TEST_F(MessengerStoreTest, MailDatesParseWithTheirZones)
         { "Mon, Jan 05 10:00:00 2004 J", -2, 0, 0 },
         { "Mon, Jan 05 10:00:00 2004 QST", -2, 0, 0 },
         { "Mon, Jan 05 10:00:00 2004 +01x0", -2, 0, 0 },
+        // A year the time's year field cannot hold.
+        { "Mon, Jan 05 10:00:00 -2147483648 GMT", -3, 0, 0 },
         { "   ", -1, 0, 0 },
         { "", -1, 0, 0 },
     };

@@ -4,6 +4,7 @@
 // and the web page window.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,120 @@ TEST_F(MessengerWindowsTest, DeletingARangeSendsEachIdAndAskingForCardsFollowsTh
     EXPECT_EQ(MessengerAddressCount(), 0);
 }
 
+// Two delete questions open at once: the one answered deletes what it asked about, and the other
+// one, cancelled, takes nothing with it.
+TEST_F(MessengerWindowsTest, EachDeleteQuestionKeepsItsOwnMessages)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    List()->OnGroupRowPressed(0, false);
+    window->OnCommand(8);
+    List()->OnGroupRowPressed(2, false);
+    window->OnCommand(9);
+    CMessengerNoticeGump* aboutAnnsLetter = nullptr;
+    CMessengerNoticeGump* aboutBobsCard = nullptr;
+    for (CGump* child = window->firstChild; child; child = child->next)
+        if (auto* notice = dynamic_cast<CMessengerNoticeGump*>(child))
+            (notice->resultCode == kDialogDeleteMessage ? aboutAnnsLetter : aboutBobsCard) = notice;
+    ASSERT_NE(aboutAnnsLetter, nullptr);
+    ASSERT_NE(aboutBobsCard, nullptr);
+    aboutBobsCard->OnCommand(CMessengerNoticeGump::kCancelCommand);
+    aboutAnnsLetter->OnCommand(CMessengerNoticeGump::kOkCommand);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/o 11\r\n" });
+    EXPECT_EQ(FindMessengerMessageById(11), -1);
+    EXPECT_NE(FindMessengerMessageById(13), -1);
+    EXPECT_EQ(MessengerAddressCount(), 2);
+}
+
+// A body that comes again opens nothing: the reply it opened the first time keeps its draft.
+TEST_F(MessengerWindowsTest, ABodyThatComesAgainLeavesTheOpenReplyAndItsDraft)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    ClickAt(GroupRow(0), 30, 5);
+    PressButton(window, 7);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/r 11\r\n" });
+    DeliverBody(11, "Herbs for sale.");
+    auto* compose = static_cast<CMessengerComposeGump*>(MessengerComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/j 11 1\r\n" });
+    compose->bodyView->Document()->runs.front().text = u"My draft";
+    Deliver(u"/r: 11\r\nSubject: x\r\n\r\nHerbs, cheaper.\r\n.\r\n", [] {
+        const MessengerMessage* m = GetMessengerMessage(FindMessengerMessageById(11));
+        return m && m->body && *m->body == u"Herbs, cheaper.";
+    });
+    ASSERT_EQ(MessengerComposeWindow(), compose);
+    EXPECT_EQ(compose->bodyView->Document()->runs.front().text, u"My draft");
+    EXPECT_TRUE(Heard(0).empty());
+}
+
+// A new address book re-sorts the table under the open windows: the address book's question, the
+// picker's selection and the compose window's recipient all stay with the person they show.
+TEST_F(MessengerWindowsTest, ANewAddressBookLeavesEveryWindowWithItsPerson)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    TwoCorrespondents();
+    PressButton(window, 13);
+    CMessengerAddressesGump* book = MessengerAddressesWindow();
+    ASSERT_NE(book, nullptr);
+    ClickAt(book->addressList->rows[1], 20, 5);
+    PressButton(book, 9);
+    CMessengerNoticeGump* question = OpenNotice(book);
+    ASSERT_NE(question, nullptr);
+    window->OnCommand(12);
+    auto* compose = static_cast<CMessengerComposeGump*>(MessengerComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    compose->OnCommand(50);
+    CMessengerAddressPickerGump* picker = MessengerAddressPicker();
+    ASSERT_NE(picker, nullptr);
+    ClickAt(picker->addressList->rows[1], 20, 5);
+
+    // Aaron comes first now: Bob stands at index 2.
+    const std::string book2 = "<Ann@x> \"Ann\" (the herbalist)\r\n<Bob@x> \"Bob\" ()\r\n";
+    DeliverAddresses("<Aaron@x> \"Aaron\" ()\r\n" + book2 + ".\r\n", 3);
+    EXPECT_TRUE(picker->addressList->rows[2]->selected);
+    PressButton(picker, CMessengerGump::kOkButton);
+    EXPECT_EQ(compose->recipientField->Text(), u"Bob");
+    // And Abe: index 3.
+    DeliverAddresses("<Abe@x> \"Abe\" ()\r\n<Aaron@x> \"Aaron\" ()\r\n" + book2 + ".\r\n", 4);
+    compose->bodyView->ClearPlaceholder();
+    compose->bodyView->InsertText(u"Hi Bob.");
+    PressButton(compose, 6);
+    EXPECT_EQ(Heard(), std::vector<std::string> { "/x\r\nTo: <Bob@x> \"Bob\" ()\r\nFrom: <42@messenger.varnhold.net> "
+                                                  "\" of Nowhere\"\r\nSubject: \r\n\r\nHi Bob.\r\n" });
+    question->OnCommand(CMessengerNoticeGump::kOkCommand);
+    EXPECT_EQ(Heard(2), (std::vector<std::string> { "/v <Bob@x> \"Bob\" ()\r\n", "/s \r\n" }));
+    EXPECT_EQ(FindMessengerAddress(u"Bob@x"), -1);
+    EXPECT_EQ(MessengerAddressCount(), 3);
+}
+
+// Scrolled to the end of a long list, a short one arrives: its rows show, from the top.
+TEST_F(MessengerWindowsTest, AShorterListComesBackIntoView)
+{
+    CMessengerMessagesGump* window = OpenMessages();
+    std::string messages, addresses;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "S" + std::to_string(10 + i);
+        messages += ListEntry(100 + i, "", name, kDate1, "s");
+        addresses += "<" + name + "@x> \"" + name + "\" ()\r\n";
+    }
+    DeliverList(messages, 40);
+    PressButton(window, 13);
+    CMessengerAddressesGump* book = MessengerAddressesWindow();
+    ASSERT_NE(book, nullptr);
+    DeliverAddresses(addresses + ".\r\n", 40);
+    for (CMessengerListViewGump* view : std::initializer_list<CMessengerListViewGump*> { List(), book->addressList }) {
+        view->OnScrollBarThumb(100, 100, nullptr);
+        EXPECT_GT(view->scrollOffset, 0);
+    }
+    DeliverList(ListEntry(1, "", "Ann", kDate1, "a1"), 1);
+    DeliverAddresses("<Ann@x> \"Ann\" ()\r\n.\r\n", 1);
+    EXPECT_EQ(List()->scrollOffset, 0);
+    EXPECT_EQ(Rows(), std::vector<std::string> { "G:1 Message from Ann" });
+    EXPECT_EQ(book->addressList->scrollOffset, 0);
+    EXPECT_EQ(book->addressList->rows.size(), 1u);
+}
+
 TEST_F(MessengerWindowsTest, AReadWindowDeletesItsOwnMessageAfterANewListRenumberedTheTable)
 {
     OpenMessages();
@@ -390,12 +505,12 @@ TEST_F(MessengerWindowsTest, ANewMessageAsksForItsRecipientAndSendsTheMailText)
     ASSERT_NE(picker, nullptr);
     PressButton(picker, CMessengerGump::kOkButton);
     EXPECT_EQ(MessengerAddressPicker(), nullptr);
-    EXPECT_EQ(compose->recipient, -1);
+    EXPECT_EQ(compose->RecipientIndex(), -1);
     ClickAt(compose->recipientField, 20, 10);
     picker = MessengerAddressPicker();
     ClickAt(picker->addressList->rows[1], 20, 5);
     PressButton(picker, CMessengerGump::kOkButton);
-    EXPECT_EQ(compose->recipient, 1);
+    EXPECT_EQ(compose->RecipientIndex(), 1);
     EXPECT_EQ(compose->recipientField->Text(), u"Bob");
     // Typing into the body (the placeholder goes with the first press).
     compose->bodyView->ClearPlaceholder();

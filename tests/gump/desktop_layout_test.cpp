@@ -34,6 +34,7 @@
 #include "world/world_helpers.h"
 #include "testkit/datakit/status_art.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -218,6 +219,31 @@ TEST_F(DesktopTest, ALayoutComesBackAsItWasSavedWithContainersReopenedParentsFir
     // A container opened later keeps the place the factory gives it.
     CGump* chest = ServerOpens(kChest);
     EXPECT_NE(std::pair(chest->x, chest->y), std::pair(10, 10));
+}
+
+// A container-kind window whose item was deleted (0x1D) while the next item came in its block
+// (0x25) is not saved as that item's window.
+TEST_F(DesktopTest, AWindowWhoseItemWasDeletedIsNotSavedAsTheItemMadeInItsBlock)
+{
+    ServerOpens(kBackpack)->MoveTo(400, 300, false);
+    const auto intoPack = [](uint32_t serial) {
+        GetMessageHandler(0x25)(fakeshard::Delivered(
+            fakeshard::Wire(0x25).U32(serial).U16(0x1517).U8(0).U16(1).U16(20).U16(20).U32(kBackpack).U16(0).Fixed()));
+        return FindObjectBySerial(serial);
+    };
+    CDynamicItem* shirt = intoPack(0x40000500);
+    ASSERT_NE(shirt, nullptr);
+    auto* window = new gump_test::TestGump(50, 60, 100, 100, nullptr, { "container" });
+    window->ownerObject = shirt;
+    window->ownerSerial = shirt->GetSerial();
+    GetMessageHandler(0x1D)(fakeshard::Wire(0x1D).U32(0x40000500).Fixed());
+    CDynamicItem* next = intoPack(0x40000501);
+    ASSERT_MADE_IN_SAME_BLOCK(next, shirt);
+
+    SaveDesktop();
+    const std::string file = ReadFile(CharacterFile());
+    EXPECT_EQ(file.find(std::string("\x01\x05\x00\x40", 4)), std::string::npos);
+    EXPECT_NE(file.find(std::string("\x00\x03\x00\x40", 4)), std::string::npos); // the backpack's record
 }
 
 TEST_F(DesktopTest, TheQueueDropsWhatIsGoneOrNotCarriedAndGivesUpOnUnansweredRequests)

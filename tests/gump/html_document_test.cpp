@@ -304,6 +304,42 @@ TEST_F(HtmlDocumentTest, FollowingLinksAnswersByTarget)
     EXPECT_EQ(doc.FollowLinkAt(1, 40, target), -1);
 }
 
+TEST_F(HtmlDocumentTest, AHelpLinkReadsItsTopicOnlyAfterThePrefixSpeltExactly)
+{
+    // The help window is open, so a topic shows in it and anything handed to it would show too.
+    struct Case {
+        const char16_t* address;
+        int topic; // 0: nothing shown
+    };
+    const Case cases[] = {
+        { u"?Topic12", 12 },
+        { u"?ForceTopic3", 3 },
+        { u"?Topic 7", 7 },
+        { u"?topic5", 0 },
+        { u"?TOPIC5", 0 },
+        { u"?FORCETOPIC5", 0 },
+        { u"?forceTopic5", 0 },
+        { u"?TopicX", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address, c.address + std::char_traits<char16_t>::length(c.address)));
+        auto* help = new CContextHelpGump;
+        CHtmlDocument doc(u"<A HREF=\"" + std::u16string(c.address) + u"\">go</A>", 0, 0x7FFF);
+        Draw(doc, 200);
+        std::u16string target;
+        EXPECT_EQ(doc.FollowLinkAt(2, 5, target), -1);
+        if (c.topic == 0) {
+            EXPECT_TRUE(GetHelpHistory().empty());
+        } else {
+            ASSERT_EQ(GetHelpHistory().size(), 1u);
+            EXPECT_EQ(GetHelpHistory().front().kind, HelpHistoryEntry::kTopic);
+            EXPECT_EQ(GetHelpHistory().front().value, c.topic);
+        }
+        delete help;
+        ResetHelpForTest();
+    }
+}
+
 TEST_F(HtmlDocumentTest, TheHistoryKeepsTheLast500Targets)
 {
     for (int i = 0; i < HtmlLinkHistory::kSize; ++i)

@@ -10,16 +10,22 @@
 #include <gtest/gtest.h>
 
 #include "../app/session_test_support.h"
+#include "app/client_wiring.h"
 #include "app/login_steps.h"
 #include "app/main_loop.h"
 #include "app/report.h"
+#include "comms/chat_windows.h"
 #include "data/skill_names.h"
+#include "gump/gump_manager.h"
 #include "gump/macros.h"
+#include "net/packet_manager.h"
 #include "net/skill_messages.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"
 #include "platform/key_names.h"
 #include "testkit/datakit/options_art.h"
+#include "testkit/fakeshard/demo_chat.h"
+#include "testkit/fakeshard/wire.h"
 #include "world/object_updates.h"
 #include "world/spells/spell_catalogue.h"
 #include "world/world_objects.h"
@@ -534,6 +540,40 @@ TEST_F(MacroTest, ActionsSendWhatTheyStandFor)
     sent_.clear();
     EXPECT_TRUE(ExecuteMacroStep(Macro { 0, 0, 0, 0, 0, { Step(kMacroOpenDoor) } }, 0));
     EXPECT_TRUE(sent_.empty());
+}
+
+// "Open Chat": the open conversation comes to the front and the chat is asked for under the
+// player's chat name; the server's answer finds the one window open.
+TEST_F(MacroTest, OpenChatBringsTheChatForwardAndAsksForItUnderThePlayersChatName)
+{
+    InstallClientWiring();
+    EnterWorld();
+    const auto deliver = [](const std::vector<uint8_t>& m) { GetMessageHandler(m[0])(fakeshard::Delivered(m)); };
+    deliver(fakeshard::DemoChat::Command(1005, u"Tessa"));
+    CChatConversationGump* chat = GetChatConversation();
+    ASSERT_NE(chat, nullptr);
+    CGump* other = CGump::CGumpWithGeometry(10, 10, nullptr, nullptr, 1, 20, 20);
+    other->AddToParent(nullptr, 0);
+    ASSERT_NE(TopLevelGumpList(), chat);
+    sent_.clear();
+    EXPECT_TRUE(ExecuteMacroStep(Macro { 0, 0, 0, 0, 0, { Step(kMacroOpen, {}, kMacroWindowChat) } }, 0));
+    EXPECT_EQ(TopLevelGumpList(), chat);
+    ASSERT_EQ(sent_.size(), 1u);
+    std::vector<uint8_t> request(64, 0);
+    request[0] = 0xB5;
+    const std::u16string name = u"Tessa";
+    for (size_t i = 0; i < name.size(); ++i)
+        request[3 + 2 * i] = static_cast<uint8_t>(name[i]);
+    EXPECT_EQ(sent_[0], request);
+    deliver(fakeshard::DemoChat::Command(1005, u"Tessa"));
+    EXPECT_EQ(GetChatConversation(), chat);
+    int conversations = 0;
+    for (CGump* g = TopLevelGumpList(); g; g = g->next)
+        conversations += g->IsChatConversationGump() ? 1 : 0;
+    EXPECT_EQ(conversations, 1);
+    delete chat;
+    delete other;
+    ForgetPlayerChatName();
 }
 
 } // namespace

@@ -9,9 +9,13 @@
 #include "gump/mouse_input.h"
 #include "gump_fixture.h"
 #include "net/send_game_message.h"
+#include "net/world_object_messages.h"
 #include "platform/clock.h"
 #include "platform/input_messages.h"
+#include "testkit/fakeshard/wire.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
 #include "world/world_window_hooks.h"
 
 namespace {
@@ -216,6 +220,45 @@ TEST_F(MouseInputTest, RestingOverAnItemAsksForItsHelpTextOnce)
     hooks.pickWorldObjectAt = savedPick;
     SetGameMessageSink(nullptr);
     item->Destroy();
+}
+
+// The item under the pointer is deleted (0x1D) and the next one is made in its block, under the
+// pointer: the help asked for is never the newcomer's until the pointer has rested on it.
+TEST_F(MouseInputTest, PopupHelpNeverAsksForTheItemMadeInTheBlockOfTheOneItWatched)
+{
+    platform::FakeClock clock(1000);
+    platform::ScopedFakeClock useClock(clock);
+    std::vector<std::vector<uint8_t>> sent;
+    SetGameMessageSink([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+    CDynamicItem* first = CreateServerObject(0x40000777, 0x1517, 0, false);
+    ASSERT_NE(first, nullptr);
+    CWorldObject* under = first;
+    WorldWindowHooks& hooks = GetWorldWindowHooks();
+    const auto savedPick = hooks.pickWorldObjectAt;
+    hooks.pickWorldObjectAt = [&](int, int) { return under; };
+    platform::SetPointerPosition(100, 100);
+    auto update = [&](uint32_t advance) {
+        clock.Advance(advance);
+        UpdateMouseHover();
+    };
+    update(0); // the item is seen
+    update(500);
+    HandleDeleteObjectMessage(fakeshard::Wire(0x1D).U32(0x40000777).Fixed());
+    CDynamicItem* next = CreateServerObject(0x40000778, 0x1517, 0, false);
+    under = next;
+    ASSERT_MADE_IN_SAME_BLOCK(next, first);
+    update(600);
+    update(0);
+    EXPECT_TRUE(sent.empty());
+    // The newcomer is seen as another object once the machine starts again, and asked for then.
+    for (int i = 0; i < 6; ++i)
+        update(1000);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(
+        std::vector<uint8_t>(sent[0].begin(), sent[0].begin() + 5), (std::vector<uint8_t> { 0xB6, 0x40, 0, 7, 0x78 }));
+    hooks.pickWorldObjectAt = savedPick;
+    SetGameMessageSink(nullptr);
+    next->Destroy();
 }
 
 } // namespace

@@ -76,9 +76,19 @@ protected:
 
 TEST_F(HouseDesignGridTest, SuppInfoKeepsTheFirstLineOfAnIdAndJoinsByMatchingFlags)
 {
-    LoadSuppInfoText(kSuppInfo + "Short 104 0 1 0\n105 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    // Lines short of a column, or cut by a word before the fifteenth number, are skipped; after it
+    // more columns or a remark are left unread.
+    LoadSuppInfoText(kSuppInfo + "Short 104 0 1 0\n105 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                                 "Broken 106 0 1 0 0 1x 0 0 0 0 0 0 0 0 0\n"
+                                 "Extra 107 0 1 0 0 0 0 0 0 0 0 0 1 0 0 5 6\n"
+                                 "Remark 108 0 1 0 0 0 0 0 0 0 0 0 0 1 0 // south only\n"
+                                 "Glued 109 0 1 0 0 0 0 0 0 0 0 0 0 0 1;\n");
     const CSuppInfoTable& t = GetSuppInfoTable();
-    EXPECT_EQ(t.Size(), 4u);
+    EXPECT_EQ(t.Size(), 7u);
+    EXPECT_TRUE(t.SupportsEast(107));
+    EXPECT_TRUE(t.SupportsSouth(108));
+    EXPECT_TRUE(t.IsCornerPiece(109));
+    EXPECT_EQ(t.Find(106), nullptr);
     EXPECT_TRUE(t.SupportsEast(kWall)); // the second line of 100 is not read
     EXPECT_FALSE(t.SupportsEast(kWallNoColumn));
     EXPECT_TRUE(t.IsCornerPiece(kCorner));
@@ -141,9 +151,10 @@ TEST_F(HouseDesignGridTest, AWallBelowCarriesTheFloorAboveAndItsNeighbourButNotF
     EXPECT_EQ(lines_, std::vector<std::string> { "Illegal Floor!" });
 }
 
-TEST_F(HouseDesignGridTest, SupportSpreadsAcrossARunOfEighteenTilesAndNoFarther)
+TEST_F(HouseDesignGridTest, SupportReachesACarriedCellEighteenStepsAwayAndNoFarther)
 {
-    for (int run : { 18, 19 }) {
+    // `run` unsupported tiles between two carried cells: the far one is run + 1 steps away.
+    for (int run : { 17, 18 }) {
         SCOPED_TRACE(run);
         // Walls below cells 1 and run + 4 carry them and their neighbours; between lie `run` tiles.
         const int far = run + 4;
@@ -153,7 +164,7 @@ TEST_F(HouseDesignGridTest, SupportSpreadsAcrossARunOfEighteenTilesAndNoFarther)
             parts.push_back(At(x, 3, 1, kFloor));
         grid.RebuildFrom(parts.data(), parts.size());
         const int middle = 3 + run / 2;
-        EXPECT_EQ(grid.Cell(middle, 3, 1).floorLegal != 0, run == 18);
+        EXPECT_EQ(grid.Cell(middle, 3, 1).floorLegal != 0, run == 17);
         EXPECT_TRUE(grid.Cell(2, 3, 1).floorLegal);
     }
 }

@@ -3,6 +3,7 @@
 // forms and designs, commit refusal and the end of design mode.
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/session.h"
 #include "comms/system_messages.h"
 #include "data/data_files.h"
+#include "data/map_view.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
 #include "housing/house_customization_gump.h"
@@ -461,6 +463,48 @@ TEST_F(HouseDesignerTest, ADesignForTheDesignedHouseRebuildsTheGridAndAnswersWhe
     DeliverExtended(HandleHouseDesignRevision, revision(9));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0], (std::vector<uint8_t> { 0xBF, 9, 0, 0, 0x1E, 0x40, 0, 5, 0 }));
+}
+
+TEST_F(HouseDesignerTest, FloorMarkersOutliveAWorldClearAndLeaveTheListWhenTheWorldDestroysThem)
+{
+    Design();
+    // On floor 3 every marker lies at or below the player, so every one stands in the world.
+    StandAt(kHouseX, kHouseY, 47);
+    CHouseDesigner::HideItemsAbovePlayer();
+    auto placedMarkers = [] {
+        std::set<const CHousePreviewItem*> placed;
+        for (CStaticItem* item = GetWorldLists().placedHead; item; item = item->m_placedNext)
+            if (const auto* marker = dynamic_cast<const CHousePreviewItem*>(item))
+                placed.insert(marker);
+        return placed;
+    };
+    auto listed = [] {
+        const auto& markers = CHouseDesigner::State().floorMarkers;
+        return std::set<const CHousePreviewItem*>(markers.begin(), markers.end());
+    };
+    ASSERT_EQ(placedMarkers().size(), 72u);
+    // A season change or a facet change clears the world; the designer's markers stay drawn.
+    ClearWorldObjects();
+    EXPECT_EQ(placedMarkers().size(), 72u);
+    EXPECT_EQ(listed(), placedMarkers());
+    // A design reply rebuilds them once more from a sound list.
+    OnHouseDesignStored(kHouse);
+    EXPECT_EQ(placedMarkers().size(), 72u);
+    EXPECT_EQ(listed(), placedMarkers());
+    // A world reset destroys them with the house: the list forgets each one as it goes.
+    for (const CHousePreviewItem* marker : CHouseDesigner::State().floorMarkers)
+        if (marker->m_z == 47) {
+            CHouseDesigner::HighlightFloorMarker(marker->m_x, marker->m_y);
+            break;
+        }
+    ASSERT_NE(CHouseDesigner::State().highlightedMarker, nullptr);
+    DeleteWorldObjectsExceptPlayer();
+    EXPECT_TRUE(placedMarkers().empty());
+    EXPECT_TRUE(CHouseDesigner::State().floorMarkers.empty());
+    EXPECT_EQ(CHouseDesigner::State().highlightedMarker, nullptr);
+    // Ending design mode then has nothing of theirs left to touch.
+    delete GetHouseCustomizationGump();
+    EXPECT_TRUE(CHouseDesigner::State().floorMarkers.empty());
 }
 
 TEST_F(HouseDesignerTest, AFloorMarkerDrawsTranslucentWithoutChangingTheTileData)

@@ -1,6 +1,7 @@
 // The client started as a program: the splash, the settings saved at the close, the teardowns, the
-// single-instance guards, the colour check and a missing data file.
+// single-instance guards, the colour check, a missing data file and the libraries it starts with.
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,22 @@ TEST_F(StartupTest, SecondStartIsRefusedWhileTheFirstCopyHasItsWindow)
     code = first.Wait();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << first.Stderr();
+}
+
+// The movie decoder's and the synthesiser's libraries, with the dozens they bring, are loaded when
+// the first movie or MIDI piece opens: the program does not start with them.
+TEST_F(StartupTest, TheProgramStartsWithoutTheMovieAndMidiLibraries)
+{
+    FILE* pipe = popen(("ldd '" + kClient.string() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listed;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        listed.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << listed;
+    ASSERT_NE(listed.find("libSDL2"), std::string::npos) << listed;
+    for (const char* library : { "libavformat", "libavcodec", "libavutil", "libswscale", "libswresample", "libfluidsynth" })
+        EXPECT_EQ(listed.find(library), std::string::npos) << library << " in\n" << listed;
 }
 
 struct RefusedStart {

@@ -18,6 +18,7 @@
 #include "net/connection_registry.h"
 #include "net/packet_manager.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -123,6 +124,27 @@ TEST_F(ExtendedMessageTest, CloseWindowsByKindAndSerial)
     Deliver(0x16, [](Wire& w) { w.U32(2).U32(0); });
     EXPECT_EQ(CountStatusGumps(), 0);
     EXPECT_TRUE(IsValidGump(paperdoll));
+}
+
+// The mobile of a paperdoll goes (0x1D) and the next one comes in its block (0x78): the doll still
+// belongs to the serial it was opened for, not to the newcomer.
+TEST_F(ExtendedMessageTest, AWindowBelongsToItsSerialNotToTheObjectMadeInItsOwnersBlock)
+{
+    auto* paperdoll = new CPaperdollGump(0, 0, nullptr, other_, "", false);
+    paperdoll->AddToParent(nullptr, 0);
+    const void* block = other_;
+    GetMessageHandler(0x1D)(Wire(0x1D).U32(0x2000).Fixed());
+    other_ = nullptr;
+    GetMessageHandler(0x78)(fakeshard::Delivered(
+        Wire(0x78, true).U32(0x3000).U16(400).U16(102).U16(100).U8(0).U8(0).U16(0).U8(0).U8(1).U32(0).Var()));
+    CDynamicItem* next = FindObjectBySerial(0x3000);
+    ASSERT_NE(next, nullptr);
+    ASSERT_MADE_IN_SAME_BLOCK(next, block);
+
+    Deliver(0x16, [](Wire& w) { w.U32(1).U32(0x3000); });
+    EXPECT_TRUE(IsValidGump(paperdoll));
+    Deliver(0x16, [](Wire& w) { w.U32(1).U32(0x2000); });
+    EXPECT_FALSE(IsValidGump(paperdoll));
 }
 
 TEST_F(ExtendedMessageTest, PropertyRevisionQueuesTheSerialAndPicksTheExtendedRequestForm)

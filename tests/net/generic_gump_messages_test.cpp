@@ -122,9 +122,10 @@ TEST_F(GenericGumpMessagesTest, APlainGumpMessageOpensTheGump)
     EXPECT_EQ(gumps[0]->y, 30);
     EXPECT_EQ(Texts(*gumps[0]), (std::vector<std::u16string> { u"first", u"\u0416second" }));
     EXPECT_EQ(errors, 0);
-    // The layout ends at its NUL; a line ends at a zero unit.
+    // The layout ends at its NUL; a line ends at a zero unit. Sent under the same serial and type, the
+    // gump takes the open one's place.
     Deliver(PlainGump(std::string("{ text 1 2 0 0 }\0{ text 1 2 0 0 }", 33), { std::u16string(u"ab\0cd", 5) }));
-    ASSERT_EQ(Gumps().size(), 2u);
+    ASSERT_EQ(Gumps().size(), 1u);
     EXPECT_EQ(Texts(*Gumps()[0]), std::vector<std::u16string> { u"ab" });
 }
 
@@ -153,12 +154,14 @@ TEST_F(GenericGumpMessagesTest, APackedGumpMessageUnpacksWithinWhatItClaims)
     ASSERT_EQ(Gumps().size(), 1u);
     EXPECT_EQ(Texts(*Gumps()[0]), lines);
     EXPECT_EQ(errors, 0);
-    // No line block at all is no lines.
+    // No line block at all is no lines (each gump takes the place of the one before: the same serial
+    // and type).
     Deliver(PackedGump(Pack(Text(layout)), 0, {}));
-    EXPECT_EQ(Gumps().size(), 2u);
+    ASSERT_EQ(Gumps().size(), 1u);
+    EXPECT_EQ(Texts(*Gumps()[0]), std::vector<std::u16string> { u"" });
     // A block that claims more than it holds gives what it holds.
     Deliver(PackedGump(Pack(Text(layout), 5000), 1, Pack(LineData(lines), 900)));
-    ASSERT_EQ(Gumps().size(), 3u);
+    ASSERT_EQ(Gumps().size(), 1u);
     EXPECT_EQ(Texts(*Gumps()[0]), lines);
     EXPECT_EQ(errors, 0);
 
@@ -184,7 +187,8 @@ TEST_F(GenericGumpMessagesTest, APackedGumpMessageUnpacksWithinWhatItClaims)
         SCOPED_TRACE(b.what);
         errors = 0;
         Deliver(b.message);
-        EXPECT_EQ(Gumps().size(), 3u);
+        EXPECT_EQ(Gumps().size(), 1u);
+        EXPECT_EQ(Texts(*Gumps()[0]), lines);
         EXPECT_EQ(errors, 1);
     }
 }
@@ -212,10 +216,10 @@ TEST_F(GenericGumpMessagesTest, ABadMessageGivesOneErrorLineWhereverItIsBad)
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);
-        const size_t before = Gumps().size();
+        CloseAllGumpsExceptView();
         errors = 0;
         Deliver(b.message);
-        EXPECT_EQ(Gumps().size(), before + 1);
+        EXPECT_EQ(Gumps().size(), 1u);
         EXPECT_EQ(errors, 1);
     }
 }

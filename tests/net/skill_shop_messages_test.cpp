@@ -16,6 +16,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
+#include "gumps/character/paperdoll_gump.h"
 #include "gumps/character/shop_gump.h"
 #include "gumps/character/skill_gump.h"
 #include "gumps/character/status_gump.h"
@@ -26,6 +27,7 @@
 #include "net/skill_messages.h"
 #include "net/stream_connection.h"
 #include "testkit/fakeshard/wire.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -301,6 +303,27 @@ TEST_F(SkillShopMessagesTest, APurchaseAnswerClearsOrClosesTheVendorsShopsSilent
     // A vendor not in the world: nothing.
     Deliver(Wire(0x3B, true).U32(0x7777).U8(0).Var());
     EXPECT_TRUE(IsValidGump(otherShop));
+}
+
+// The vendor, whose two window links hold its bar and its doll, goes (0x1D) and the next mobile
+// comes in its block (0x78): that mobile's purchase answer leaves the old shop alone.
+TEST_F(SkillShopMessagesTest, AShopIsNotTheShopOfTheMobileMadeInItsVendorsBlock)
+{
+    (new CStatusGump(vendor_, kVendor, true))->AddToParent(nullptr);
+    (new CPaperdollGump(0, 0, nullptr, vendor_, "", false))->AddToParent(nullptr);
+    auto* shop = new CShopGump(0, 0, vendor_);
+    shop->AddToParent(nullptr);
+    const void* block = vendor_;
+    Deliver(Wire(0x1D).U32(kVendor).Fixed());
+    vendor_ = nullptr;
+    Deliver(Wire(0x78, true).U32(0x3000).U16(400).U16(102).U16(100).U8(0).U8(0).U16(0).U8(0).U8(1).U32(0).Var());
+    CDynamicItem* next = FindObjectBySerial(0x3000);
+    ASSERT_NE(next, nullptr);
+    ASSERT_MADE_IN_SAME_BLOCK(next, block);
+
+    SetQuittingFlag(false);
+    Deliver(Wire(0x3B, true).U32(0x3000).U8(0).Var());
+    EXPECT_TRUE(IsValidGump(shop));
 }
 
 // ---- 0x9E ----

@@ -362,6 +362,29 @@ TEST_F(ErrorCodeTest, EachCodeShowsItsTextOverItsOwner)
     }
 }
 
+// One error box at a time: a later code's box takes the open one's place, and a lost connection's box
+// replaced so still leads back to the login screen.
+TEST_F(ErrorCodeTest, ALaterCodeReplacesTheOpenBoxAndKeepsItsWayBack)
+{
+    const auto boxes = [] {
+        std::vector<CWaitingGump*> out;
+        for (CGump* g = TopLevelGumpList(); g; g = g->next)
+            if (g->IsWaitingGump())
+                out.push_back(static_cast<CWaitingGump*>(g));
+        return out;
+    };
+    for (int i = 0; i < 1000; ++i)
+        Deliver(Wire(0x53).U8(3).Fixed());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(boxes()[0]->ReturnsToLogin());
+    EXPECT_EQ(ModalGump(), boxes()[0]);
+    Deliver(Wire(0x53).U8(10).Fixed());
+    Deliver(Wire(0x53).U8(3).Fixed());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0]->ReturnsToLogin());
+    EXPECT_EQ(boxes()[0]->TextForDisplay(), "other");
+}
+
 TEST_F(ErrorCodeTest, Code7KeepsTheLoginWindowsOthersCloseThem)
 {
     OpenServerList();

@@ -82,17 +82,52 @@ CEffectAnchor::~CEffectAnchor()
         m_owner->ForgetAnchor(this);
 }
 
+namespace {
+
+// Truncated toward zero into the 16-bit cell fields (a wild value wraps, as the cell fields do).
+int16_t CellOf(double v) { return static_cast<int16_t>(static_cast<int64_t>(std::clamp(v, -1e15, 1e15)) & 0xFFFF); }
+
+} // namespace
+
 void CEffectAnchor::SetWorldPosition(double x, double y, double z)
 {
     m_worldX = x;
     m_worldY = y;
     m_worldZ = z;
-    // Truncated toward zero into the 16-bit cell fields (a wild value wraps, as the cell fields do).
-    const auto cell
-        = [](double v) { return static_cast<int16_t>(static_cast<int64_t>(std::clamp(v, -1e15, 1e15)) & 0xFFFF); };
-    m_x = cell(x);
-    m_y = cell(y);
-    m_z = cell(z);
+    m_x = CellOf(x);
+    m_y = CellOf(y);
+    m_z = CellOf(z);
+}
+
+void CEffectAnchor::MoveWorldPosition(double x, double y, double z)
+{
+    if (m_placed && m_sortKey == m_z && CellOf(x) == m_x && CellOf(y) == m_y && CellOf(z) == m_z) {
+        m_worldX = x;
+        m_worldY = y;
+        m_worldZ = z;
+        RedrawInPlace();
+        return;
+    }
+    RemoveFromGrid();
+    SetWorldPosition(x, y, z);
+    PlaceInGrid();
+}
+
+void CEffectAnchor::Refile()
+{
+    if (m_placed && m_sortKey == m_z)
+        RedrawInPlace();
+    else
+        PlaceInGrid();
+}
+
+void CEffectAnchor::RedrawInPlace()
+{
+    if (!IsHidden())
+        InvalidateWorldObject(this);
+    UpdateBounds();
+    if (!IsHidden())
+        InvalidateWorldObject(this);
 }
 
 void CEffectAnchor::UpdateBounds()

@@ -29,6 +29,12 @@ public:
     CMissileGump* GetOwner() const { return m_owner; }
     // The cell position follows the exact position (truncated toward zero).
     void SetWorldPosition(double x, double y, double z);
+    // A step of a moving effect: the anchor takes the position and is filed again; one that stays
+    // in its cell keeps its place there and only has its old and new rectangles drawn again, so a
+    // crowded cell costs nothing more.
+    void MoveWorldPosition(double x, double y, double z);
+    // The picture changed in place: the rectangle is drawn again (filed, when out of the grid).
+    void Refile();
 
     double m_worldX = 0;
     double m_worldY = 0;
@@ -38,6 +44,8 @@ public:
     double m_stepZ = 0;
 
 private:
+    void RedrawInPlace();
+
     CMissileGump* m_owner;
 };
 

@@ -265,3 +265,11 @@ void ShutdownEffectSequences()
     g_recording = false;
     g_recorded = nullptr;
 }
+
+void ResetEffectSequenceRecorder()
+{
+    CEffectSequence* recorded = g_recorded;
+    g_recording = false;
+    g_recorded = nullptr;
+    delete recorded;
+}

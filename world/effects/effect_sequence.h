@@ -101,3 +101,6 @@ int CountEffectSequences();
 // Ends every sequence, the recording included, without playing further steps: at exit (before
 // the gump list goes) and in tests.
 void ShutdownEffectSequences();
+// The session ended: a recording the server left open is dropped and recording is off, so the next
+// session plays its effects, sounds and deaths rather than recording them.
+void ResetEffectSequenceRecorder();

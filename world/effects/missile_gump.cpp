@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "app/report.h"
 #include "app/session.h"
@@ -55,13 +57,64 @@ EffectLocation CellOf(const CMobile& mobile) { return { mobile.m_x, mobile.m_y, 
 
 bool SameCell(const EffectLocation& a, const EffectLocation& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-void RefileMobile(CMobile* mobile)
+// The live effects by age, and how many there are.
+CMissileGump* g_oldestEffect = nullptr;
+CMissileGump* g_newestEffect = nullptr;
+int g_liveEffects = 0;
+// The effect whose update runs now: making room never deletes it under its own feet.
+const CMissileGump* g_updatingEffect = nullptr;
+
+// While the gump update pass runs, the mobiles to file again when it ends. A mobile is kept with its
+// serial and checked for life before use.
+int g_updatePasses = 0;
+std::vector<std::pair<CMobile*, uint32_t>> g_mobilesToRefile;
+
+void FileMobileAgain(CMobile* mobile)
 {
-    if (!mobile || !mobile->m_placed || mobile->IsLeaving())
+    if (!mobile->m_placed || mobile->IsLeaving())
         return;
     mobile->RemoveFromGrid();
     mobile->PlaceInGrid();
 }
+
+void RefileMobile(CMobile* mobile)
+{
+    if (!mobile || !mobile->m_placed || mobile->IsLeaving())
+        return;
+    // Filing a mobile walks its whole chain of effects: once per pass, not once per effect.
+    if (g_updatePasses > 0) {
+        g_mobilesToRefile.emplace_back(mobile, mobile->GetSerial());
+        return;
+    }
+    FileMobileAgain(mobile);
+}
+
+void RefileWaitingMobiles()
+{
+    std::vector<std::pair<CMobile*, uint32_t>> waiting;
+    waiting.swap(g_mobilesToRefile);
+    std::sort(waiting.begin(), waiting.end());
+    waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+    for (const auto& [mobile, serial] : waiting)
+        if (IsLiveObject(mobile) && mobile->IsMobile() && mobile->GetSerial() == serial)
+            FileMobileAgain(mobile);
+}
+
+// Marks the effect whose update runs for as long as it runs.
+class UpdatingEffect {
+public:
+    explicit UpdatingEffect(const CMissileGump* effect)
+        : outer_(g_updatingEffect)
+    {
+        g_updatingEffect = effect;
+    }
+    ~UpdatingEffect() { g_updatingEffect = outer_; }
+    UpdatingEffect(const UpdatingEffect&) = delete;
+    UpdatingEffect& operator=(const UpdatingEffect&) = delete;
+
+private:
+    const CMissileGump* outer_;
+};
 
 bool HasPicture(int graphic, bool gumpArt)
 {
@@ -178,10 +231,52 @@ CMobile* UsableEffectMobile(CMobile* mobile)
 
 // ---- Construction and destruction ----------------------------------------------------------------------
 
-CMissileGump::CMissileGump() { debugName = "missile gump"; }
+CMissileGump::CMissileGump()
+{
+    debugName = "missile gump";
+    MakeRoom();
+    m_older = g_newestEffect;
+    if (g_newestEffect)
+        g_newestEffect->m_newer = this;
+    else
+        g_oldestEffect = this;
+    g_newestEffect = this;
+    m_inAgeList = true;
+    ++g_liveEffects;
+}
+
+void CMissileGump::MakeRoom()
+{
+    while (g_liveEffects >= kMaxLiveEffects) {
+        CMissileGump* oldest = g_oldestEffect;
+        if (oldest && oldest == g_updatingEffect)
+            oldest = oldest->m_newer;
+        if (!oldest)
+            return;
+        // A sequence waiting for the effect would put its next one up at once, which would take
+        // the room again; it ends with the effect.
+        if (CEffectSequence* sequence = oldest->m_sequence) {
+            oldest->m_sequence = nullptr;
+            delete sequence;
+        }
+        delete oldest;
+    }
+}
+
+void CMissileGump::LeaveAgeList()
+{
+    if (!m_inAgeList)
+        return;
+    m_inAgeList = false;
+    --g_liveEffects;
+    (m_older ? m_older->m_newer : g_oldestEffect) = m_newer;
+    (m_newer ? m_newer->m_older : g_newestEffect) = m_older;
+    m_older = m_newer = nullptr;
+}
 
 CMissileGump::~CMissileGump()
 {
+    LeaveAgeList();
     if (CEffectAnchor* anchor = m_anchor) {
         m_anchor = nullptr;
         delete anchor;
@@ -503,7 +598,9 @@ void CMissileGump::Explode(int zOffset, uint16_t graphic, uint8_t duration)
 
 bool CMissileGump::AdvancePicture()
 {
-    if (++m_frameCounter != m_frameInterval)
+    // An interval of 0 (speed 11, or animation data that gives 0) changes the picture every
+    // update, as 1 does; counting up to it would take 256 updates.
+    if (++m_frameCounter < m_frameInterval)
         return false;
     m_frameCounter = 0;
     if (m_animationData) {
@@ -549,6 +646,7 @@ bool CMissileGump::AdvancePicture()
 
 void CMissileGump::Update()
 {
+    const UpdatingEffect updating(this);
     const uint16_t before = m_currentGraphic;
     if (!m_anchor) {
         // Only an effect sitting on a mobile lives without an anchor (one whose anchor left the
@@ -603,10 +701,8 @@ void CMissileGump::Update()
 
     if (!m_fixed) {
         CEffectAnchor* anchor = m_anchor;
-        anchor->RemoveFromGrid();
-        anchor->SetWorldPosition(
+        anchor->MoveWorldPosition(
             anchor->m_worldX + anchor->m_stepX, anchor->m_worldY + anchor->m_stepY, anchor->m_worldZ + anchor->m_stepZ);
-        anchor->PlaceInGrid();
         return;
     }
     if (--m_remaining == 0) {
@@ -616,7 +712,7 @@ void CMissileGump::Update()
     if (m_currentGraphic != before) {
         // Filed again, so that the new picture is drawn.
         if (m_anchor)
-            m_anchor->PlaceInGrid();
+            m_anchor->Refile();
         else
             RefileMobile(m_targetMobile);
     }
@@ -696,6 +792,16 @@ void DeleteEffectsOfMobile(const CMobile* mobile)
             delete gump;
     });
 }
+
+EffectUpdatePass::EffectUpdatePass() { ++g_updatePasses; }
+
+EffectUpdatePass::~EffectUpdatePass()
+{
+    if (--g_updatePasses == 0)
+        RefileWaitingMobiles();
+}
+
+int LiveEffectCount() { return g_liveEffects; }
 
 int CountEffectGumps()
 {

@@ -28,6 +28,10 @@ enum EffectType : int {
     kEffectFixedOnMobile = 3,
 };
 
+// Effects alive at once. A server may start effects faster than they end (a missile at speed 125
+// toward a mobile never arrives); past this many the oldest goes to make room for the new one.
+inline constexpr int kMaxLiveEffects = 512;
+
 // The pictures of an explosion at the end of a flight: at a mobile and at a place.
 inline constexpr uint16_t kMobileExplosionGraphic = 14027;
 inline constexpr uint16_t kLocationExplosionGraphic = 14001;
@@ -37,6 +41,8 @@ inline constexpr uint16_t kLastLightningGump = 20009;
 
 class CMissileGump final : public CGump {
 public:
+    // With kMaxLiveEffects alive already, the oldest is deleted first (with the rest of the effect
+    // sequence that waits for it).
     CMissileGump();
     // Deletes the anchor, leaves the mobile's chain of fixed effects and lets a waiting effect
     // sequence move on.
@@ -137,10 +143,19 @@ private:
     // A moving effect at its end: the explosion, when asked for, at the target.
     void Explode(int zOffset, uint16_t graphic, uint8_t duration);
 
+    // Deletes the oldest effects until there is room for one more (never the one updating now).
+    static void MakeRoom();
+    // Leaves the list of live effects by age (first thing in the destructor).
+    void LeaveAgeList();
+
     CMobile* m_targetMobile = nullptr;
     CEffectAnchor* m_anchor = nullptr;
     CMissileGump* m_nextOnMobile = nullptr;
     CEffectSequence* m_sequence = nullptr;
+    // The live effects by age, oldest first.
+    CMissileGump* m_older = nullptr;
+    CMissileGump* m_newer = nullptr;
+    bool m_inAgeList = false;
 };
 
 // The factory of the hued effect messages (0xC0, 0xC7): while an effect sequence records, the
@@ -164,6 +179,19 @@ void CreateMovingEffectObjToLoc(
 void CreateMovingEffectObjToObj(
     uint16_t graphic, CMobile* from, CMobile* to, uint8_t speed, uint8_t fixedDirection, uint8_t explode);
 
+// The gump update pass, held for its length: an effect whose picture on a mobile changes, or that
+// leaves a mobile, during the pass has the mobile filed again once when the pass ends rather than
+// at each change, so the pass stays linear however many effects a mobile carries.
+class EffectUpdatePass {
+public:
+    EffectUpdatePass();
+    ~EffectUpdatePass();
+    EffectUpdatePass(const EffectUpdatePass&) = delete;
+    EffectUpdatePass& operator=(const EffectUpdatePass&) = delete;
+};
+
+// Effects alive now, made and not yet deleted (added to the top-level list or about to be).
+int LiveEffectCount();
 // A mobile leaves the world: every effect flying to it or sitting on it goes.
 void DeleteEffectsOfMobile(const CMobile* mobile);
 // The effects in the top-level list now (tests and benchmarks count them).

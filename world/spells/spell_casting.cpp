@@ -26,6 +26,8 @@ constexpr uint16_t kCastWithoutBook = 2;
 constexpr uint8_t kOpenSpellbookCommand = 67;
 constexpr int kContentBytes = 8;
 
+uint32_t g_castCount = 0;
+
 } // namespace
 
 void CastSpell(int spellId, uint32_t bookSerial, bool remember)
@@ -40,6 +42,7 @@ void CastSpell(int spellId, uint32_t bookSerial, bool remember)
         built = built && AppendUInt16(message, kCastWithoutBook);
     if (built && AppendUInt16(message, static_cast<uint16_t>(spellId)))
         SendGameMessage(message);
+    ++g_castCount;
     if (remember)
         LastSpell() = spellId;
     if (GetOptions().autoCastSpellTarget && GetSelectedTargetSerial() != 0) {
@@ -47,6 +50,8 @@ void CastSpell(int spellId, uint32_t bookSerial, bool remember)
         AutoTargetPending() = true;
     }
 }
+
+uint32_t GetCastCount() { return g_castCount; }
 
 void RequestOpenSpellbook(int kind)
 {
@@ -90,22 +95,24 @@ void HandleSpellbookContentMessage(CMessageReader& reader)
         return;
     auto* book = static_cast<CSpellbookItem*>(object);
     book->m_spellIds.clear();
-    int unknown = 0;
+    // Every spell of the book's kind is kept, with or without a catalogue entry (616 has none); a
+    // spell of another kind, or of none, has no page in this book.
+    const int kind = GetSpellbookKind(book->m_graphic);
+    int foreign = 0;
     for (int i = 0; i < kContentBytes; ++i)
         for (int j = 0; j < 8; ++j) {
             if (!(content[static_cast<size_t>(i)] & (1 << j)))
                 continue;
             const int spellId = static_cast<uint16_t>(first + i * 8 + j);
-            // A spell this client does not know would show as an empty page that casts nothing.
-            if (!IsSpellInCatalogue(spellId)) {
-                ++unknown;
+            if (GetSpellKind(spellId) != kind) {
+                ++foreign;
                 continue;
             }
             book->m_spellIds.push_back(spellId);
         }
-    if (unknown > 0)
-        ReportError("HandleSpellbookContentMessage - %d unknown spells from id %u left out of 0x%08X\n", unknown,
-            static_cast<unsigned>(first), serial);
+    if (foreign > 0)
+        ReportError("HandleSpellbookContentMessage - %d spells from id %u are not of the kind of 0x%08X; left out\n",
+            foreign, static_cast<unsigned>(first), serial);
     RefreshSpellbookGumps(true);
 }
 

@@ -10,6 +10,8 @@ class CMessageReader;
 // book); with remember the spell becomes the last spell. With AutoCastSpellTarget on and a target
 // selected, the macro engine waits for the server's target cursor and the target lists answer it.
 void CastSpell(int spellId, uint32_t bookSerial, bool remember);
+// Counts the casts sent, so a waiter for one cast's cursor can tell that a later cast came.
+uint32_t GetCastCount();
 // Asks the server to open the player's spellbook of a kind (text command 67 with "1" to "6" for the
 // kinds 1, 2, 3, 5, 6 and 7); another kind sends nothing.
 void RequestOpenSpellbook(int kind);

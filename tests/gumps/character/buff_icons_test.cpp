@@ -2,6 +2,7 @@
 // repository, its timers and the open bar; the bar's geometry in its four orientations, its hit
 // test and tooltips, rotation by re-creation, closing, and the answers to bad updates.
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "data/cliloc.h"
 #include "gump/desktop_layout.h"
 #include "gump/gump_manager.h"
+#include "gump/html_document.h"
+#include "gump/rich_text_gump.h"
+#include "gump/tooltip_gump.h"
 #include "gumps/character/buff_icons_gump.h"
 #include "gumps/character/data_repository.h"
 #include "gumps/character/timer_manager.h"
@@ -56,6 +60,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetTooltipState();
         SetReportLineObserver(nullptr);
         BuffIconRebuildRequest() = false;
         GetDataRepository().Clear();
@@ -87,12 +92,33 @@ protected:
             arts.push_back(icon.iconArt);
         return arts;
     }
+    // The bar's tooltip at a local point, as its text.
     static std::u16string Tooltip(CBuffIconsGump* bar, int lx, int ly)
     {
-        bar->LocalToScreen(lx, ly);
         CWideString text;
         bar->GetToolTipString(text, lx, ly);
         return text.GetBuffer() ? std::u16string(text.GetBuffer()) : std::u16string();
+    }
+    // What the tooltip the redraw builds says once the pointer has rested on the bar's local point:
+    // its runs' texts, line breaks as '|'.
+    std::u16string ShownTooltip(CBuffIconsGump* bar, int lx, int ly)
+    {
+        int sx = lx, sy = ly;
+        bar->LocalToScreen(sx, sy);
+        MovePointer(sx, sy);
+        SetPointerPosition(sx, sy);
+        ResetTooltipState();
+        EXPECT_EQ(BuildTooltipForRedraw(), nullptr);
+        clock_.Advance(static_cast<uint32_t>(GetOptions().toolTipPreDelay) + 1);
+        CTooltipGump* tooltip = BuildTooltipForRedraw();
+        if (!tooltip)
+            return u"(none)";
+        std::u16string shown;
+        for (const HtmlRun& run : tooltip->view->Document()->runs)
+            shown += run.text;
+        std::replace(shown.begin(), shown.end(), u'\n', u'|');
+        delete tooltip;
+        return shown;
     }
 
     std::vector<std::string> errors_;
@@ -224,6 +250,10 @@ TEST_F(BuffIconsTest, TooltipsNameTheBuffAndItsTimeLeft)
     Buff(1009, 60);
     Buff(1010, 0); // no time limit
     int x = 0, y = 0;
+    // The pointer resting on an icon shows the buff; on the bar, its name.
+    bar->IconCell(0, x, y);
+    EXPECT_EQ(ShownTooltip(bar, x + 2, y + 2), u"Blessing|Strength +10|60 seconds left");
+    EXPECT_EQ(ShownTooltip(bar, 100, 35), u"|Buffs|");
     EXPECT_EQ(Tooltip(bar, 100, 35), u"Buffs");
     bar->IconCell(0, x, y);
     EXPECT_EQ(Tooltip(bar, x + 2, y + 2), u"<body align=left><B>Blessing<B><br>Strength +10<br>60 seconds left</body>");

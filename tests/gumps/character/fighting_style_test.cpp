@@ -139,8 +139,11 @@ TEST_F(FightingStyleTest, OneWindowAtATimeAndTheDesktopRecordBringsItBackMinimis
     EXPECT_TRUE(back->minimised);
     EXPECT_EQ(back->x, iconX);
     EXPECT_EQ(back->y, iconY);
-    // A right click closes it.
+    // Restored, it opens where the record put it, not at the corner.
     back->Restore();
+    EXPECT_EQ(back->x, iconX);
+    EXPECT_EQ(back->y, iconY);
+    // A right click closes it.
     int x = 5, y = 5;
     back->LocalToScreen(x, y);
     MoveTo(x, y);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "app/login_steps.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "comms/chat_windows.h"
 #include "comms/context_help_gump.h"
 #include "gump/rich_text_gump.h"
 #include "gump/desktop_layout.h"
@@ -23,10 +25,13 @@
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/radar_gump.h"
 #include "gumps/character/skill_gump.h"
+#include "net/packet_manager.h"
 #include "net/send_game_message.h"
 #include "render/back_buffer.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/overview_art.h"
+#include "testkit/fakeshard/demo_chat.h"
+#include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
@@ -174,6 +179,37 @@ TEST_F(MenubarTest, TheButtonsOpenTheirWindowsOrAskTheServer)
     Redraw();
     PressButton(3);
     EXPECT_TRUE(sent_.empty());
+}
+
+// The open chat request (0xB5, 64 bytes) under a name.
+Bytes OpenChatRequest(std::u16string_view name)
+{
+    Bytes chat(64, 0);
+    chat[0] = 0xB5;
+    for (size_t i = 0; i < name.size(); ++i) {
+        chat[2 + 2 * i] = static_cast<uint8_t>(name[i] >> 8);
+        chat[3 + 2 * i] = static_cast<uint8_t>(name[i]);
+    }
+    return chat;
+}
+
+TEST_F(MenubarTest, TheChatButtonBringsTheChatForwardOrAsksForItUnderThePlayersChatName)
+{
+    Redraw();
+    // The server opens the chat under the player's chat name: the button brings it forward.
+    GetMessageHandler(0xB2)(fakeshard::Delivered(fakeshard::DemoChat::Command(1005, u"Tessa")));
+    CChatConversationGump* chat = GetChatConversation();
+    ASSERT_NE(chat, nullptr);
+    Redraw();
+    PressButton(6);
+    EXPECT_TRUE(sent_.empty());
+    // Closed, the chat is asked for again under that name.
+    delete chat;
+    Redraw();
+    PressButton(6);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0], OpenChatRequest(u"Tessa"));
+    ForgetPlayerChatName();
 }
 
 TEST_F(MenubarTest, CollapsedOnlyTheStubAndItsToggleTakeTheMouse)

@@ -40,6 +40,7 @@
 #include "testkit/fakeshard/wire.h"
 #include "testkit/imagekit/golden.h"
 #include "testkit/scenekit/scene.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "world/object_updates.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -510,6 +511,44 @@ TEST_F(PaperdollTest, AGhostsDollShowsOnlyTheRobeAndADollWhoseMobileLeftCloses)
     ghost->Destroy();
     UpdateGumps();
     EXPECT_FALSE(IsValidGump(doll));
+}
+
+// The doll's mobile goes (0x1D) and the next one comes in its block (0x78): the next open message
+// gives that mobile a doll of its own, with its own title; the old doll shows nobody and closes.
+TEST_F(PaperdollTest, ADollNeverShowsTheMobileMadeInTheBlockOfItsDeletedOne)
+{
+    CPaperdollGump* doll = Open(other_);
+    ASSERT_NE(doll, nullptr);
+    const void* block = other_;
+    Deliver(Wire(0x1D).U32(other_->GetSerial()).Fixed());
+    other_ = nullptr;
+    Deliver(Wire(0x78, true)
+                .U32(0x222)
+                .U16(kHumanBody)
+                .U16(33)
+                .U16(32)
+                .U8(0)
+                .U8(4)
+                .U16(0)
+                .U8(0)
+                .U8(1)
+                .U32(0x40000222)
+                .U16(kShirt)
+                .U8(5)
+                .U32(0)
+                .Var());
+    CDynamicItem* next = FindObjectBySerial(0x222);
+    ASSERT_TRUE(next && next->IsMobile());
+    ASSERT_MADE_IN_SAME_BLOCK(next, block);
+
+    EXPECT_EQ(doll->Mobile(), nullptr);
+    CPaperdollGump* its = Open(static_cast<CMobile*>(next), 0, "Bran the Smith");
+    ASSERT_NE(its, nullptr);
+    EXPECT_NE(its, doll);
+    EXPECT_STREQ(its->Title(), "Bran the Smith");
+    UpdateGumps();
+    EXPECT_FALSE(IsValidGump(doll));
+    EXPECT_TRUE(IsValidGump(its));
 }
 
 TEST_F(PaperdollTest, AnotherMobileGoingHiddenClosesItsWindowsButItsStatusBar)

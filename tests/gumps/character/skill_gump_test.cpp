@@ -22,17 +22,21 @@
 #include "gumps/character/icon_gump.h"
 #include "gumps/character/skill_groups.h"
 #include "gumps/character/skill_gump.h"
+#include "net/packet_manager.h"
 #include "net/skill_messages.h"
 #include "render/ascii_fonts.h"
+#include "render/back_buffer.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/font_writer.h"
 #include "testkit/datakit/options_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/fakeshard/wire.h"
 #include "world/object_updates.h"
 #include "world_scene_fixture.h"
 
 namespace {
 
+using fakeshard::Wire;
 using world_scene::Message;
 using Bytes = std::vector<uint8_t>;
 
@@ -414,6 +418,49 @@ TEST_F(SkillGumpTest, TheShowTogglesExcludeEachOtherAndTheButtonsSend)
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(Message(sent_[0].begin() + 3, sent_[0].end()), (Message { 0x24, '1', ' ', '0', 0x00 }));
     EXPECT_EQ(LastUsedSkill(), 1);
+}
+
+// Another's skills (list type 1) come with their own locks: that window draws and sends them, and
+// the player's own locks stay as they were.
+TEST_F(SkillGumpTest, AnothersSkillsWindowShowsAndSendsItsListsLocks)
+{
+    GetSkillTable()[1].lock = 0;
+    // Anatomy (number 2) at 50.0, locked.
+    const Message list = Wire(0x3A, true).U8(1).U16(2).U16(500).U16(490).U8(2).U16(1000).U16(0).Var();
+    GetMessageHandler(0x3A)(fakeshard::Delivered(list));
+    CSkillGump* other = nullptr;
+    for (CGump* gump = TopLevelGumpList(); gump; gump = gump->next)
+        if (gump->IsSkillGump() && static_cast<CSkillGump*>(gump)->ShowsOwnCopy())
+            other = static_cast<CSkillGump*>(gump);
+    ASSERT_NE(other, nullptr);
+    // Its first group opens on the arrow.
+    int x = other->ListLeft() + 5, y = other->ListTop() + 2 + 8;
+    other->LocalToScreen(x, y);
+    Press(x, y);
+    Release(x, y);
+    const auto lockOf = [](CSkillGump* window) -> CSkillLockButton* {
+        for (CGump* child = window->firstChild; child; child = child->next)
+            if (child->IsSkillLockButtonGump() && static_cast<CSkillLockButton*>(child)->skillId == 1)
+                return static_cast<CSkillLockButton*>(child);
+        return nullptr;
+    };
+    CSkillLockButton* lock = lockOf(other);
+    ASSERT_NE(lock, nullptr);
+    CreateBackBuffer(640, 480);
+    RedrawGumps({ 0, 0, 640, 480 }, 0);
+    ReleaseBackBufferBitmap();
+    EXPECT_EQ(lock->normalArt, 2092) << "drawn with the list's lock: locked";
+    EXPECT_EQ(GetSkillTable()[1].lock, 0) << "the player's own lock is untouched";
+
+    sent_.clear();
+    int lx = 2, ly = 2;
+    lock->LocalToScreen(lx, ly);
+    Press(lx, ly);
+    Release(lx, ly);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(Message(sent_[0].begin() + 3, sent_[0].end()), (Message { 0x00, 0x01, 0x02 }));
+    EXPECT_EQ(lock->normalArt, 2092);
+    EXPECT_EQ(GetSkillTable()[1].lock, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // groups and leaving them, closing a group, the stat locks, and the picture of a bar.
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,11 +27,17 @@
 #include "net/send_game_message.h"
 #include "platform/input_messages.h"
 #include "render/view_state.h"
+#include "testkit/datakit/control_art.h"
 #include "testkit/datakit/status_art.h"
+#include "testkit/fakeshard/wire.h"
 #include "testkit/imagekit/golden.h"
+#include "testkit/worldkit/storage_reuse.h"
+#include "tests/gumps/character/world_scene_fixture.h"
 #include "world/party.h"
-#include "world/world_view_actions.h"
+#include "world/spells/spell_casting.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
+#include "world/world_view_actions.h"
 
 namespace {
 
@@ -322,33 +329,64 @@ TEST_F(StatusGumpTest, EnterOnTheNameFieldSendsTheNewNameUnlessItIsRejected)
         delete ModalGump();
 }
 
-TEST_F(StatusGumpTest, APartySpellButtonCastsAndTheNextRedrawTargetsTheMember)
+// The cast answers the cursor it brings as that cursor opens, and no other: not one after the
+// wait, a cancel, a cursor of the client's own or a later cast (the party cast fizzled), nor one
+// when the member has left the party.
+TEST_F(StatusGumpTest, APartySpellButtonAnswersOnlyTheCursorItsCastBrings)
 {
     InstallClientWiring();
     CMobile* member = Mobile(0x2000);
     GetPartyMembers().members[1].serial = 0x2000;
     CStatusGump* bar = BarAt(member, 100, 100);
     bar->Redraw();
-    ASSERT_NE(bar->partyButtons[0], nullptr);
-    SetHookTracing(true);
-    TakeHookTrace();
-    ClickAt(bar->partyButtons[1], 2, 2);
-    const std::vector<std::string> trace = TakeHookTrace();
-    SetHookTracing(false);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "CastSpell"), 1);
-    EXPECT_TRUE(bar->castPending);
-
-    const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
-    sent_.clear();
-    bar->Redraw();
-    // The target response, then the new target gump's status request.
-    ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[0][0], 0x6C);
-    EXPECT_EQ(sent_[1][0], 0x34);
-    EXPECT_EQ(Bytes(sent_[0].begin() + 7, sent_[0].begin() + 11), (Bytes { 0, 0, 0x20, 0 }));
-    EXPECT_FALSE(bar->castPending);
-    EXPECT_FALSE(GetTargetModeState().active);
+    ASSERT_NE(bar->partyButtons[1], nullptr);
+    const auto cursor = [](uint8_t flags) {
+        const uint8_t request[] = { 0x6C, 0, 0, 0, 0, 9, flags, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        GetMessageHandler(0x6C)(std::span<const uint8_t>(request));
+    };
+    const auto answered = [this] {
+        for (const Bytes& m : sent_)
+            if (m[0] == 0x6C && Bytes(m.begin() + 7, m.begin() + 11) == (Bytes { 0, 0, 0x20, 0 }))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        bool answers;
+    } cases[] = {
+        { "the next cursor", [] {}, true },
+        { "a cursor after the wait", [this] { clock_.Advance(5001); }, false },
+        { "a cursor after a cancel", [&] { cursor(3); }, false },
+        { "a cursor after one of the client's own",
+            [] {
+                EnterTargetMode();
+                LeaveTargetMode();
+            },
+            false },
+        { "the cursor of a later cast", [] { CastSpell(42, 0, true); }, false },
+        { "a cursor once the member left", [] { GetPartyMembers().members[1].serial = 0; }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetPartyMembers().members[1].serial = 0x2000;
+        SetHookTracing(true);
+        TakeHookTrace();
+        ClickAt(bar->partyButtons[1], 2, 2);
+        const std::vector<std::string> trace = TakeHookTrace();
+        SetHookTracing(false);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "CastSpell"), 1);
+        c.between();
+        sent_.clear();
+        cursor(0);
+        EXPECT_EQ(answered(), c.answers);
+        EXPECT_EQ(GetTargetModeState().active, !c.answers);
+        // Whatever came of it, the next cursor is nobody's.
+        sent_.clear();
+        cursor(0);
+        EXPECT_FALSE(answered());
+        LeaveTargetMode();
+    }
     GetPartyMembers() = {};
 }
 
@@ -417,6 +455,99 @@ TEST_F(StatusGumpTest, HoveringABarHighlightsItsMobileInTheWorld)
     EXPECT_EQ(HighlightedObject(), wolf);
     HighlightedObject() = nullptr;
     SetWorldViewGump(nullptr);
+}
+
+// ---- Bars whose mobile is deleted, in a world with the client's handlers ----
+
+void WriteStatusGumps(const datakit::InstallFolder& folder)
+{
+    datakit::IdxMulPair gumps;
+    gumps.Reserve(0x10000);
+    datakit::AddControlArt(gumps);
+    datakit::AddStatusBarArt(gumps);
+    folder.WritePair("gumpidx.mul", "gumpart.mul", gumps);
+}
+
+class StatusBarInWorldTest : public world_scene::WorldSceneFixture {
+protected:
+    StatusBarInWorldTest()
+        : WorldSceneFixture(WriteStatusGumps)
+    {
+    }
+    void SetUp() override
+    {
+        WorldSceneFixture::SetUp();
+        ClearStatusSlots();
+        GetSession().playerSerial = scene_.Player()->GetSerial();
+    }
+    void TearDown() override
+    {
+        while (CGump* gump = TopLevelGumpList())
+            delete gump;
+        ClearStatusSlots();
+        WorldSceneFixture::TearDown();
+    }
+    static void Deliver(const world_scene::Message& message)
+    {
+        const world_scene::Message delivered = fakeshard::Delivered(message);
+        GetMessageHandler(delivered[0])(delivered);
+    }
+    // A mobile coming into view (0x78), wearing nothing.
+    static CMobile* Incoming(uint32_t serial, uint16_t x)
+    {
+        Deliver(fakeshard::Wire(0x78, true)
+                    .U32(serial)
+                    .U16(225)
+                    .U16(x)
+                    .U16(32)
+                    .U8(0)
+                    .U8(4)
+                    .U16(0)
+                    .U8(0)
+                    .U8(3)
+                    .U32(0)
+                    .Var());
+        CDynamicItem* object = FindObjectBySerial(serial);
+        return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
+    }
+};
+
+// The mobile goes (0x1D) and the next one comes in its block (0x78): the bar shows neither its
+// hits nor acts on it, and is not that mobile's bar; its own mobile coming back is shown again.
+TEST_F(StatusBarInWorldTest, ABarNeverShowsTheMobileMadeInTheBlockOfItsDeletedOne)
+{
+    CMobile* wolf = Incoming(0x111, 34);
+    ASSERT_NE(wolf, nullptr);
+    CStatusGump* bar = OpenStatusGump(wolf, true);
+    bar->MoveTo(100, 100, false);
+    std::snprintf(bar->record.name, sizeof bar->record.name, "Wolf");
+    Deliver(fakeshard::Wire(0x1D).U32(0x111).Fixed());
+    CMobile* next = Incoming(0x222, 33);
+    ASSERT_NE(next, nullptr);
+    ASSERT_MADE_IN_SAME_BLOCK(next, wolf);
+
+    EXPECT_EQ(bar->Mobile(), nullptr);
+    Deliver(fakeshard::Wire(0xA1).U32(0x222).U16(50).U16(25).Fixed());
+    EXPECT_EQ(bar->record.hitsMax, 0);
+    EXPECT_EQ(FindGumpForObject(next, false, false, TopLevelGumpList(), true), nullptr);
+    // Double-clicked in war mode it attacks nobody.
+    scene_.Player()->m_warMode = 1;
+    sent_.clear();
+    const auto [x, y] = std::pair(120, 120);
+    for (int i = 0; i < 2; ++i) {
+        Press(x, y);
+        Release(x, y);
+    }
+    for (const world_scene::Message& m : sent_)
+        EXPECT_NE(m[0], 0x05);
+    scene_.Player()->m_warMode = 0;
+
+    // Its own mobile comes back: the bar shows it and asks for its status.
+    CMobile* back = Incoming(0x111, 35);
+    sent_.clear();
+    bar->Redraw();
+    EXPECT_EQ(bar->Mobile(), back);
+    EXPECT_EQ(sent_, (std::vector<world_scene::Message> { { 0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0x01, 0x11 } }));
 }
 
 } // namespace

@@ -20,6 +20,9 @@
 #include "gumps/character/string_query_gump.h"
 #include "gumps/character/trade_gump.h"
 #include "net/packet_manager.h"
+#include "render/art.h"
+#include "render/back_buffer.h"
+#include "render/spans.h"
 #include "testkit/datakit/control_art.h"
 #include "testkit/datakit/demo_art.h"
 #include "testkit/datakit/trade_art.h"
@@ -189,6 +192,44 @@ TEST_F(TradeDialogsTest, ATradeOpensAsksTheServerForEachSwitchAndClosesOnItsWord
     Deliver(Trade(1, kMyOffer, 0, 0));
     EXPECT_FALSE(IsValidGump(trade));
     EXPECT_EQ(partner_->m_tradeGump, nullptr);
+}
+
+// The window drawn over the world: each switch shows its art for what the server said of it.
+TEST_F(TradeDialogsTest, BothSwitchesAreDrawnAndShowTheServersWord)
+{
+    OpenOffers();
+    Deliver(StartTrade());
+    auto* trade = Find<CTradeGump>(&CGump::IsTradeGump);
+    ASSERT_NE(trade, nullptr);
+    const int side = datakit::kTradeSwitchSize;
+    CreateBackBuffer(640, 480);
+    // What the screen shows at a switch, and what the art looks like.
+    const auto shown = [&](int lx, int ly) {
+        const BackBufferState& buffer = BackBuffer();
+        std::vector<uint16_t> world(static_cast<size_t>(buffer.width) * buffer.height, 0x1234);
+        CopyScreenRectIn({ 0, 0, buffer.width, buffer.height }, world.data(), buffer.width);
+        RedrawGumps({ 0, 0, buffer.width, buffer.height }, 0);
+        trade->LocalToScreen(lx, ly);
+        std::vector<uint16_t> out(static_cast<size_t>(side * side));
+        CopyScreenRectOut({ lx, ly, lx + side, ly + side }, out.data(), side);
+        return out;
+    };
+    const auto art = [&](int id) {
+        std::vector<uint16_t> out(static_cast<size_t>(side * side), 0x1234);
+        ::DrawGumpArt(SpanCopyNonZero, id, 0, 0, out.data(), side, side);
+        return out;
+    };
+    const std::vector<uint16_t> off = art(2151), on = art(2153);
+    ASSERT_NE(off, on);
+    EXPECT_EQ(shown(52, 29), off);
+    EXPECT_EQ(shown(266, 160), off) << "the partner's switch is drawn";
+    Deliver(Trade(2, kMyOffer, 0, 1));
+    EXPECT_EQ(shown(52, 29), off);
+    EXPECT_EQ(shown(266, 160), on) << "the partner's tick shows";
+    Deliver(Trade(2, kMyOffer, 1, 1));
+    EXPECT_EQ(shown(52, 29), on);
+    EXPECT_EQ(shown(266, 160), on);
+    ReleaseBackBufferBitmap();
 }
 
 TEST_F(TradeDialogsTest, APartnerLeavingTheWorldCancelsTheTradeAndClosesTheWindow)
@@ -417,20 +458,69 @@ TEST_F(TradeDialogsTest, TheQueryAnswersItsNumberAndKeepsToItsLimits)
     delete query;
 }
 
+// A dialog the server sent cut short cannot be shown, but its server waits for the answer: it hears a
+// cancel. One whose style or limit is out of range opens with what the window can take.
+TEST_F(TradeDialogsTest, DialogsCutShortAreAnsweredAsCancelledOddOnesOpen)
+{
+    const auto cut = [](Message m, size_t bytes) {
+        m.resize(m.size() - bytes);
+        m[1] = static_cast<uint8_t>(m.size() >> 8);
+        m[2] = static_cast<uint8_t>(m.size());
+        return m;
+    };
+    struct Case {
+        const char* name;
+        Message message;
+        uint8_t answerId;
+    };
+    const Case cut_short[] = {
+        { "menu", cut(PictureMenu(3), 3), 0x7D },
+        { "menu cut before its count", cut(PictureMenu(3), 3 * 9 + 1), 0x7D },
+        { "query", cut(Query(1, 1, 20), 6), 0xAC },
+    };
+    for (const Case& c : cut_short) {
+        SCOPED_TRACE(c.name);
+        sent_.clear();
+        errors_.clear();
+        Deliver(c.message);
+        EXPECT_EQ(TopLevelGumpList(), nullptr);
+        EXPECT_EQ(errors_.size(), 1u);
+        const std::vector<Message> answers = Sent(c.answerId);
+        ASSERT_EQ(answers.size(), 1u);
+        if (c.answerId == 0x7D) {
+            EXPECT_EQ(SerialAt(answers[0], 1), kDialog);
+            EXPECT_EQ(WordAt(answers[0], 5), 7);
+            EXPECT_EQ(WordAt(answers[0], 7), 0);
+        } else {
+            EXPECT_EQ(SerialAt(answers[0], 3), kDialog);
+            EXPECT_EQ(WordAt(answers[0], 7), 9);
+            EXPECT_EQ(answers[0][9], 0);
+        }
+    }
+    // Too short to name the dialog: nothing to answer.
+    sent_.clear();
+    Deliver(Wire(0xAB, true).U32(kDialog).U8(0).Var());
+    Deliver(Wire(0x7C, true).U32(kDialog).Var());
+    EXPECT_EQ(TopLevelGumpList(), nullptr);
+    EXPECT_TRUE(sent_.empty());
+
+    // A number limit past the signed range is the largest the entry takes; an unknown style has no entry.
+    Deliver(Query(1, 2, 0xFFFFFFF6));
+    auto* query = FindNamed<CStringqueryGump>("Stringquery gump");
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->entry, nullptr);
+    EXPECT_EQ(query->entry->GetMaximum(), INT32_MAX);
+    delete query;
+    Deliver(Query(1, 7, 20));
+    query = FindNamed<CStringqueryGump>("Stringquery gump");
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->entry, nullptr);
+    EXPECT_EQ(ModalGump(), query);
+}
+
 TEST_F(TradeDialogsTest, BadDialogMessagesOpenNothingWithOneErrorLine)
 {
-    Message truncatedMenu = PictureMenu(3);
-    truncatedMenu.resize(truncatedMenu.size() - 3);
-    truncatedMenu[1] = static_cast<uint8_t>(truncatedMenu.size() >> 8);
-    truncatedMenu[2] = static_cast<uint8_t>(truncatedMenu.size());
-    Message truncatedQuery = Query(1, 1, 20);
-    truncatedQuery.resize(truncatedQuery.size() - 6);
-    truncatedQuery[2] = static_cast<uint8_t>(truncatedQuery.size());
     const Message cases[] = {
-        truncatedMenu,
-        truncatedQuery,
-        Query(1, 2, 0xFFFFFFF6), // a number limit below its least value
-        Query(1, 7, 20), // no such entry style
         Wire(0x98, true).U32(kPartner).Text("Wan", 3).Var(),
         Wire(0x9A, true).U32(1).Var(),
         Wire(0xC2, true).U32(1).U32(2).U32(3).Var(),

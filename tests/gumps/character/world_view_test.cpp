@@ -27,12 +27,15 @@
 #include "render/view_state.h"
 #include "sent_ids.h"
 #include "testkit/datakit/demo_art.h"
+#include "testkit/fakeshard/wire.h"
 #include "testkit/scenekit/scene.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "world/movement/path_search.h"
 #include "world/movement/walk_queue.h"
 #include "world/object_updates.h"
 #include "world/world_helpers.h"
 #include "world/world_objects.h"
+#include "world/world_store.h"
 #include "world/world_view_actions.h"
 #include "world_scene_fixture.h"
 
@@ -138,6 +141,31 @@ TEST_F(WorldViewTest, ClicksWaitForTheDoubleClickTimeAndDoubleClicksUse)
     platform::SetCurrentKeyModifiers(0);
     Tick(600);
     EXPECT_TRUE(Ids().empty());
+}
+
+// The highlighted item is deleted (0x1D) and the next one is made in its block elsewhere (0x1A):
+// the world draws neither highlighted.
+TEST_F(WorldViewTest, TheHighlightNeverPassesToTheItemMadeInTheBlockOfTheHighlightedOne)
+{
+    CDynamicItem* item = scene_.AddItem(datakit::demo::kRock, 33, 33, 0);
+    item->m_flags |= 0x20; // movable: highlighted under the pointer
+    int x = 0, y = 0;
+    ASSERT_TRUE(PointOn(item, x, y));
+    MoveTo(x, y);
+    Tick(40);
+    ASSERT_EQ(view_->HighlightedItem(), item);
+    ASSERT_EQ(HighlightedObject(), item);
+    const void* block = item;
+    const uint32_t serial = item->GetSerial();
+    const Message gone = fakeshard::Wire(0x1D).U32(serial).Fixed();
+    GetMessageHandler(0x1D)(gone);
+    GetMessageHandler(0x1A)(fakeshard::Delivered(
+        fakeshard::Wire(0x1A, true).U32(serial + 1).U16(datakit::demo::kRock).U16(40).U16(40).U8(0).Var()));
+    CDynamicItem* next = FindObjectBySerial(serial + 1);
+    ASSERT_NE(next, nullptr);
+    ASSERT_MADE_IN_SAME_BLOCK(next, block);
+    EXPECT_EQ(HighlightedObject(), nullptr);
+    EXPECT_EQ(view_->HighlightedItem(), nullptr);
 }
 
 TEST_F(WorldViewTest, MovingFivePixelsWhileHeldLiftsTheItemAndTheReleaseDropsIt)

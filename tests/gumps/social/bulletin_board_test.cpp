@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gump/button_gump.h"
+#include "gumps/character/container_gump.h"
 #include "gump/thumb_gump.h"
 #include "gumps/social/bb_message_gump.h"
 #include "gumps/social/bulletin_board_gump.h"
@@ -318,19 +319,54 @@ TEST_F(BoardTest, AMessageLeavingTheBoardTakesItsLineAndTheThreadsButtonWithTheL
 
 TEST_F(BoardTest, ClosingTheBoardDeletesItsMessagesAndReopeningAsksForThemAgain)
 {
+    // An item that lay in the container before the board opened is none of its messages, nor is one
+    // whose summary never came.
+    CDynamicItem* before = Item(Serial(9));
+    before->AddToContainer(board_, 20, 20, 0);
     HandleBulletinBoardMessage(Open());
     Message(1);
     Message(2);
-    EXPECT_EQ(CountContents(board_), 2);
+    CDynamicItem* unanswered = Message(3);
+    HandleBulletinBoardMessage(Summary(1, 0));
+    HandleBulletinBoardMessage(Summary(2, 1));
+    EXPECT_EQ(CountContents(board_), 4);
     RightClickAt(Window(), 200, 100);
     EXPECT_EQ(Window(), nullptr);
-    EXPECT_EQ(CountContents(board_), 0);
+    EXPECT_EQ(CountContents(board_), 2);
     EXPECT_EQ(FindObjectBySerial(Serial(1)), nullptr);
+    EXPECT_EQ(FindObjectBySerial(Serial(2)), nullptr);
+    EXPECT_EQ(FindObjectBySerial(Serial(9)), before);
+    EXPECT_EQ(FindObjectBySerial(Serial(3)), unanswered);
     sent.clear();
     HandleBulletinBoardMessage(Open());
     Message(1);
     Message(2);
     EXPECT_EQ(BoardRequests(4).size(), 2u);
+}
+
+TEST_F(BoardTest, AContainerOpenInAnotherWindowIsNoBoard)
+{
+    // The backpack's own window is open: the board would take its link and, on closing, its contents.
+    constexpr uint32_t kPack = 0x40000600;
+    CContainerItem* pack = Container(kPack, 0x0E75);
+    Item(Serial(1))->AddToContainer(pack, 20, 20, 0);
+    auto* window = new CContainerGump(10, 10, nullptr, pack, 1, 100, 100, 0x3C, false);
+    window->AddToParent(nullptr);
+    ASSERT_EQ(pack->m_openGump, window);
+    errors = 0;
+    HandleBulletinBoardMessage(Msg(0x71).U8(0).U32(kPack).Field("Pack", 30).Done());
+    EXPECT_EQ(FindBulletinBoardGump(pack), nullptr);
+    EXPECT_EQ(pack->m_openGump, window);
+    EXPECT_EQ(errors, 1);
+    // Items keep coming into it without a summary asked for.
+    Item(Serial(2))->AddToContainer(pack, 20, 20, 0);
+    EXPECT_TRUE(BoardRequests(4).empty());
+    EXPECT_EQ(CountContents(pack), 2);
+    // A board's own window does not stand in the way of its opening again.
+    HandleBulletinBoardMessage(Open());
+    HandleBulletinBoardMessage(Open());
+    EXPECT_NE(Window(), nullptr);
+    EXPECT_EQ(errors, 1);
 }
 
 TEST_F(BoardTest, ANewPostWrapsAt213PixelsAndTakesAtMost80Lines)

@@ -13,6 +13,7 @@
 #include "data/cliloc.h"
 #include "gumps/social/generic_gump.h"
 #include "net/send_game_message.h"
+#include "render/unicode_fonts.h"
 #include "testkit/datakit/cliloc_writer.h"
 #include "tests/gump/control_fixture.h"
 
@@ -44,6 +45,13 @@ protected:
         uint32_t type = 0x22, int x = 0, int y = 0)
     {
         return new CGenericGump(x, y, layout, lines, serial, type);
+    }
+
+    // The width of a text in the generic gumps' font.
+    static int TextWidth(std::u16string_view text)
+    {
+        GenericGumpTextScope font;
+        return MeasureUnicodeTextWidth(text);
     }
 
     // "kind page group (x,y,w,h) art/second id state flags hue 'text'", children in braces.

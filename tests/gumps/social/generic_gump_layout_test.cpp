@@ -9,19 +9,12 @@
 #include "generic_gump_fixture.h"
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
-#include "render/unicode_fonts.h"
 
 namespace {
 
 using namespace generic_gump_test;
 
 class GenericGumpLayoutTest : public GenericGumpFixture { };
-
-int TextWidth(std::u16string_view text)
-{
-    GenericGumpTextScope font;
-    return MeasureUnicodeTextWidth(text);
-}
 
 TEST_F(GenericGumpLayoutTest, EveryKeywordMakesItsItem)
 {
@@ -148,11 +141,15 @@ TEST_F(GenericGumpLayoutTest, TheTokenisedClilocTakesItsArguments)
     EXPECT_EQ(GetClilocArgumentText(args, 9), u"");
 
     CGenericGump* gump = Open("{ xmfhtmltok 1 2 100 50 0 0 0 1000002 @Ann@#1000003@ }"
-                              "{ xmfhtmltok 1 60 100 50 0 0 0 1000001 }{ xmfhtmltok 1 2 100 50 0 0 }");
-    ASSERT_EQ(gump->items.size(), 2u);
+                              "{ xmfhtmltok 1 60 100 50 0 0 0 1000001 }{ xmfhtmltok 1 2 100 50 0 0 }"
+                              "{ xmfhtmltok 1 120 100 50 0 0 0 1000002 @Ren\xE9"
+                              "e@\x80\xFF@ }");
+    ASSERT_EQ(gump->items.size(), 3u);
     EXPECT_EQ(gump->items[0]->text, u"Hi Ann and \u0416\u0443\u043A!");
     // Without arguments the cliloc text shows as it is.
     EXPECT_EQ(gump->items[1]->text, u"Plain cliloc text");
+    // Each byte of an argument is one character of the same value.
+    EXPECT_EQ(gump->items[2]->text, u"Hi Ren\u00E9e and \u0080\u00FF!");
     EXPECT_EQ(errors, 1); // the one with too few words
     delete gump;
 }
@@ -185,6 +182,20 @@ TEST_F(GenericGumpLayoutTest, BadCommandsAreDroppedWithOneErrorLineEach)
         EXPECT_EQ(errors, 1);
         delete gump;
     }
+}
+
+TEST_F(GenericGumpLayoutTest, TheHtmlViewsHoldALimitedTextTogether)
+{
+    // Each view keeps a document of its own text, so many naming one long line are refused.
+    const std::u16string line(CGenericGump::kMaxHtmlText / 2 + 1, u'x');
+    errors = 0;
+    CGenericGump* gump
+        = Open("{ htmlgump 0 0 100 50 0 0 0 }{ htmlgump 0 60 100 50 0 0 0 }{ htmlgump 0 120 100 50 1 0 0 }",
+            { line, u"short" });
+    ASSERT_EQ(gump->items.size(), 2u);
+    EXPECT_EQ(gump->items[1]->text, u"short");
+    EXPECT_EQ(errors, 1);
+    delete gump;
 }
 
 TEST_F(GenericGumpLayoutTest, TenThousandItemsAreKeptAndTheNextIsDropped)

@@ -2,6 +2,7 @@
 // clicks it takes, buttons, switches and text entries, the reply 0xB1, the ways it closes, the
 // remembered places and the virtue pictures.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST_F(GenericGumpTest, PagesDecideWhatShowsAndHowLargeTheBitmapIs)
     delete gump;
 }
 
+TEST_F(GenericGumpTest, ACheckerTransClearsEveryOtherPixelOfWhatWasDrawnBefore)
+{
+    // Partly left of the gump: the pattern still counts from the rectangle's own corner.
+    CGenericGump* gump = Open("{ gumppictiled 0 0 20 10 256 }{ checkertrans -3 0 10 6 }{ gumppictiled 0 4 20 2 256 }");
+    CGenericGump* plain = Open("{ gumppictiled 0 0 20 10 256 }{ gumppictiled 0 4 20 2 256 }");
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 20; ++col) {
+            const bool cleared = row < 4 && col < 7 && (row + col + 3) % 2 == 0;
+            ASSERT_EQ(gump->Bitmap()->At(col, row), cleared ? 0 : plain->Bitmap()->At(col, row)) << col << "," << row;
+        }
+    EXPECT_NE(plain->Bitmap()->At(1, 0), 0);
+    delete plain;
+    delete gump;
+}
+
 TEST_F(GenericGumpTest, OnlyTheShownItemsTakeClicks)
 {
     CGenericGump* gump = Open("{ gumppictiled 0 0 10 10 256 }{ gumppictiled 50 0 10 10 256 }{ page 2 }"
@@ -152,6 +168,20 @@ TEST_F(GenericGumpTest, APageButtonInAGroupTurnsTheGroupsPage)
     delete gump;
 }
 
+TEST_F(GenericGumpTest, AReleaseActsOnlyOnThePageItWasPressedOn)
+{
+    // Page 1's page button lies over page 2's reply button, and page 2's page button over page 3's.
+    CGenericGump* gump = Open("{ page 1 }{ button 0 0 1153 1155 0 2 0 }{ page 2 }{ button 0 0 1153 1155 1 0 9 }"
+                              "{ button 60 0 1153 1155 0 3 0 }{ page 3 }{ button 60 0 1153 1155 0 4 0 }");
+    ClickAt(gump, 5, 5);
+    ASSERT_TRUE(IsValidGump(gump));
+    EXPECT_EQ(gump->currentPage, 2);
+    EXPECT_TRUE(Replies().empty());
+    ClickAt(gump, 65, 5);
+    EXPECT_EQ(gump->currentPage, 3);
+    delete gump;
+}
+
 TEST_F(GenericGumpTest, AnHtmlViewInAGroupGoesWithItsPage)
 {
     CGenericGump* gump = Open("{ button 0 100 1153 1155 0 2 0 }{ page 1 }{ group 1 }{ htmlgump 0 0 60 40 0 0 0 }"
@@ -211,6 +241,25 @@ TEST_F(GenericGumpTest, RepliesCountTheirEntriesAndKeep239CharactersOfEach)
     ASSERT_EQ(payload.size(), 20u + 4 + 2 * 239);
     EXPECT_EQ(payload[20 + 2], 0);
     EXPECT_EQ(payload[20 + 3], 239);
+}
+
+TEST_F(GenericGumpTest, AReplyTooLongForOneMessageIsDroppedAndSaysSo)
+{
+    // 140 entries of 239 characters each take more than the 65,535 bytes a message can state.
+    std::string layout;
+    for (int i = 0; i < 140; ++i)
+        layout += "{ textentry " + std::to_string(i / 70 * 120) + " " + std::to_string(i % 70 * 20) + " 100 18 959 "
+            + std::to_string(i) + " 0 }";
+    CGenericGump* gump = Open(layout, { std::u16string(300, u'x') });
+    errors = 0;
+    EXPECT_EQ(gump->SendReply(1), 0);
+    EXPECT_TRUE(Replies().empty());
+    EXPECT_EQ(errors, 1);
+    delete gump;
+    CGenericGump* fits = Open(layout.substr(0, layout.find("{ textentry 0 20 ")), { u"x" });
+    EXPECT_EQ(fits->SendReply(1), 1);
+    EXPECT_EQ(Replies().size(), 1u);
+    delete fits;
 }
 
 TEST_F(GenericGumpTest, AButtonReleasedOutsideOnlyLosesItsPressedLook)
@@ -285,6 +334,75 @@ TEST_F(GenericGumpTest, TextEntriesTakeTypingAtTheirEnd)
     EXPECT_EQ(second.active, 0);
     EXPECT_EQ(gump->focusedEntry, nullptr);
     delete other;
+    delete gump;
+}
+
+TEST_F(GenericGumpTest, ItemsNamingOneLineShareTheGumpsCopyOfIt)
+{
+    CGenericGump* gump = Open("{ textentrylimited 0 0 100 18 959 1 0 5 }{ text 0 30 959 0 }"
+                              "{ croppedtext 0 60 50 18 959 0 }{ textentry 0 90 100 18 959 2 0 }"
+                              "{ htmlgump 0 120 100 50 0 0 0 }",
+        { u"a line many items name" });
+    ASSERT_EQ(gump->items.size(), 5u);
+    const CGenericGumpItem& entry = *gump->items[0];
+    const CGenericGumpItem& text = *gump->items[1];
+    for (const auto& item : gump->items)
+        EXPECT_EQ(item->text.data(), text.text.data());
+    // The entry being edited is cut to its limit, and typing gives it a text of its own: the others
+    // keep the whole line.
+    EXPECT_EQ(entry.text, u"a lin");
+    Key(8);
+    Key('x');
+    EXPECT_EQ(entry.text, u"a lix");
+    EXPECT_NE(entry.text.data(), text.text.data());
+    EXPECT_EQ(text.text, u"a line many items name");
+    EXPECT_EQ(gump->items[3]->text, u"a line many items name");
+    delete gump;
+}
+
+TEST_F(GenericGumpTest, ACroppedTextTooWideForItsItemEndsInDots)
+{
+    const int dots = TextWidth(u"...");
+    const std::u16string glyphless(2000, u'\u2603');
+    struct Case {
+        std::u16string line;
+        int width; // the item's, its border included
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        { u"abc", TextWidth(u"abc") + 2, u"abc" },
+        // The kept start and the dots stay narrower than the item.
+        { u"abcdefgh", TextWidth(u"abc") + dots + 1, u"abc..." },
+        { u"abcdefgh", TextWidth(u"abc") + dots, u"ab..." },
+        // A line is read only as far as the drawing holds (a thousand characters and more): what
+        // lies beyond is not looked at, and the dots tell that it was cut.
+        { u"a" + glyphless + u"b", 100, u"a..." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        CGenericGump* cropped = Open("{ croppedtext 0 0 " + std::to_string(c.width - 2) + " 18 959 0 }", { c.line });
+        CGenericGump* plain = Open("{ text 0 0 959 0 }", { c.shown });
+        const GumpImage& got = *cropped->Bitmap();
+        const GumpImage& want = *plain->Bitmap();
+        int drawn = 0;
+        for (int row = 0; row < std::min(got.height, want.height); ++row)
+            for (int col = 0; col < std::min(got.width, want.width); ++col) {
+                drawn += want.At(col, row) != 0;
+                ASSERT_EQ(got.At(col, row), want.At(col, row)) << col << "," << row;
+            }
+        EXPECT_GT(drawn, 0);
+        delete plain;
+        delete cropped;
+    }
+}
+
+TEST_F(GenericGumpTest, ATextItemIsMeasuredOnlyAsFarAsItsDrawingReads)
+{
+    // Characters without a glyph take no room: what follows a thousand of them is not reached.
+    CGenericGump* gump
+        = Open("{ text 0 0 959 0 }{ text 0 30 959 1 }", { std::u16string(2000, u'\u2603') + u"abc", u"abc" });
+    EXPECT_EQ(gump->items[0]->width, 2);
+    EXPECT_EQ(gump->items[1]->width, TextWidth(u"abc") + 2);
     delete gump;
 }
 

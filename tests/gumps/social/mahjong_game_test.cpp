@@ -1,7 +1,7 @@
 // The mahjong table's model and its message, through the wired 0xDA handler: the board frame turned
 // from the server's (seats and places, both ways), the seat records, the table state, the changes
-// the pieces send, how the board closes, glides, the drawing order, and bad messages dropped whole
-// with one error line.
+// the pieces send, how the board closes, glides, the drawing order, and faulty records skipped one
+// by one with one error line.
 
 #include <algorithm>
 #include <vector>
@@ -200,20 +200,24 @@ TEST_F(MahjongGameTest, OnlyTheServersCloseGoesWithoutALeaveMessage)
     EXPECT_EQ(errors, 0);
 }
 
-TEST_F(MahjongGameTest, PointsGoOutOnlyFromASeatedPlayerWhoHasThem)
+TEST_F(MahjongGameTest, PointsGoOutOnlyFromASeatedPlayer)
 {
     // The local player at the server's right seat: board seat 0 is the server's seat 1.
     OpenSeated(1, 2);
     TakeSent();
-    for (int32_t amount : { 0, -5, 501 })
+    for (int32_t amount : { 0, -5 })
         Game()->SendScoreTransfer(0, amount);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(errors, 2);
+    // More than the score shown goes too: the table judges it against the score it holds.
     Game()->SendScoreTransfer(0, 500);
+    Game()->SendScoreTransfer(0, 501);
     const std::vector<Sent> sent = TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].command, kMahjongScoreTransfer);
     EXPECT_EQ(sent[0].fields, (Bytes { 1, 0, 0, 1, 0xF4 }));
+    EXPECT_EQ(sent[1].fields, (Bytes { 1, 0, 0, 1, 0xF5 }));
+    EXPECT_EQ(errors, 2);
 }
 
 TEST_F(MahjongGameTest, OthersMovesGlideTheOwnAndTheTurnOfTheBoardDoNot)
@@ -264,19 +268,33 @@ TEST_F(MahjongGameTest, HigherTilesAreDrawnOverLowerOnesAndTheWallBreakOverAll)
     EXPECT_LT(at(Board()->dealerGump), at(Board()->textPane));
 }
 
-TEST_F(MahjongGameTest, BadMessagesAreDroppedWholeWithOneErrorLine)
+TEST_F(MahjongGameTest, AStrayTileRecordCostsItselfAloneNotTheList)
 {
     OpenSeated();
-    Tiles({ { 1, 3, 300, 300, 0, 1 } });
-    State(1, 2, 3, 1, 300, 300, 1, 100, 100);
-    const auto seat = [](uint8_t s) {
-        Wire w = Table(kMahjongPlayerRecord);
-        PutSeat(w, { 0x7000, 2, s });
-        return w.Var();
-    };
-    const auto tiles = [](std::vector<TileRecord> list) {
+    // All 136 tiles dealt in one list, with a record that names no tile among them.
+    Wire w = Table(kMahjongTileList);
+    w.U16(137);
+    for (int n = 0; n < 136; ++n) {
+        if (n == 68)
+            PutTile(w, { 200, 1, 300, 300, 0, 1 });
+        PutTile(w, { uint8_t(n), uint8_t(n % 34), uint16_t(10 + n % 30 * 20), uint16_t(10 + n / 30 * 40), 0, 1 });
+    }
+    errors = 0;
+    Deliver(w.Var());
+    EXPECT_EQ(errors, 1);
+    for (int n = 0; n < 136; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Tile(n)->x, 10 + n % 30 * 20);
+        EXPECT_EQ(Tile(n)->y, 10 + n / 30 * 40);
+        EXPECT_EQ(Tile(n)->face, n % 34);
+    }
+}
+
+TEST_F(MahjongGameTest, EachRecordIsJudgedOnItsOwnWithOneErrorLineForWhatIsSkipped)
+{
+    const auto tiles = [](std::vector<TileRecord> list, int count = -1) {
         Wire w = Table(kMahjongTileList);
-        w.U16(static_cast<uint16_t>(list.size()));
+        w.U16(static_cast<uint16_t>(count < 0 ? list.size() : size_t(count)));
         for (const TileRecord& t : list)
             PutTile(w, t);
         return w.Var();
@@ -284,48 +302,69 @@ TEST_F(MahjongGameTest, BadMessagesAreDroppedWholeWithOneErrorLine)
     const auto state = [](uint16_t dx, uint16_t dy, uint8_t direction, uint16_t wx, uint16_t wy) {
         return Table(kMahjongTableState).U32(0).U8(6).U8(6).U8(2).U16(dx).U16(dy).U8(direction).U16(wx).U16(wy).Var();
     };
-    Bytes cut = seat(2);
-    cut.resize(cut.size() - 10);
-    Bytes cutState = state(10, 10, 1, 10, 10);
-    cutState.pop_back();
-    Wire shortList = Table(kMahjongPlayerList);
-    shortList.U16(3);
-    PutSeat(shortList, { 0x7000, 2, 2 });
-    const std::vector<Bytes> cases {
-        Table(9).Var(),
-        Table(0x17).U8(1).Var(),
-        seat(4),
-        [] {
-            Wire w = Table(kMahjongPlayerList);
-            w.U16(2);
-            PutSeat(w, { 0x7000, 2, 2 });
-            PutSeat(w, { 0x7001, 2, 9 });
-            return w.Var();
-        }(),
-        cut,
-        shortList.Var(),
-        tiles({ { 136, 1, 300, 300, 0, 1 } }),
-        tiles({ { 1, 1, 100, 100, 0, 1 }, { 2, 1, 200, 200, 0, 1 }, { 1, 1, 300, 200, 0, 1 } }),
-        tiles({ { 1, 1, 651, 300, 0, 1 } }),
-        tiles({ { 1, 1, 300, 645, 0, 1 } }),
-        tiles({ { 1, 1, 300, 300, 0, 4 } }),
-        tiles({ { 1, 1, 0xFFF0, 300, 0, 1 } }),
-        Table(kMahjongTileRecord).U8(1).U8(1).U16(300).Var(),
-        state(640, 10, 1, 10, 10),
-        state(10, 640, 0, 10, 10),
-        state(10, 10, 5, 10, 10),
-        state(10, 10, 1, 646, 10),
-        cutState,
+    const auto seats = [](std::vector<Seat> list, int count = -1) {
+        Wire w = Table(kMahjongPlayerList);
+        w.U16(static_cast<uint16_t>(count < 0 ? list.size() : size_t(count)));
+        for (const Seat& s : list)
+            PutSeat(w, s);
+        return w.Var();
     };
-    for (size_t i = 0; i < cases.size(); ++i) {
+    Bytes cutSeat = [] {
+        Wire w = Table(kMahjongPlayerRecord);
+        PutSeat(w, { kOther, 2, 2 });
+        return w.Var();
+    }();
+    cutSeat.resize(cutSeat.size() - 10);
+    Bytes cutState = state(10, 20, 1, 30, 40);
+    cutState.resize(cutState.size() - 3);
+    struct Case {
+        const char* what;
+        Bytes message;
+        int errors;
+        // Tile 1's place and direction, the dealer's place and the players, after the message.
+        int tileX, tileY, tileDirection;
+        int dealerX, dieOne;
+        size_t players;
+    };
+    // Before each case: tile 1 at (300, 300) facing 1, the dealer at (300, 300), die 1 showing 2,
+    // two players; the own seat is the server's 1, so both frames agree.
+    const std::vector<Case> cases {
+        { "not a sub-command the client reads", Table(9).Var(), 1, 300, 300, 1, 300, 2, 2 },
+        { "a sub-command only the client sends", Table(0x17).U8(1).Var(), 1, 300, 300, 1, 300, 2, 2 },
+        { "a number past 135 changes nothing", tiles({ { 136, 1, 100, 100, 0, 1 } }), 1, 300, 300, 1, 300, 2, 2 },
+        { "a tile off the board", tiles({ { 1, 1, 651, 300, 0, 1 } }), 1, 300, 300, 1, 300, 2, 2 },
+        { "a place wrapped past the board", tiles({ { 1, 1, 0xFFF0, 300, 0, 1 } }), 1, 300, 300, 1, 300, 2, 2 },
+        { "a direction turns with its low bits", tiles({ { 1, 1, 100, 100, 0, 6 } }), 0, 100, 100, 2, 300, 2, 2 },
+        { "a tile named twice takes its later place", tiles({ { 1, 1, 100, 100, 0, 1 }, { 1, 1, 200, 200, 0, 3 } }), 0,
+            200, 200, 3, 300, 2, 2 },
+        { "the sound records of a list are applied", tiles({ { 1, 1, 100, 100, 0, 1 }, { 2, 1, 651, 0, 0, 1 } }), 1,
+            100, 100, 1, 300, 2, 2 },
+        { "records missing past the end", tiles({ { 1, 1, 100, 100, 0, 1 } }, 3), 1, 100, 100, 1, 300, 2, 2 },
+        { "a tile cut short reads 0", Table(kMahjongTileRecord).U8(1).U8(1).U16(120).Var(), 0, 120, 0, 0, 300, 2, 2 },
+        { "a seat turns with its low bits", seats({ { kPlayer, 1, 1 }, { kOther, 2, 6 } }), 0, 300, 300, 1, 300, 2, 2 },
+        { "a seat record cut short is not taken", cutSeat, 1, 300, 300, 1, 300, 2, 2 },
+        { "a list keeps its whole records", seats({ { kPlayer, 1, 1 } }, 3), 1, 300, 300, 1, 300, 2, 1 },
+        { "a dealer direction turns with its low bits", state(10, 10, 5, 10, 10), 0, 300, 300, 1, 10, 6, 2 },
+        { "the table state cut short reads 0", cutState, 0, 300, 300, 1, 10, 6, 2 },
+        { "the dealer off the board", state(640, 10, 1, 10, 10), 1, 300, 300, 1, 300, 2, 2 },
+        { "the wall break off the board", state(10, 10, 1, 646, 10), 1, 300, 300, 1, 300, 2, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenSeated();
+        Tiles({ { 1, 3, 300, 300, 0, 1 } });
+        State(1, 2, 3, 1, 300, 300, 1, 100, 100);
         errors = 0;
-        Deliver(cases[i]);
-        EXPECT_EQ(errors, 1) << "case " << i;
-        EXPECT_EQ(Game()->players.size(), 2u) << "case " << i;
-        EXPECT_EQ(Tile(1)->x, 300) << "case " << i;
-        EXPECT_EQ(Tile(1)->y, 300) << "case " << i;
-        EXPECT_EQ(Game()->die1, 2) << "case " << i;
-        EXPECT_EQ(Game()->dealer.x, 300) << "case " << i;
+        Deliver(c.message);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(Tile(1)->x, c.tileX);
+        EXPECT_EQ(Tile(1)->y, c.tileY);
+        EXPECT_EQ(Tile(1)->direction, c.tileDirection);
+        EXPECT_EQ(Game()->dealer.x, c.dealerX);
+        EXPECT_EQ(Game()->die1, c.dieOne);
+        EXPECT_EQ(Game()->players.size(), c.players);
+        for (const auto& player : Game()->players)
+            EXPECT_LE(player->seat, 3);
     }
     // Another table's message, or one with no board, is not this board's business: no error.
     errors = 0;

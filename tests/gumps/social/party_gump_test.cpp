@@ -141,6 +141,18 @@ TEST_F(PartyGumpTest, BeforeAnyPartyTheManifestIsTheLeaders)
     EXPECT_EQ(GetPartyGump(), nullptr);
 }
 
+TEST_F(PartyGumpTest, TheManifestOpensCentredByItsOwnSize)
+{
+    ShowPartyGump();
+    const CPartyGump* manifest = GetPartyGump();
+    ASSERT_NE(manifest, nullptr);
+    ASSERT_NE(manifest->width, 450);
+    int screenWidth = 0, screenHeight = 0;
+    GetGumpScreenSize(screenWidth, screenHeight);
+    EXPECT_EQ(manifest->x, (screenWidth - manifest->width) / 2);
+    EXPECT_EQ(manifest->y, (screenHeight - manifest->height) / 2);
+}
+
 TEST_F(PartyGumpTest, TheManifestOfAMemberListsTheParty)
 {
     JoinParty();

@@ -16,7 +16,9 @@
 #include "gumps/social/sign_gump.h"
 #include "gumps/social/tips_gump.h"
 #include "render/ascii_fonts.h"
+#include "net/world_object_messages.h"
 #include "testkit/datakit/canvas.h"
+#include "testkit/worldkit/storage_reuse.h"
 #include "text_window_fixture.h"
 
 namespace {
@@ -210,6 +212,19 @@ TEST_F(TipsTest, ASignOpensOncePerObjectAndEveryTimeWithoutOne)
     Drag(sign, 50, 50, 30, 20);
     EXPECT_EQ(sign->x, 130);
     RightClickAt(sign, 50, 50);
+    EXPECT_EQ(CountSigns(), 2);
+}
+
+// The sign's object is deleted (0x1D) and the next object is made in its block: that object's sign
+// message opens a sign of its own.
+TEST_F(TipsTest, TheSignOfADeletedObjectIsNotTheSignOfTheObjectMadeInItsBlock)
+{
+    CDynamicItem* inn = Item(0x40000520);
+    HandleSignGumpMessage(Sign(0x40000520, datakit::kDemoSignArt, "The Fountain Inn"));
+    HandleDeleteObjectMessage(Msg(0x1D, false).U32(0x40000520).Done());
+    CDynamicItem* smithy = Item(0x40000521);
+    ASSERT_MADE_IN_SAME_BLOCK(smithy, inn);
+    HandleSignGumpMessage(Sign(0x40000521, datakit::kDemoSignArt, "The Smithy"));
     EXPECT_EQ(CountSigns(), 2);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/report.h"
+#include "data/anim_data.h"
 #include "data/map_view.h"
 #include "data/tile_data.h"
 #include "render/art.h"
@@ -143,6 +144,65 @@ namespace {
         EXPECT_TRUE(Effects().empty());
     }
 
+    TEST_F(EffectsTest, PastTheBoundTheOldestEffectMakesRoomAndTakesItsSequenceAlong)
+    {
+        // Missiles at speed 125 never arrive: without a bound they would pile up for as long as
+        // the wolf lives.
+        CMobile* wolf = Mobile(kPlayerX - 4, kPlayerY);
+        const auto stuckAt = [](CMobile* mobile) {
+            CreateEffect(
+                kEffectMoving, nullptr, mobile, kFireball, { kPlayerX + 4, kPlayerY, 0 }, {}, 125, 0, 0, 0, 0, 0);
+        };
+        const auto stuck = [&] {
+            stuckAt(wolf);
+            return Effects().at(0);
+        };
+        // The oldest waits for a sequence of two more steps.
+        ApplySequenceMessage(0);
+        stuckAt(wolf);
+        CreateEffect(
+            kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 10, 5, 0, 0, 0, 0);
+        ApplySequenceMessage(2);
+        ASSERT_EQ(CountEffectSequences(), 1);
+        CMissileGump* oldest = Effects().at(0);
+        CMissileGump* second = stuck();
+        for (int i = 2; i < kMaxLiveEffects; ++i)
+            stuck();
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+        EXPECT_TRUE(IsValidGump(oldest));
+
+        CMissileGump* newest = stuck();
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+        EXPECT_EQ(LiveEffectCount(), kMaxLiveEffects);
+        EXPECT_FALSE(IsValidGump(oldest));
+        EXPECT_EQ(CountEffectSequences(), 0) << "the sequence ends with its effect, not putting up its next";
+        EXPECT_TRUE(IsValidGump(second));
+        stuck();
+        EXPECT_FALSE(IsValidGump(second));
+        EXPECT_TRUE(IsValidGump(newest));
+        Updates(3);
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects);
+
+        // The oldest arrives and explodes while the list is full: the explosion takes the room of
+        // the next oldest, and the effect that made it ends as ever.
+        CloseEffectGumps();
+        EXPECT_EQ(LiveEffectCount(), 0);
+        CMobile* fox = Mobile(kPlayerX + 1, kPlayerY);
+        CreateEffect(kEffectMoving, nullptr, fox, kFireball, { kPlayerX + 2, kPlayerY, 0 }, {}, 10, 0, 0, 0, 0, 1);
+        CMissileGump* arriving = Effects().at(0);
+        CMissileGump* next = stuck();
+        for (int i = 2; i < kMaxLiveEffects; ++i)
+            stuck();
+        for (int i = 0; i < 20 && IsValidGump(arriving); ++i) {
+            EXPECT_TRUE(IsValidGump(next));
+            Updates(1);
+        }
+        EXPECT_FALSE(IsValidGump(arriving));
+        EXPECT_FALSE(IsValidGump(next));
+        EXPECT_EQ(Effects().at(0)->m_firstGraphic, kMobileExplosionGraphic);
+        EXPECT_EQ(CountEffectGumps(), kMaxLiveEffects - 1);
+    }
+
     TEST_F(EffectsTest, FixedPicturesRunForwardBackwardAndPingPong)
     {
         struct PictureCase {
@@ -189,17 +249,25 @@ namespace {
             Updates(1);
             EXPECT_TRUE(Effects().empty()) << int(duration);
         }
-        // Speed 8: a new picture every third update; 12 wraps to an interval of 255.
-        CreateEffect(
-            kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 8, 50, 0, 0, 0, 0);
-        CMissileGump* e = Effects().at(0);
-        std::vector<int> shown;
-        for (int i = 0; i < 7; ++i) {
-            Updates(1);
-            shown.push_back(e->m_currentGraphic - kSparkles);
+        // Speed 8: a new picture every third update; 10 and 11 (an interval of 0) every update; 12
+        // wraps to an interval of 255.
+        const std::pair<uint8_t, std::vector<int>> intervals[] = {
+            { 8, { 0, 0, 1, 1, 1, 2, 2 } },
+            { 10, { 1, 2, 3, 4, 5, 6, 7 } },
+            { 11, { 1, 2, 3, 4, 5, 6, 7 } },
+        };
+        for (const auto& [speed, expected] : intervals) {
+            CreateEffect(kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, speed, 50,
+                0, 0, 0, 0);
+            CMissileGump* e = Effects().at(0);
+            std::vector<int> shown;
+            for (int i = 0; i < 7; ++i) {
+                Updates(1);
+                shown.push_back(e->m_currentGraphic - kSparkles);
+            }
+            EXPECT_EQ(shown, expected) << int(speed);
+            delete e;
         }
-        EXPECT_EQ(shown, (std::vector<int> { 0, 0, 1, 1, 1, 2, 2 }));
-        delete e;
         CreateEffect(
             kEffectFixedAtLocation, nullptr, nullptr, kSparkles, { kPlayerX, kPlayerY, 0 }, {}, 12, 50, 0, 0, 0, 0);
         EXPECT_EQ(Effects().at(0)->m_frameInterval, 255);
@@ -218,6 +286,24 @@ namespace {
             shown.push_back(e->m_currentGraphic - kFireColumn);
         }
         EXPECT_EQ(shown, (std::vector<int> { 1, 1, 2, 2, 3, 3, 4, 4, 5 }));
+        delete e;
+
+        // An entry whose start delay and interval are 0 changes the picture every update.
+        AnimDataEntry* entry = GetAnimDataEntry(kFireColumn);
+        ASSERT_NE(entry, nullptr);
+        const AnimDataEntry kept = *entry;
+        entry->startDelay = 0;
+        entry->frameInterval = 0;
+        CreateEffect(
+            kEffectFixedAtLocation, nullptr, nullptr, kFireColumn, { kPlayerX, kPlayerY, 0 }, {}, 0, 100, 0, 0, 0, 0);
+        e = Effects().at(0);
+        shown.clear();
+        for (int i = 0; i < 7; ++i) {
+            Updates(1);
+            shown.push_back(e->m_currentGraphic - kFireColumn);
+        }
+        *entry = kept;
+        EXPECT_EQ(shown, (std::vector<int> { 1, 2, 3, 4, 5, 0, 1 }));
     }
 
     TEST_F(EffectsTest, LightningStrikesForSixUpdatesWithBoltsOfGumpArt)

@@ -144,14 +144,23 @@ TEST_F(SpellCastingTest, TheContentsFillTheBookBitByBit)
     EXPECT_EQ(book_->GetSpellId(-1), -1);
 
     // Bit 0 of byte 0 first: byte 1 bit 2 is the eleventh spell after the first.
-    Deliver(Content(kBookSerial, 201, { 0x05, 0x02, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(Spells(), (std::vector<int> { 201, 203, 210 }));
+    Deliver(Content(kBookSerial, 1, { 0x05, 0x02, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Spells(), (std::vector<int> { 1, 3, 10 }));
     Deliver(Content(kBookSerial, 1, {}));
     EXPECT_TRUE(Spells().empty());
     EXPECT_EQ(errors_, 0);
+
+    // A kind-7 book keeps 616, which has a kind but no catalogue entry.
+    auto* weaving = static_cast<CSpellbookItem*>(scene_.AddItem(11600, 34, 32, 0));
+    weaving->SetSerial(kBookSerial + 1);
+    ASSERT_TRUE(weaving->IsSpellbook());
+    Deliver(Content(kBookSerial + 1, 601, { 0x01, 0x80, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(
+        std::vector<int>(weaving->m_spellIds.begin(), weaving->m_spellIds.end()), (std::vector<int> { 601, 616 }));
+    EXPECT_EQ(errors_, 0);
 }
 
-TEST_F(SpellCastingTest, BadContentsChangeNothingOrLeaveOutUnknownSpellsWithOneErrorLine)
+TEST_F(SpellCastingTest, BadContentsChangeNothingOrLeaveOutSpellsOfOtherKindsWithOneErrorLine)
 {
     Deliver(Content(kBookSerial, 1, { 0x0F, 0, 0, 0, 0, 0, 0, 0 }));
     // Another object's serial, and a serial nobody has: only read.
@@ -163,13 +172,18 @@ TEST_F(SpellCastingTest, BadContentsChangeNothingOrLeaveOutUnknownSpellsWithOneE
     Deliver(Content(kBookSerial, 1, { 0xFF, 0xFF, 0, 0, 0, 0, 0, 0 }, 3));
     EXPECT_EQ(Spells(), (std::vector<int> { 1, 2, 3, 4 }));
     EXPECT_EQ(errors_, 1);
-    // Spells 101 to 164: only 101 to 117 exist; the rest are left out with one line.
-    Deliver(Content(kBookSerial, 101, { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
-    std::vector<int> kind2;
-    for (int id = 101; id <= 117; ++id)
-        kind2.push_back(id);
-    EXPECT_EQ(Spells(), kind2);
+    // Spells 33 to 96 in a kind-1 book: 33 to 64 are its own; 65 to 96 have no kind and are left out
+    // with one line.
+    Deliver(Content(kBookSerial, 33, { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    std::vector<int> upper;
+    for (int id = 33; id <= 64; ++id)
+        upper.push_back(id);
+    EXPECT_EQ(Spells(), upper);
     EXPECT_EQ(errors_, 2);
+    // Spells of another book's kind have no page here.
+    Deliver(Content(kBookSerial, 201, { 0x05, 0x02, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_TRUE(Spells().empty());
+    EXPECT_EQ(errors_, 3);
     // A first id near the top wraps in 16 bits onto spell 1 and on.
     Deliver(Content(kBookSerial, 0xFFFF, { 0x07, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(Spells(), (std::vector<int> { 1 }));

@@ -1,0 +1,99 @@
+// The movie's frame step: CopyMovieFrame as the movie gump calls it, once every 50 ms of the tick
+// clock (the client's frame pace) into a 640 x 480 screen, from the movie's opening to its end.
+// Arguments: picture side, frames a second, frames. Reports the longest step and the opening (goal:
+// no step over 100 ms, whatever the file); a movie the player refuses shows refused = 1.
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/movie_player.h"
+#include "platform/clock.h"
+#include "testkit/datakit/datakit.h"
+#include "testkit/datakit/movie_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Each movie is written once per process: the large ones take a while to encode.
+const std::string& MovieFile(int side, int framesPerSecond, int frames)
+{
+    static datakit::TempInstallFolder folder;
+    static std::map<std::tuple<int, int, int>, std::string> written;
+    const auto key = std::make_tuple(side, framesPerSecond, frames);
+    auto found = written.find(key);
+    if (found != written.end())
+        return found->second;
+    datakit::MovieSpec spec;
+    spec.width = side;
+    spec.height = side;
+    spec.frames = frames;
+    spec.framesPerSecond = framesPerSecond;
+    // Bands that move with the frame, so every frame differs from the one before.
+    spec.pixel = [](int frame, int x, int y) { return static_cast<uint32_t>(((x + frame) / 16 + y / 16) % 2 ? 0xF8F8F8 : 0x204080); };
+    const std::string path = folder.Path() + "/movie-" + std::to_string(side) + "-" + std::to_string(framesPerSecond)
+        + "-" + std::to_string(frames) + ".bik";
+    std::string error;
+    if (!datakit::WriteMovieFile(path, spec, &error))
+        return written[key] = std::string();
+    return written[key] = path;
+}
+
+void BM_MovieFrameStep(benchmark::State& state)
+{
+    const std::string& path = MovieFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+        static_cast<int>(state.range(2)));
+    if (path.empty()) {
+        state.SkipWithError("the movie could not be written");
+        return;
+    }
+    platform::FakeClock ticks(1000);
+    platform::ScopedFakeClock useTicks(ticks);
+    std::vector<uint16_t> screen(640 * 480);
+    double longestStep = 0;
+    double longestOpen = 0;
+    double steps = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        ResetMoviePlayerForTest();
+        InitMovieSound();
+        const Clock::time_point opening = Clock::now();
+        const int opened = OpenMovie(path, 320, 160, true);
+        longestOpen = std::max(longestOpen, Milliseconds(Clock::now() - opening));
+        refused = opened != 0;
+        if (opened == 0) {
+            for (int result = 1; result == 1;) {
+                const Clock::time_point start = Clock::now();
+                result = CopyMovieFrame(screen.data(), 640 * 2, 480, 0, 54);
+                longestStep = std::max(longestStep, Milliseconds(Clock::now() - start));
+                ticks.Advance(50);
+                ++steps;
+            }
+        }
+        CloseMovie();
+    }
+    ResetMoviePlayerForTest();
+    state.counters["longest_step_ms"] = longestStep;
+    state.counters["open_ms"] = longestOpen;
+    state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+    state.counters["refused"] = refused ? 1 : 0;
+}
+
+// The client's own movie (320 x 160 at 25 a second), the largest the player takes at the highest
+// rate it keeps, and one far larger than it takes.
+BENCHMARK(BM_MovieFrameStep)
+    ->Args({ 320, 25, 200 })
+    ->Args({ 1024, 120, 36 })
+    ->Args({ 4096, 120, 4 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
