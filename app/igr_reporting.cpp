@@ -79,20 +79,26 @@ std::mutex& ListMutex()
     return *s.listMutex;
 }
 
-std::string PercentEncode(std::string_view text)
+// Appends the byte as it is, or as "%XX" when it may not stand as it is.
+void AppendPercentEncoded(std::string& out, unsigned char c, bool asItIs)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-            || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
+    if (asItIs) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back('%');
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
     }
+}
+
+std::string PercentEncode(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        AppendPercentEncoded(out, c,
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+                || c == '.' || c == '~');
     return out;
 }
 
@@ -100,17 +106,9 @@ std::string PercentEncode(std::string_view text)
 // (blanks, controls, '?', '#', '%') or is not plain ASCII encoded.
 std::string RequestPath(std::string_view path)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out = "/";
-    for (unsigned char c : path.starts_with('/') ? path.substr(1) : path) {
-        if (c > 0x20 && c < 0x7F && c != '?' && c != '#' && c != '%') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
+    for (unsigned char c : path.starts_with('/') ? path.substr(1) : path)
+        AppendPercentEncoded(out, c, c > 0x20 && c < 0x7F && c != '?' && c != '#' && c != '%');
     return out;
 }
 

@@ -260,15 +260,7 @@ void CChatListGump::Notify(int code, const char16_t* text, CGump* sender)
         owner->Notify(code, text, this);
 }
 
-void CChatListGump::OnContentChanged(int offset, int extent, int)
-{
-    if (!thumb || !IsValidGump(thumb))
-        return;
-    if (extent > 0)
-        thumb->SetPosition(offset, extent);
-    else
-        thumb->SetPosition(0, 1);
-}
+void CChatListGump::OnContentChanged(int offset, int extent, int) { FollowChatPane(thumb, offset, extent); }
 
 void CChatListGump::OnThumbMoved(int position, int range, CGump*)
 {

@@ -50,6 +50,16 @@ constexpr int kCommandEntries[] = { 68, 71, 84, 83, 80, 72, 73, 75, 76, 85 };
 
 } // namespace
 
+void FollowChatPane(CThumbGump* thumb, int offset, int extent)
+{
+    if (!thumb || !IsValidGump(thumb))
+        return;
+    if (extent > 0)
+        thumb->SetPosition(offset, extent);
+    else
+        thumb->SetPosition(0, 1);
+}
+
 CChatConversationGump* GetChatConversation() { return g_conversation; }
 
 const std::u16string& PlayerChatName() { return g_playerChatName; }
@@ -488,11 +498,8 @@ void CChatConversationGump::OnMinimiseClicked()
             menus[i] = nullptr;
         }
     // The hidden input gives the keys back (to the speech line).
-    for (CGump* focus = KeyboardFocusGump(); focus; focus = focus->parent)
-        if (focus == this) {
-            ReleaseKeyboardFocus();
-            break;
-        }
+    if (KeyboardFocusWithin(this))
+        ReleaseKeyboardFocus();
     Minimise();
     RedrawIcon();
 }
@@ -501,39 +508,10 @@ void CChatConversationGump::OnCloseClicked() { delete this; }
 
 // ---- Drawing and hit testing ----
 
-void CChatConversationGump::Draw(const GumpRect& clip)
-{
-    if (!visible)
-        return;
-    if (minimised) {
-        if (const GumpImage* icon = GetFrame(0)) {
-            const GumpRect rect = ScreenRect();
-            BlitImageOnScreen(*icon, rect.left, rect.top, clip);
-        }
-        return;
-    }
-    for (CGump* child = lastChild; child; child = child->prev) {
-        if (!IsValidGump(child))
-            return;
-        child->Draw(clip);
-    }
-}
+// The icon is frame 0: the window has no picture of its own.
+void CChatConversationGump::Draw(const GumpRect& clip) { DrawChildrenOrIcon(*this, clip, 0); }
 
-bool CChatConversationGump::ContainsPoint(int px, int py)
-{
-    if (minimised) {
-        const GumpImage* icon = GetFrame(0);
-        return icon && px >= 0 && py >= 0 && px < icon->width && py < icon->height
-            && icon->pixels[static_cast<size_t>(py) * icon->width + static_cast<size_t>(px)] != 0;
-    }
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            return false;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
-}
+bool CChatConversationGump::ContainsPoint(int px, int py) { return ChildrenOrIconContainPoint(*this, px, py, 0); }
 
 CGump* CChatConversationGump::HitTest(int px, int py, CGump* excluded)
 {
@@ -639,13 +617,10 @@ void CChatConversationGump::Notify(int, const char16_t* text, CGump* sender)
 
 void CChatConversationGump::OnContentChanged(int offset, int extent, int tag)
 {
-    CThumbGump* thumb = tag == kConversation ? conversationThumb : tag == kUserList ? userListThumb : nullptr;
-    if (!thumb || !IsValidGump(thumb))
-        return;
-    if (extent > 0)
-        thumb->SetPosition(offset, extent);
-    else
-        thumb->SetPosition(0, 1);
+    FollowChatPane(tag == kConversation ? conversationThumb
+            : tag == kUserList          ? userListThumb
+                                        : nullptr,
+        offset, extent);
 }
 
 int CChatConversationGump::OnLineEntered(const char16_t* text, CGump* sender)

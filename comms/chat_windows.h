@@ -158,6 +158,10 @@ private:
     std::vector<CChildPanelGump*> strips;
 };
 
+// A chat pane's thumb follows its pane's scroll offset within its extent, and sits at the top when
+// the pane has nothing to scroll.
+void FollowChatPane(CThumbGump* thumb, int offset, int extent);
+
 // The open conversation window, or null.
 CChatConversationGump* GetChatConversation();
 // Command 1005: the window at the desktop's saved place, size and split (else at (0, 0), 640 x 480),

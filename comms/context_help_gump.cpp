@@ -266,13 +266,25 @@ void CContextHelpGump::OnEnterKey()
 
 // ---- Ways in ----
 
+namespace {
+
+// The open help window comes forward, kept on the screen: true when there is one.
+bool RaiseOpenContextHelp()
+{
+    CContextHelpGump* help = GetContextHelpGump();
+    if (!help)
+        return false;
+    help->KeepOnScreen();
+    help->BringToFront(0);
+    return true;
+}
+
+} // namespace
+
 void OpenContextHelpForKey()
 {
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->KeepOnScreen();
-        help->BringToFront(0);
+    if (RaiseOpenContextHelp())
         return;
-    }
     std::u16string page;
     BuildCurrentHelpPage(page);
     auto* help = new CContextHelpGump;
@@ -282,11 +294,8 @@ void OpenContextHelpForKey()
 
 void OpenContextHelpForButton()
 {
-    if (CContextHelpGump* help = GetContextHelpGump()) {
-        help->KeepOnScreen();
-        help->BringToFront(0);
+    if (RaiseOpenContextHelp())
         return;
-    }
     std::u16string page;
     BuildCurrentHelpPage(page);
     auto* help = new CContextHelpGump;

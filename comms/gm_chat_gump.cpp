@@ -224,11 +224,8 @@ void CGmChatGump::OnMinimiseClicked()
     if (minimised)
         return;
     // The hidden input gives the keys back (to the speech line).
-    for (CGump* focus = KeyboardFocusGump(); focus; focus = focus->parent)
-        if (focus == this) {
-            ReleaseKeyboardFocus();
-            break;
-        }
+    if (KeyboardFocusWithin(this))
+        ReleaseKeyboardFocus();
     Minimise();
 }
 
@@ -246,39 +243,9 @@ void CGmChatGump::Resize(int newWidth, int newHeight, int)
 
 // ---- Drawing and hit testing ----
 
-void CGmChatGump::Draw(const GumpRect& clip)
-{
-    if (!visible)
-        return;
-    if (minimised) {
-        if (const GumpImage* picture = GetFrame(1)) {
-            const GumpRect rect = ScreenRect();
-            BlitImageOnScreen(*picture, rect.left, rect.top, clip);
-        }
-        return;
-    }
-    for (CGump* child = lastChild; child; child = child->prev) {
-        if (!IsValidGump(child))
-            return;
-        child->Draw(clip);
-    }
-}
+void CGmChatGump::Draw(const GumpRect& clip) { DrawChildrenOrIcon(*this, clip, 1); }
 
-bool CGmChatGump::ContainsPoint(int px, int py)
-{
-    if (minimised) {
-        const GumpImage* picture = GetFrame(1);
-        return picture && px >= 0 && py >= 0 && px < picture->width && py < picture->height
-            && picture->pixels[static_cast<size_t>(py) * picture->width + static_cast<size_t>(px)] != 0;
-    }
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            return false;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
-}
+bool CGmChatGump::ContainsPoint(int px, int py) { return ChildrenOrIconContainPoint(*this, px, py, 1); }
 
 CGump* CGmChatGump::HitTest(int px, int py, CGump* excluded)
 {
@@ -293,10 +260,7 @@ CGump* CGmChatGump::HitTest(int px, int py, CGump* excluded)
 
 void CGmChatGump::OnLeftButtonDown(int px, int py)
 {
-    bool focused = false;
-    for (CGump* focus = KeyboardFocusGump(); focus; focus = focus->parent)
-        focused = focused || focus == this;
-    BringToFront(focused ? 1 : 0);
+    BringToFront(KeyboardFocusWithin(this) ? 1 : 0);
     pressX = px;
     pressY = py;
     dragging = 1;

@@ -31,31 +31,23 @@ std::u16string Widen(std::string_view text) { return std::u16string(text.begin()
 
 std::u16string Decimal(int32_t value) { return Widen(std::to_string(value)); }
 
-std::u16string Cliloc(int32_t number)
+enum class LetterCase { kAsIs, kUpper, kLower };
+
+std::u16string ClilocIn(int32_t number, LetterCase letters)
 {
     CWideString text;
     GetClilocString(text, static_cast<uint32_t>(number));
+    if (letters == LetterCase::kUpper)
+        text.ToUpper();
+    else if (letters == LetterCase::kLower)
+        text.ToLower();
     const char16_t* buffer = text.GetBuffer();
     return buffer ? std::u16string(buffer) : std::u16string();
 }
 
-std::u16string UpperCliloc(int32_t number)
-{
-    CWideString text;
-    GetClilocString(text, static_cast<uint32_t>(number));
-    text.ToUpper();
-    const char16_t* buffer = text.GetBuffer();
-    return buffer ? std::u16string(buffer) : std::u16string();
-}
-
-std::u16string LowerCliloc(int32_t number)
-{
-    CWideString text;
-    GetClilocString(text, static_cast<uint32_t>(number));
-    text.ToLower();
-    const char16_t* buffer = text.GetBuffer();
-    return buffer ? std::u16string(buffer) : std::u16string();
-}
+std::u16string Cliloc(int32_t number) { return ClilocIn(number, LetterCase::kAsIs); }
+std::u16string UpperCliloc(int32_t number) { return ClilocIn(number, LetterCase::kUpper); }
+std::u16string LowerCliloc(int32_t number) { return ClilocIn(number, LetterCase::kLower); }
 
 // A decimal field as the C library reads one: leading white space, a sign, digits up to the first
 // other character; 0 without digits. Values past 32 bits are held at their limit.

@@ -387,10 +387,7 @@ void CScrollChoiceGump::OnRightButtonUp(int, int)
 
 void CScrollChoiceGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CScrollChoiceGump::ScrollUp), GumpAction(&CScrollChoiceGump::ScrollDown));
 }
 
 void CScrollChoiceGump::OnMouseMove(int px, int py)

@@ -35,6 +35,32 @@ GumpImage* PlaceWithFrame(CGump& control, int x, int y, int width, int height)
     return control.AllocateFrame(0, control.width, control.height);
 }
 
+GumpImage* SizeToArtFrame(CGump& window, int artId)
+{
+    const ArtSize size = GumpArtSize(artId);
+    window.width = std::max(size.width, 1);
+    window.height = std::max(size.height, 1);
+    window.rowPitch = window.width;
+    return window.AllocateFrame(0, window.width, window.height);
+}
+
+GumpImage* SizeToArtPicture(CGump& window, int artId)
+{
+    GumpImage* frame = SizeToArtFrame(window, artId);
+    ::DrawGumpArt(SpanCopyNonZero, artId, 0, 0, frame->View());
+    return frame;
+}
+
+GumpImage* MoveAndSizeWithFrame(CGump& part, int x, int y, int width, int height)
+{
+    part.x = x;
+    part.y = y;
+    part.width = std::max(width, 1);
+    part.height = std::max(height, 1);
+    part.rowPitch = part.width;
+    return part.AllocateFrame(0, part.width, part.height);
+}
+
 void CountPress(int32_t& clickState, uint32_t& pressTime)
 {
     const uint32_t now = platform::GetTickCount32();
@@ -45,6 +71,14 @@ void CountPress(int32_t& clickState, uint32_t& pressTime)
         clickState = 1;
         pressTime = now;
     }
+}
+
+void StepByWheel(CGump& window, int notches, GumpCallback up, GumpCallback down)
+{
+    if (notches > 0)
+        (window.*up)();
+    else if (notches < 0)
+        (window.*down)();
 }
 
 void DrawWindowOrIcon(CGump& window, const GumpRect& clip)
@@ -65,6 +99,50 @@ bool ShownFrameContainsPoint(const CGump& window, int px, int py)
 {
     const GumpImage* frame = window.GetFrame(window.minimised ? 1 : 0);
     return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height;
+}
+
+void DrawChildren(CGump& window, const GumpRect& clip)
+{
+    for (CGump* child = window.lastChild; child; child = child->prev) {
+        if (!IsValidGump(child))
+            return;
+        child->Draw(clip);
+    }
+}
+
+bool ChildContainsPoint(const CGump& window, int px, int py)
+{
+    for (CGump* child = window.firstChild; child; child = child->next) {
+        if (!IsValidGump(child))
+            return false;
+        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
+            return true;
+    }
+    return false;
+}
+
+void DrawChildrenOrIcon(CGump& window, const GumpRect& clip, int iconFrame)
+{
+    if (!window.visible)
+        return;
+    if (window.minimised) {
+        if (const GumpImage* icon = window.GetFrame(iconFrame)) {
+            const GumpRect rect = window.ScreenRect();
+            BlitImageOnScreen(*icon, rect.left, rect.top, clip);
+        }
+        return;
+    }
+    DrawChildren(window, clip);
+}
+
+bool ChildrenOrIconContainPoint(const CGump& window, int px, int py, int iconFrame)
+{
+    if (window.minimised) {
+        const GumpImage* icon = window.GetFrame(iconFrame);
+        return icon && px >= 0 && py >= 0 && px < icon->width && py < icon->height
+            && icon->pixels[static_cast<size_t>(py) * icon->width + static_cast<size_t>(px)] != 0;
+    }
+    return ChildContainsPoint(window, px, py);
 }
 
 ArtSize GumpArtSize(int artId)

@@ -461,6 +461,14 @@ CGump* GetGumpForObject(const CWorldObject* object)
 
 CGump* KeyboardFocusGump() { return g_manager.focus; }
 
+bool KeyboardFocusWithin(const CGump* gump)
+{
+    for (const CGump* focus = g_manager.focus; focus; focus = focus->parent)
+        if (focus == gump)
+            return true;
+    return false;
+}
+
 void SetKeyboardFocus(CGump* gump)
 {
     if (gump == g_manager.focus || (gump && !IsValidGump(gump)))

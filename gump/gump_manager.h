@@ -79,6 +79,8 @@ CGump* GetGumpForObject(const CWorldObject* object);
 // ---- Focus and the modal gump -----------------------------------------------------------------------------
 
 CGump* KeyboardFocusGump();
+// True when the keyboard focus is on the gump or on one of its descendants.
+bool KeyboardFocusWithin(const CGump* gump);
 // Releases the old focus first; nothing when the gump already has it.
 void SetKeyboardFocus(CGump* gump);
 // Clears the focus and tells the former holder that editing ended (not during a bulk deletion).

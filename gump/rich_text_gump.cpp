@@ -107,12 +107,7 @@ bool CRichTextGump::ContainsPoint(int px, int py) { return !noHit && px >= 0 && 
 
 void CRichTextGump::SetRect(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    MoveAndSizeWithFrame(*this, px, py, w, h);
     const int leftWidth = ArtWidth(frameArts[3]);
     const int topHeight = ArtHeight(frameArts[1]);
     if (flags & kNoFrame)

@@ -75,12 +75,7 @@ void CTextAreaGump::NotifyPanel()
 
 void CTextAreaGump::Resize(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    MoveAndSizeWithFrame(*this, px, py, w, h);
     MeasureAll();
     Redraw();
 }

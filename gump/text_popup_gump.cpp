@@ -91,16 +91,7 @@ void CTextPopupGump::Draw(const GumpRect& clip)
     CGump::Draw(clip);
 }
 
-bool CTextPopupGump::ContainsPoint(int px, int py)
-{
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            return false;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
-}
+bool CTextPopupGump::ContainsPoint(int px, int py) { return ChildContainsPoint(*this, px, py); }
 
 void CTextPopupGump::OnLeftButtonDown(int px, int py)
 {

@@ -2,7 +2,6 @@
 // changed line by line with repeat buttons and sent as the order once the player has signed it.
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <string>
 
@@ -12,10 +11,9 @@
 #include "gump/control_drawing.h"
 #include "gump/rich_text_gump.h"
 #include "gump/thumb_gump.h"
+#include "gumps/character/held_press.h"
 #include "gumps/character/item_properties_gump.h"
 #include "gumps/character/shop_gump.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
 #include "render/spans.h"
@@ -29,8 +27,6 @@ constexpr int kFirstLineY = 68;
 constexpr int kLinesEnd = 154;
 constexpr int kFirstButtonY = 76;
 constexpr int kButtonHeight = 17;
-constexpr int kAmountFont = 9;
-constexpr int kAmountHue = 543;
 constexpr int kTotalHue = 902;
 constexpr int kSignatureFont = 5;
 constexpr int kSignatureHue = 902;
@@ -38,27 +34,13 @@ constexpr int kSignatureX = 74;
 constexpr int kSignatureY = 194;
 constexpr int kSignatureMaxWidth = 124;
 constexpr int kSignatureStep = 6;
-constexpr int kDragThreshold = 4;
-// The line texts are markup (the property list's names come as markup, server text escaped in
-// them), read without links.
-constexpr int32_t kRowFlags
-    = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
-constexpr int32_t kLineColour = 0x34E4;
-
-CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
-{
-    CButtonGump* button = CButtonGump::CButtonGumpWithSize(l, t, r, b, mode, 0, callback, false);
-    button->pixelExactHit = false;
-    button->AddToParent(window);
-    return button;
-}
 
 void DrawNumber(int64_t value, int x, int y, int hue, const platform::SurfaceView& view)
 {
     const std::string text = std::to_string(value);
     int w = 0, h = 0, baseline = 0;
-    MeasureAsciiText(kAmountFont, text, w, h, baseline);
-    DrawAsciiText(x, y + baseline, kAmountFont, hue, text, view, { 0, 0, view.Width(), view.Height() });
+    MeasureAsciiText(kShopAmountFont, text, w, h, baseline);
+    DrawAsciiText(x, y + baseline, kShopAmountFont, hue, text, view, { 0, 0, view.Width(), view.Height() });
 }
 
 } // namespace
@@ -70,27 +52,16 @@ CBillGump::CBillGump(int px, int py, CShopGump* owner, bool sell)
     sellMode = sell ? 1 : 0;
     shop = owner;
     artId = sell ? kSellArt : kBuyArt;
-    int w = 0, h = 0;
-    GetGumpArtSize(artId, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
-    for (CRichTextGump*& row : rows) {
-        row = new CRichTextGump(this, 0, kRowFlags);
-        row->SetRect(0, 0, 1, 1);
-        row->SetText(u" ", 0x7FFF);
-        row->visible = false;
-        row->noHit = true;
-    }
+    SizeToArtFrame(*this, artId);
+    MakeShopRows(this, rows);
     ComputeTotal();
     thumb = new CThumbGump(236, 66, true, 154, this, kThumbArt);
     thumb->SetPosition(0, 1);
     thumb->AddToParent(this);
-    ArtlessButton(this, 232, 50, 251, 62, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollUp));
-    ArtlessButton(this, 232, 156, 251, 171, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollDown));
-    ArtlessButton(this, 34, 196, 54, 218, CButtonGump::kPush, GumpAction(&CBillGump::Sign));
-    ArtlessButton(this, 207, 200, 223, 215, CButtonGump::kPush, GumpAction(&CBillGump::Clear));
+    AddArtlessButton(this, 232, 50, 251, 62, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollUp));
+    AddArtlessButton(this, 232, 156, 251, 171, CButtonGump::kRepeat, GumpAction(&CBillGump::ScrollDown));
+    AddArtlessButton(this, 34, 196, 54, 218, CButtonGump::kPush, GumpAction(&CBillGump::Sign));
+    AddArtlessButton(this, 207, 200, 223, 215, CButtonGump::kPush, GumpAction(&CBillGump::Clear));
     RenderList();
 }
 
@@ -203,13 +174,14 @@ void CBillGump::RenderList()
         shop->DescribeLine(entry, name, price);
         const std::string amount = std::to_string(entry.amount);
         int aw = 0, ah = 0, baseline = 0;
-        MeasureAsciiText(kAmountFont, amount, aw, ah, baseline);
+        MeasureAsciiText(kShopAmountFont, amount, aw, ah, baseline);
         const int ax = aw > 25 ? 19 : 44 - aw;
-        DrawAsciiText(ax, y + 4 + baseline, kAmountFont, kAmountHue, amount, view, { 0, 0, width, listRect.bottom });
+        DrawAsciiText(
+            ax, y + 4 + baseline, kShopAmountFont, kShopAmountHue, amount, view, { 0, 0, width, listRect.bottom });
         if (row < rows.size()) {
             if (CRichTextGump* text = rows[row]; text && IsValidGump(text)) {
                 text->SetRect(54, y, 130, std::min(kLineHeight, listRect.bottom - y));
-                text->SetText(ShopLineText(entry.serial, name, price), kLineColour);
+                text->SetText(ShopLineText(entry.serial, name, price), kShopLineColour);
                 text->visible = true;
             }
             ++row;
@@ -322,10 +294,7 @@ void CBillGump::ScrollDown()
 
 void CBillGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CBillGump::ScrollUp), GumpAction(&CBillGump::ScrollDown));
 }
 
 void CBillGump::OnThumbMoved(int position, int range, CGump*)
@@ -335,8 +304,7 @@ void CBillGump::OnThumbMoved(int position, int range, CGump*)
     const std::vector<ShoppingListEntry>& list = shop->ShoppingList();
     if (list.empty())
         return;
-    const int count = static_cast<int>(list.size());
-    const int index = std::clamp(static_cast<int>(static_cast<int64_t>(position) * count / range), 0, count - 1);
+    const int index = LineAtThumb(position, range, static_cast<int>(list.size()));
     topEntry = list[static_cast<size_t>(index)].serial;
     RenderList();
 }
@@ -384,15 +352,7 @@ void CBillGump::Update()
 
 // ---- Mouse ----------------------------------------------------------------------------------------------
 
-bool CBillGump::ContainsPoint(int px, int py)
-{
-    if (CGump::ContainsPoint(px, py))
-        return true;
-    for (CGump* child = firstChild; child; child = child->next)
-        if (IsValidGump(child) && child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    return false;
-}
+bool CBillGump::ContainsPoint(int px, int py) { return ShopWindowContainsPoint(*this, px, py); }
 
 uint32_t CBillGump::SerialAt(int px, int py) const
 {
@@ -409,36 +369,20 @@ void CBillGump::OnLeftButtonDown(int px, int py)
     if (shop && IsValidGump(shop))
         shop->BringToFront();
     BringToFront();
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
 }
 
 void CBillGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    dragging = 0;
     // A double click on the bill does nothing.
-    if (clickState == 2)
-        clickState = 0;
+    DropHeldPress(*this);
     ReleaseMouseCaptureOf(this);
 }
 
 void CBillGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!held)
+    if (!MoveHeldPress(*this, px, py))
         return;
-    if ((clickState == 1 || clickState == 2)
-        && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
-        dragging = 1;
-        clickState = 0;
-    }
     if (dragging && (px != pressX || py != pressY)) {
         MoveBy(px - pressX, py - pressY, true);
         if (shop && IsValidGump(shop))
@@ -448,14 +392,10 @@ void CBillGump::HandleCapturedMouseMove(int px, int py)
 
 void CBillGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
+    if (!LonePressEnded(*this) || held)
         return;
-    clickState = 0;
-    if (held) {
-        dragging = 1;
-    } else if (const uint32_t serial = SerialAt(pressX, pressY)) {
+    if (const uint32_t serial = SerialAt(pressX, pressY))
         ShowItemProperties(serial, 1, 0);
-    }
 }
 
 void CBillGump::OnMouseMove(int px, int py)

@@ -620,6 +620,17 @@ void COptionsGump::OnChildChanged(CGump* child)
 
 bool COptionsGump::PasswordMatches() const { return passwordEntry->GetText() == storedFilterPassword; }
 
+void COptionsGump::FlipFilterSwitch(bool& setting, bool allowed, CButtonGump* toggle)
+{
+    if (allowed) {
+        setting = !setting;
+        page = kOptionsFilterTab;
+    } else {
+        ShowMessageBox("Password incorrect!");
+    }
+    toggle->currentFrame = setting ? 1 : 0;
+}
+
 void COptionsGump::OnCommand(int command)
 {
     const bool unlocked = !GetOptions().filterPWOn || PasswordMatches();
@@ -680,23 +691,11 @@ void COptionsGump::OnCommand(int command)
         confirmPasswordEntry->Render();
         return;
     case kSwitchObscenity:
-        if (unlocked) {
-            GetOptions().obscenityFilter = !GetOptions().obscenityFilter;
-            page = kOptionsFilterTab;
-        } else {
-            ShowMessageBox("Password incorrect!");
-        }
-        obscenityToggle->currentFrame = GetOptions().obscenityFilter ? 1 : 0;
+        FlipFilterSwitch(GetOptions().obscenityFilter, unlocked, obscenityToggle);
         return;
     case kSwitchLock:
         // Switching the lock on needs no password; switching it off does.
-        if (!GetOptions().filterPWOn || PasswordMatches()) {
-            GetOptions().filterPWOn = !GetOptions().filterPWOn;
-            page = kOptionsFilterTab;
-        } else {
-            ShowMessageBox("Password incorrect!");
-        }
-        lockToggle->currentFrame = GetOptions().filterPWOn ? 1 : 0;
+        FlipFilterSwitch(GetOptions().filterPWOn, !GetOptions().filterPWOn || PasswordMatches(), lockToggle);
         return;
     case kSetPassword:
         if (newPasswordEntry->GetText() != confirmPasswordEntry->GetText()) {

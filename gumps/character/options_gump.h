@@ -237,6 +237,9 @@ private:
     // The tab under a local point, -1 for none.
     int TabAt(int px, int py) const;
     bool PasswordMatches() const;
+    // A filter switch flips when `allowed` (and the filter page shows), else the password is
+    // refused; its toggle shows the setting either way.
+    void FlipFilterSwitch(bool& setting, bool allowed, CButtonGump* toggle);
     void ReleaseKeyInputFocus();
     void StoreActionsOfCurrentMacro();
     void FillWordListEditor(bool withWords);

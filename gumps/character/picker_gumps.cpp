@@ -5,10 +5,12 @@
 #include "app/main_window.h"
 #include "data/def_table.h"
 #include "gump/button_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/input_control.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
 #include "gump/toggle_control.h"
+#include "gumps/character/held_press.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "platform/clock.h"
@@ -90,13 +92,7 @@ CObjPickerGump::CObjPickerGump(int px, int py, std::string_view promptText, uint
             names[static_cast<size_t>(i)] = tile.GetBuffer() ? tile.GetBuffer() : "";
         }
     }
-    int w = 0, h = 0;
-    GetGumpArtSize(kArt, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    GumpImage* frame = AllocateFrame(0, width, height);
-    ::DrawGumpArt(SpanCopyNonZero, kArt, 0, 0, frame->View());
+    GumpImage* frame = SizeToArtPicture(*this, kArt);
     int pw = 0, ph = 0, baseline = 0;
     MeasureAsciiText(kFont, prompt, pw, ph, baseline);
     DrawAsciiText(39, 18 + baseline, kFont, kHue, prompt, frame->View(), { 0, 0, width, height });
@@ -265,15 +261,8 @@ void CObjPickerGump::OnLeftButtonDown(int px, int py)
 
 void CObjPickerGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
+    if (!ReleaseHeldPress(*this))
         return;
-    }
-    if (clickState != 2)
-        return;
-    clickState = 0;
     const int entry = EntryAt(pressX, pressY);
     if (entry < 0)
         return;
@@ -308,14 +297,7 @@ void CObjPickerGump::HandleCapturedMouseMove(int px, int py)
         MoveBy(px - pressX, py - pressY, true);
 }
 
-void CObjPickerGump::OnMouseTick()
-{
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-}
+void CObjPickerGump::OnMouseTick() { LonePressEnded(*this); }
 
 // ---- Text picker ----------------------------------------------------------------------------------------
 
@@ -436,24 +418,10 @@ bool CStringPickerGump::ContainsPoint(int px, int py)
 void CStringPickerGump::OnLeftButtonDown(int px, int py)
 {
     BringToFront();
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
 }
 
-void CStringPickerGump::OnLeftButtonUp(int, int)
-{
-    held = 0;
-    dragging = 0;
-    if (clickState == 2)
-        clickState = 0;
-}
+void CStringPickerGump::OnLeftButtonUp(int, int) { DropHeldPress(*this); }
 
 void CStringPickerGump::OnRightButtonUp(int, int)
 {
@@ -461,11 +429,4 @@ void CStringPickerGump::OnRightButtonUp(int, int)
     CancelStringPicker();
 }
 
-void CStringPickerGump::OnMouseTick()
-{
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-}
+void CStringPickerGump::OnMouseTick() { LonePressEnded(*this); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gump/control_drawing.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse_input.h"
 #include "gump/thumb_gump.h"
@@ -101,14 +102,7 @@ void CResizeGump::SetSize(int newWidth, int newHeight)
     }
 }
 
-void CResizeGump::Draw(const GumpRect& clip)
-{
-    for (CGump* child = lastChild; child; child = child->prev) {
-        if (!IsValidGump(child))
-            return;
-        child->Draw(clip);
-    }
-}
+void CResizeGump::Draw(const GumpRect& clip) { DrawChildren(*this, clip); }
 
 void CResizeGump::HandleCapturedMouseMove(int px, int py) { SetSize(px, py); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -14,15 +13,15 @@
 #include "data/cliloc.h"
 #include "data/language.h"
 #include "gump/button_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/html_document.h"
 #include "gump/property_cache.h"
 #include "gump/rich_text_gump.h"
 #include "gump/thumb_gump.h"
+#include "gumps/character/held_press.h"
 #include "gumps/character/item_properties_gump.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
 #include "platform/input_messages.h"
 #include "render/art.h"
 #include "render/ascii_fonts.h"
@@ -45,15 +44,11 @@ constexpr int kMinBand = 44;
 constexpr int kTextX = 92;
 constexpr int kTextWidth = 110;
 constexpr int kArtX = 32;
-constexpr int kAmountFont = 9;
-constexpr int kAmountHue = 543;
 constexpr int kSelectedAmountHue = 33;
-constexpr int kDragThreshold = 4;
 // Shop rows show server text: they never follow a link and never take the mouse. The texts are
 // markup (a property list's name comes as markup, with the server's text escaped in it).
 constexpr int32_t kRowFlags
     = CRichTextGump::kNoFrame | CRichTextGump::kNoScrollBar | CRichTextGump::kReadOnly | kHtmlNoLinks;
-constexpr int32_t kLineColour = 0x34E4;
 constexpr int32_t kSelectedLineColour = 0x4800;
 
 bool IsEnglish()
@@ -96,7 +91,7 @@ bool ClilocNumberOf(const std::string& name, uint32_t& number)
 
 int TextHeight(const std::u16string& text, int width)
 {
-    CHtmlDocument document(text, kRowFlags, kLineColour);
+    CHtmlDocument document(text, kRowFlags, kShopLineColour);
     int widest = 0, height = 0;
     document.Measure(width, widest, height, 0, 0, false);
     return height;
@@ -129,7 +124,18 @@ void DrawSeparator(int y, GumpImage& image)
 
 CRichTextGump* LiveRow(CRichTextGump* row) { return row && IsValidGump(row) ? row : nullptr; }
 
-void MakeRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
+struct ShopLine {
+    uint32_t serial;
+    ArtImage art;
+    uint16_t hue;
+    std::u16string text;
+    int available;
+    bool selected;
+};
+
+} // namespace
+
+void MakeShopRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
 {
     for (CRichTextGump*& row : rows) {
         row = new CRichTextGump(window, 0, kRowFlags);
@@ -141,24 +147,13 @@ void MakeRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows)
     }
 }
 
-CButtonGump* ArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
+CButtonGump* AddArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback)
 {
     CButtonGump* button = CButtonGump::CButtonGumpWithSize(l, t, r, b, mode, 0, callback, false);
     button->pixelExactHit = false;
     button->AddToParent(window);
     return button;
 }
-
-struct ShopLine {
-    uint32_t serial;
-    ArtImage art;
-    uint16_t hue;
-    std::u16string text;
-    int available;
-    bool selected;
-};
-
-} // namespace
 
 int ShopRepeatStep(int counter)
 {
@@ -205,7 +200,7 @@ CShopGump::CShopGump(int px, int py, CMobile* vendor, bool sellShop)
     debugName = "shop gump";
     sellMode = sellShop ? 1 : 0;
     artId = sellShop ? kSellArt : kBuyArt;
-    MakeRows(this, rows);
+    MakeShopRows(this, rows);
     ownerSerial = vendor ? vendor->GetSerial() : 0;
     if (vendor)
         for (CGump*& slot : vendor->m_attachedGumps)
@@ -213,12 +208,7 @@ CShopGump::CShopGump(int px, int py, CMobile* vendor, bool sellShop)
                 slot = this;
                 break;
             }
-    int w = 0, h = 0;
-    GetGumpArtSize(artId, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    AllocateFrame(0, width, height);
+    SizeToArtFrame(*this, artId);
 }
 
 void CShopGump::Build()
@@ -226,8 +216,8 @@ void CShopGump::Build()
     thumb = new CThumbGump(236, 66, true, 188, this, kThumbArt);
     thumb->SetPosition(0, 1);
     thumb->AddToParent(this);
-    ArtlessButton(this, 232, 48, 251, 61, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollUp));
-    ArtlessButton(this, 234, 192, 252, 206, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollDown));
+    AddArtlessButton(this, 232, 48, 251, 61, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollUp));
+    AddArtlessButton(this, 234, 192, 252, 206, CButtonGump::kRepeat, GumpAction(&CShopGump::ScrollDown));
     if (!sellMode) {
         const std::vector<Goods> goods = ListGoods();
         for (const Goods& g : goods)
@@ -458,16 +448,16 @@ void CShopGump::RenderLines()
             const int shown = std::min(textHeight, kLineClip.bottom - (y + 2));
             if (CRichTextGump* text = LiveRow(rows[row]); text && shown > 0) {
                 text->SetRect(kTextX, y + 2, kTextWidth, shown);
-                text->SetText(line.text, line.selected ? kSelectedLineColour : kLineColour);
+                text->SetText(line.text, line.selected ? kSelectedLineColour : kShopLineColour);
                 text->visible = true;
             }
             ++row;
         }
         const std::string amount = std::to_string(line.available);
         int aw = 0, ah = 0, baseline = 0;
-        MeasureAsciiText(kAmountFont, amount, aw, ah, baseline);
-        DrawAsciiText(kLineClip.right - aw, y + band - 29 + baseline, kAmountFont,
-            line.selected ? kSelectedAmountHue : kAmountHue, amount, view, kLineClip);
+        MeasureAsciiText(kShopAmountFont, amount, aw, ah, baseline);
+        DrawAsciiText(kLineClip.right - aw, y + band - 29 + baseline, kShopAmountFont,
+            line.selected ? kSelectedAmountHue : kShopAmountHue, amount, view, kLineClip);
         if (line.art) {
             const int ay = line.art.height < kMinBand ? y + (kMinBand - line.art.height) / 2 : y;
             SpanRoutine span = SpanCopyNonZero;
@@ -494,15 +484,17 @@ void CShopGump::RenderLines()
 
 void CShopGump::Draw(const GumpRect& clip) { CGump::Draw(clip); }
 
-bool CShopGump::ContainsPoint(int px, int py)
+bool ShopWindowContainsPoint(CGump& window, int px, int py)
 {
-    if (CGump::ContainsPoint(px, py))
+    if (window.CGump::ContainsPoint(px, py))
         return true;
-    for (CGump* child = firstChild; child; child = child->next)
+    for (CGump* child = window.firstChild; child; child = child->next)
         if (IsValidGump(child) && child->visible && child->ContainsPoint(px - child->x, py - child->y))
             return true;
     return false;
 }
+
+bool CShopGump::ContainsPoint(int px, int py) { return ShopWindowContainsPoint(*this, px, py); }
 
 // The drawn lines are the hit areas: a click always lands on the line it is drawn over.
 int CShopGump::LineAt(int px, int py) const
@@ -705,10 +697,12 @@ void CShopGump::ScrollDown()
 
 void CShopGump::OnMouseWheel(int, int, int notches)
 {
-    if (notches > 0)
-        ScrollUp();
-    else if (notches < 0)
-        ScrollDown();
+    StepByWheel(*this, notches, GumpAction(&CShopGump::ScrollUp), GumpAction(&CShopGump::ScrollDown));
+}
+
+int LineAtThumb(int position, int range, int count)
+{
+    return std::clamp(static_cast<int>(static_cast<int64_t>(position) * count / range), 0, count - 1);
 }
 
 void CShopGump::OnThumbMoved(int position, int range, CGump*)
@@ -716,8 +710,7 @@ void CShopGump::OnThumbMoved(int position, int range, CGump*)
     const int count = LineCount();
     if (range <= 0 || count <= 0)
         return;
-    const int index = std::min(static_cast<int>(static_cast<int64_t>(position) * count / range), count - 1);
-    SetTopIndex(std::max(index, 0));
+    SetTopIndex(LineAtThumb(position, range, count));
     RenderList();
 }
 
@@ -727,15 +720,7 @@ void CShopGump::OnLeftButtonDown(int px, int py)
 {
     BringToFront();
     selected = 0;
-    held = 1;
-    pressX = px;
-    pressY = py;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetTickCount32();
-    }
+    TakeHeldPress(*this, px, py);
     const int line = LineAt(px, py);
     if (line >= 0) {
         selected = 1;
@@ -756,28 +741,16 @@ void CShopGump::OnLeftButtonDown(int px, int py)
 
 void CShopGump::OnLeftButtonUp(int, int)
 {
-    held = 0;
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (selected)
-            AddSelected();
-    }
+    if (ReleaseHeldPress(*this) && selected)
+        AddSelected();
     if (IsValidGump(this))
         ReleaseMouseCaptureOf(this);
 }
 
 void CShopGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!held)
+    if (!MoveHeldPress(*this, px, py))
         return;
-    if ((clickState == 1 || clickState == 2)
-        && (std::abs(px - pressX) > kDragThreshold || std::abs(py - pressY) > kDragThreshold)) {
-        dragging = 1;
-        clickState = 0;
-    }
     if (!selected && (px != pressX || py != pressY)) {
         MoveBy(px - pressX, py - pressY, true);
         if (bill && IsValidGump(bill))
@@ -800,12 +773,7 @@ void CShopGump::PerformSingleClick()
 
 void CShopGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount32() - pressTick <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (held)
-        dragging = 1;
-    else
+    if (LonePressEnded(*this) && !held)
         PerformSingleClick();
 }
 

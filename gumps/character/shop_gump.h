@@ -15,11 +15,17 @@
 #include "gump/gump.h"
 
 class CBillGump;
+class CButtonGump;
 class CContainerItem;
 class CDynamicItem;
 class CMobile;
 class CRichTextGump;
 class CThumbGump;
+
+// The line a thumb at `position` of `range` points at among `count` lines (range and count above 0).
+int LineAtThumb(int position, int range, int count);
+// The shop and the bill hold a point on their picture and on every visible child still there.
+bool ShopWindowContainsPoint(CGump& window, int px, int py);
 
 // One item a vendor will buy, from the sell list message.
 struct SellListEntry {
@@ -229,6 +235,15 @@ private:
     void PlaceThumb();
     std::vector<LineButtons> buttons_;
 };
+
+// What the shop and its bill build alike: the hidden rich-text rows that show the lines' texts (in
+// the line colour), with the amounts beside them in their own font and hue, and the art-less buttons
+// over their pictures, from (l, t) to (r, b) inclusive.
+inline constexpr int32_t kShopLineColour = 0x34E4;
+inline constexpr int kShopAmountFont = 9;
+inline constexpr int kShopAmountHue = 543;
+void MakeShopRows(CGump* window, std::array<CRichTextGump*, CShopGump::kRows>& rows);
+CButtonGump* AddArtlessButton(CGump* window, int l, int t, int r, int b, int mode, GumpCallback callback);
 
 // Every open buy shop of the vendor that wears the container hears of the item (the world model
 // calls it when a vendor's item changes or leaves).

@@ -2,26 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/utilities.h"
 #include "audio/sound_effects.h"
 #include "data/cliloc.h"
-#include "gump/button_gump.h"
 #include "gump/control_drawing.h"
-#include "gump/cursor.h"
 #include "gump/gump_manager.h"
-#include "gump/mouse_input.h"
 #include "gumps/character/icon_gump.h"
-#include "platform/clock.h"
-#include "platform/double_click.h"
-#include "render/art.h"
+#include "gumps/character/magic_book.h"
 #include "render/ascii_fonts.h"
-#include "render/back_buffer.h"
-#include "render/pixel_format.h"
-#include "render/spans.h"
 #include "world/spells/spell_casting.h"
 #include "world/spells/spell_catalogue.h"
 #include "world/world_helpers.h"
@@ -30,11 +22,6 @@
 
 namespace {
 
-constexpr int kPrevCornerArt = 2235;
-constexpr int kNextCornerArt = 2236;
-constexpr int kPrevCornerX = 50;
-constexpr int kNextCornerX = 321;
-constexpr int kCornerY = 8;
 constexpr int kFirstCircleArt = 2225;
 constexpr int kCircleButtonX[8] = { 58, 93, 130, 164, 227, 260, 297, 332 };
 constexpr int kCircleButtonY = 175;
@@ -49,9 +36,6 @@ constexpr int kBaselineFont = 7;
 constexpr int kWordsFont = 8;
 constexpr int kListFont = 9;
 constexpr int kListHue = 648;
-constexpr int kMarkedHue = 33;
-constexpr int kDragThreshold = 4;
-constexpr int kIconGrabOffset = 20;
 
 constexpr const char* kCircleNames[8] = { "First Circle", "Second Circle", "Third Circle", "Fourth Circle",
     "Fifth Circle", "Sixth Circle", "Seventh Circle", "Eighth Circle" };
@@ -86,53 +70,10 @@ int IconSizeArt(int kind)
     return kind == 6 ? 21248 : 2240;
 }
 
-int MakeOdd(int page) { return page % 2 == 0 ? page - 1 : page; }
-
 const char* CircleName(int circle) { return circle >= 1 && circle <= 8 ? kCircleNames[circle - 1] : "Bad Circle"; }
 
-struct TextMetrics {
-    int baseline = 0;
-    int lineHeight = 1;
-};
-
-// b: the baseline of "Aq" in font 7; L: the line height of font 9 (never 0, it divides).
-TextMetrics Metrics()
-{
-    TextMetrics m;
-    int w = 0, h = 0, baseline = 0;
-    MeasureAsciiText(kBaselineFont, "Aq", w, h, baseline);
-    m.baseline = baseline;
-    MeasureAsciiText(kListFont, "Aq", w, h, baseline);
-    m.lineHeight = std::max(h, 1);
-    return m;
-}
-
-bool InsideArt(int artId, int left, int top, int px, int py)
-{
-    const ArtSize size = GumpArtSize(artId);
-    return px >= left && py >= top && px < left + size.width && py < top + size.height;
-}
-
-void Text(GumpImage& frame, int font, int hue, int x, int y, std::string_view text)
-{
-    DrawAsciiText(x, y, font, hue, text, frame.View(), { 0, 0, frame.width, frame.height });
-}
-
-int Wrapped(GumpImage& frame, int font, int hue, int x, int y, int width, std::string_view text)
-{
-    return DrawAsciiTextWrapped(
-        x, y, font, hue, text, std::max(width, 1), frame.View(), { 0, 0, frame.width, frame.height }, 0, 0, false);
-}
-
-void Art(GumpImage& frame, int artId, int x, int y, bool marked = false)
-{
-    SpanRoutine span = SpanCopyNonZero;
-    if (marked) {
-        SetCurrentHue(kMarkedHue - 1);
-        span = SpanHueNonZero;
-    }
-    DrawGumpArt(span, artId, x, y, frame.View());
-}
+// b: the baseline of "Aq" in font 7; L: the line height of the list font.
+BookTextMetrics Metrics() { return MeasureBookText(kBaselineFont); }
 
 } // namespace
 
@@ -147,35 +88,14 @@ CSpellbookGump::CSpellbookGump(int px, int py, CDynamicItem* item)
     indexPages = GetSpellbookPageCount(kind);
     const KindArt& art = ArtOfKind(kind);
     bookArt = art.book;
-    const ArtSize open = GumpArtSize(bookArt);
-    width = open.width;
-    height = open.height + 20;
-    rowPitch = width;
-    AllocateFrame(0, width, height);
-    const ArtSize small = GumpArtSize(art.minimised);
-    minimisedWidth = small.width;
-    minimisedHeight = small.height;
-    if (GumpImage* picture = AllocateFrame(1, small.width, small.height))
-        Art(*picture, art.minimised, 0, 0);
-    if (px == -1) {
-        px = BackBuffer().viewOffsetX + (GetGameWindowWidth() - width) / 2;
-        if (py == -1)
-            py = BackBuffer().viewOffsetY + (GetGameWindowHeight() - height) / 2;
-    }
-    x = savedX = iconX = px;
-    y = savedY = iconY = py;
-    current = 1;
-    CButtonGump* minimise = CButtonGump::CButtonGumpWithSize(
-        3, 100, 21, 118, CButtonGump::kPush, 0, static_cast<GumpCallback>(&CGump::Minimise), false);
-    minimise->pixelExactHit = false;
-    minimise->AddToParent(this);
+    SetUpMagicBook(*this, bookArt, art.minimised, px, py);
 
     if (item && item->HasCellShift())
         static_cast<CContainerItem*>(static_cast<CDynamicItem*>(item))->m_openGump = this;
     const CSpellbookItem* book = Book();
     const int last = LastSpell();
     if (book && std::find(book->m_spellIds.begin(), book->m_spellIds.end(), last) != book->m_spellIds.end())
-        current = static_cast<uint16_t>(MakeOdd(GetSpellIndexInBook(last)));
+        current = static_cast<uint16_t>(MakeOddPage(GetSpellIndexInBook(last)));
     Render();
     PlaySound(kBookSound, 0, 0, 0, 0, 0);
 }
@@ -213,17 +133,13 @@ void CSpellbookGump::Render()
     pageCount = static_cast<uint16_t>(spells + indexPages + indexPages % 2);
     // The left page is odd and never past the last page (the book may have lost spells).
     int page = std::max<int>(current, 1);
-    page = std::min(MakeOdd(page), std::max(MakeOdd(pageCount), 1));
+    page = std::min(MakeOddPage(page), std::max(MakeOddPage(pageCount), 1));
     current = static_cast<uint16_t>(page);
 
-    Art(*frame, bookArt, 0, 0);
-    if (current > 1)
-        Art(*frame, kPrevCornerArt, kPrevCornerX, kCornerY);
-    if (current + 1 < pageCount)
-        Art(*frame, kNextCornerArt, kNextCornerX, kCornerY);
+    DrawMagicBookSpread(*this, *frame, bookArt);
     if (kind == 1)
         for (int i = 0; i < 8; ++i)
-            Art(*frame, kFirstCircleArt + i, kCircleButtonX[i], kCircleButtonY);
+            DrawBookArt(*frame, kFirstCircleArt + i, kCircleButtonX[i], kCircleButtonY);
     if (current <= indexPages) {
         DrawIndexPage(current, kLeftPageX);
         DrawIndexPage(current + 1, kRightPageX);
@@ -238,11 +154,11 @@ void CSpellbookGump::Render()
 void CSpellbookGump::DrawIndexPage(int group, int left)
 {
     GumpImage& frame = *GetFrame(0);
-    const TextMetrics m = Metrics();
+    const BookTextMetrics m = Metrics();
     const bool leftPage = left == kLeftPageX;
-    Text(frame, kTitleFont, 0, leftPage ? 100 : 267, m.baseline + 10, "INDEX");
+    DrawBookText(frame, kTitleFont, 0, leftPage ? 100 : 267, m.baseline + 10, "INDEX");
     if (kind == 1)
-        Text(frame, kTitleFont, 0, left, m.baseline + 30, CircleName(group));
+        DrawBookText(frame, kTitleFont, 0, left, m.baseline + 30, CircleName(group));
     const CSpellbookItem* book = Book();
     for (int row = 0;; ++row) {
         const int position = ListedPosition(group, row);
@@ -250,15 +166,15 @@ void CSpellbookGump::DrawIndexPage(int group, int left)
             break;
         const int spell = book->GetSpellId(position);
         const int d = 46 + row * m.lineHeight;
-        Text(frame, kListFont, kListHue, left, m.baseline + d, GetSpellName(spell));
+        DrawBookText(frame, kListFont, kListHue, left, m.baseline + d, GetSpellName(spell));
         if (spell != LastSpell())
             continue;
         if (leftPage) {
-            Art(frame, 2221, 184, 2);
-            Art(frame, 2223, 184, d + 6);
+            DrawBookArt(frame, 2221, 184, 2);
+            DrawBookArt(frame, 2223, 184, d + 6);
         } else {
-            Art(frame, 2224, 203, d + 6);
-            Art(frame, 2222, 203, 3);
+            DrawBookArt(frame, 2224, 203, d + 6);
+            DrawBookArt(frame, 2222, 203, 3);
         }
     }
     if (kind == 3 && leftPage) {
@@ -266,8 +182,8 @@ void CSpellbookGump::DrawIndexPage(int group, int left)
         const int tithing = player ? std::max(player->m_tithingPoints, 0) : 0;
         char available[48];
         std::snprintf(available, sizeof available, "Available: %d", tithing);
-        Text(frame, kTitleFont, 0, kLeftPageX, 170, "Tithing Points");
-        Text(frame, kTitleFont, 0, kLeftPageX, 172 + m.lineHeight, available);
+        DrawBookText(frame, kTitleFont, 0, kLeftPageX, 170, "Tithing Points");
+        DrawBookText(frame, kTitleFont, 0, kLeftPageX, 172 + m.lineHeight, available);
     }
 }
 
@@ -278,19 +194,19 @@ void CSpellbookGump::DrawSpellPage(int position, int left)
     if (spell < 0)
         return;
     GumpImage& frame = *GetFrame(0);
-    const TextMetrics m = Metrics();
+    const BookTextMetrics m = Metrics();
     const bool leftPage = left == kLeftPageX;
     const int pageEnd = leftPage ? kLeftPageEnd : kRightPageEnd;
     if (spell == LastSpell()) {
         if (leftPage) {
-            Art(frame, 2221, 184, 2);
-            Art(frame, 2223, 184, 40);
+            DrawBookArt(frame, 2221, 184, 2);
+            DrawBookArt(frame, 2223, 184, 40);
         } else {
-            Art(frame, 2222, 200, 3);
-            Art(frame, 2224, 203, 40);
+            DrawBookArt(frame, 2222, 200, 3);
+            DrawBookArt(frame, 2224, 203, 40);
         }
     }
-    Art(frame, GetSpellIconArt(spell), left, kSpellIconY, LookupSpellFlag(spell) != 0);
+    DrawBookArt(frame, GetSpellIconArt(spell), left, kSpellIconY, LookupSpellFlag(spell) != 0);
     const ArtSize icon = GumpArtSize(IconSizeArt(kind));
     const std::string name(GetSpellName(spell));
     const std::string words(GetSpellWords(spell));
@@ -300,32 +216,33 @@ void CSpellbookGump::DrawSpellPage(int position, int left)
         MeasureAsciiText(kTitleFont, circle, w, h, baseline);
         int cx = 0;
         if (leftPage) {
-            const ArtSize corner = GumpArtSize(kPrevCornerArt);
-            cx = std::max(kLeftPageX + (kLeftPageEnd - kLeftPageX - w) / 2, kPrevCornerX + corner.width);
+            const ArtSize corner = GumpArtSize(kMagicBookPrevCornerArt);
+            cx = std::max(kLeftPageX + (kLeftPageEnd - kLeftPageX - w) / 2, kMagicBookPrevCornerX + corner.width);
         } else {
-            cx = std::max(kRightPageX + (kNextCornerX - kRightPageX - w) / 2, kRightPageX);
+            cx = std::max(kRightPageX + (kMagicBookNextCornerX - kRightPageX - w) / 2, kRightPageX);
         }
-        Text(frame, kTitleFont, 0, cx, m.baseline + 10, circle);
+        DrawBookText(frame, kTitleFont, 0, cx, m.baseline + 10, circle);
         const int nameX = left + 2 + icon.width + 4;
-        const int nameHeight = Wrapped(frame, kTitleFont, 0, nameX, 34, pageEnd - nameX, name);
+        const int nameHeight = DrawBookTextWrapped(frame, kTitleFont, 0, nameX, 34, pageEnd - nameX, name);
         int lineW = 0, lineH = 0;
         MeasureAsciiText(kTitleFont, "Aq", lineW, lineH, baseline);
-        Wrapped(frame, kWordsFont, kListHue, nameX, 34 + std::max(nameHeight - lineH, 0) + 38, pageEnd - nameX, words);
+        DrawBookTextWrapped(
+            frame, kWordsFont, kListHue, nameX, 34 + std::max(nameHeight - lineH, 0) + 38, pageEnd - nameX, words);
     } else {
-        Wrapped(frame, kTitleFont, 0, left, 6, pageEnd - left, name);
+        DrawBookTextWrapped(frame, kTitleFont, 0, left, 6, pageEnd - left, name);
         const int wordsX = left + icon.width + 6;
-        Wrapped(frame, kTitleFont, kListHue, wordsX, 38, pageEnd - wordsX, words);
+        DrawBookTextWrapped(frame, kTitleFont, kListHue, wordsX, 38, pageEnd - wordsX, words);
     }
     char line[48];
     if (kind == 3) {
         std::snprintf(line, sizeof line, "Tithing Cost:  %d", GetSpellTithing(spell));
-        Text(frame, kTitleFont, 0, left, 164, line);
+        DrawBookText(frame, kTitleFont, 0, left, 164, line);
     }
     if (kind == 1 || kind == 2 || kind == 4) {
         const ArtSize separator = GumpArtSize(kSeparatorArt);
         for (int sx = left; separator.width > 0 && sx < pageEnd; sx += separator.width)
-            Art(frame, kSeparatorArt, sx, icon.height + 44);
-        Text(frame, kTitleFont, 0, left, m.baseline + icon.height + 48, "Reagents:");
+            DrawBookArt(frame, kSeparatorArt, sx, icon.height + 44);
+        DrawBookText(frame, kTitleFont, 0, left, m.baseline + icon.height + 48, "Reagents:");
         const std::string_view reagents = GetSpellReagents(spell);
         int y = m.baseline + icon.height + 64;
         for (size_t start = 0; start <= reagents.size(); y += 14) {
@@ -336,23 +253,19 @@ void CSpellbookGump::DrawSpellPage(int position, int left)
             if (!reagent.empty() && reagent.front() == ' ')
                 reagent.remove_prefix(1);
             if (!reagent.empty())
-                Text(frame, kListFont, kListHue, left, y, reagent);
+                DrawBookText(frame, kListFont, kListHue, left, y, reagent);
             start = end + 1;
         }
     }
     if (kind != 1) {
         std::snprintf(line, sizeof line, "Mana Cost:  %d", GetSpellMana(spell));
-        Text(frame, kTitleFont, 0, left, 178, line);
+        DrawBookText(frame, kTitleFont, 0, left, 178, line);
         std::snprintf(line, sizeof line, "Min. Skill:  %d", GetSpellMinSkill(spell));
-        Text(frame, kTitleFont, 0, left, 192, line);
+        DrawBookText(frame, kTitleFont, 0, left, 192, line);
     }
 }
 
-void CSpellbookGump::TurnTo(int page)
-{
-    current = static_cast<uint16_t>(std::max(MakeOdd(page), 1));
-    Render();
-}
+void CSpellbookGump::TurnTo(int page) { TurnMagicBookTo(*this, page); }
 
 void CSpellbookGump::OpenAtSelectedSpell()
 {
@@ -362,21 +275,9 @@ void CSpellbookGump::OpenAtSelectedSpell()
         TurnTo(GetSpellIndexInBook(last));
 }
 
-void CSpellbookGump::NextPage()
-{
-    if (current + 1 < pageCount)
-        current = static_cast<uint16_t>(current + 2);
-    Render();
-    PlaySound(kBookSound, 0, 0, 0, 0, 0);
-}
+void CSpellbookGump::NextPage() { TurnMagicBookForward(*this); }
 
-void CSpellbookGump::PrevPage()
-{
-    if (current >= 2)
-        current = static_cast<uint16_t>(current - 2);
-    Render();
-    PlaySound(kBookSound, 0, 0, 0, 0, 0);
-}
+void CSpellbookGump::PrevPage() { TurnMagicBookBack(*this); }
 
 // ---- Hit tests ------------------------------------------------------------------------------------------------
 
@@ -418,23 +319,11 @@ int CSpellbookGump::SpellAt(int px, int py, bool iconsOnly) const
     return -1;
 }
 
-bool CSpellbookGump::OnPrevCorner(int px, int py) const
-{
-    return InsideArt(kPrevCornerArt, kPrevCornerX, kCornerY, px, py);
-}
+bool CSpellbookGump::OnPrevCorner(int px, int py) const { return OnMagicBookPrevCorner(px, py); }
 
-bool CSpellbookGump::OnNextCorner(int px, int py) const
-{
-    return InsideArt(kNextCornerArt, kNextCornerX, kCornerY, px, py);
-}
+bool CSpellbookGump::OnNextCorner(int px, int py) const { return OnMagicBookNextCorner(px, py); }
 
-bool CSpellbookGump::ContainsPoint(int px, int py)
-{
-    if (noHit || px < 0 || py < 0)
-        return false;
-    const GumpImage* frame = GetFrame(minimised ? 1 : 0);
-    return frame && frame->At(px, py) != 0;
-}
+bool CSpellbookGump::ContainsPoint(int px, int py) { return MagicBookContainsPoint(*this, px, py); }
 
 CWideString& CSpellbookGump::GetToolTipString(CWideString& out, int px, int py)
 {
@@ -454,68 +343,24 @@ CWideString& CSpellbookGump::GetToolTipString(CWideString& out, int px, int py)
 
 void CSpellbookGump::OnLeftButtonDown(int px, int py)
 {
-    buttonDown = 1;
-    pressX = px;
-    pressY = py;
-    BringToFront();
-    CountPress(clickStage, pressTime);
+    PressMagicBook(*this, px, py);
     pressedSpell = minimised ? -1 : SpellAt(px, py, true);
 }
 
 void CSpellbookGump::HandleCapturedMouseMove(int px, int py)
 {
-    if (!buttonDown)
-        return;
-    if (pressedSpell < 0) {
-        if (px != pressX || py != pressY)
-            MoveBy(px - pressX, py - pressY, true);
-        return;
-    }
-    if (std::abs(px - pressX) <= kDragThreshold && std::abs(py - pressY) <= kDragThreshold)
+    if (!MagicBookDragLeaves(*this, pressedSpell >= 0, px, py))
         return;
     // The spell leaves the book as an icon; the same spell's icon is never made twice.
-    CSpellIconGump* icon = FindSpellIconGump(pressedSpell);
-    if (icon) {
-        icon->BringToFront();
-    } else {
-        int hx = 0, hy = 0;
-        GetMouseHotSpot(hx, hy);
-        icon = new CSpellIconGump(hx - kIconGrabOffset, hy - kIconGrabOffset, pressedSpell);
-        icon->AddToParent(nullptr);
-    }
-    buttonDown = 0;
-    clickStage = 0;
-    dragging = 0;
-    pressedSpell = -1;
-    icon->TakeOverDrag();
+    const int spell = std::exchange(pressedSpell, -1);
+    TakeEntryOutOfBook(
+        *this, dragging, FindSpellIconGump(spell),
+        [](int ix, int iy, int entry) -> CIconGump* { return new CSpellIconGump(ix, iy, entry); }, spell);
 }
 
-void CSpellbookGump::OnLeftButtonUp(int px, int py)
-{
-    buttonDown = 0;
-    bool doubleClick = false;
-    if (dragging) {
-        dragging = 0;
-        clickStage = 0;
-    } else if (clickStage == 2) {
-        clickStage = 0;
-        doubleClick = true;
-    }
-    ReleaseMouseCaptureOf(this);
-    if (doubleClick)
-        OnDoubleClick(px, py);
-}
+void CSpellbookGump::OnLeftButtonUp(int px, int py) { ReleaseMagicBook(*this, dragging, px, py); }
 
-void CSpellbookGump::OnMouseTick()
-{
-    if (clickStage != 1 || platform::GetTickCount32() - pressTime <= platform::GetDoubleClickTime())
-        return;
-    clickStage = 0;
-    if (buttonDown)
-        dragging = 1;
-    else
-        OnSingleClick(pressX, pressY);
-}
+void CSpellbookGump::OnMouseTick() { TickMagicBook(*this, dragging); }
 
 void CSpellbookGump::OnSingleClick(int px, int py)
 {
@@ -523,7 +368,7 @@ void CSpellbookGump::OnSingleClick(int px, int py)
         return;
     if (kind == 1) {
         for (int i = 0; i < 8; ++i)
-            if (InsideArt(kFirstCircleArt + i, kCircleButtonX[i], kCircleButtonY, px, py)) {
+            if (InsideBookArt(kFirstCircleArt + i, kCircleButtonX[i], kCircleButtonY, px, py)) {
                 TurnTo(i + 1);
                 return;
             }

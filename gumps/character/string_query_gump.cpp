@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gump/button_gump.h"
+#include "gump/control_drawing.h"
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
 #include "net/message_builders.h"
@@ -38,14 +39,7 @@ CStringqueryGump::CStringqueryGump(uint32_t serial, uint16_t id, std::string_vie
     queryId = id;
     cancelAllowed = cancel;
     style = entryStyle <= kNumberEntry ? entryStyle : static_cast<uint8_t>(kNoEntry);
-    int w = 0, h = 0;
-    GetGumpArtSize(kArt, w, h);
-    width = std::max(w, 1);
-    height = std::max(h, 1);
-    rowPitch = width;
-    GumpImage* frame = AllocateFrame(0, width, height);
-    const platform::SurfaceView view = frame->View();
-    ::DrawGumpArt(SpanCopyNonZero, kArt, 0, 0, view);
+    const platform::SurfaceView view = SizeToArtPicture(*this, kArt)->View();
     const GumpRect all { 0, 0, width, height };
     DrawAsciiTextWrapped(60, 50, kTextFont, kHue, prompt, std::max(width - 120, 1), view, all, 0, 0, false);
     int dw = 0, dh = 0, baseline = 0;

@@ -13,6 +13,7 @@
 #include "gump/list_box.h"
 #include "gump/message_box.h"
 #include "gump/mouse_input.h"
+#include "gumps/login/appearance_changes.h"
 #include "gumps/login/creation_values.h"
 #include "gumps/login/hue_control.h"
 #include "gumps/login/login_controls.h"
@@ -392,45 +393,26 @@ void CCharCreationGump::OnLeftButtonDown(int px, int py)
 
 void CCharCreationGump::OnChildChanged(CGump* child)
 {
-    const auto show = ShowHueControl;
-    if (child == colourRows[kHairRow]) {
-        show(hueControls[race == 0 ? kHumanHair : kElvenHair]);
-    } else if (child == colourRows[kFacialHairRow]) {
-        if (MaleHuman())
-            show(hueControls[kFacialHair]);
-    } else if (child == colourRows[kSkinRow]) {
-        show(hueControls[race == 0 ? kHumanSkin : kElvenSkin]);
-    } else if (child == colourRows[kShirtRow]) {
-        show(hueControls[kShirt]);
-    } else if (child == colourRows[kPantsRow] || child == colourRows[kSkirtRow]) {
-        show(hueControls[kPants]);
-    } else if (child == hueControls[kHumanSkin] || child == hueControls[kElvenSkin]) {
-        skinHue = static_cast<CHueControl*>(child)->value;
-    } else if (child == hueControls[kHumanHair] || child == hueControls[kElvenHair]) {
-        hairHue = static_cast<CHueControl*>(child)->value;
-    } else if (child == hueControls[kFacialHair]) {
-        facialHairHue = hueControls[kFacialHair]->value;
-    } else if (child == hueControls[kShirt]) {
-        shirtHue = hueControls[kShirt]->value;
-    } else if (child == hueControls[kPants]) {
-        pantsHue = hueControls[kPants]->value;
-    } else if (child == hairField) {
-        TakeHairStyle(
-            hairField, race, [this](int row) { return HairAllowed(row); }, hairRow, hairItem);
-    } else if (child == facialHairField) {
-        TakeFacialHairStyle(facialHairField, facialHairRow, facialHairItem);
-    } else {
-        return;
+    // The clothes are this window's own; the rest the race change window takes alike.
+    if (!TakeAppearanceChange(*this, child, MaleHuman(), [this](int row) { return HairAllowed(row); })) {
+        if (child == colourRows[kShirtRow])
+            ShowHueControl(hueControls[kShirt]);
+        else if (child == colourRows[kPantsRow] || child == colourRows[kSkirtRow])
+            ShowHueControl(hueControls[kPants]);
+        else if (child == hueControls[kShirt])
+            shirtHue = hueControls[kShirt]->value;
+        else if (child == hueControls[kPants])
+            pantsHue = hueControls[kPants]->value;
+        else
+            return;
     }
     DrawPreview();
 }
 
 void CCharCreationGump::OnChildActivated(CGump* child)
 {
-    if (child == hairField)
-        OpenHairStyleList(hairField, race, [this](int row) { return HairAllowed(row); });
-    else if (child == facialHairField && MaleHuman())
-        OpenFacialHairStyleList(facialHairField, 3, 170);
+    OpenAppearanceStyleList(
+        *this, child, MaleHuman(), [this](int row) { return HairAllowed(row); }, 3, 170);
 }
 
 CWideString& CCharCreationGump::GetToolTipString(CWideString& out, int, int)

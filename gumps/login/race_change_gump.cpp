@@ -10,6 +10,7 @@
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gump/mouse_input.h"
+#include "gumps/login/appearance_changes.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/hue_control.h"
 #include "gumps/login/login_controls.h"
@@ -178,36 +179,14 @@ void CRaceChangeGump::SendRaceChangeReply()
 
 void CRaceChangeGump::OnChildChanged(CGump* child)
 {
-    if (child == colourRows[kHairRow]) {
-        ShowHueControl(hueControls[race == 0 ? kHumanHair : kElvenHair]);
-    } else if (child == colourRows[kFacialHairRow]) {
-        if (MaleHuman())
-            ShowHueControl(hueControls[kFacialHair]);
-    } else if (child == colourRows[kSkinRow]) {
-        ShowHueControl(hueControls[race == 0 ? kHumanSkin : kElvenSkin]);
-    } else if (child == hueControls[kHumanSkin] || child == hueControls[kElvenSkin]) {
-        skinHue = static_cast<CHueControl*>(child)->value;
-    } else if (child == hueControls[kHumanHair] || child == hueControls[kElvenHair]) {
-        hairHue = static_cast<CHueControl*>(child)->value;
-    } else if (child == hueControls[kFacialHair]) {
-        facialHairHue = hueControls[kFacialHair]->value;
-    } else if (child == hairField) {
-        TakeHairStyle(
-            hairField, race, [this](int row) { return HairAllowed(row); }, hairRow, hairItem);
-    } else if (child == facialHairField) {
-        TakeFacialHairStyle(facialHairField, facialHairRow, facialHairItem);
-    } else {
-        return;
-    }
-    DrawPreview();
+    if (TakeAppearanceChange(*this, child, MaleHuman(), [this](int row) { return HairAllowed(row); }))
+        DrawPreview();
 }
 
 void CRaceChangeGump::OnChildActivated(CGump* child)
 {
-    if (child == hairField)
-        OpenHairStyleList(hairField, race, [this](int row) { return HairAllowed(row); });
-    else if (child == facialHairField && MaleHuman())
-        OpenFacialHairStyleList(facialHairField, 0, 130);
+    OpenAppearanceStyleList(
+        *this, child, MaleHuman(), [this](int row) { return HairAllowed(row); }, 0, 130);
 }
 
 CWideString& CRaceChangeGump::GetToolTipString(CWideString& out, int, int)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gump/gump.h"
+#include "gumps/social/journal_view.h"
 #include "gumps/social/parchment_mouse.h"
 
 struct JournalEntry;
@@ -32,14 +33,14 @@ public:
     void PageTrack(int px, int py);
     // True while the follow indicator says the view is scrolled back.
     bool ScrolledBack() const;
-    const JournalEntry* TopEntry() const { return m_topEntry; }
-    int TopOffset() const { return m_topOffset; }
+    const JournalEntry* TopEntry() const { return m_view.topEntry; }
+    int TopOffset() const { return m_view.topOffset; }
     int TextLeft() const { return m_textLeft; }
     int TextTop() const { return m_textTop; }
     int TextRight() const { return m_textRight; }
     int TextBottom() const { return m_textBottom; }
-    CThumbGump* Thumb() const { return m_thumb; }
-    CButtonGump* ScrollLockToggle() const { return m_follow; }
+    CThumbGump* Thumb() const { return m_view.thumb; }
+    CButtonGump* ScrollLockToggle() const { return m_view.follow; }
     // The journal's share when it drops its oldest entry.
     void MoveOffEntry(const JournalEntry* oldest);
     // The journal's share of a new line: the view follows it unless scrolled back, and the thumb
@@ -59,19 +60,17 @@ public:
     bool IsJournalGump() const override { return true; }
 
 private:
-    int WrapWidth() const { return m_textRight - m_textLeft + 1; }
-    int EntryHeight(const JournalEntry* entry) const;
+    JournalTextArea TextArea() const { return { m_textLeft, m_textTop, m_textRight, m_textBottom }; }
+    int WrapWidth() const { return TextArea().WrapWidth(); }
+    int EntryHeight(const JournalEntry* entry) const { return JournalView::EntryHeight(entry, WrapWidth()); }
     void PlaceTextArea();
-    void UpdateThumb();
-    void MarkScrolledBack();
+    void UpdateThumb() { m_view.UpdateThumb(TextArea()); }
 
     ParchmentMouse m_mouse;
     int32_t m_textLeft = 0;
     int32_t m_textTop = 0;
     int32_t m_textRight = 0;
     int32_t m_textBottom = 0;
-    CThumbGump* m_thumb = nullptr;
-    CButtonGump* m_follow = nullptr;
-    const JournalEntry* m_topEntry = nullptr;
-    int32_t m_topOffset = 0;
+    // The top entry, the pixels of it above the view, the thumb and the scroll-lock toggle.
+    JournalView m_view;
 };

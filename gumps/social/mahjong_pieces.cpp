@@ -51,6 +51,26 @@ bool MayWorkTable()
     return game && game->MayLocalPlayerWorkTable();
 }
 
+// A held press carries the piece: it comes to the front, follows the pointer and is no click any
+// more. The board keeps the piece on itself (each piece's drop rule); a screen clamp would keep it
+// from the board's far strips in a small window.
+void FollowPress(CIconGump& piece, int px, int py)
+{
+    piece.BringToFront();
+    piece.MoveBy(px - piece.pressX, py - piece.pressY, false);
+    piece.dragged = 1;
+    piece.clickState = 0;
+}
+
+// A marker of w x h, turned by `direction`, put on the board where it lies; returns the place.
+MahjongPlace SnapMarker(CIconGump& marker, int direction, int w, int h)
+{
+    const MahjongPlace place = MahjongSnapToBoard(direction, w, h, 1, 1, { marker.x, marker.y, 0 });
+    marker.x = place.x;
+    marker.y = place.y;
+    return place;
+}
+
 } // namespace
 
 // ---- Tiles ----
@@ -163,12 +183,7 @@ void CMahjongTileGump::HandleCapturedMouseMove(int px, int py)
 {
     if (!m_pressed || !buttonDown || (px == pressX && py == pressY) || !MayTouch())
         return;
-    BringToFront();
-    // The board keeps the tile on itself (the drop rule below); a screen clamp would keep it from
-    // the board's far strips in a small window.
-    MoveBy(px - pressX, py - pressY, false);
-    dragged = 1;
-    clickState = 0;
+    FollowPress(*this, px, py);
     MahjongPlace place;
     const CMahjongGame* game = TableGame();
     if (MahjongDropTile(
@@ -257,14 +272,8 @@ void CMahjongDealerIndicatorGump::HandleCapturedMouseMove(int px, int py)
 {
     if (!buttonDown || (px == pressX && py == pressY) || !marker || !MayWorkTable())
         return;
-    BringToFront();
-    MoveBy(px - pressX, py - pressY, false);
-    dragged = 1;
-    clickState = 0;
-    const MahjongPlace place
-        = MahjongSnapToBoard(marker->direction, kMahjongDealerWidth, kMahjongDealerHeight, 1, 1, { x, y, 0 });
-    x = place.x;
-    y = place.y;
+    FollowPress(*this, px, py);
+    SnapMarker(*this, marker->direction, kMahjongDealerWidth, kMahjongDealerHeight);
 }
 
 void CMahjongDealerIndicatorGump::OnLeftButtonUp(int px, int py)
@@ -273,10 +282,7 @@ void CMahjongDealerIndicatorGump::OnLeftButtonUp(int px, int py)
     CIconGump::OnLeftButtonUp(px, py);
     if (!pressed || !marker || !MayWorkTable())
         return;
-    const MahjongPlace place
-        = MahjongSnapToBoard(marker->direction, kMahjongDealerWidth, kMahjongDealerHeight, 1, 1, { x, y, 0 });
-    x = place.x;
-    y = place.y;
+    const MahjongPlace place = SnapMarker(*this, marker->direction, kMahjongDealerWidth, kMahjongDealerHeight);
     if (place.x != marker->x || place.y != marker->y)
         TableGame()->MoveDealerIndicator(place.x, place.y);
     else
@@ -334,13 +340,8 @@ void CMahjongWallBreakIndicatorGump::HandleCapturedMouseMove(int px, int py)
 {
     if (!buttonDown || (px == pressX && py == pressY) || !marker || !MayWorkTable())
         return;
-    BringToFront();
-    MoveBy(px - pressX, py - pressY, false);
-    dragged = 1;
-    clickState = 0;
-    const MahjongPlace place = MahjongSnapToBoard(0, kMahjongWallBreakSize, kMahjongWallBreakSize, 1, 1, { x, y, 0 });
-    x = place.x;
-    y = place.y;
+    FollowPress(*this, px, py);
+    SnapMarker(*this, 0, kMahjongWallBreakSize, kMahjongWallBreakSize);
 }
 
 void CMahjongWallBreakIndicatorGump::OnLeftButtonUp(int px, int py)
@@ -349,9 +350,7 @@ void CMahjongWallBreakIndicatorGump::OnLeftButtonUp(int px, int py)
     CIconGump::OnLeftButtonUp(px, py);
     if (!pressed || !marker || !MayWorkTable())
         return;
-    const MahjongPlace place = MahjongSnapToBoard(0, kMahjongWallBreakSize, kMahjongWallBreakSize, 1, 1, { x, y, 0 });
-    x = place.x;
-    y = place.y;
+    const MahjongPlace place = SnapMarker(*this, 0, kMahjongWallBreakSize, kMahjongWallBreakSize);
     if (place.x != marker->x || place.y != marker->y)
         TableGame()->SendWallBreakPosition(place.x, place.y);
     else

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gump/gump.h"
+#include "gumps/social/journal_view.h"
 
 struct JournalEntry;
 class CButtonGump;
@@ -39,10 +40,10 @@ public:
     // Pages up to ten entries toward a press in the scroll column.
     void PageTrack(int px, int py);
     bool ScrolledBack() const;
-    const JournalEntry* TopEntry() const { return m_topEntry; }
-    int TopOffset() const { return m_topOffset; }
-    CThumbGump* Thumb() const { return m_thumb; }
-    CButtonGump* ScrollLockToggle() const { return m_follow; }
+    const JournalEntry* TopEntry() const { return m_view.topEntry; }
+    int TopOffset() const { return m_view.topOffset; }
+    CThumbGump* Thumb() const { return m_view.thumb; }
+    CButtonGump* ScrollLockToggle() const { return m_view.follow; }
 
     // A point belongs to the pane on its text's pixels and on its children only.
     bool ContainsPoint(int px, int py) override;
@@ -58,18 +59,13 @@ public:
     bool IsMahjongTextGump() const override { return true; }
 
 private:
-    static int WrapWidth() { return kTextRight - kTextLeft + 1; }
+    static constexpr JournalTextArea kTextArea { kTextLeft, kTextTop, kTextRight, kTextBottom };
     // Draws the text when the pane has no picture yet.
     void RenderIfNone();
-    static int EntryHeight(const JournalEntry* entry);
-    void UpdateThumb();
-    void MarkScrolledBack();
 
     CMahjongBoardGump* m_board = nullptr;
-    CThumbGump* m_thumb = nullptr;
-    CButtonGump* m_follow = nullptr;
-    const JournalEntry* m_topEntry = nullptr;
-    int32_t m_topOffset = 0;
+    // The top entry, the pixels of it above the view, the thumb and the scroll-lock toggle.
+    JournalView m_view;
     int32_t m_pressed = 0;
     int32_t m_clickState = 0;
     uint32_t m_clickTime = 0;

@@ -259,11 +259,7 @@ void CPartyGump::Draw(const GumpRect& clip)
     for (int i = 0; i < 2; ++i)
         if (const GumpImage* image = GetFrame(i))
             BlitImageOnScreen(*image, rect.left, rect.top, clip);
-    for (CGump* child = lastChild; child; child = child->prev) {
-        if (!IsValidGump(child))
-            return;
-        child->Draw(clip);
-    }
+    DrawChildren(*this, clip);
 }
 
 bool CPartyGump::ContainsPoint(int px, int py)
@@ -432,25 +428,11 @@ void CPartyChatGump::Resize(int newWidth, int newHeight, int)
 
 void CPartyChatGump::Draw(const GumpRect& clip)
 {
-    if (!visible)
-        return;
-    for (CGump* child = lastChild; child; child = child->prev) {
-        if (!IsValidGump(child))
-            return;
-        child->Draw(clip);
-    }
+    if (visible)
+        DrawChildren(*this, clip);
 }
 
-bool CPartyChatGump::ContainsPoint(int px, int py)
-{
-    for (CGump* child = firstChild; child; child = child->next) {
-        if (!IsValidGump(child))
-            return false;
-        if (child->visible && child->ContainsPoint(px - child->x, py - child->y))
-            return true;
-    }
-    return false;
-}
+bool CPartyChatGump::ContainsPoint(int px, int py) { return ChildContainsPoint(*this, px, py); }
 
 void CPartyChatGump::OnLeftButtonDown(int px, int py)
 {

@@ -12,20 +12,16 @@
 #include "gump/text_entry.h"
 #include "gump/thumb_gump.h"
 #include "gumps/character/resize_gump.h"
+#include "gumps/social/parchment_frame.h"
 #include "net/message_builders.h"
 #include "net/send_game_message.h"
 #include "render/art.h"
-#include "render/gump_composition.h"
 #include "render/spans.h"
 #include "render/unicode_fonts.h"
 
 namespace {
 
-constexpr int kWindowArt = 2080;
 constexpr int kMinimisedArt = 2516;
-constexpr int kThumbArt = 31;
-constexpr int kMinimiseArt = 2093;
-constexpr int kResizeArt = 2094;
 constexpr int kResizePressedArt = 2095;
 constexpr int kHeight = 300;
 constexpr int kTextFont = 1;
@@ -36,8 +32,6 @@ constexpr int kSecondDividerArt = 95;
 constexpr int kEnterCharacter = 13;
 // The update carries the profile as 16-bit units after a 12-byte head.
 constexpr size_t kUpdateMessageBytes = 16 + 2 * kProfileTextChars;
-
-int ArtHeight(int art) { return GumpArtSize(art).height; }
 
 // A divider: the left piece, the middle repeated, the right piece ending the span.
 void DrawDivider(const platform::SurfaceView& view, int first, int x, int y, int span, int middleDrop)
@@ -66,7 +60,7 @@ std::u16string Cut(std::u16string_view text) { return std::u16string(text.substr
 
 CProfileGump::CProfileGump(std::string_view headerText, std::u16string_view footerText,
     std::u16string_view profileText, bool mayEdit, uint32_t character)
-    : CGump(170, 90, nullptr, nullptr, 2, GumpArtSize(kWindowArt).width, kHeight)
+    : CGump(170, 90, nullptr, nullptr, 2, GumpArtSize(kParchmentArt).width, kHeight)
     , editable(mayEdit ? 1 : 0)
     , serial(character)
     , footer(Cut(footerText))
@@ -75,27 +69,15 @@ CProfileGump::CProfileGump(std::string_view headerText, std::u16string_view foot
     , receivedProfile(profile)
 {
     debugName = "profile gump";
-    artId = kWindowArt;
+    artId = kParchmentArt;
     ownerSerial = character;
     savedX = iconX = x;
     savedY = iconY = y;
     for (char c : headerText.substr(0, kProfileTextChars))
         header.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
     caret = static_cast<int>(EditText().size());
-    const ArtSize icon = GumpArtSize(kMinimisedArt);
-    minimisedWidth = icon.width;
-    minimisedHeight = icon.height;
-    if (GumpImage* frame = AllocateFrame(1, icon.width, icon.height); frame && icon.width > 0 && icon.height > 0)
-        ::DrawGumpArt(SpanCopyNonZero, kMinimisedArt, 0, 0, frame->View());
-
-    const int h94 = ArtHeight(kResizeArt);
-    thumb = new CThumbGump(256, 72, true, height - h94 - 56, this, kThumbArt);
-    thumb->AddToParent(this);
-    (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
-        ->AddToParent(this);
-    (new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0, GumpAction(&CProfileGump::BeginHeightResize),
-         kResizeArt, kResizePressedArt, false))
-        ->AddToParent(this);
+    MakeParchmentIcon(*this, kMinimisedArt, kMinimisedArt);
+    thumb = AddParchmentControls(*this, GumpAction(&CProfileGump::BeginHeightResize), kResizePressedArt, 0);
     Resize(width, height, 0);
     AddToParent(nullptr);
 }
@@ -120,9 +102,7 @@ bool CProfileGump::RenderPass()
     const UnicodeTextStateScope keep;
     SelectUnicodeFont(kTextFont);
     const int s = scrollOffset;
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeArt);
-    DrawVerticalGumpArtStrip(kWindowArt, 2, view, h93 - 1, h94);
+    DrawParchment(view);
 
     GumpRect clip { 90, 60, width - 70, height - 70 };
     const int headerWidth = width - 160;

@@ -11,19 +11,11 @@
 #include "gump/thumb_gump.h"
 #include "gump/toggle_control.h"
 #include "gumps/character/resize_gump.h"
-#include "render/art.h"
+#include "gumps/social/parchment_frame.h"
 #include "render/ascii_fonts.h"
-#include "render/gump_composition.h"
-#include "render/spans.h"
 
 namespace {
 
-constexpr int kWindowArt = 2080;
-constexpr int kStepUpArt = 2084;
-constexpr int kStepDownArt = 2085;
-constexpr int kRuleArt = 2091;
-constexpr int kMinimiseArt = 2093;
-constexpr int kResizeArt = 2094;
 constexpr int kResizeHoverArt = 2095;
 constexpr int kTipTitleArt = 2506;
 constexpr int kTipIconArt = 2507;
@@ -33,7 +25,6 @@ constexpr int kCheckOffArt = 2510;
 constexpr int kCheckOnArt = 2511;
 constexpr int kNoticeTitleArt = 2514;
 constexpr int kNoticeIconArt = 2515;
-constexpr int kThumbArt = 31;
 constexpr int kHeight = 300;
 constexpr int kLineStep = 14;
 constexpr int kPageLines = 10;
@@ -41,7 +32,6 @@ constexpr int kIndent = 2;
 constexpr int kCheckFont = 9;
 constexpr int kCheckHue = 648;
 
-int ArtHeight(int art) { return GumpArtSize(art).height; }
 int RoundUpTo8(int value) { return (value + 7) & ~7; }
 
 } // namespace
@@ -89,11 +79,12 @@ std::vector<std::string> BreakTipText(std::string_view text, bool& cut)
 }
 
 CTipsGump::CTipsGump(int px, int py, const std::vector<std::string>& text, bool isTip)
-    : CGump(isTip ? px : 20, isTip ? py : 20, nullptr, nullptr, 2, RoundUpTo8(GumpArtSize(kWindowArt).width), kHeight)
+    : CGump(
+        isTip ? px : 20, isTip ? py : 20, nullptr, nullptr, 2, RoundUpTo8(GumpArtSize(kParchmentArt).width), kHeight)
     , tipMode(isTip ? 1 : 0)
 {
     debugName = "tips gump";
-    artId = kWindowArt;
+    artId = kParchmentArt;
     savedX = iconX = x;
     savedY = iconY = y;
     for (const std::string& line : text) {
@@ -101,29 +92,16 @@ CTipsGump::CTipsGump(int px, int py, const std::vector<std::string>& text, bool 
             break;
         lines.push_back(line.substr(0, std::min(line.find('\0'), kTipLineChars)));
     }
-    const int iconArt = tipMode ? kTipIconArt : kNoticeIconArt;
-    const ArtSize icon = GumpArtSize(kTipIconArt);
-    minimisedWidth = icon.width;
-    minimisedHeight = icon.height;
-    if (GumpImage* frame = AllocateFrame(1, icon.width, icon.height); frame && icon.width > 0 && icon.height > 0)
-        ::DrawGumpArt(SpanCopyNonZero, iconArt, 0, 0, frame->View());
+    MakeParchmentIcon(*this, kTipIconArt, tipMode ? kTipIconArt : kNoticeIconArt);
     AllocateFrame(0, width, height);
     PlaceTextArea();
     Render();
 
-    const int h94 = ArtHeight(kResizeArt);
-    thumb = new CThumbGump(256, 72, true, height - h94 - 56, this, kThumbArt);
-    thumb->AddToParent(this);
-    (new CButtonGump(137, 0, CButtonGump::kPush, 0, &CGump::Minimise, kMinimiseArt, kMinimiseArt, false))
-        ->AddToParent(this);
-    auto* resize = new CButtonGump(137, height - h94 - 3, CButtonGump::kPush, 0,
-        GumpAction(&CTipsGump::BeginHeightResize), kResizeArt, kResizeArt, false);
-    resize->hoverArt = kResizeHoverArt;
-    resize->AddToParent(this);
-    (new CButtonGump(249, 56, CButtonGump::kRepeat, 0, nullptr, kStepUpArt, kStepUpArt, false))->AddToParent(this);
-    (new CButtonGump(249, height - h94 - 52, CButtonGump::kRepeat, 0, nullptr, kStepDownArt, kStepDownArt, false))
-        ->AddToParent(this);
+    thumb
+        = AddParchmentControls(*this, GumpAction(&CTipsGump::BeginHeightResize), kParchmentHandleArt, kResizeHoverArt);
+    AddParchmentSteps(*this, nullptr, nullptr);
     if (tipMode) {
+        const int h94 = ParchmentHandleHeight();
         (new CButtonGump(35, height - h94 - 24, CButtonGump::kRepeat, 0, GumpAction(&CTipsGump::OnLeftButton),
              kPreviousArt, kPreviousArt, false))
             ->AddToParent(this);
@@ -163,15 +141,10 @@ void CTipsGump::Render()
     if (!frame || width <= 0 || height <= 0)
         return;
     const platform::SurfaceView image = frame->View();
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeArt);
-    DrawVerticalGumpArtStrip(kWindowArt, 2, image, h93 - 1, h94);
     if (tipMode)
-        ::DrawGumpArt(SpanCopyNonZero, kTipTitleArt, 127, h93 + 9, image);
+        DrawParchment(image, height, kTipTitleArt, 127, 9);
     else
-        ::DrawGumpArt(SpanCopyNonZero, kNoticeTitleArt, 112, h93 + 11, image);
-    ::DrawGumpArt(SpanCopyNonZero, kRuleArt, 30, h93 + 34, image);
-    ::DrawGumpArt(SpanCopyNonZero, kRuleArt, 31, height - h94 - 48, image);
+        DrawParchment(image, height, kNoticeTitleArt, 112, 11);
     const GumpRect clip { textLeft, textTop, textRight + 1, textBottom + 1 };
     int y = textTop;
     for (size_t i = static_cast<size_t>(std::max(firstLine, 0)); i < lines.size() && y <= textBottom; ++i) {

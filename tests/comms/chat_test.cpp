@@ -21,7 +21,18 @@ namespace {
 
 using namespace chat_test;
 
-class ChatTest : public ChatFixture { };
+class ChatTest : public ChatFixture {
+protected:
+    // The conference menu, open over thirty conferences: more than it shows at once.
+    CChatListGump* OpenMenuOfThirtyRows()
+    {
+        Chat(1005, u"Aldric");
+        for (int i = 0; i < 29; ++i)
+            Chat(1000, u"Room " + std::u16string(1, char16_t(u'A' + i)));
+        Window()->ToggleMenu(0);
+        return Window()->Menu(0);
+    }
+};
 
 TEST_F(ChatTest, TypedCommandWordsGiveTheirLetters)
 {
@@ -350,17 +361,29 @@ TEST_F(ChatTest, TheSplitKeepsItsLeastSizesAndTheWindowMinimisesWithAMark)
 
 TEST_F(ChatTest, AMenuOfThirtyRowsShowsElevenAndScrolls)
 {
-    Chat(1005, u"Aldric");
-    for (int i = 0; i < 29; ++i)
-        Chat(1000, u"Room " + std::u16string(1, char16_t(u'A' + i)));
-    Window()->ToggleMenu(0);
-    CChatListGump* menu = Window()->Menu(0);
+    CChatListGump* menu = OpenMenuOfThirtyRows();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->height, 2 * 8 + 11 * CChatListGump::kRowHeight);
     EXPECT_EQ(menu->Rows()->LineCount(), 30);
     EXPECT_EQ(menu->Rows()->Offset(), 0);
     menu->Rows()->ScrollLine(true);
     EXPECT_EQ(menu->Rows()->Offset(), CTextAreaGump::kMinLineHeight);
+}
+
+TEST_F(ChatTest, AMenusThumbFollowsItsRows)
+{
+    CChatListGump* menu = OpenMenuOfThirtyRows();
+    ASSERT_NE(menu, nullptr);
+    CThumbGump* thumb = nullptr;
+    for (CGump* child = menu->firstChild; child; child = child->next)
+        if (auto* found = dynamic_cast<CThumbGump*>(child))
+            thumb = found;
+    ASSERT_NE(thumb, nullptr);
+    const int top = thumb->y;
+    menu->Rows()->ScrollLine(true);
+    EXPECT_GT(thumb->y, top);
+    menu->Rows()->ScrollLine(false);
+    EXPECT_EQ(thumb->y, top);
 }
 
 TEST_F(ChatTest, OutOfBoundsCommandsAreCutOrDropped)

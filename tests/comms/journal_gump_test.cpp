@@ -1,6 +1,9 @@
 // The journal window: following new lines, stepping back and the follow indicator, the empty
 // journal, the fixed width and minimum height, and the dropped oldest entry.
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
@@ -81,6 +84,39 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
     journal->ScrollUp();
     EXPECT_EQ(journal->TopOffset(), 0);
+}
+
+TEST_F(JournalGumpTest, TheWheelStepsLikeTheStepButtons)
+{
+    for (int i = 0; i < 60; ++i)
+        AddJournalLineA("line " + std::to_string(i), 0);
+    CTextGump* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    const auto view = [&] { return std::pair { journal->TopEntry(), journal->TopOffset() }; };
+    // Each turn against the step it stands for, from the newest lines laid out again each time.
+    const auto fresh = [&] {
+        journal->ScrollLockToggle()->currentFrame = 0;
+        journal->OnScrollLockToggled();
+    };
+    for (const int notches : { 1, 3, -1, -2 }) {
+        SCOPED_TRACE(notches);
+        fresh();
+        for (int i = 0; i < 4; ++i)
+            journal->ScrollUp();
+        journal->OnMouseWheel(0, 0, notches);
+        const auto turned = view();
+        EXPECT_TRUE(journal->ScrolledBack());
+        fresh();
+        for (int i = 0; i < 4; ++i)
+            journal->ScrollUp();
+        notches > 0 ? journal->ScrollUp() : journal->ScrollDown();
+        EXPECT_EQ(turned, view());
+    }
+    fresh();
+    const auto still = view();
+    journal->OnMouseWheel(0, 0, 0);
+    EXPECT_EQ(view(), still);
+    EXPECT_FALSE(journal->ScrolledBack());
 }
 
 TEST_F(JournalGumpTest, NewLinesMoveTheThumbWhetherTheViewFollowsOrNot)

@@ -205,6 +205,96 @@ TEST_F(ShopGumpTest, RaisingTheShopRaisesItsBillAlong)
     delete cover;
 }
 
+TEST_F(ShopGumpTest, DraggingTheShopOrItsBillCarriesTheOtherAlong)
+{
+    CShopGump* shop = OpenBuyShop();
+    ASSERT_NE(shop, nullptr);
+    CBillGump* bill = shop->bill;
+    ASSERT_NE(bill, nullptr);
+    // The shop follows a press off its lines at once; the bill keeps its place below it.
+    int sx = 30, sy = 30;
+    shop->LocalToScreen(sx, sy);
+    ASSERT_EQ(shop->LineAt(30, 30), -1);
+    Press(sx, sy);
+    MoveTo(sx + 30, sy + 20);
+    Tick(10);
+    Release(sx + 30, sy + 20);
+    EXPECT_EQ(shop->x, 180);
+    EXPECT_EQ(shop->y, 25);
+    EXPECT_EQ(bill->x, 350);
+    EXPECT_EQ(bill->y, 239);
+    Tick(600);
+
+    // The bill moves only once the press is a drag: past four pixels, or held past the double-click
+    // time.
+    int bx = 120, by = 20;
+    bill->LocalToScreen(bx, by);
+    Press(bx, by);
+    MoveTo(bx + 2, by + 1);
+    Tick(10);
+    EXPECT_EQ(bill->x, 350);
+    Tick(600);
+    MoveTo(bx + 4, by + 3);
+    Tick(10);
+    EXPECT_EQ(bill->x, 354);
+    EXPECT_EQ(bill->y, 242);
+    EXPECT_EQ(shop->x, 184);
+    EXPECT_EQ(shop->y, 28);
+    Release(bx + 4, by + 3);
+    Tick(600);
+    Press(bx + 4, by + 3);
+    MoveTo(bx + 14, by + 3);
+    Tick(10);
+    Release(bx + 14, by + 3);
+    EXPECT_EQ(bill->x, 364);
+    EXPECT_EQ(shop->x, 194);
+}
+
+TEST_F(ShopGumpTest, TheWheelAndTheThumbScrollTheShopAndTheBillButNotWhileSigning)
+{
+    CShopGump* shop = OpenBuyShop();
+    ASSERT_NE(shop, nullptr);
+    CBillGump* bill = shop->bill;
+    ASSERT_NE(bill, nullptr);
+    const std::vector<CShopGump::Goods> goods = shop->ListGoods();
+    ASSERT_EQ(goods.size(), 4u);
+    const auto top = [&] { return shop->topItem; };
+    shop->OnMouseWheel(0, 0, -1);
+    EXPECT_EQ(top(), goods[1].item->GetSerial());
+    shop->OnMouseWheel(0, 0, 2);
+    EXPECT_EQ(top(), goods[0].item->GetSerial());
+    shop->OnMouseWheel(0, 0, 1);
+    EXPECT_EQ(top(), goods[0].item->GetSerial()) << "already at the first line";
+    // A thumb at pos of range shows line pos x count / range, never past the last.
+    for (const auto& [position, line] : { std::pair { 75, 3 }, std::pair { 100, 3 }, std::pair { 49, 1 } }) {
+        shop->OnThumbMoved(position, 100, nullptr);
+        EXPECT_EQ(top(), goods[size_t(line)].item->GetSerial()) << position;
+    }
+
+    for (const CShopGump::Goods& g : goods)
+        shop->AddToBuyList(g.layer, g.item->GetSerial(), 1);
+    ASSERT_EQ(shop->ShoppingList().size(), 4u);
+    ASSERT_EQ(bill->TopIndex(), 0);
+    bill->OnMouseWheel(0, 0, -1);
+    EXPECT_EQ(bill->TopIndex(), 1);
+    bill->OnMouseWheel(0, 0, 1);
+    EXPECT_EQ(bill->TopIndex(), 0);
+    bill->OnThumbMoved(50, 100, nullptr);
+    EXPECT_EQ(bill->TopIndex(), 2);
+    bill->OnThumbMoved(100, 100, nullptr);
+    EXPECT_EQ(bill->TopIndex(), 3);
+
+    // While the bill is being signed neither list moves.
+    bill->signing = 1;
+    bill->OnMouseWheel(0, 0, 1);
+    bill->OnThumbMoved(0, 100, nullptr);
+    EXPECT_EQ(bill->TopIndex(), 3);
+    const uint32_t shopTop = top();
+    shop->OnMouseWheel(0, 0, 1);
+    EXPECT_EQ(top(), shopTop);
+    bill->signing = 0;
+}
+
 TEST_F(ShopGumpTest, BuyingTwoItemsSendsTheirSerialsAndAmountsOnceSigned)
 {
     CShopGump* shop = OpenBuyShop();

@@ -222,6 +222,36 @@ TEST_F(BookTest, ADoubleClickOnAnIndexEntryCastsAndASingleClickTurnsToItsPage)
     EXPECT_EQ(book->current, 9);
 }
 
+TEST_F(BookTest, EitherBookTurnsAtItsCornersAndMovesWhenDraggedOffItsEntries)
+{
+    CSpellbookGump* spellbook = OpenBook({ 1, 3, 9, 12, 17 });
+    auto* abilities = static_cast<CCombatAbilityBookGump*>(CreateGumpByArtId(11010));
+    ASSERT_TRUE(spellbook && abilities);
+    for (CBookGump* book : { static_cast<CBookGump*>(spellbook), static_cast<CBookGump*>(abilities) }) {
+        SCOPED_TRACE(book->GetDebugName());
+        book->MoveTo(kBookX, kBookY, false);
+        book->BringToFront();
+        Click(kBookX + 325, kBookY + 10);
+        Tick(600);
+        EXPECT_EQ(book->current, 3);
+        Click(kBookX + 52, kBookY + 10);
+        Tick(600);
+        EXPECT_EQ(book->current, 1);
+        // A press on a page away from every entry carries the whole book along.
+        Press(kBookX + 150, kBookY + 200);
+        MoveTo(kBookX + 190, kBookY + 230);
+        Tick(10);
+        Release(kBookX + 190, kBookY + 230);
+        Tick(600);
+        EXPECT_EQ(book->x, kBookX + 40);
+        EXPECT_EQ(book->y, kBookY + 30);
+        EXPECT_EQ(book->current, 1);
+        book->MoveTo(500, 400, false);
+    }
+    EXPECT_TRUE(Casts().empty());
+    EXPECT_EQ(CountTopLevel(&CGump::IsSpellIconGump), 0);
+}
+
 TEST_F(BookTest, DraggingASpellOutTwiceLeavesOneIcon)
 {
     CSpellbookGump* book = OpenBook({ 1, 3, 9, 12, 17 });

@@ -9,6 +9,7 @@
 #include "app/login_steps.h"
 #include "app/session.h"
 #include "gump/gump_manager.h"
+#include "gump/list_box.h"
 #include "gump/message_box.h"
 #include "gumps/login/char_creation_gump.h"
 #include "gumps/login/creation_values.h"
@@ -89,6 +90,28 @@ TEST_F(CreationWindows, ChoosingASwatchSetsTheHueAndHidesTheGrid)
     ClickAt(hair, hair->gridX + hair->cellWidth * 2 + 1, hair->gridY + 1);
     EXPECT_FALSE(hair->visible);
     EXPECT_EQ(gump->hairHue, 1101 + 16);
+}
+
+TEST_F(CreationWindows, AMansFacialHairRowShowsItsGridAndItsFieldOpensTheListBesideIt)
+{
+    CCharCreationGump* gump = MakeCreation();
+    ASSERT_EQ(gump->gender, 0);
+    ASSERT_EQ(gump->race, 0);
+    ClickAt(gump->colourRows[CCharCreationGump::kFacialHairRow], 20, 10);
+    CHueControl* beard = gump->hueControls[CCharCreationGump::kFacialHair];
+    ASSERT_TRUE(beard->visible);
+    ClickAt(beard, beard->gridX + beard->cellWidth * 3 + 1, beard->gridY + 1);
+    EXPECT_FALSE(beard->visible);
+    EXPECT_EQ(gump->facialHairHue, beard->ValueAt(0, 3));
+    ClickAt(gump->facialHairField, 100, 10);
+    auto* list = dynamic_cast<CListBoxControlEx*>(TopLevelGumpList());
+    ASSERT_NE(list, nullptr);
+    int fx = 0, fy = 0;
+    gump->facialHairField->LocalToScreen(fx, fy);
+    // 170 wide, 3 pixels into the field, unless a long name widens it about its middle.
+    ASSERT_GE(list->width, 170);
+    EXPECT_EQ(list->x + (list->width - 170) / 2, fx + 3);
+    delete list;
 }
 
 TEST_F(CreationWindows, NameRules)

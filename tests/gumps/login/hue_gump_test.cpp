@@ -219,6 +219,27 @@ TEST_F(PickerWindows, RaceChangeAnswersWithTheChoiceOrDeclinesEmpty)
     EXPECT_EQ(sent_[1], fakeshard::Delivered(Wire(0xBF, true).U16(0x2A).Var()));
 }
 
+TEST_F(PickerWindows, AMansFacialHairRowShowsItsGridAndItsFieldOpensTheListBesideIt)
+{
+    DeliverRaceChange(0, 1);
+    CRaceChangeGump* window = RaceChangeGumpGlobal();
+    ASSERT_NE(window, nullptr);
+    ClickAt(window->colourRows[CRaceChangeGump::kFacialHairRow], 20, 10);
+    CHueControl* beard = window->hueControls[CRaceChangeGump::kFacialHair];
+    ASSERT_TRUE(beard->visible);
+    ClickAt(beard, beard->gridX + beard->cellWidth * 3 + 1, beard->gridY + 1);
+    EXPECT_FALSE(beard->visible);
+    EXPECT_EQ(window->facialHairHue, beard->ValueAt(0, 3));
+    ClickAt(window->facialHairField, 100, 10);
+    auto* list = dynamic_cast<CListBoxControlEx*>(TopLevelGumpList());
+    ASSERT_NE(list, nullptr);
+    int fx = 0, fy = 0;
+    window->facialHairField->LocalToScreen(fx, fy);
+    // 130 wide at the field's left edge, unless a long name widens it about its middle.
+    ASSERT_GE(list->width, 130);
+    EXPECT_EQ(list->x + (list->width - 130) / 2, fx);
+}
+
 TEST_F(PickerWindows, StyleListPicksTheRowClickedAfterItOpened)
 {
     DeliverRaceChange(0, 1);

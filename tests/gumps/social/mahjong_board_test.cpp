@@ -1,8 +1,9 @@
 // The mahjong board under the mouse, through the real mouse dispatch: dragging, turning and flipping
 // tiles, the dice, handing points over with the amount prompt and the token, the leave notice, the
-// control panel's seat pick, what a player in state 2 may not touch, and the board as the player
-// sees it after the demo shard's deal (a golden picture).
+// control panel's seat pick, the log pane that follows the journal, what a player in state 2 may not
+// touch, and the board as the player sees it after the demo shard's deal (a golden picture).
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "comms/messenger_notices.h"
 #include "gump/button_gump.h"
 #include "gump/gump_redraw.h"
+#include "gump/thumb_gump.h"
 #include "gump/toggle_control.h"
 #include "mahjong_fixture.h"
 #include "render/back_buffer.h"
@@ -294,6 +296,101 @@ TEST_F(MahjongBoardTest, APlayerInStateTwoMovesTilesButNotTheMarkersAndHasNoPane
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0], (Bytes { 1, 2, 1, 44, 0, 100 }));
     EXPECT_EQ(moves[1], (Bytes { 2, 2, 1, 54, 0, 90 }));
+}
+
+TEST_F(MahjongBoardTest, TheLogPaneFollowsTheJournalUntilLockedAndPagesThroughIt)
+{
+    for (int i = 0; i < 60; ++i)
+        AddJournalLineA("line " + std::to_string(i), 0);
+    OpenSeated();
+    CMahjongTextGump* pane = Board()->textPane;
+    ASSERT_NE(pane, nullptr);
+    const auto indexOf = [](const JournalEntry* entry) {
+        int index = 0;
+        for (const JournalEntry* e = GetOldestJournalEntry(); e && e != entry; e = e->newer)
+            ++index;
+        return index;
+    };
+    const auto newestFoot = [&] {
+        int y = CMahjongTextGump::kTextTop - pane->TopOffset();
+        for (const JournalEntry* e = pane->TopEntry(); e; e = e->newer)
+            y += e->lineHeight;
+        return y;
+    };
+    EXPECT_EQ(newestFoot(), CMahjongTextGump::kTextBottom - 3);
+    AddJournalLineA("newest", 0);
+    EXPECT_EQ(newestFoot(), CMahjongTextGump::kTextBottom - 3);
+
+    // The thumb picks the line at its share of the journal's height and locks the view.
+    const int h = GetOldestJournalEntry()->lineHeight;
+    ASSERT_GT(h, 0);
+    pane->OnThumbMoved(37, 100, pane->Thumb());
+    EXPECT_TRUE(pane->ScrolledBack());
+    const int target = 37 * 61 * h / 100;
+    EXPECT_EQ(indexOf(pane->TopEntry()), target / h);
+    EXPECT_EQ(pane->TopOffset(), target % h);
+    const JournalEntry* top = pane->TopEntry();
+    AddJournalLineA("while locked", 0);
+    EXPECT_EQ(pane->TopEntry(), top);
+
+    // A press on the scroll column above the thumb pages ten entries back, below it ten on; off the
+    // column nothing moves.
+    const int column = pane->width - 30;
+    pane->PageTrack(column, CMahjongTextGump::kTextTop);
+    EXPECT_EQ(indexOf(pane->TopEntry()), target / h - 10);
+    pane->PageTrack(column, CMahjongTextGump::kTextBottom);
+    EXPECT_EQ(indexOf(pane->TopEntry()), target / h);
+    pane->PageTrack(pane->width - 60, CMahjongTextGump::kTextTop);
+    EXPECT_EQ(indexOf(pane->TopEntry()), target / h);
+
+    // The thumb's end shows the newest line's last row; unlocking lays the newest out again.
+    pane->OnThumbMoved(100, 100, pane->Thumb());
+    EXPECT_EQ(pane->TopEntry(), GetNewestJournalEntry());
+    EXPECT_EQ(pane->TopOffset(), h - 1);
+    pane->ScrollLockToggle()->currentFrame = 0;
+    pane->OnScrollLockToggled();
+    EXPECT_FALSE(pane->ScrolledBack());
+    EXPECT_EQ(newestFoot(), CMahjongTextGump::kTextBottom - 3);
+
+    // A view on the oldest entry moves to the next when the journal drops it.
+    pane->OnThumbMoved(0, 100, pane->Thumb());
+    ASSERT_EQ(pane->TopEntry(), GetOldestJournalEntry());
+    while (GetJournalEntryCount() < kJournalCapacity)
+        AddJournalLineA("more", 0);
+    AddJournalLineA("one too many", 0);
+    EXPECT_EQ(pane->TopEntry(), GetOldestJournalEntry());
+    EXPECT_EQ(pane->TopEntry()->text, "line 1");
+}
+
+TEST_F(MahjongBoardTest, TheMarkersDraggedOnTheBoardStayOnItAndSendTheirNewPlace)
+{
+    OpenSeated();
+    State(1, 2, 3, 1, 300, 100, 1, 100, 300);
+    Redraw();
+    struct Case {
+        const char* name;
+        CGump* marker;
+        uint16_t command;
+    };
+    for (const Case& c : { Case { "dealer", Board()->dealerGump, kMahjongDealerMove },
+             Case { "wall break", Board()->wallBreakGump, kMahjongWallBreakMove } }) {
+        SCOPED_TRACE(c.name);
+        TakeSent();
+        DragTo(c.marker, 5, 5, 205, 215);
+        EXPECT_EQ(c.marker->x, 200);
+        EXPECT_EQ(c.marker->y, 210);
+        EXPECT_EQ(Taken(c.command).size(), 1u);
+        // Dragged off the board's corner, it stops at the edge.
+        DragTo(c.marker, 5, 5, 2, 3);
+        EXPECT_EQ(c.marker->x, 0);
+        EXPECT_EQ(c.marker->y, 0);
+        EXPECT_EQ(Taken(c.command).size(), 1u);
+        clock_.Advance(1000);
+        // Let go where it lies, it sends nothing.
+        ClickAt(c.marker, 5, 5);
+        EXPECT_TRUE(Taken(c.command).empty());
+        clock_.Advance(1000);
+    }
 }
 
 TEST_F(MahjongBoardTest, TheSeatPickTakesTheNextReleaseOnTheBoard)
