@@ -76,6 +76,8 @@ bool IsValidGump(const CGump* gump)
 
 size_t LiveGumpCount() { return LiveGumps().size(); }
 
+void DeleteGumpCallback(CGump& gump) { delete &gump; }
+
 GumpWalkCursor::GumpWalkCursor(CGump* start, Direction direction)
     : next_(start)
     , direction_(direction)

@@ -314,6 +314,8 @@ template <typename Window> GumpCallback GumpAction(void (Window::*operation)())
 bool IsValidGump(const CGump* gump);
 // Gumps alive now (tests and benchmarks read it).
 size_t LiveGumpCount();
+// Deletes the gump: the close answer of questions and the tooltip's leave.
+void DeleteGumpCallback(CGump& gump);
 
 // A place in a walk over a gump list. While the walk runs, a gump deleted under it moves it on to
 // its next sibling, so the walk never stands on a freed gump, however deep the deletions nest.

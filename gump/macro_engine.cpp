@@ -250,8 +250,7 @@ void AskToQuit()
         delete &dialog;
         QuitGame();
     };
-    auto no = [](CGump& dialog) { delete &dialog; };
-    (new CYesNoGump(kQuitQuestion, yes, no, nullptr))->AddToParent(nullptr);
+    (new CYesNoGump(kQuitQuestion, yes, DeleteGumpCallback, nullptr))->AddToParent(nullptr);
 }
 
 void MinimiseOrRestore(int window, bool minimise)

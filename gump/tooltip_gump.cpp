@@ -147,7 +147,7 @@ CTooltipGump::CTooltipGump(int px, int py, std::u16string_view text)
 
 void CTooltipGump::OnLeftButtonDown(int, int) { BringToFront(); }
 void CTooltipGump::OnRightButtonUp(int, int) { delete this; }
-void CTooltipGump::OnMouseLeave() { delete this; }
+void CTooltipGump::OnMouseLeave() { DeleteGumpCallback(*this); }
 
 std::u16string GetGumpArtTooltipText(int id)
 {

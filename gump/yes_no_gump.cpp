@@ -25,7 +25,7 @@ constexpr int kTextViewFlags = 0x2082;
 void Answer(CGump& dialog, const DialogAnswer& answer)
 {
     if (!answer) {
-        delete &dialog;
+        DeleteGumpCallback(dialog);
         return;
     }
     const DialogAnswer run = answer;

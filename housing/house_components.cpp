@@ -412,12 +412,31 @@ void GetRoofPage(const HouseCatalogues& c, int category, int pageOrStyle, int32_
         GetRoofPieceTooltips(category, pageOrStyle, tooltips);
 }
 
+namespace {
+
 int CountCategoryEntries(const CHouseComponentList& list, int category)
 {
     if (category == -1)
         return static_cast<int>((Heads(list).size() + 15) / 16);
     return static_cast<int>(
         std::count_if(list.Records().begin(), list.Records().end(), [category](const auto& r) { return r->category == category; }));
+}
+
+} // namespace
+
+int CountWallEntries(const HouseCatalogues& c, int category)
+{
+    return CountCategoryEntries(c.walls, category);
+}
+
+int CountMiscEntries(const HouseCatalogues& c, int category)
+{
+    return CountCategoryEntries(c.misc, category);
+}
+
+int CountRoofEntries(const HouseCatalogues& c, int category)
+{
+    return CountCategoryEntries(c.roof, category);
 }
 
 void GetSimplePage(const HouseCatalogues& c, int style, int type, int32_t* ids)
@@ -445,6 +464,11 @@ int CountRecords(const HouseCatalogues& c, int type)
 {
     const CHouseComponentList* list = c.ByType(type);
     return list ? static_cast<int>(list->Size()) : 0;
+}
+
+int CountStairs(const HouseCatalogues& c)
+{
+    return CountRecords(c, kHouseStairs);
 }
 
 void GetStairsPage(const HouseCatalogues& c, int style, int32_t* ids, bool multis)

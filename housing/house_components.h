@@ -113,11 +113,16 @@ bool IsHouseFixture(const HouseCatalogues& c, int itemId);
 void GetWallPage(const HouseCatalogues& c, int category, int pageOrStyle, bool alternate, int32_t* ids, int32_t* tooltips);
 void GetMiscPage(const HouseCatalogues& c, int category, int pageOrStyle, int32_t* ids, int32_t* tooltips);
 void GetRoofPage(const HouseCatalogues& c, int category, int pageOrStyle, int32_t* ids, int32_t* tooltips);
-int CountCategoryEntries(const CHouseComponentList& list, int category);
+// With category -1 the number of category pages (heads in whole pages of 16), else the number of
+// lines of that category.
+int CountWallEntries(const HouseCatalogues& c, int category);
+int CountMiscEntries(const HouseCatalogues& c, int category);
+int CountRoofEntries(const HouseCatalogues& c, int category);
 void GetSimplePage(const HouseCatalogues& c, int style, int type, int32_t* ids);
 int CountRecords(const HouseCatalogues& c, int type);
 void GetStairsPage(const HouseCatalogues& c, int style, int32_t* ids, bool multis);
 int GetStairsMultiId(const HouseCatalogues& c, int slot, int style);
+int CountStairs(const HouseCatalogues& c);
 int GetStairPieceDirection(const HouseCatalogues& c, int itemId);
 // True when the id is any of the 16 slots of a stairs line.
 bool IsStairsPiece(const HouseCatalogues& c, int itemId);

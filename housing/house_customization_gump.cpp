@@ -213,21 +213,21 @@ int CHouseCustomizationGump::CountForKind() const
     switch (pageKind) {
     case kWallCategories:
     case kWallPieces:
-        return CountCategoryEntries(c.walls, category);
+        return CountWallEntries(c, category);
     case kFloors:
         return CountRecords(c, kHouseFloors);
     case kDoors:
         return CountRecords(c, kHouseDoors);
     case kStairs:
-        return CountRecords(c, kHouseStairs);
+        return CountStairs(c);
     case kMiscCategories:
     case kMiscPieces:
-        return CountCategoryEntries(c.misc, category);
+        return CountMiscEntries(c, category);
     case kTeleporters:
         return CountRecords(c, kHouseTeleporters);
     case kRoofPieces:
     case kRoofCategories:
-        return CountCategoryEntries(c.roof, category);
+        return CountRoofEntries(c, category);
     default:
         return 0;
     }
@@ -318,8 +318,10 @@ void CHouseCustomizationGump::ClickSlot()
     case kMiscCategories:
     case kRoofCategories: {
         const int chosen = slot + 16 * PageIndex();
-        const CHouseComponentList& list = pageKind == kWallCategories ? c.walls : pageKind == kMiscCategories ? c.misc : c.roof;
-        if (CountCategoryEntries(list, chosen) > 0) {
+        const int styles = pageKind == kWallCategories ? CountWallEntries(c, chosen)
+            : pageKind == kMiscCategories                ? CountMiscEntries(c, chosen)
+                                                         : CountRoofEntries(c, chosen);
+        if (styles > 0) {
             const int pieces = pageKind == kWallCategories ? kWallPieces : pageKind == kMiscCategories ? kMiscPieces : kRoofPieces;
             ShowPage(pieces);
             category = chosen;

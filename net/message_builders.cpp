@@ -103,7 +103,10 @@ bool BuildCreateCharacterMessage(std::span<uint8_t> buffer, const CCreateCharact
     return ok;
 }
 
-bool BuildDisconnectNoticeMessage(std::span<uint8_t> buffer) { return BuildSerialOnly(buffer, 0x01, 0xFFFFFFFF); }
+bool BuildDisconnectNoticeMessage(std::span<uint8_t> buffer)
+{
+    return BuildSerialOnly(buffer, DisconnectNoticeMessage::kId, 0xFFFFFFFF);
+}
 
 bool BuildWalkRequestMessage(std::span<uint8_t> buffer, uint8_t direction, uint8_t sequence, uint32_t walkKey)
 {
@@ -181,7 +184,7 @@ bool BuildBuyItemsMessage(std::span<uint8_t> buffer, uint32_t vendor, uint8_t fl
 bool BuildCourseMapPlotMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint8_t action, uint8_t pin, int gumpX, int gumpY)
 {
-    return BuildSerialOnly(buffer, 0x56, serial) && AppendByte(buffer, action) && AppendByte(buffer, pin)
+    return BuildSerialOnly(buffer, CourseMapPlotMessage::kId, serial) && AppendByte(buffer, action) && AppendByte(buffer, pin)
         && AppendUInt16(buffer, static_cast<uint16_t>(gumpX - kCourseMapOffsetX))
         && AppendUInt16(buffer, static_cast<uint16_t>(gumpY - kCourseMapOffsetY));
 }

@@ -53,7 +53,10 @@ struct CCreateCharacterRequest {
 };
 bool BuildCreateCharacterMessage(std::span<uint8_t> buffer, const CCreateCharacterRequest& request);
 
-// 0x01: u32 0xFFFFFFFF.
+// 0x01: u32 0xFFFFFFFF, sent when leaving the character list or the server.
+struct DisconnectNoticeMessage {
+    static constexpr uint8_t kId = 0x01;
+};
 bool BuildDisconnectNoticeMessage(std::span<uint8_t> buffer);
 // 0x02: byte direction (0x80 running); byte sequence; u32 walk key.
 bool BuildWalkRequestMessage(std::span<uint8_t> buffer, uint8_t direction, uint8_t sequence, uint32_t walkKey);
@@ -92,7 +95,11 @@ struct CBuyEntry {
 };
 bool BuildBuyItemsMessage(std::span<uint8_t> buffer, uint32_t vendor, uint8_t flag, std::span<const CBuyEntry> entries);
 
-// 0x56: u32 map serial; byte action; byte pin; u16 x - 24; u16 y - 31.
+// 0x56: u32 map serial; byte action; byte pin; u16 x - 24; u16 y - 31. The server sends the same
+// layout to apply its own edits (HandleCourseMapPlotMessage).
+struct CourseMapPlotMessage {
+    static constexpr uint8_t kId = 0x56;
+};
 bool BuildCourseMapPlotMessage(
     std::span<uint8_t> buffer, uint32_t serial, uint8_t action, uint8_t pin, int gumpX, int gumpY);
 // 0x5D: u32 0xEDEDEDED; name[30]; client block[30]; u32 character slot; u32 local IPv4.

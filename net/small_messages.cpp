@@ -14,6 +14,7 @@
 #include "gump/property_cache.h"
 #include "gumps/character/course_gump.h"
 #include "gumps/character/radar_gump.h"
+#include "net/message_builders.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "render/dirty_rects.h"
@@ -231,7 +232,7 @@ void RegisterSmallMessageHandlers()
     RegisterMessageHandler(0x4F, HandleGlobalLightMessage);
     RegisterMessageHandler(0x53, HandleErrorCodeMessage);
     RegisterMessageHandler(0x54, HandlePlaySoundMessage);
-    RegisterMessageHandler(0x56, HandleCourseMapPlotMessage);
+    RegisterMessageHandler(CourseMapPlotMessage::kId, HandleCourseMapPlotMessage);
     RegisterMessageHandler(0x5B, HandleGameTimeMessage);
     RegisterMessageHandler(0x6D, HandlePlayMusicMessage);
     RegisterMessageHandler(0x72, HandleWarModeMessage);

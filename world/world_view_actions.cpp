@@ -63,8 +63,6 @@ CMobile* AsMobile(CWorldObject* object)
 
 bool InTargetMode() { return GetTargetModeState().active && TargetCallback() != nullptr; }
 
-void CloseDialog(CGump& dialog) { delete &dialog; }
-
 } // namespace
 
 CLastTarget& GetLastTarget() { return g_actions.lastTarget; }
@@ -289,9 +287,9 @@ void ShowAttackWarning(uint32_t serial)
     g_actions.attackQuestionSerial = serial;
     auto yes = [](CGump& dialog) {
         SendSerialMessage(BuildAttackRequestMessage, g_actions.attackQuestionSerial);
-        CloseDialog(dialog);
+        DeleteGumpCallback(dialog);
     };
-    (new CYesNoGump(kCriminalQuestion, yes, CloseDialog, nullptr))->AddToParent(nullptr);
+    (new CYesNoGump(kCriminalQuestion, yes, DeleteGumpCallback, nullptr))->AddToParent(nullptr);
 }
 
 void ShowCriminalActionWarning(uint32_t serial)
@@ -301,12 +299,12 @@ void ShowCriminalActionWarning(uint32_t serial)
         if (CDynamicItem* object = FindObjectBySerial(g_actions.targetQuestionSerial))
             if (TargetCallbackFunction answer = TargetCallback())
                 answer(object);
-        CloseDialog(dialog);
+        DeleteGumpCallback(dialog);
     };
     auto no = [](CGump& dialog) {
         SendTargetCancel(GetTargetModeState());
         TargetCallback() = nullptr;
-        CloseDialog(dialog);
+        DeleteGumpCallback(dialog);
     };
     (new CYesNoGump(kCriminalQuestion, yes, no, nullptr))->AddToParent(nullptr);
 }

@@ -714,7 +714,7 @@ void CPaperdollGump::OnQuit()
 {
     SaveDesktop();
     auto* question = new CYesNoGump(
-        "Quit         Varnhold Online?", [](CGump&) { ReturnToLoginScreen(); }, [](CGump& dialog) { delete &dialog; },
+        "Quit         Varnhold Online?", [](CGump&) { ReturnToLoginScreen(); }, DeleteGumpCallback,
         this);
     question->AddToParent(nullptr);
 }

@@ -261,6 +261,8 @@ public:
     // last item; null when the group is unknown or the item is refused. A text that is a view must
     // be one of the gump's lines (KeepLine).
     CGenericGumpItem* AddGroupItem(int32_t group);
+    // Reads a gumppic command's words and files its picture (AddGumpPicItem).
+    void ParseGumpPicCommand(std::string_view args);
     CGenericGumpItem* AddGumpPicItem(int px, int py, int32_t artId, int32_t pictureHue, bool virtue);
     CGenericGumpItem* AddTilePicItem(int px, int py, int32_t tile, int32_t tileHue);
     CGenericGumpItem* AddResizePicItem(int px, int py, int32_t artId, int w, int h);

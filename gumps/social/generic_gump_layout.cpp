@@ -457,6 +457,36 @@ GenericGumpText CGenericGump::KeepLine(std::span<const std::u16string> lines, in
     return GenericGumpText::View(kept->second);
 }
 
+// gumppic x y id [hue=n] [class=VirtueGumpItem]: words after the third that are not key=value pairs
+// are passed over.
+void CGenericGump::ParseGumpPicCommand(std::string_view args)
+{
+    const std::vector<std::string_view> words = SplitWords(args);
+    if (words.size() < 3) {
+        Refuse("too few words");
+        return;
+    }
+    const auto px = WordNumber(words[0]), py = WordNumber(words[1]), id = WordNumber(words[2]);
+    if (!px || !py || !id) {
+        Refuse("a number is missing or does not fit 32 bits");
+        return;
+    }
+    int32_t pictureHue = 0;
+    std::string_view className;
+    for (size_t w = 3; w < words.size(); ++w) {
+        const size_t eq = words[w].find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view key = words[w].substr(0, eq);
+        const std::string_view value = words[w].substr(eq + 1);
+        if (key == "hue")
+            pictureHue = WordNumber(value).value_or(0);
+        else if (key == "class")
+            className = value;
+    }
+    AddGumpPicItem(*px, *py, *id, pictureHue, EqualsNoCase(className, "virtuegumpitem"));
+}
+
 void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16string> lines)
 {
     size_t k = 0;
@@ -504,30 +534,7 @@ void CGenericGump::RunCommand(std::string_view command, std::span<const std::u16
     } else if (is("endgroup")) {
         parseGroup_ = 0;
     } else if (is("gumppic")) {
-        const std::vector<std::string_view> words = SplitWords(args);
-        if (words.size() < 3) {
-            Refuse("too few words");
-            return;
-        }
-        const auto px = WordNumber(words[0]), py = WordNumber(words[1]), id = WordNumber(words[2]);
-        if (!px || !py || !id) {
-            Refuse("a number is missing or does not fit 32 bits");
-            return;
-        }
-        int32_t pictureHue = 0;
-        std::string_view className;
-        for (size_t w = 3; w < words.size(); ++w) {
-            const size_t eq = words[w].find('=');
-            if (eq == std::string_view::npos)
-                continue;
-            const std::string_view key = words[w].substr(0, eq);
-            const std::string_view value = words[w].substr(eq + 1);
-            if (key == "hue")
-                pictureHue = WordNumber(value).value_or(0);
-            else if (key == "class")
-                className = value;
-        }
-        AddGumpPicItem(*px, *py, *id, pictureHue, EqualsNoCase(className, "virtuegumpitem"));
+        ParseGumpPicCommand(args);
     } else if (is("tilepic")) {
         if (!numbers(2))
             return;

@@ -102,8 +102,8 @@ TEST(HouseComponents, CategoryPagesHoldSixteenHeadsAndWrapPastTheLast)
         lines += std::to_string(cat) + " 1 0 " + Numbers(200, 8) + " 0 0 0 0 0 0 0\n";
     }
     LoadHouseComponentText(c.walls, kHeaders + lines, kHouseWalls, "walls.txt");
-    EXPECT_EQ(CountCategoryEntries(c.walls, -1), 2);
-    EXPECT_EQ(CountCategoryEntries(c.walls, 3), 2);
+    EXPECT_EQ(CountWallEntries(c, -1), 2);
+    EXPECT_EQ(CountWallEntries(c, 3), 2);
     std::array<int32_t, 16> ids {}, tips {};
     GetWallPage(c, -1, 1, false, ids.data(), tips.data());
     EXPECT_EQ(ids[0], 116); // the seventeenth head's fifth piece
