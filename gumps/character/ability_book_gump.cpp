@@ -71,6 +71,7 @@ std::string WeaponName(int graphic)
 // ---- Construction ---------------------------------------------------------------------------------------------
 
 CCombatAbilityBookGump::CCombatAbilityBookGump(int px, int py)
+    : CBookGump(ConstructBase {})
 {
     debugName = "combat ability book gump";
     SetUpMagicBook(*this, kBookArt, kMinimisedArt, px, py);

@@ -80,6 +80,7 @@ BookTextMetrics Metrics() { return MeasureBookText(kBaselineFont); }
 // ---- Construction ---------------------------------------------------------------------------------------------
 
 CSpellbookGump::CSpellbookGump(int px, int py, CDynamicItem* item)
+    : CBookGump(ConstructBase {})
 {
     debugName = "spellbook gump";
     ownerObject = item;

@@ -75,7 +75,7 @@ void Art(GumpImage& frame, int art, int x, int y) { DrawGumpArt(SpanCopyNonZero,
 
 } // namespace
 
-CBookGump::CBookGump()
+CBookGump::CBookGump(ConstructBase)
 {
     debugName = "book gump";
     artId = -1;
@@ -86,7 +86,7 @@ CBookGump::CBookGump()
 
 CBookGump::CBookGump(int px, int py, int art, CDynamicItem* item, std::string_view title, std::string_view author,
     int count, bool whole, bool mayEdit, int kind)
-    : CBookGump()
+    : CBookGump(ConstructBase {})
 {
     x = savedX = iconX = px;
     y = savedY = iconY = py;

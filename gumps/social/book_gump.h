@@ -110,7 +110,8 @@ public:
 
 protected:
     // The book part without art or pages, for the windows built on it.
-    CBookGump();
+    struct ConstructBase { };
+    explicit CBookGump(ConstructBase);
 
 private:
     // The pages of the pair `current` shows; for a book not held whole the slots are emptied and

@@ -37,9 +37,9 @@ CTextGump::CTextGump(int px, int py)
     m_view.thumb
         = AddParchmentControls(*this, GumpAction(&CTextGump::BeginHeightResize), kParchmentHandleArt, kResizeHoverArt);
     m_view.follow = new CButtonGump(233, height - ParchmentHandleHeight() - 52, CButtonGump::kToggle, 0,
-        GumpAction(&CTextGump::OnScrollLockToggled), 0, kFollowArt, false);
+        GumpAction(&CTextGump::OnFollowClicked), 0, kFollowArt, false);
     m_view.follow->AddToParent(this);
-    AddParchmentSteps(*this, GumpAction(&CTextGump::ScrollUp), GumpAction(&CTextGump::ScrollDown));
+    AddParchmentSteps(*this, GumpAction(&CTextGump::StepUp), GumpAction(&CTextGump::StepDown));
     UpdateThumb();
 }
 
@@ -67,7 +67,7 @@ void CTextGump::Render()
     m_view.DrawEntries(image, TextArea());
 }
 
-void CTextGump::ScrollUp()
+void CTextGump::StepUp()
 {
     m_view.MarkScrolledBack();
     m_view.topOffset -= kStep;
@@ -83,7 +83,7 @@ void CTextGump::ScrollUp()
     Render();
 }
 
-void CTextGump::ScrollDown()
+void CTextGump::StepDown()
 {
     m_view.MarkScrolledBack();
     if (m_view.topEntry) {
@@ -102,7 +102,7 @@ void CTextGump::ScrollDown()
     Render();
 }
 
-void CTextGump::OnScrollLockToggled()
+void CTextGump::OnFollowClicked()
 {
     if (ScrolledBack())
         return;
@@ -166,7 +166,7 @@ void CTextGump::OnRightButtonUp(int, int)
 
 void CTextGump::OnMouseWheel(int, int, int notches)
 {
-    StepByWheel(*this, notches, GumpAction(&CTextGump::ScrollUp), GumpAction(&CTextGump::ScrollDown));
+    StepByWheel(*this, notches, GumpAction(&CTextGump::StepUp), GumpAction(&CTextGump::StepDown));
 }
 
 void CTextGump::BeginHeightResize() { BeginResizeFromHandle(this, ResizeHandleKind::kHeight); }

@@ -22,11 +22,11 @@ public:
     // Redraws the window picture.
     void Render();
     // The step buttons and the wheel: six pixels up or down, and the view stays put from then on
-    // (the scroll-lock toggle goes on) even when there was nothing to scroll.
-    void ScrollUp();
-    void ScrollDown();
-    // The scroll-lock toggle, after it flipped: switched off, the view jumps back to the newest line.
-    void OnScrollLockToggled();
+    // (the follow button goes on) even when there was nothing to scroll.
+    void StepUp();
+    void StepDown();
+    // The follow button, after it flipped: switched off, the view jumps back to the newest line.
+    void OnFollowClicked();
     // The resize handle: the outline follows the pointer and gives the window its new height.
     void BeginHeightResize();
     // Pages ten entries toward the pressed point of the scroll track.
@@ -40,7 +40,7 @@ public:
     int TextRight() const { return m_textRight; }
     int TextBottom() const { return m_textBottom; }
     CThumbGump* Thumb() const { return m_view.thumb; }
-    CButtonGump* ScrollLockToggle() const { return m_view.follow; }
+    CButtonGump* FollowButton() const { return m_view.follow; }
     // The journal's share when it drops its oldest entry.
     void MoveOffEntry(const JournalEntry* oldest);
     // The journal's share of a new line: the view follows it unless scrolled back, and the thumb
@@ -71,6 +71,6 @@ private:
     int32_t m_textTop = 0;
     int32_t m_textRight = 0;
     int32_t m_textBottom = 0;
-    // The top entry, the pixels of it above the view, the thumb and the scroll-lock toggle.
+    // The top entry, the pixels of it above the view, the thumb and the follow button.
     JournalView m_view;
 };

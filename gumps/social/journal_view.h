@@ -1,7 +1,7 @@
 #pragma once
 // JournalView: the scrolled view of the journal that the journal window and the mahjong board's log
 // pane both show. It keeps the top entry, the pixels of it hidden above the view, the thumb and the
-// scroll-lock toggle; the window keeps its text area and passes it in, and calls the view from its
+// follow button; the window keeps its text area and passes it in, and calls the view from its
 // own handlers.
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct JournalView {
     // The height of an entry wrapped to `wrapWidth` (never below 0).
     static int EntryHeight(const JournalEntry* entry, int wrapWidth);
 
-    // True while the scroll-lock toggle is on: the view stays put when new lines come.
+    // True while the follow button is on: the view stays put when new lines come.
     bool ScrolledBack() const;
     void MarkScrolledBack();
     // Lays the view out so that the newest entry ends at the bottom of the area.

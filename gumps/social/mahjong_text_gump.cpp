@@ -30,7 +30,7 @@ CMahjongTextGump::CMahjongTextGump(CMahjongBoardGump* board)
     m_view.thumb->AddToParent(this);
     // No art while off: the button shows, and takes clicks, only while the view is frozen.
     m_view.follow = new CButtonGump(305, kHeight - thumbHeight, CButtonGump::kToggle, 0,
-        GumpAction(&CMahjongTextGump::OnScrollLockToggled), 0, kFollowArt, false);
+        GumpAction(&CMahjongTextGump::OnFollowClicked), 0, kFollowArt, false);
     m_view.follow->AddToParent(this);
     RebuildLines();
     m_view.UpdateThumb(kTextArea);
@@ -81,7 +81,7 @@ void CMahjongTextGump::TakeNewLine()
 
 void CMahjongTextGump::MoveOffEntry(const JournalEntry* oldest) { m_view.MoveOffEntry(oldest); }
 
-void CMahjongTextGump::OnScrollLockToggled()
+void CMahjongTextGump::OnFollowClicked()
 {
     if (ScrolledBack())
         return;

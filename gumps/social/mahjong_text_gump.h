@@ -35,15 +35,15 @@ public:
     // The journal's share of a new line and of its dropped oldest entry.
     void TakeNewLine();
     void MoveOffEntry(const JournalEntry* oldest);
-    // The scroll-lock toggle, after it flipped: switched off, the log jumps back to the newest line.
-    void OnScrollLockToggled();
+    // The follow button, after it flipped: switched off, the log jumps back to the newest line.
+    void OnFollowClicked();
     // Pages up to ten entries toward a press in the scroll column.
     void PageTrack(int px, int py);
     bool ScrolledBack() const;
     const JournalEntry* TopEntry() const { return m_view.topEntry; }
     int TopOffset() const { return m_view.topOffset; }
     CThumbGump* Thumb() const { return m_view.thumb; }
-    CButtonGump* ScrollLockToggle() const { return m_view.follow; }
+    CButtonGump* FollowButton() const { return m_view.follow; }
 
     // A point belongs to the pane on its text's pixels and on its children only.
     bool ContainsPoint(int px, int py) override;
@@ -64,7 +64,7 @@ private:
     void RenderIfNone();
 
     CMahjongBoardGump* m_board = nullptr;
-    // The top entry, the pixels of it above the view, the thumb and the scroll-lock toggle.
+    // The top entry, the pixels of it above the view, the thumb and the follow button.
     JournalView m_view;
     int32_t m_pressed = 0;
     int32_t m_clickState = 0;

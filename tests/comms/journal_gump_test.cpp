@@ -39,8 +39,8 @@ TEST_F(JournalGumpTest, AnEmptyJournalShowsNoLinesWhateverIsDone)
 {
     CTextGump* journal = Open();
     ASSERT_NE(journal, nullptr);
-    journal->ScrollUp();
-    journal->ScrollDown();
+    journal->StepUp();
+    journal->StepDown();
     journal->OnThumbMoved(10, 100, journal->Thumb());
     journal->PageTrack(journal->width - 30, journal->TextTop() + 10);
     EXPECT_EQ(journal->TopEntry(), nullptr);
@@ -67,7 +67,7 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
 
     // One step back: the indicator says so, and a new line leaves the view where it is.
-    journal->ScrollUp();
+    journal->StepUp();
     EXPECT_TRUE(journal->ScrolledBack());
     const JournalEntry* top = journal->TopEntry();
     const int offset = journal->TopOffset();
@@ -75,14 +75,14 @@ TEST_F(JournalGumpTest, FollowsNewLinesUntilScrolledBackAndTheIndicatorJumpsToTh
     EXPECT_EQ(journal->TopEntry(), top);
     EXPECT_EQ(journal->TopOffset(), offset);
     // Switching the indicator back jumps to the newest line.
-    journal->ScrollLockToggle()->currentFrame = 0;
-    journal->OnScrollLockToggled();
+    journal->FollowButton()->currentFrame = 0;
+    journal->OnFollowClicked();
     EXPECT_EQ(newestEndsAtTheBottom(), journal->TextBottom() - 3);
 
     // At the top of the oldest entry a step up keeps the offset at 0.
     journal->OnThumbMoved(0, 100, journal->Thumb());
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
-    journal->ScrollUp();
+    journal->StepUp();
     EXPECT_EQ(journal->TopOffset(), 0);
 }
 
@@ -95,21 +95,21 @@ TEST_F(JournalGumpTest, TheWheelStepsLikeTheStepButtons)
     const auto view = [&] { return std::pair { journal->TopEntry(), journal->TopOffset() }; };
     // Each turn against the step it stands for, from the newest lines laid out again each time.
     const auto fresh = [&] {
-        journal->ScrollLockToggle()->currentFrame = 0;
-        journal->OnScrollLockToggled();
+        journal->FollowButton()->currentFrame = 0;
+        journal->OnFollowClicked();
     };
     for (const int notches : { 1, 3, -1, -2 }) {
         SCOPED_TRACE(notches);
         fresh();
         for (int i = 0; i < 4; ++i)
-            journal->ScrollUp();
+            journal->StepUp();
         journal->OnMouseWheel(0, 0, notches);
         const auto turned = view();
         EXPECT_TRUE(journal->ScrolledBack());
         fresh();
         for (int i = 0; i < 4; ++i)
-            journal->ScrollUp();
-        notches > 0 ? journal->ScrollUp() : journal->ScrollDown();
+            journal->StepUp();
+        notches > 0 ? journal->StepUp() : journal->StepDown();
         EXPECT_EQ(turned, view());
     }
     fresh();
@@ -133,7 +133,7 @@ TEST_F(JournalGumpTest, NewLinesMoveTheThumbWhetherTheViewFollowsOrNot)
     AddJournalLineA("and another", 0);
     EXPECT_GT(thumb->y, following);
     // Scrolled back: the view stays, but it is a smaller share of the journal, higher up.
-    journal->ScrollUp();
+    journal->StepUp();
     const JournalEntry* top = journal->TopEntry();
     const int scrolledBack = thumb->y;
     for (int i = 0; i < 20; ++i)
@@ -237,7 +237,7 @@ TEST_F(JournalGumpTest, AWindowOnTheDroppedOldestEntryMovesToTheNext)
     ASSERT_NE(journal, nullptr);
     journal->OnThumbMoved(0, 100, journal->Thumb());
     ASSERT_EQ(journal->TopEntry(), GetOldestJournalEntry());
-    journal->ScrollUp(); // scrolled back: the new line does not re-lay the view
+    journal->StepUp(); // scrolled back: the new line does not re-lay the view
     AddJournalLineA("one more", 0);
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
     EXPECT_EQ(journal->TopEntry()->text, "entry 1");

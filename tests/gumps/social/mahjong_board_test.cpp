@@ -347,8 +347,8 @@ TEST_F(MahjongBoardTest, TheLogPaneFollowsTheJournalUntilLockedAndPagesThroughIt
     pane->OnThumbMoved(100, 100, pane->Thumb());
     EXPECT_EQ(pane->TopEntry(), GetNewestJournalEntry());
     EXPECT_EQ(pane->TopOffset(), h - 1);
-    pane->ScrollLockToggle()->currentFrame = 0;
-    pane->OnScrollLockToggled();
+    pane->FollowButton()->currentFrame = 0;
+    pane->OnFollowClicked();
     EXPECT_FALSE(pane->ScrolledBack());
     EXPECT_EQ(newestFoot(), CMahjongTextGump::kTextBottom - 3);
 

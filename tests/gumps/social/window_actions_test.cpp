@@ -99,9 +99,9 @@ TEST_F(WindowActionsTest, TheJournalsStepButtonsLockToggleAndResizeHandleCarryTh
     CTextGump* journal = OpenJournal();
     ASSERT_NE(journal, nullptr);
     const ControlCase cases[] = {
-        { "step up", GumpAction(&CTextGump::ScrollUp), CButtonGump::kRepeat, 2084, 2084 },
-        { "step down", GumpAction(&CTextGump::ScrollDown), CButtonGump::kRepeat, 2085, 2085 },
-        { "scroll lock", GumpAction(&CTextGump::OnScrollLockToggled), CButtonGump::kToggle, 0, 2092 },
+        { "step up", GumpAction(&CTextGump::StepUp), CButtonGump::kRepeat, 2084, 2084 },
+        { "step down", GumpAction(&CTextGump::StepDown), CButtonGump::kRepeat, 2085, 2085 },
+        { "scroll lock", GumpAction(&CTextGump::OnFollowClicked), CButtonGump::kToggle, 0, 2092 },
         { "resize", GumpAction(&CTextGump::BeginHeightResize), CButtonGump::kPush, 2094, 2094 },
     };
     for (const ControlCase& c : cases) {
@@ -111,7 +111,7 @@ TEST_F(WindowActionsTest, TheJournalsStepButtonsLockToggleAndResizeHandleCarryTh
         EXPECT_EQ(control->artId, c.art) << c.name;
         EXPECT_EQ(control->pressedArt, c.pressedArt) << c.name;
     }
-    EXPECT_EQ(Control(journal, GumpAction(&CTextGump::OnScrollLockToggled)), journal->ScrollLockToggle());
+    EXPECT_EQ(Control(journal, GumpAction(&CTextGump::OnFollowClicked)), journal->FollowButton());
 }
 
 TEST_F(WindowActionsTest, JournalStepsStopOnTheLastLinesFootAndTheFirstLinesHeadAndAlwaysLock)
@@ -119,13 +119,13 @@ TEST_F(WindowActionsTest, JournalStepsStopOnTheLastLinesFootAndTheFirstLinesHead
     // Nothing to scroll: a step still switches the lock on.
     CTextGump* journal = OpenJournal();
     ASSERT_NE(journal, nullptr);
-    CButtonGump* up = Control(journal, GumpAction(&CTextGump::ScrollUp));
-    CButtonGump* down = Control(journal, GumpAction(&CTextGump::ScrollDown));
+    CButtonGump* up = Control(journal, GumpAction(&CTextGump::StepUp));
+    CButtonGump* down = Control(journal, GumpAction(&CTextGump::StepDown));
     ASSERT_TRUE(up && down);
     ClickControl(up);
     EXPECT_TRUE(journal->ScrolledBack());
     EXPECT_EQ(journal->TopOffset(), 0);
-    journal->ScrollLockToggle()->currentFrame = 0;
+    journal->FollowButton()->currentFrame = 0;
     ClickControl(down);
     EXPECT_TRUE(journal->ScrolledBack());
     EXPECT_EQ(journal->TopEntry(), nullptr);
@@ -134,8 +134,8 @@ TEST_F(WindowActionsTest, JournalStepsStopOnTheLastLinesFootAndTheFirstLinesHead
     // time through every line and stop one pixel above the newest line's foot.
     for (const char* text : { "first", "second", "third" })
         AddJournalLineA(text, 0);
-    journal->ScrollLockToggle()->currentFrame = 0;
-    journal->OnScrollLockToggled();
+    journal->FollowButton()->currentFrame = 0;
+    journal->OnFollowClicked();
     ASSERT_EQ(journal->TopEntry(), GetOldestJournalEntry());
     ASSERT_EQ(journal->TopOffset(), 0);
     ASSERT_GT(GetOldestJournalEntry()->lineHeight, 6);
@@ -156,7 +156,7 @@ TEST_F(WindowActionsTest, JournalStepsStopOnTheLastLinesFootAndTheFirstLinesHead
     for (int i = 0; i < 3; ++i)
         ClickControl(down);
     ASSERT_NE(journal->TopOffset(), 0);
-    ClickControl(journal->ScrollLockToggle());
+    ClickControl(journal->FollowButton());
     EXPECT_FALSE(journal->ScrolledBack());
     EXPECT_EQ(journal->TopEntry(), GetOldestJournalEntry());
     EXPECT_EQ(journal->TopOffset(), 0);
