@@ -5,7 +5,9 @@
 //
 // Input: a stream of records {selector, length, length bytes}. The selector's low four bits pick a
 // sub-command (or, from 10 on, a change of the pieces made with the bytes); bit 4 sends the message
-// for another table.
+// for another table. Only the first three opens of an input are sent: each builds the same fresh
+// board of 140 pieces, and further ones added nothing but hit counts of that building, which drew
+// the fuzzer to inputs of dozens of opens that took most of its time.
 //
 // The board is opened once per process. After each input the table is put back as it was opened,
 // redoing only what the input changed (a board the input opened again for the table is put back
@@ -39,6 +41,7 @@ namespace {
 constexpr uint32_t kTable = 0x40005000;
 constexpr uint32_t kPlayer = 0x1000;
 constexpr uint16_t kCommands[] = { 1, 2, 3, 4, 5, 25, 26, 0x17, 9, 0xFFFF };
+constexpr int kOpensPerInput = 3;
 
 uint8_t At(std::span<const uint8_t> bytes, size_t i) { return i < bytes.size() ? bytes[i] : 0; }
 int Word(std::span<const uint8_t> bytes, size_t i) { return int16_t(At(bytes, i) << 8 | At(bytes, i + 1)); }
@@ -240,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     size_t at = 0;
+    int opens = 0;
     while (at + 2 <= size) {
         const uint8_t selector = data[at];
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
@@ -250,7 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Change(*game, selector >> 4, bytes);
             continue;
         }
-        Deliver(selector & 0x10 ? kTable + 1 : kTable, kCommands[selector & 0x0F], bytes);
+        const uint16_t command = kCommands[selector & 0x0F];
+        if (command == kMahjongOpen && ++opens > kOpensPerInput)
+            continue;
+        Deliver(selector & 0x10 ? kTable + 1 : kTable, command, bytes);
     }
     // Whatever the server sent and the pieces asked for, everything lies on the board.
     if (const CMahjongGame* game = GetMahjongGame(); game && !PlacesOnBoard(*game))
