@@ -5,13 +5,18 @@
 //
 // Input: a stream of records {selector, length, length bytes}. The selector's low four bits pick a
 // sub-command (or, from 10 on, a change of the pieces made with the bytes); bit 4 sends the message
-// for another table.
+// for another table. Only the first three opens of an input are sent: each builds the same fresh
+// board of 140 pieces, and further ones added nothing but hit counts of that building, which drew
+// the fuzzer to inputs of dozens of opens that took most of its time.
 //
 // The board is opened once per process. After each input the table is put back as it was opened,
-// redoing only what the input changed; an input that closed or replaced the board, or left a window
-// of its own, gets a board opened afresh (after a check that closing it leaves nothing behind).
+// redoing only what the input changed (a board the input opened again for the table is put back
+// alike); an input that closed the board, left another table's open, or left a window of its own,
+// gets a board opened afresh (after a check that closing it leaves nothing behind).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -24,9 +29,9 @@
 #include "gumps/social/mahjong_board.h"
 #include "gumps/social/mahjong_game.h"
 #include "gumps/social/mahjong_pieces.h"
+#include "net/message_table.h"
 #include "net/packet_manager.h"
 #include "net/send_game_message.h"
-#include "testkit/fakeshard/wire.h"
 #include "testkit/worldkit/world_env.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -36,6 +41,7 @@ namespace {
 constexpr uint32_t kTable = 0x40005000;
 constexpr uint32_t kPlayer = 0x1000;
 constexpr uint16_t kCommands[] = { 1, 2, 3, 4, 5, 25, 26, 0x17, 9, 0xFFFF };
+constexpr int kOpensPerInput = 3;
 
 uint8_t At(std::span<const uint8_t> bytes, size_t i) { return i < bytes.size() ? bytes[i] : 0; }
 int Word(std::span<const uint8_t> bytes, size_t i) { return int16_t(At(bytes, i) << 8 | At(bytes, i + 1)); }
@@ -97,7 +103,6 @@ struct TileStart {
     int16_t x, y, level;
 };
 struct TableStart {
-    CMahjongBoardGump* board = nullptr;
     size_t gumps = 0;
     std::vector<TileStart> tiles;
     uint32_t options = 0;
@@ -113,10 +118,19 @@ TableStart& Start()
     return start;
 }
 
-void Deliver(const std::vector<uint8_t>& message)
+// One table message as the dispatcher delivers it (its length word in host order), built in a
+// buffer kept for the process.
+void Deliver(uint32_t table, uint16_t command, std::span<const uint8_t> fields = {})
 {
-    const std::vector<uint8_t> delivered = fakeshard::Delivered(message);
-    GetMessageHandler(0xDA)(delivered);
+    static std::vector<uint8_t> message;
+    const size_t length = 9 + fields.size();
+    message.resize(length);
+    const uint8_t head[9] = { 0xDA, uint8_t(length >> 8), uint8_t(length), uint8_t(table >> 24), uint8_t(table >> 16),
+        uint8_t(table >> 8), uint8_t(table), uint8_t(command >> 8), uint8_t(command) };
+    std::copy(std::begin(head), std::end(head), message.begin());
+    std::copy(fields.begin(), fields.end(), message.begin() + 9);
+    LengthFieldToHostOrder(message);
+    GetMessageHandler(0xDA)(message);
 }
 
 // A board opened afresh for the table, and what it opened with remembered. Closing the one before
@@ -127,12 +141,11 @@ void OpenFresh()
     if (GetMahjongGame() || LiveGumpCount() > 2048)
         std::abort();
     CloseAllGumpsExceptView();
-    Deliver(fakeshard::Wire(0xDA, true).U32(kTable).U16(25).Var());
+    Deliver(kTable, kMahjongOpen);
     TableStart& start = Start();
     const CMahjongGame* game = GetMahjongGame();
     if (!game)
         std::abort();
-    start.board = GetMahjongBoard();
     start.gumps = LiveGumpCount();
     start.tiles.clear();
     for (const auto& t : game->tiles)
@@ -147,16 +160,18 @@ void OpenFresh()
     start.dealerY = game->dealer.y;
     start.wallX = game->wallBreak.x;
     start.wallY = game->wallBreak.y;
-    start.checked = start.board->checkBox && start.board->checkBox->IsOn();
+    const CMahjongBoardGump* board = GetMahjongBoard();
+    start.checked = board->checkBox && board->checkBox->IsOn();
 }
 
-// The table put back as it was opened: only what differs is redone.
+// The table put back as it was opened: only what differs is redone. A board the input opened again
+// for the table is put back alike, as every board of it opens the same.
 void ResetTable()
 {
     const TableStart& start = Start();
     CMahjongBoardGump* board = GetMahjongBoard();
     CMahjongGame* game = GetMahjongGame();
-    if (!board || board != start.board || !game || game->serial != kTable || LiveGumpCount() != start.gumps) {
+    if (!board || !game || game->serial != kTable || LiveGumpCount() != start.gumps) {
         OpenFresh();
         return;
     }
@@ -228,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     size_t at = 0;
+    int opens = 0;
     while (at + 2 <= size) {
         const uint8_t selector = data[at];
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
@@ -238,10 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Change(*game, selector >> 4, bytes);
             continue;
         }
-        fakeshard::Wire w(0xDA, true);
-        w.U32(selector & 0x10 ? kTable + 1 : kTable).U16(kCommands[selector & 0x0F]);
-        w.Raw(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        Deliver(w.Var());
+        const uint16_t command = kCommands[selector & 0x0F];
+        if (command == kMahjongOpen && ++opens > kOpensPerInput)
+            continue;
+        Deliver(selector & 0x10 ? kTable + 1 : kTable, command, bytes);
     }
     // Whatever the server sent and the pieces asked for, everything lies on the board.
     if (const CMahjongGame* game = GetMahjongGame(); game && !PlacesOnBoard(*game))

@@ -1,7 +1,6 @@
 #include "gump/gump.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "app/main_window.h"
 #include "app/options.h"
@@ -21,9 +20,12 @@
 
 namespace {
 
-std::unordered_set<const CGump*>& LiveGumps()
+// Every live gump. A table of its own, as it is needed before start-up makes the object registry;
+// an open table, as a window of many pieces (a mahjong board has 140) would otherwise allocate and
+// free a node for each piece each time it opens and closes.
+CObjectRegistry& LiveGumps()
 {
-    static std::unordered_set<const CGump*> live;
+    static CObjectRegistry live;
     return live;
 }
 
@@ -31,7 +33,7 @@ GumpWalkCursor* g_innermostCursor = nullptr;
 
 void Register(CGump* gump)
 {
-    LiveGumps().insert(gump);
+    LiveGumps().OnObjectCreated(gump, LiveKind::kGump);
     RegisterLiveObject(gump, LiveKind::kGump);
 }
 
@@ -69,12 +71,12 @@ void ForgetOwnerPointers(CWorldObject* owner, const CGump* gump)
 
 bool IsValidGump(const CGump* gump)
 {
-    if (!IsValidPointer(gump) || !LiveGumps().count(gump))
+    if (!IsValidPointer(gump) || !LiveGumps().IsLive(gump))
         return false;
     return gump->m_guard == kLivenessGuard;
 }
 
-size_t LiveGumpCount() { return LiveGumps().size(); }
+size_t LiveGumpCount() { return LiveGumps().LiveCount(); }
 
 void DeleteGumpCallback(CGump& gump) { delete &gump; }
 
@@ -155,7 +157,7 @@ void CGump::operator delete(CGump* gump, std::destroying_delete_t)
 
 void CGump::LeaveLists()
 {
-    LiveGumps().erase(this);
+    LiveGumps().OnObjectDestroyed(this);
     UnregisterLiveObject(this);
     UnlinkFromSiblings();
 }

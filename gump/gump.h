@@ -55,6 +55,9 @@ public:
     // Links the gump at the front of the parent's children, or of the top-level list when the
     // parent is null. The flag has no effect.
     void AddToParent(CGump* parent, int flag = 0);
+    // Moves the gump in its list to just in front of a sibling (one with the same parent); nothing
+    // for any other gump.
+    void PlaceInFrontOf(CGump* sibling);
     int GetX() const { return x; }
     int GetY() const { return y; }
     const char* GetDebugName() const { return debugName; }

@@ -236,6 +236,22 @@ void CGump::AddToParent(CGump* newParent, int /*flag*/)
     linked_ = true;
 }
 
+void CGump::PlaceInFrontOf(CGump* sibling)
+{
+    if (!sibling || sibling == this || !sibling->linked_ || sibling->parent != parent || sibling->prev == this)
+        return;
+    UnlinkFromSiblings();
+    CGump*& head = parent ? parent->firstChild : g_manager.head;
+    prev = sibling->prev;
+    next = sibling;
+    if (prev)
+        prev->next = this;
+    else
+        head = this;
+    sibling->prev = this;
+    linked_ = true;
+}
+
 void CGump::UnlinkFromSiblings()
 {
     // A walk standing on this gump goes on where the gump was, not where it goes.
@@ -511,8 +527,10 @@ void ForgetManagerPointers(const CGump* gump)
         g_manager.modal = nullptr;
     if (g_manager.helpTextPopup == gump)
         g_manager.helpTextPopup = nullptr;
+    // Every gump that goes passes here; most kinds have no window open.
     for (std::vector<ServerWindow>& windows : g_manager.serverWindows)
-        std::erase_if(windows, [gump](const ServerWindow& entry) { return entry.window == gump; });
+        if (!windows.empty())
+            std::erase_if(windows, [gump](const ServerWindow& entry) { return entry.window == gump; });
 }
 
 // ---- Factory ------------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "gumps/social/mahjong_board.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -183,23 +184,25 @@ CMahjongBoardGump::CMahjongBoardGump(uint32_t serial)
     m_game->board = this;
     g_board = this;
 
+    // Checked until the local player's own seat record says otherwise; behind every piece.
+    checkBox = new CToggleControl(kCheckX, kCheckY, kCheckArtOff, kCheckArtOn, 0, 0, "", true, 0, 0);
+    checkBox->tooltipCliloc = static_cast<int32_t>(kCheckTooltip);
+    checkBox->AddToParent(this);
     textPane = new CMahjongTextGump(this);
     textPane->AddToParent(this);
     panel = new CMahjongInnerBoardGump(this);
     panel->AddToParent(nullptr);
-    // Checked until the local player's own seat record says otherwise.
-    checkBox = new CToggleControl(kCheckX, kCheckY, kCheckArtOff, kCheckArtOn, 0, 0, "", true, 0, 0);
-    checkBox->tooltipCliloc = static_cast<int32_t>(kCheckTooltip);
-    checkBox->AddToParent(this);
-    for (const std::unique_ptr<CMahjongTile>& tile : m_game->tiles)
-        (new CMahjongTileGump(tile.get()))->AddToParent(this);
+    // The pieces go on back to front, so that they start in their drawing order.
+    dealerGump = new CMahjongDealerIndicatorGump(&m_game->dealer);
+    dealerGump->AddToParent(this);
+    std::array<uint8_t, kMahjongTileCount> stack;
+    for (size_t k = m_game->TilesInDrawingOrder(stack); k-- > 0;)
+        (new CMahjongTileGump(m_game->tiles[stack[k]].get()))->AddToParent(this);
     dice = new CDiceGump(kDiceX, kDiceY, 2);
     dice->tooltipCliloc = static_cast<int32_t>(kDiceTooltip);
     // The dice on a table show what the server rolled: a double click only asks for a roll.
     dice->onActivate = [](CDiceGump&) { SendMahjongDiceRoll(); };
     dice->AddToParent(this);
-    dealerGump = new CMahjongDealerIndicatorGump(&m_game->dealer);
-    dealerGump->AddToParent(this);
     wallBreakGump = new CMahjongWallBreakIndicatorGump(&m_game->wallBreak);
     wallBreakGump->AddToParent(this);
     AddToParent(nullptr);
@@ -494,14 +497,6 @@ CMahjongInnerBoardGump::CMahjongInnerBoardGump(CMahjongBoardGump* owner)
     rowPitch = width;
     // Shown from the first frame on, once it is known who may work the table.
     visible = false;
-    if (GumpImage* frame = AllocateFrame(0, width, height)) {
-        const platform::SurfaceView view = frame->View();
-        ::DrawGumpArt(SpanCopyNonZero, kMahjongPanelArt, 0, 0, view);
-        const UnicodeTextStateScope keep;
-        const GumpRect clip { 0, 0, width, height };
-        for (const PanelOption& option : kPanelOptions)
-            DrawUnicodeText(view, Cliloc(option.label), kOptionLabelX, option.y, kPanelTextColour, clip);
-    }
     for (size_t i = 0; i < 4; ++i) {
         const PanelButton& b = kPanelButtons[i];
         auto* button = new CTextButtonGump(
@@ -530,6 +525,39 @@ CMahjongInnerBoardGump::~CMahjongInnerBoardGump()
         owner->panel = nullptr;
         delete owner;
     }
+}
+
+void CMahjongInnerBoardGump::RenderIfNone()
+{
+    if (GetFrame(0))
+        return;
+    GumpImage* frame = AllocateFrame(0, width, height);
+    if (!frame)
+        return;
+    const platform::SurfaceView view = frame->View();
+    ::DrawGumpArt(SpanCopyNonZero, kMahjongPanelArt, 0, 0, view);
+    const UnicodeTextStateScope keep;
+    const GumpRect clip { 0, 0, width, height };
+    for (const PanelOption& option : kPanelOptions)
+        DrawUnicodeText(view, Cliloc(option.label), kOptionLabelX, option.y, kPanelTextColour, clip);
+}
+
+void CMahjongInnerBoardGump::Draw(const GumpRect& clip)
+{
+    RenderIfNone();
+    CGump::Draw(clip);
+}
+
+bool CMahjongInnerBoardGump::ContainsPoint(int px, int py)
+{
+    RenderIfNone();
+    return CGump::ContainsPoint(px, py);
+}
+
+uint16_t* CMahjongInnerBoardGump::GetPixels()
+{
+    RenderIfNone();
+    return CGump::GetPixels();
 }
 
 void CMahjongInnerBoardGump::ShowOptions(uint32_t options)

@@ -109,6 +109,11 @@ public:
 
     // Before each frame: visible only to a player who may work the table, and at the board's edge.
     void SaveBackground(const GumpRect& clip) override;
+    // The picture (the panel art and the option labels) is drawn when the panel is first shown or
+    // hit: most who sit at a table never work it.
+    void Draw(const GumpRect& clip) override;
+    bool ContainsPoint(int px, int py) override;
+    uint16_t* GetPixels() override;
     void BringToFront(int keepFocus = 0) override;
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
@@ -128,6 +133,9 @@ public:
     CTextButtonGump* buttons[4] = {};
     CToggleControl* optionBoxes[2] = {};
     MahjongPressState press;
+
+private:
+    void RenderIfNone();
 };
 
 // The board that is open, or null.

@@ -313,28 +313,29 @@ void CMahjongGame::TurnAll(bool toServer)
     turn(wallBreak.x, wallBreak.y, none, kMahjongWallBreakSize, kMahjongWallBreakSize);
 }
 
-void CMahjongGame::UpdatePieceGumps(bool atOnce)
+void CMahjongGame::ShowTurnedPieces()
 {
-    for (std::unique_ptr<CMahjongTile>& tile : tiles) {
-        if (!tile->gump)
-            continue;
-        if (atOnce)
-            tile->gump->PlaceAtRecord();
-        tile->gump->Update();
-    }
+    for (std::unique_ptr<CMahjongTile>& tile : tiles)
+        if (tile->gump)
+            tile->gump->ShowTurnedRecord();
     if (dealer.gump)
         dealer.gump->Update();
     if (wallBreak.gump)
         wallBreak.gump->Update();
+    RestackGumps();
 }
 
 void CMahjongGame::SetOrientation(int serverSeat)
 {
+    // The local player's record sent again for a score or a flag turns nothing: the pieces keep
+    // their pictures and any glide goes on.
+    if (static_cast<uint8_t>(serverSeat) == orientation)
+        return;
     TurnAll(true);
     orientation = static_cast<uint8_t>(serverSeat);
     TurnAll(false);
     // A turn of the whole table is no move anybody made: the pieces take their places at once.
-    UpdatePieceGumps(true);
+    ShowTurnedPieces();
 }
 
 // ---- Drawing order ----
@@ -348,29 +349,53 @@ std::vector<MahjongTileState> CMahjongGame::TileStates() const
     return states;
 }
 
+size_t CMahjongGame::TilesInDrawingOrder(std::array<uint8_t, kMahjongTileCount>& order) const
+{
+    // A tile's key: its level, highest first, then its place in the list.
+    std::array<uint32_t, kMahjongTileCount> keys;
+    const size_t count = std::min(tiles.size(), keys.size());
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = uint32_t(0x7FFF - tiles[i]->level) << 8 | uint32_t(i);
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
+    for (size_t k = 0; k < count; ++k)
+        order[k] = static_cast<uint8_t>(keys[k] & 0xFF);
+    return count;
+}
+
 void CMahjongGame::RestackGumps()
 {
     if (!board)
         return;
-    // Restacking follows the server's messages too: it never takes the keyboard focus away.
-    const auto front = [](CGump* gump) {
-        if (gump && IsValidGump(gump))
-            gump->BringToFront(1);
+    // The board's own pieces front first: the wall break marker, the dice, the tiles from the
+    // highest level down (in number order within a level), the dealer marker and the journal pane.
+    std::array<CGump*, kMahjongTileCount + 4> order;
+    size_t count = 0;
+    const auto place = [&](CGump* gump) {
+        if (gump && IsValidGump(gump) && gump->parent == board)
+            order[count++] = gump;
     };
-    front(board->textPane);
-    front(dealer.gump);
-    std::vector<const CMahjongTile*> order;
-    order.reserve(tiles.size());
-    for (const std::unique_ptr<CMahjongTile>& t : tiles)
-        if (t->gump)
-            order.push_back(t.get());
-    std::stable_sort(
-        order.begin(), order.end(), [](const CMahjongTile* a, const CMahjongTile* b) { return a->level > b->level; });
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        front((*it)->gump);
-    front(board->dice);
-    front(wallBreak.gump);
-    front(board->notice);
+    place(wallBreak.gump);
+    place(board->dice);
+    std::array<uint8_t, kMahjongTileCount> stack;
+    const size_t tileCount = TilesInDrawingOrder(stack);
+    // A tile and its gump name each other until either goes.
+    for (size_t k = 0; k < tileCount; ++k)
+        if (CGump* gump = tiles[stack[k]]->gump; gump && gump->parent == board)
+            order[count++] = gump;
+    place(dealer.gump);
+    place(board->textPane);
+    // Restacking follows the server's messages too: it never takes the keyboard focus away. Only
+    // the pieces out of their order move: from the back, each goes in front of the one it should
+    // precede; the whole run then leads the board's children, else it is brought there piece by
+    // piece.
+    for (size_t i = count; i-- > 1;)
+        if (order[i - 1]->next != order[i])
+            order[i - 1]->PlaceInFrontOf(order[i]);
+    if (count > 0 && board->firstChild != order[0])
+        for (size_t i = count; i-- > 0;)
+            order[i]->BringToFront(1);
+    if (board->notice && IsValidGump(board->notice))
+        board->notice->BringToFront(1);
 }
 
 // ---- Changes ----

@@ -17,6 +17,7 @@
 //
 // At most one table is open; the board window (mahjong_board.h) owns its game.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -172,8 +173,12 @@ public:
     void ToBoardFrame(int* x, int* y, int& direction, int width, int height) const;
     void ToServerFrame(int* x, int* y, int& direction, int width, int height) const;
 
-    // Brings the pieces to the front in drawing order: the journal pane, the dealer marker, the tiles
-    // from the lowest level up, the dice, the wall break marker and the leave notice.
+    // The tiles' places in the list, front first: from the highest level down, in number order
+    // within a level. Returns how many were written.
+    size_t TilesInDrawingOrder(std::array<uint8_t, kMahjongTileCount>& order) const;
+    // Puts the pieces at the front in drawing order, moving only those out of their place: the
+    // journal pane, the dealer marker, the tiles from the lowest level up, the dice and the wall
+    // break marker above them all; then the leave notice to the front.
     void RestackGumps();
     // What the placement rules read of the tiles.
     std::vector<MahjongTileState> TileStates() const;
@@ -228,7 +233,8 @@ public:
 
 private:
     void TurnAll(bool toServer);
-    void UpdatePieceGumps(bool atOnce);
+    // The pieces at their turned places and in their order, at once.
+    void ShowTurnedPieces();
 };
 
 // The game of the open board, or null.

@@ -26,19 +26,30 @@ int RoundUpTo8(int value) { return (value + 7) & ~7; }
 // The gump art turned the way the piece faces: direction 1 shows it unturned.
 int TurnsForDirection(int direction) { return (direction - 1) & 3; }
 
-// Redraws a piece's bitmap with one art, its size swapped for directions 0 and 2 and its rows
-// rounded up to a multiple of 8 pixels.
-void DrawPiece(CGump& piece, int art, int direction)
+// A piece's size for one art: the art's, swapped for directions 0 and 2, with its rows rounded up
+// to a multiple of 8 pixels.
+void SizePiece(CGump& piece, int art, int direction)
 {
     const ArtSize size = GumpArtSize(art);
     const MahjongSize laid = GetMahjongFootprint(direction, size.width, size.height);
     piece.width = laid.width;
     piece.height = laid.height;
     piece.rowPitch = RoundUpTo8(laid.width);
+}
+
+// Redraws a sized piece's bitmap with its art, turned the way the piece faces.
+void PaintPiece(CGump& piece, int art, int direction)
+{
     GumpImage* frame = piece.AllocateFrame(0, piece.rowPitch, piece.height);
-    if (!frame || size.width <= 0 || size.height <= 0)
+    if (const ArtSize size = GumpArtSize(art); !frame || size.width <= 0 || size.height <= 0)
         return;
     ::DrawGumpArtOriented(SpanCopyNonZero, art, 0, 0, frame->View(), TurnsForDirection(direction));
+}
+
+void DrawPiece(CGump& piece, int art, int direction)
+{
+    SizePiece(piece, art, direction);
+    PaintPiece(piece, art, direction);
 }
 
 bool HasArt(int art) { return GumpArtSize(art).width > 0; }
@@ -97,9 +108,27 @@ void CMahjongTileGump::Rebuild()
         return;
     int art = tile->FaceUp() ? kMahjongTileBackArt + tile->face : kMahjongTileBackArt;
     // A face the art files do not have shows the back rather than nothing at all.
-    if (!HasArt(art))
+    if (art != kMahjongTileBackArt && !HasArt(art))
         art = kMahjongTileBackArt;
-    DrawPiece(*this, art, tile->direction);
+    // The size now, for the placement rules and the pointer; the picture when it is next drawn (a
+    // deal moves every tile many times before a frame shows one).
+    SizePiece(*this, art, tile->direction);
+    m_art = art;
+    m_artDirection = tile->direction;
+    m_pictureStale = true;
+}
+
+void CMahjongTileGump::PaintIfStale()
+{
+    if (!std::exchange(m_pictureStale, false))
+        return;
+    PaintPiece(*this, m_art, m_artDirection);
+}
+
+uint16_t* CMahjongTileGump::GetPixels()
+{
+    PaintIfStale();
+    return CIconGump::GetPixels();
 }
 
 void CMahjongTileGump::PlaceAtRecord()
@@ -109,6 +138,12 @@ void CMahjongTileGump::PlaceAtRecord()
         return;
     x = tile->x;
     y = tile->y;
+}
+
+void CMahjongTileGump::ShowTurnedRecord()
+{
+    PlaceAtRecord();
+    Rebuild();
 }
 
 void CMahjongTileGump::Update()
@@ -151,6 +186,7 @@ void CMahjongTileGump::AdvanceGlide()
 void CMahjongTileGump::Draw(const GumpRect& clip)
 {
     AdvanceGlide();
+    PaintIfStale();
     CIconGump::Draw(clip);
 }
 

@@ -30,14 +30,18 @@ public:
     explicit CMahjongTileGump(CMahjongTile* tile);
     ~CMahjongTileGump() override;
 
-    // The record changed: to the front, the picture rebuilt, a glide started toward a new place,
-    // and the wall break marker kept above the tiles.
+    // The record changed: to the front, the picture redrawn when next shown, a glide started toward
+    // a new place, and the wall break marker kept above the tiles.
     void Update() override;
     // Jumps to the record's place, ending any glide.
     void PlaceAtRecord();
+    // The whole board turned: the tile jumps to its record's place and shows the record's
+    // direction, keeping its place in the drawing order (the board restacks its pieces after).
+    void ShowTurnedRecord();
     bool IsGliding() const { return m_gliding; }
 
     void Draw(const GumpRect& clip) override;
+    uint16_t* GetPixels() override;
     void OnLeftButtonDown(int px, int py) override;
     void OnLeftButtonUp(int px, int py) override;
     void OnRightButtonUp(int px, int py) override;
@@ -51,8 +55,14 @@ public:
 private:
     // The local player is seated and the tile may be touched where its record lies.
     bool MayTouch() const;
+    // Takes the size of the record's art now; the picture waits for the next draw.
     void Rebuild();
+    void PaintIfStale();
     void AdvanceGlide();
+
+    int m_art = 0;
+    int m_artDirection = 0;
+    bool m_pictureStale = true;
 
     bool m_gliding = false;
     uint32_t m_glideStart = 0;

@@ -34,6 +34,23 @@ TEST_F(GumpTest, LinksStayConsistentThroughAddingBringingToFrontAndDeleting)
     delete b;
     EXPECT_EQ(TopLevel(), (std::vector<CGump*> { c, a }));
     EXPECT_FALSE(IsValidGump(b));
+    // In front of a sibling: at the head, from the tail, in the middle; nothing before itself, a
+    // gump of another list or where it already stands.
+    auto* d = new TestGump(0, 0, 10, 10);
+    a->PlaceInFrontOf(d);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*> { a, d, c }));
+    c->PlaceInFrontOf(d);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*> { a, c, d }));
+    auto* child = new TestGump(1, 1, 2, 2, d);
+    child->PlaceInFrontOf(a);
+    a->PlaceInFrontOf(child);
+    a->PlaceInFrontOf(a);
+    a->PlaceInFrontOf(c);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*> { a, c, d }));
+    EXPECT_EQ(d->firstChild, child);
+    c->PlaceInFrontOf(a);
+    delete d;
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*> { c, a }));
 
     // Children: the newest is the first (front) child; the parent deletes them with itself.
     auto* first = new TestGump(1, 1, 2, 2, a);

@@ -156,12 +156,17 @@ TEST_F(MahjongBoardTest, ADoubleClickFlipsTheTopTileAndARightClickTurnsItAboutIt
     Tiles({ { 40, 9, 300, 300, 0, 1 } });
     Settle();
     TakeSent();
+    ASSERT_NE(Tile(40)->gump->GetPixels(), nullptr);
+    const std::vector<uint16_t> back = Tile(40)->gump->GetFrame(0)->pixels;
     ClickAt(Tile(40)->gump, 10, 15);
     ClickAt(Tile(40)->gump, 10, 15);
     std::vector<Bytes> moves = Taken(kMahjongTileMove);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0][4], 1); // face up now
     EXPECT_TRUE(Tile(40)->FaceUp());
+    // Its picture shows the face from then on.
+    ASSERT_NE(Tile(40)->gump->GetPixels(), nullptr);
+    EXPECT_NE(Tile(40)->gump->GetFrame(0)->pixels, back);
 
     clock_.Advance(1000);
     RightClickAt(Tile(40)->gump, 10, 15);

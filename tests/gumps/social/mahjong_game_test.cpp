@@ -232,6 +232,12 @@ TEST_F(MahjongGameTest, OthersMovesGlideTheOwnAndTheTurnOfTheBoardDoNot)
     EXPECT_EQ(gump->x, 100);
     EXPECT_EQ(gump->y, 300);
     clock_.Advance(500);
+    // The local player's record again (a new score), at the same seat: nothing turns, the glide
+    // goes on.
+    Wire again = Table(kMahjongPlayerRecord);
+    PutSeat(again, { kPlayer, 1, 1, 900 });
+    Deliver(again.Var());
+    EXPECT_TRUE(gump->IsGliding());
     draw();
     EXPECT_EQ(gump->x, 200);
     EXPECT_EQ(gump->y, 200);
@@ -266,6 +272,44 @@ TEST_F(MahjongGameTest, HigherTilesAreDrawnOverLowerOnesAndTheWallBreakOverAll)
     EXPECT_LT(at(Tile(0)->gump), at(Tile(1)->gump));
     EXPECT_LT(at(Tile(1)->gump), at(Board()->dealerGump));
     EXPECT_LT(at(Board()->dealerGump), at(Board()->textPane));
+}
+
+TEST_F(MahjongGameTest, EveryPieceKeepsItsPlaceInTheDrawingOrderWhateverMovedBefore)
+{
+    // Front first: the wall break marker, the dice, the tiles from the highest level down and in
+    // number order within a level, the dealer marker, the pane, then the check box.
+    const auto expectOrder = [](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<const CMahjongTile*> tiles;
+        for (const auto& t : Game()->tiles)
+            tiles.push_back(t.get());
+        std::stable_sort(tiles.begin(), tiles.end(),
+            [](const CMahjongTile* a, const CMahjongTile* b) { return a->level > b->level; });
+        std::vector<const CGump*> want { Board()->wallBreakGump, Board()->dice };
+        for (const CMahjongTile* t : tiles)
+            want.push_back(t->gump);
+        want.insert(want.end(), { Board()->dealerGump, Board()->textPane, Board()->checkBox });
+        std::vector<const CGump*> shown;
+        for (const CGump* g = Board()->firstChild; g; g = g->next)
+            shown.push_back(g);
+        EXPECT_EQ(shown, want);
+    };
+    Open();
+    expectOrder("opened");
+    // Tiles raised, lowered and raised again, each brought to the front by its own update first.
+    Tiles({ { 100, 1, 300, 300, 3, 1 }, { 7, 1, 300, 300, 1, 1 }, { 20, 1, 300, 300, 0, 1 } });
+    expectOrder("after a list");
+    Tiles({ { 100, 1, 300, 300, 0, 1 }, { 135, 1, 200, 200, 5, 1 } });
+    ASSERT_EQ(Tile(135)->level, 5);
+    expectOrder("after a second list");
+    // A piece the player pressed comes to the front of everything; the next message puts it back.
+    Tile(50)->gump->BringToFront();
+    Board()->checkBox->BringToFront();
+    Seats({ { kOther, 2, 0 } });
+    expectOrder("after a press and a seat list");
+    // The local player's seat turns the board: every piece at once, and still in order.
+    Seats({ { kPlayer, 1, 3 } });
+    expectOrder("after a turn");
 }
 
 TEST_F(MahjongGameTest, AStrayTileRecordCostsItselfAloneNotTheList)
