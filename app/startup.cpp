@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -56,6 +57,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
+#include "platform/path_resolve.h"
 #include "platform/window.h"
 #include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
@@ -268,6 +270,11 @@ void OnSplashFinished(int)
 
 bool StartClient(const std::vector<std::string>& args)
 {
+    // Up to the splash the folders the files are looked for in are listed once each: a file that is
+    // missing (most optional ones are) or spelled in another case listed its folder at every look,
+    // several dozen times. Nothing the start-up creates is looked for by another spelling.
+    std::optional<platform::ScopedFolderListings> folderListings;
+    folderListings.emplace();
     FileManager::SetCommandLine(args);
     InstallClientWiring();
 
@@ -475,6 +482,7 @@ bool StartClient(const std::vector<std::string>& args)
     ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
     TraceStartup("splash shown " + std::to_string(splashArt));
+    folderListings.reset();
     RunHardwareSurvey();
     return true;
 }
