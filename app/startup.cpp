@@ -384,10 +384,11 @@ bool StartClient(const std::vector<std::string>& args)
     // Before the gump list goes: effects deleted there would otherwise play their sequences on.
     RegisterTeardown("ShutdownEffectSequences", ShutdownEffectSequences);
 
-    Step(29, "LoadAnimData");
-    LoadAnimData();
+    // The animation data is read once the splash shows (below); its teardown keeps its place here.
+    // The walk and run timing of the bodies (animinfo.mul) that goes with it is read here, since a
+    // corrupted file is reported in a box before the window opens.
+    Step(29, "LoadAnimInfo");
     RegisterTeardown("FreeAnimData", FreeAnimData);
-    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
     LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
@@ -483,6 +484,12 @@ bool StartClient(const std::vector<std::string>& args)
     RenderFrame();
     TraceStartup("splash shown " + std::to_string(splashArt));
     folderListings.reset();
+
+    // What the splash does not need is done while it shows: all of it is ready before the main loop
+    // runs, so before the login screen (or the introduction) comes. The animation data (a megabyte
+    // read into sixteen thousand entries) is needed first by the animated tiles of the world.
+    Step(29, "LoadAnimData");
+    LoadAnimData();
     RunHardwareSurvey();
     return true;
 }
