@@ -17,6 +17,7 @@
 
 #include "app/report.h"
 #include "app/utilities.h"
+#include "platform/address_sanitizer.h"
 #include "platform/path_resolve.h"
 #include "platform/registry_store.h"
 
@@ -581,7 +582,9 @@ FileView MapWholeFile(const char* name)
     if (size != 0) {
         // Populated at once: the file is read whole, and filling the page tables in one call costs
         // less than a fault for every few pages.
-        void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(handle), 0);
+        void* mapping = platform::kAddressSanitizer
+            ? MAP_FAILED
+            : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(handle), 0);
         if (mapping != MAP_FAILED) {
             view.data_ = static_cast<const uint8_t*>(mapping);
             view.size_ = size;

@@ -104,8 +104,8 @@ private:
 };
 // The whole file, found as Open finds it, mapped read-only: the bytes are read where the system's
 // file cache holds them, so a table read once at start-up costs no buffer of its own (reading into
-// one took a fresh page for every 4 KB of it). A file that cannot be mapped is read instead. Empty
-// when the file is missing, empty or cannot be read whole.
+// one took a fresh page for every 4 KB of it). A file that cannot be mapped is read instead, and so
+// is every file under AddressSanitizer. Empty when the file is missing, empty or cannot be read whole.
 FileView MapWholeFile(const char* name);
 
 // The full path at which Open(name, "wb") would write: the tracked path, else the name in the

@@ -13,6 +13,8 @@
 
 #include <sys/mman.h>
 
+#include "platform/address_sanitizer.h"
+
 namespace platform {
 
 // T must be a type whose all-zero bytes are its value-initialised state (integers, pointers, and
@@ -75,8 +77,8 @@ public:
 
 private:
     // From this size on the array has a mapping of its own; smaller ones come from calloc, which
-    // may hand back memory used before and clear it.
-    static constexpr size_t kMappedBytes = 64 * 1024;
+    // may hand back memory used before and clear it. Under AddressSanitizer all come from calloc.
+    static constexpr size_t kMappedBytes = kAddressSanitizer ? SIZE_MAX : 64 * 1024;
 
     static void* Allocate(size_t bytes)
     {
