@@ -7,14 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/report.h"
 #include "app/utilities.h"
+#include "platform/address_sanitizer.h"
 #include "platform/path_resolve.h"
 #include "platform/registry_store.h"
 
@@ -533,6 +536,72 @@ uint32_t ReadWholeFile(const char* name, void** buffer, size_t capacity)
     if (ours)
         *buffer = target;
     return size;
+}
+
+FileView::FileView(FileView&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+    , mapped_(std::exchange(other.mapped_, false))
+    , copy_(std::move(other.copy_))
+{
+}
+
+FileView& FileView::operator=(FileView&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
+        copy_ = std::move(other.copy_);
+    }
+    return *this;
+}
+
+FileView::~FileView() { Release(); }
+
+void FileView::Release()
+{
+    if (mapped_)
+        ::munmap(const_cast<uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+    copy_.clear();
+}
+
+FileView MapWholeFile(const char* name)
+{
+    FILE* handle = Open(name, "rb");
+    if (!handle)
+        return {};
+    FileView view;
+    // The size as the file stands now, not as it stood when the name was first opened: a mapping
+    // must not reach past the file's end.
+    const uint32_t size = SizeOfOpenFile(handle);
+    if (size != 0) {
+        // Populated at once: the file is read whole, and filling the page tables in one call costs
+        // less than a fault for every few pages.
+        void* mapping = platform::kAddressSanitizer
+            ? MAP_FAILED
+            : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(handle), 0);
+        if (mapping != MAP_FAILED) {
+            view.data_ = static_cast<const uint8_t*>(mapping);
+            view.size_ = size;
+            view.mapped_ = true;
+        } else {
+            view.copy_.resize(size);
+            if (std::fread(view.copy_.data(), 1, size, handle) == size) {
+                view.data_ = view.copy_.data();
+                view.size_ = size;
+            } else {
+                ReportError("FileManager::MapWholeFile: short read of %s\n", name);
+                view.copy_.clear();
+            }
+        }
+    }
+    Close(handle);
+    return view;
 }
 
 std::string GetWritePath(const char* name)

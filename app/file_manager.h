@@ -1,11 +1,12 @@
 #pragma once
-// The file manager: the one way the client opens its own (not memory-mapped) files. It keeps the
-// search folders, remembers where each file was found so later opens go to the same place, and
-// knows the install folder and the CD path.
+// The file manager: the one way the client opens its own files (other than the data files it keeps
+// mapped). It keeps the search folders, remembers where each file was found so later opens go to the
+// same place, and knows the install folder and the CD path.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,35 @@ void Close(FILE* handle);
 // is missing, empty, larger than the given buffer or cannot be read whole.
 uint32_t ReadWholeFile(const char* name, void** buffer, size_t capacity = 0);
 uint32_t GetFileSize(FILE* handle);
+
+// A whole file's bytes, read-only, for as long as the view lives (MapWholeFile).
+class FileView {
+public:
+    FileView() = default;
+    FileView(FileView&& other) noexcept;
+    FileView& operator=(FileView&& other) noexcept;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    ~FileView();
+
+    std::span<const uint8_t> Bytes() const { return { data_, size_ }; }
+    explicit operator bool() const { return size_ != 0; }
+
+private:
+    friend FileView MapWholeFile(const char* name);
+    void Release();
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    // Set when the bytes are a mapping of the file; else they are the copy below.
+    bool mapped_ = false;
+    std::vector<uint8_t> copy_;
+};
+// The whole file, found as Open finds it, mapped read-only: the bytes are read where the system's
+// file cache holds them, so a table read once at start-up costs no buffer of its own (reading into
+// one took a fresh page for every 4 KB of it). A file that cannot be mapped is read instead, and so
+// is every file under AddressSanitizer. Empty when the file is missing, empty or cannot be read whole.
+FileView MapWholeFile(const char* name);
 
 // The full path at which Open(name, "wb") would write: the tracked path, else the name in the
 // first search folder (the install folder).

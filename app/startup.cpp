@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -56,6 +57,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/message_box.h"
 #include "platform/named_marker.h"
+#include "platform/path_resolve.h"
 #include "platform/window.h"
 #include "render/ascii_fonts.h"
 #include "render/draw_grid.h"
@@ -268,6 +270,11 @@ void OnSplashFinished(int)
 
 bool StartClient(const std::vector<std::string>& args)
 {
+    // Up to the splash the folders the files are looked for in are listed once each: a file that is
+    // missing (most optional ones are) or spelled in another case listed its folder at every look,
+    // several dozen times. Nothing the start-up creates is looked for by another spelling.
+    std::optional<platform::ScopedFolderListings> folderListings;
+    folderListings.emplace();
     FileManager::SetCommandLine(args);
     InstallClientWiring();
 
@@ -377,10 +384,11 @@ bool StartClient(const std::vector<std::string>& args)
     // Before the gump list goes: effects deleted there would otherwise play their sequences on.
     RegisterTeardown("ShutdownEffectSequences", ShutdownEffectSequences);
 
-    Step(29, "LoadAnimData");
-    LoadAnimData();
+    // The animation data is read once the splash shows (below); its teardown keeps its place here.
+    // The walk and run timing of the bodies (animinfo.mul) that goes with it is read here, since a
+    // corrupted file is reported in a box before the window opens.
+    Step(29, "LoadAnimInfo");
     RegisterTeardown("FreeAnimData", FreeAnimData);
-    // The walk and run timing of the bodies (animinfo.mul) goes with the animation data.
     LoadAnimInfo();
 
     Step(30, "LoadLightFiles");
@@ -475,6 +483,13 @@ bool StartClient(const std::vector<std::string>& args)
     ShowSplash(splashArt, SplashMilliseconds(), OnSplashFinished);
     RenderFrame();
     TraceStartup("splash shown " + std::to_string(splashArt));
+    folderListings.reset();
+
+    // What the splash does not need is done while it shows: all of it is ready before the main loop
+    // runs, so before the login screen (or the introduction) comes. The animation data (a megabyte
+    // read into sixteen thousand entries) is needed first by the animated tiles of the world.
+    Step(29, "LoadAnimData");
+    LoadAnimData();
     RunHardwareSurvey();
     return true;
 }

@@ -36,11 +36,7 @@ int UsableFrameCount(const AnimDataEntry& entry) { return std::min<int>(entry.fr
 
 }
 
-void LoadAnimData()
-{
-    std::optional<std::vector<uint8_t>> file = data::ReadInstallFile("animdata.mul");
-    LoadAnimDataFromBytes(file ? std::span<const uint8_t>(*file) : std::span<const uint8_t>());
-}
+void LoadAnimData() { LoadAnimDataFromBytes(data::MapInstallFile("animdata.mul").Bytes()); }
 
 void LoadAnimDataFromBytes(std::span<const uint8_t> file)
 {

@@ -91,8 +91,8 @@ void CDefTable::LoadFile(const char* name)
     lineCount_ = 0;
     if (!name)
         return;
-    if (std::optional<std::vector<uint8_t>> bytes = data::ReadInstallFile(name))
-        LoadText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (const FileManager::FileView file = data::MapInstallFile(name))
+        LoadText(std::string_view(reinterpret_cast<const char*>(file.Bytes().data()), file.Bytes().size()));
 }
 
 void CDefTable::LoadText(std::string_view text)

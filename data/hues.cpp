@@ -26,11 +26,7 @@ uint16_t Normalised(uint16_t colour) { return colour == 0 || (colour & 0x8000) ?
 
 }
 
-void LoadHues()
-{
-    std::optional<std::vector<uint8_t>> file = data::ReadInstallFile("hues.mul");
-    LoadHuesFromBytes(file ? std::span<const uint8_t>(*file) : std::span<const uint8_t>());
-}
+void LoadHues() { LoadHuesFromBytes(data::MapInstallFile("hues.mul").Bytes()); }
 
 void LoadHuesFromBytes(std::span<const uint8_t> file)
 {

@@ -47,4 +47,9 @@ std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name)
     return content;
 }
 
+FileManager::FileView MapInstallFile(std::string_view name)
+{
+    return FileManager::MapWholeFile(std::string(name).c_str());
+}
+
 } // namespace data

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/file_manager.h"
+
 namespace data {
 
 // The install folder of the file manager, ending with '/' (a missing one is fatal there).
@@ -25,5 +27,8 @@ FILE* OpenInstallFile(std::string_view name, const char* mode);
 void CloseInstallFile(FILE* file);
 // The whole content of a data file read through the file manager, or nothing when it is missing or empty.
 std::optional<std::vector<uint8_t>> ReadInstallFile(std::string_view name);
+// The same bytes mapped read-only rather than copied (FileManager::MapWholeFile), for the tables that
+// are read once, whole; empty when the file is missing or empty.
+FileManager::FileView MapInstallFile(std::string_view name);
 
 } // namespace data

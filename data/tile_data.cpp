@@ -73,8 +73,8 @@ void FreeTileData()
 
 void LoadTileData()
 {
-    if (auto file = data::ReadInstallFile("tiledata.mul"))
-        LoadTileDataFromBytes(*file);
+    if (const FileManager::FileView file = data::MapInstallFile("tiledata.mul"))
+        LoadTileDataFromBytes(file.Bytes());
 }
 
 void LoadTileDataFromBytes(std::span<const uint8_t> file)

@@ -142,16 +142,17 @@ GumpRect DrawCursorImage(int art, int x, int y, uint16_t* target, int width, int
     return area;
 }
 
-void KeepPresentedFrame(const uint16_t* pixels, int width, int height)
+uint16_t* KeepPresentedFrame(int width, int height)
 {
-    if (!pixels || width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0) {
         g_presented = PresentedFrame {};
-        return;
+        return nullptr;
     }
     g_presented.width = width;
     g_presented.height = height;
-    g_presented.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    g_presented.pixels.resize(static_cast<size_t>(width) * height);
     g_presented.cursorRect = {};
+    return g_presented.pixels.data();
 }
 
 void SetCursorRectOnScreen(const GumpRect& rect) { g_presented.cursorRect = rect; }

@@ -19,8 +19,9 @@ bool HaveCursorImages();
 // and clipped to the target. Returns the rectangle written (empty when nothing was).
 GumpRect DrawCursorImage(int art, int x, int y, uint16_t* target, int width, int height, bool warMode);
 
-// Keeps a copy of the picture being presented (without the cursor).
-void KeepPresentedFrame(const uint16_t* pixels, int width, int height);
+// Makes room to keep the picture being presented (without the cursor) and returns where the
+// presenter writes its width x height pixels; an empty size keeps nothing and returns null.
+uint16_t* KeepPresentedFrame(int width, int height);
 // Records where the present put the cursor on the shown picture.
 void SetCursorRectOnScreen(const GumpRect& rect);
 // Moves the cursor on the shown picture: the old place gets the kept picture back, the new place

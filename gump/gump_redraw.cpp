@@ -11,6 +11,7 @@
 #include "gumps/character/target_gump.h"
 #include "gumps/character/menubar_gump.h"
 #include "gumps/character/status_gump.h"
+#include "platform/zeroed_array.h"
 #include "render/art.h"
 #include "render/back_buffer.h"
 #include "render/present.h"
@@ -21,7 +22,8 @@ namespace {
 
 struct SaveUnderState {
     // The scene plane: the world pixels under the gumps, at the same places as in the back buffer.
-    std::vector<uint16_t> plane;
+    // Only the places gumps cover are ever written, so its pages stay untouched until they are.
+    platform::ZeroedArray<uint16_t> plane;
     int width = 0;
     int height = 0;
     std::vector<GumpRect> saved;
@@ -83,7 +85,7 @@ void GrowSaveUnderPlane(int width, int height)
     g_save.saved.clear();
     g_save.width = std::max(width, g_save.width);
     g_save.height = std::max(height, g_save.height);
-    g_save.plane.assign(static_cast<size_t>(g_save.width) * g_save.height, 0);
+    g_save.plane.AssignZero(static_cast<size_t>(g_save.width) * g_save.height);
 }
 
 size_t SavedBackgroundCount() { return g_save.saved.size(); }

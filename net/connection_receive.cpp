@@ -29,7 +29,7 @@ bool CStreamConnection::Receive()
     const uint32_t generation = m_generation;
     bool peerClosed = false;
     while (m_rawLength < kRawReceiveBufferSize) {
-        ssize_t n = ::recv(m_socket, m_raw + m_rawLength, kRawReceiveBufferSize - m_rawLength, 0);
+        ssize_t n = ::recv(m_socket, m_raw.data() + m_rawLength, kRawReceiveBufferSize - m_rawLength, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -80,7 +80,7 @@ bool CStreamConnection::InjectReceivedBytes(const uint8_t* data, size_t size)
         if (room == 0)
             break;
         size_t take = size < room ? size : room;
-        std::memcpy(m_raw + m_rawLength, data, take);
+        std::memcpy(m_raw.data() + m_rawLength, data, take);
         AcceptReceivedBytes(take);
         data += take;
         size -= take;
@@ -91,7 +91,8 @@ bool CStreamConnection::InjectReceivedBytes(const uint8_t* data, size_t size)
 
 void CStreamConnection::AcceptReceivedBytes(size_t count)
 {
-    uint8_t* bytes = m_raw + m_rawLength;
+    m_buffersUsed = true;
+    uint8_t* bytes = m_raw.data() + m_rawLength;
     if (m_seeded && m_gamePhase && !IsEditServerActive())
         m_receiveMask.Apply(std::span<uint8_t>(bytes, count));
     m_rawLength += count;
@@ -106,8 +107,8 @@ void CStreamConnection::CompactReceiveBuffer()
     if (m_rawStart == 0)
         return;
     const size_t live = m_rawLength - m_rawStart;
-    std::memmove(m_raw, m_raw + m_rawStart, live);
-    std::memset(m_raw + live, 0, m_rawStart);
+    std::memmove(m_raw.data(), m_raw.data() + m_rawStart, live);
+    std::memset(m_raw.data() + live, 0, m_rawStart);
     m_rawLength = live;
     m_rawStart = 0;
 }
@@ -135,7 +136,7 @@ bool CStreamConnection::HoldsItsLayout(const uint8_t* message, size_t length)
     return false;
 }
 
-uint8_t* CStreamConnection::ActiveBase() { return m_gamePhase ? m_decoded : m_raw + m_rawStart; }
+uint8_t* CStreamConnection::ActiveBase() { return m_gamePhase ? m_decoded.data() : m_raw.data() + m_rawStart; }
 
 size_t& CStreamConnection::ActiveLength() { return m_gamePhase ? m_decodedLength : m_rawLength; }
 
@@ -155,7 +156,7 @@ bool CStreamConnection::ExtractLoginMessage()
     const size_t available = m_rawLength - m_rawStart;
     if (available <= m_heldCount)
         return false;
-    uint8_t* message = m_raw + m_rawStart + m_heldCount;
+    uint8_t* message = m_raw.data() + m_rawStart + m_heldCount;
     size_t rest = available - m_heldCount;
     const uint8_t id = message[0];
     const bool variable = id < kFirstInvalidId && IsVariableLengthMessage(id);
@@ -218,7 +219,7 @@ bool CStreamConnection::ExtractGameMessage()
         // An empty message: nothing to deliver; go on with what follows.
         return true;
     }
-    uint8_t* message = m_decoded + m_heldCount;
+    uint8_t* message = m_decoded.data() + m_heldCount;
     const size_t size = m_decodedEnd - m_heldCount;
     const uint8_t id = message[0];
     if (id >= kFirstInvalidId) {
@@ -253,7 +254,7 @@ bool CStreamConnection::ExtractGameMessage()
     DeliverMessage(message, length);
     if (!IsOpen() || generation != m_generation)
         return false;
-    std::memset(m_decoded, 0, m_decodedEnd);
+    std::memset(m_decoded.data(), 0, m_decodedEnd);
     m_decodedLength = 0;
     m_decodedEnd = 0;
     return true;
@@ -263,8 +264,9 @@ CStreamConnection::DecodeResult CStreamConnection::DecompressMessage()
 {
     // The decoder checks for room itself and never writes past the decoded buffer.
     size_t bits = m_bitOffset;
-    HuffmanStatus status = DecodeHuffmanMessage(std::span<const uint8_t>(m_raw + m_rawStart, m_rawLength - m_rawStart),
-        bits, std::span<uint8_t>(m_decoded, kDecodedBufferSize), m_decodedLength);
+    HuffmanStatus status
+        = DecodeHuffmanMessage(std::span<const uint8_t>(m_raw.data() + m_rawStart, m_rawLength - m_rawStart), bits,
+            std::span<uint8_t>(m_decoded.data(), kDecodedBufferSize), m_decodedLength);
     // Whole bytes consumed move the start of the raw bytes; they are dropped from the buffer
     // once per receive. After an end code the offset is already on the next byte boundary, so
     // the padding behind the code is skipped.
@@ -373,8 +375,8 @@ void CStreamConnection::ReplayPausedMessages()
     if (m_gamePhase) {
         if (held > m_decodedLength)
             held = m_decodedLength;
-        std::memmove(m_decoded, m_decoded + held, m_decodedLength - held);
-        std::memset(m_decoded + m_decodedLength - held, 0, held);
+        std::memmove(m_decoded.data(), m_decoded.data() + held, m_decodedLength - held);
+        std::memset(m_decoded.data() + m_decodedLength - held, 0, held);
         m_decodedLength -= held;
         m_decodedEnd = m_decodedEnd > held ? m_decodedEnd - held : 0;
     } else {

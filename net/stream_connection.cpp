@@ -66,7 +66,13 @@ bool IsEditServerActive() { return GetOptions().hasEditServer; }
 void SetQuittingFlag(bool quitting) { g_quitting = quitting; }
 bool IsQuittingFlagSet() { return g_quitting; }
 
-CStreamConnection::CStreamConnection() { Reset(); }
+CStreamConnection::CStreamConnection()
+    : m_decoded(kDecodedBufferSize)
+    , m_raw(kRawReceiveBufferSize)
+    , m_send(kSendBufferSize)
+{
+    Reset();
+}
 
 CStreamConnection::~CStreamConnection() { CloseHandle(); }
 
@@ -100,9 +106,14 @@ void CStreamConnection::ClearStreamState()
     m_lost = false;
     m_streamCipher.Reset();
     m_receiveMask = CReceiveMask();
-    std::memset(m_decoded, 0, sizeof m_decoded);
-    std::memset(m_raw, 0, sizeof m_raw);
-    std::memset(m_send, 0, sizeof m_send);
+    // The buffers stay where they are (a handler that closes the connection may still hold its
+    // message); they are cleared only when bytes have been put in them since they were last.
+    if (m_buffersUsed) {
+        std::memset(m_decoded.data(), 0, m_decoded.size());
+        std::memset(m_raw.data(), 0, m_raw.size());
+        std::memset(m_send.data(), 0, m_send.size());
+        m_buffersUsed = false;
+    }
 }
 
 bool CStreamConnection::OnSocketError()
@@ -202,7 +213,8 @@ bool CStreamConnection::QueueMessage(std::span<uint8_t> message)
     LengthFieldToNetworkOrder(message);
     if (m_sendLength + length > kSendBufferSize)
         return false;
-    uint8_t* out = m_send + m_sendLength;
+    uint8_t* out = m_send.data() + m_sendLength;
+    m_buffersUsed = true;
     std::memcpy(out, message.data(), length);
     // Bytes queued in the login phase are stored login-ciphered; game-phase bytes are stored
     // plain and pass the stream cipher when they are sent.
@@ -225,7 +237,7 @@ bool CStreamConnection::SendPending()
     if (m_seeded && m_gamePhase && !IsEditServerActive() && m_encryptedLength < m_sendLength) {
         // Everything not yet ciphered is ciphered now, including bytes queued before the switch
         // to the game phase; the server expects exactly that.
-        m_streamCipher.Apply(m_send + m_encryptedLength, m_sendLength - m_encryptedLength);
+        m_streamCipher.Apply(m_send.data() + m_encryptedLength, m_sendLength - m_encryptedLength);
         m_encryptedLength = m_sendLength;
     }
     if (m_sendLength == 0)
@@ -233,7 +245,7 @@ bool CStreamConnection::SendPending()
 
     ssize_t n;
     do
-        n = ::send(m_socket, m_send, m_sendLength, MSG_NOSIGNAL);
+        n = ::send(m_socket, m_send.data(), m_sendLength, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -247,8 +259,8 @@ bool CStreamConnection::SendPending()
     }
     const size_t sent = static_cast<size_t>(n);
     if (sent > 0) {
-        std::memmove(m_send, m_send + sent, m_sendLength - sent);
-        std::memset(m_send + m_sendLength - sent, 0, sent);
+        std::memmove(m_send.data(), m_send.data() + sent, m_sendLength - sent);
+        std::memset(m_send.data() + m_sendLength - sent, 0, sent);
         m_sendLength -= sent;
         m_encryptedLength = m_encryptedLength > sent ? m_encryptedLength - sent : 0;
         CountSent(sent);

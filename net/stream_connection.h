@@ -1,6 +1,6 @@
 #pragma once
 // The game-protocol connection: connect and seed, the framed receive path with its pause queue,
-// and the ciphered send path, all over fixed buffers held inside the object.
+// and the ciphered send path, all over fixed buffers the object owns.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "net/net_socket.h"
 #include "net/paused_message_queue.h"
 #include "net/stream_cipher.h"
+#include "platform/zeroed_array.h"
 
 constexpr size_t kRawReceiveBufferSize = 0x80000; // 512 KB of received bytes
 constexpr size_t kDecodedBufferSize = 0x10000; // 64 KB of decoded messages (game phase)
@@ -97,7 +98,7 @@ public:
 
     // Read access for tests and tools.
     size_t SendLength() const { return m_sendLength; }
-    const uint8_t* SendBuffer() const { return m_send; }
+    const uint8_t* SendBuffer() const { return m_send.data(); }
     size_t EncryptedLength() const { return m_encryptedLength; }
     size_t HeldCount() const { return m_heldCount; }
     size_t HeldMessages() const { return m_pauseQueue.Count(); }
@@ -186,7 +187,12 @@ private:
     CStreamCipher m_streamCipher;
     CReceiveMask m_receiveMask;
 
-    uint8_t m_decoded[kDecodedBufferSize];
-    uint8_t m_raw[kRawReceiveBufferSize];
-    uint8_t m_send[kSendBufferSize];
+    // Made of fresh zero pages, so a connection that carries no traffic (the one start-up makes)
+    // never touches its 640 KB; a reset clears them only after bytes were put in them.
+    platform::ZeroedArray<uint8_t> m_decoded;
+    platform::ZeroedArray<uint8_t> m_raw;
+    platform::ZeroedArray<uint8_t> m_send;
+    // Set when received or queued bytes went into the buffers since they were last cleared (the
+    // decoded buffer is only ever filled from received bytes).
+    bool m_buffersUsed = false;
 };

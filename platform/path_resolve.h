@@ -22,8 +22,9 @@ std::string FindEntryNoCase(const std::string& folder, std::string_view name);
 
 // While one lives on a thread, the folder listings FindEntryNoCase reads there are kept and used
 // again: one search through several folders (a file looked for in every search folder) lists each
-// folder once instead of once per name. Only for a short, self-contained search: entries made
-// meanwhile are not seen. Nested ones share the outermost's listings.
+// folder once instead of once per name. Only for a short stretch in which nothing looked for is made
+// under another spelling (a search, the start-up up to the splash): entries made meanwhile are not
+// seen. Nested ones share the outermost's listings.
 class ScopedFolderListings {
 public:
     ScopedFolderListings();

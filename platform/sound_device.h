@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/zeroed_array.h"
+
 namespace platform {
 
 struct SoundFormat {
@@ -87,8 +89,9 @@ private:
     const uint32_t size_;
     const uint32_t frames_;
     const int index_;
-    // Guarded by the device's lock.
-    std::vector<uint8_t> ring_;
+    // Guarded by the device's lock. The ring and the staging area start as untouched zero pages
+    // (silence): a voice that never plays never costs their memory.
+    ZeroedArray<uint8_t> ring_;
     uint64_t position_ = 0; // frames, 32.32 fixed point
     bool playing_ = false;
     bool looping_ = false;
@@ -98,10 +101,14 @@ private:
     uint32_t frequency_ = 0;
     mutable std::mutex orphanLock_;
     // Written by the owner only, between Lock and Unlock.
-    std::vector<uint8_t> staging_;
+    ZeroedArray<uint8_t> staging_;
+    // Owner side: no range has been locked since the buffer was made, so both the ring and the
+    // staging area still hold the silence they were made with.
+    bool neverLocked_ = true;
+    friend void ZeroSoundBuffer(SoundBuffer& buffer);
 };
 
-// Writes silence over the whole of a buffer.
+// Writes silence over the whole of a buffer. A new buffer is silent already and is left as it is.
 void ZeroSoundBuffer(SoundBuffer& buffer);
 
 // A source mixed after the buffers (the MIDI synthesiser): adds `frames` stereo frames, at the

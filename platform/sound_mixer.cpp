@@ -27,8 +27,8 @@ SoundBuffer::SoundBuffer(SoundDevice* device, const SoundFormat& format, uint32_
     , size_(size)
     , frames_(size / static_cast<uint32_t>(format.BlockAlign()))
     , index_(index)
-    , ring_(size, 0)
-    , staging_(size, 0)
+    , ring_(size)
+    , staging_(size)
 {
 }
 
@@ -69,6 +69,7 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, LockedSoundRange& range)
     range = {};
     if (bytes > size_ || offset >= size_)
         return false;
+    neverLocked_ = false;
     range.part1 = staging_.data() + offset;
     range.bytes1 = std::min(bytes, size_ - offset);
     if (bytes > range.bytes1) {
@@ -173,6 +174,10 @@ uint32_t SoundBuffer::GetFrequency() const
 
 void ZeroSoundBuffer(SoundBuffer& buffer)
 {
+    // Writing zeros over a buffer that is zero throughout touched all of its memory (each voice's,
+    // as it is made at start-up).
+    if (buffer.neverLocked_)
+        return;
     LockedSoundRange range;
     if (!buffer.Lock(0, buffer.Size(), range))
         return;

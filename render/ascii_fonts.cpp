@@ -281,14 +281,11 @@ void DrawChars(int x, int y, int font, int hue, std::string_view text, const pla
 void LoadAsciiFonts()
 {
     FreeAsciiFonts();
-    void* buffer = nullptr;
     FILE* probe = FileManager::Open(kFontFileName, "rb");
     if (!probe)
         ReportFatal("Cannot open '%s'.\n", kFontFileName);
     FileManager::Close(probe);
-    const uint32_t size = FileManager::ReadWholeFile(kFontFileName, &buffer);
-    LoadAsciiFontsFromBytes(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), buffer ? size : 0));
-    MemFree(buffer);
+    LoadAsciiFontsFromBytes(FileManager::MapWholeFile(kFontFileName).Bytes());
 }
 
 void FreeAsciiFonts()

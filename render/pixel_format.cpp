@@ -11,49 +11,71 @@
 
 namespace {
 
-struct ColourTables {
+// The grey, intensity and blend tables are worked out by the compiler and are read-only data of the
+// program, read from its file only where they are used: built at start-up they wrote 200 KB.
+constexpr std::array<uint16_t, 65536> MakeGreyTable()
+{
     std::array<uint16_t, 65536> grey {};
+    for (uint32_t v = 1; v < 65536; ++v) {
+        // The red term takes every bit above bit 10, so only 5-5-5 values give a real grey.
+        uint32_t g = ((v >> 10) * 536 + ((v >> 5) & 31) * 104 + (v & 31) * 160) / 100;
+        g >>= 3;
+        grey[v] = static_cast<uint16_t>((g << 10) | (g << 5) | g);
+    }
+    return grey;
+}
+
+constexpr std::array<uint8_t, 65536> MakeIntensityTable()
+{
     std::array<uint8_t, 65536> intensity {};
+    for (uint32_t v = 0; v < 65536; ++v)
+        intensity[v] = static_cast<uint8_t>((((v >> 5) & 31) + ((v >> 11) & 15) + (v & 31)) / 3);
+    return intensity;
+}
+
+using BlendTables = std::array<std::array<uint16_t, 32 * 32>, kBlendTableCount>;
+
+constexpr BlendTables MakeBlendTables()
+{
+    BlendTables blend {};
+    for (int d = 0; d < 32; ++d) {
+        for (int s = 0; s < 32; ++s) {
+            const size_t at = static_cast<size_t>(d * 32 + s);
+            const int product = (d * s) >> 5;
+            blend[kBlendMultiply][at] = static_cast<uint16_t>(product);
+            blend[kBlendAdd][at] = static_cast<uint16_t>(std::min(d + s, 31));
+            blend[kBlendAddPlusProduct][at] = static_cast<uint16_t>(std::min(d + s + product, 31));
+            blend[kBlendHalfAddPlusProduct][at] = static_cast<uint16_t>(std::min(((d + s) >> 1) + product, 31));
+            blend[kBlendQuarterAddPlusProduct][at] = static_cast<uint16_t>(std::min(((d + s) >> 2) + product, 31));
+            blend[kBlendDestMinusSource][at] = static_cast<uint16_t>(std::max(d - s, 0));
+            blend[kBlendSourceMinusDest][at] = static_cast<uint16_t>(std::max(s - d, 0));
+            blend[kBlendZero][at] = 0;
+        }
+    }
+    return blend;
+}
+
+constexpr std::array<uint16_t, 65536> kGreyTable = MakeGreyTable();
+constexpr std::array<uint8_t, 65536> kIntensityTable = MakeIntensityTable();
+constexpr BlendTables kBlendTables = MakeBlendTables();
+
+struct TrigTables {
     std::array<int32_t, 256> cosine {};
     std::array<int32_t, 256> sine {};
-    std::array<std::array<uint16_t, 32 * 32>, kBlendTableCount> blend {};
 
-    ColourTables()
+    TrigTables()
     {
-        grey[0] = 0;
-        for (uint32_t v = 1; v < 65536; ++v) {
-            // The red term takes every bit above bit 10, so only 5-5-5 values give a real grey.
-            uint32_t g = ((v >> 10) * 536 + ((v >> 5) & 31) * 104 + (v & 31) * 160) / 100;
-            g >>= 3;
-            grey[v] = static_cast<uint16_t>((g << 10) | (g << 5) | g);
-        }
-        for (uint32_t v = 0; v < 65536; ++v)
-            intensity[v] = static_cast<uint8_t>((((v >> 5) & 31) + ((v >> 11) & 15) + (v & 31)) / 3);
         for (int i = 0; i < 256; ++i) {
             const double angle = 2.0 * std::numbers::pi * i / 256.0;
             cosine[static_cast<size_t>(i)] = static_cast<int32_t>(std::cos(angle) * 65536.0);
             sine[static_cast<size_t>(i)] = static_cast<int32_t>(std::sin(angle) * 65536.0);
         }
-        for (int d = 0; d < 32; ++d) {
-            for (int s = 0; s < 32; ++s) {
-                const size_t at = static_cast<size_t>(d * 32 + s);
-                const int product = (d * s) >> 5;
-                blend[kBlendMultiply][at] = static_cast<uint16_t>(product);
-                blend[kBlendAdd][at] = static_cast<uint16_t>(std::min(d + s, 31));
-                blend[kBlendAddPlusProduct][at] = static_cast<uint16_t>(std::min(d + s + product, 31));
-                blend[kBlendHalfAddPlusProduct][at] = static_cast<uint16_t>(std::min(((d + s) >> 1) + product, 31));
-                blend[kBlendQuarterAddPlusProduct][at] = static_cast<uint16_t>(std::min(((d + s) >> 2) + product, 31));
-                blend[kBlendDestMinusSource][at] = static_cast<uint16_t>(std::max(d - s, 0));
-                blend[kBlendSourceMinusDest][at] = static_cast<uint16_t>(std::max(s - d, 0));
-                blend[kBlendZero][at] = 0;
-            }
-        }
     }
 };
 
-const ColourTables& Tables()
+const TrigTables& Trig()
 {
-    static const ColourTables tables;
+    static const TrigTables tables;
     return tables;
 }
 
@@ -71,16 +93,16 @@ uint16_t MakeColor16(int red, int green, int blue)
     return static_cast<uint16_t>(((red / 8) << kRedShift) | ((green / 8) << kGreenShift) | (blue / 8));
 }
 
-const uint16_t* GreyTable() { return Tables().grey.data(); }
-const uint8_t* IntensityTable() { return Tables().intensity.data(); }
-const int32_t* CosTable() { return Tables().cosine.data(); }
-const int32_t* SinTable() { return Tables().sine.data(); }
+const uint16_t* GreyTable() { return kGreyTable.data(); }
+const uint8_t* IntensityTable() { return kIntensityTable.data(); }
+const int32_t* CosTable() { return Trig().cosine.data(); }
+const int32_t* SinTable() { return Trig().sine.data(); }
 
 const uint16_t* GetBlendTable(BlendTableId id)
 {
     if (id < 0 || id >= kBlendTableCount)
         id = kBlendZero;
-    return Tables().blend[static_cast<size_t>(id)].data();
+    return kBlendTables[static_cast<size_t>(id)].data();
 }
 
 bool IsPlainBlendMode(int mode) { return (mode & 0xF) == 0; }
@@ -144,7 +166,6 @@ void LoadPaletteFromBytes(std::span<const uint8_t> file)
     g_palette.fill(0);
     if (!file.empty())
         std::memcpy(g_palette.data(), file.data(), std::min(file.size(), g_palette.size()));
-    (void)GreyTable();
 }
 
 std::span<const uint8_t, 768> GetPalette() { return std::span<const uint8_t, 768>(g_palette); }

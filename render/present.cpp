@@ -114,18 +114,16 @@ void CopyRingPieces(uint16_t* surface, const uint16_t* backBuffer, int32_t scree
 }
 
 // The picture about to be shown, without the cursor and with the ring undone, kept so that the
-// pointer timer can move the cursor over it between frames.
+// pointer timer can move the cursor over it between frames. It is copied straight into the kept
+// picture: a copy of its own, copied again, cost a second frame of memory and of copying.
 void KeepShownPicture()
 {
-    static std::vector<uint16_t> picture;
     const auto [width, height] = ShownPictureSize();
     if (!BackBuffer().HasPixels() || width <= 0 || height <= 0) {
-        KeepPresentedFrame(nullptr, 0, 0);
+        KeepPresentedFrame(0, 0);
         return;
     }
-    picture.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    CopyScreenRectOut({ 0, 0, width, height }, picture.data(), width);
-    KeepPresentedFrame(picture.data(), width, height);
+    CopyScreenRectOut({ 0, 0, width, height }, KeepPresentedFrame(width, height), width);
 }
 
 } // namespace

@@ -237,6 +237,31 @@ TEST_F(FileManagerTest, ReadWholeFileEdges)
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(FileManagerTest, MapWholeFileFindsAFileAsOpenDoesAndKeepsItsBytesAfterTheClose)
+{
+    WriteFile(install_ / "Data" / "Sub" / "tiles.TXT", "tiles");
+    WriteFile(install_ / "empty.bin", "");
+    const int descriptors = OpenDescriptorCount();
+    FileManager::FileView view = FileManager::MapWholeFile("data\\sub\\Tiles.txt");
+    ASSERT_TRUE(view);
+    // The file is closed; the view stays readable, and a move hands it over.
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    FileManager::FileView moved = std::move(view);
+    EXPECT_FALSE(view);
+    EXPECT_EQ(std::string(moved.Bytes().begin(), moved.Bytes().end()), "tiles");
+
+    // A file read earlier and written shorter since is mapped at its size now.
+    WriteFile(install_ / "long.bin", std::string(10000, 'x'));
+    EXPECT_EQ(FileManager::MapWholeFile("long.bin").Bytes().size(), 10000u);
+    WriteFile(install_ / "long.bin", "short");
+    const FileManager::FileView shorter = FileManager::MapWholeFile("LONG.bin");
+    EXPECT_EQ(std::string(shorter.Bytes().begin(), shorter.Bytes().end()), "short");
+
+    EXPECT_FALSE(FileManager::MapWholeFile("empty.bin"));
+    EXPECT_FALSE(FileManager::MapWholeFile("missing.bin"));
+    EXPECT_TRUE(FileManager::MapWholeFile("missing.bin").Bytes().empty());
+}
+
 TEST_F(FileManagerTest, CloseOfAForeignHandleDoesNothing)
 {
     WriteFile(install_ / "own.txt", "x");

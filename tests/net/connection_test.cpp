@@ -1,5 +1,6 @@
 // Connections against the fake shard over loopback: seed, both client ciphers, framing and
 // decoding of replies split at every byte, the pause queue, losses and the send buffer limits.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -308,6 +309,22 @@ TEST_F(ConnectionTest, SendBufferTakesExactly65536Bytes)
     EXPECT_EQ(c.SendLength(), 65536u);
     Bytes one = Fixed(0x29);
     EXPECT_FALSE(c.QueueMessage(one));
+}
+
+TEST_F(ConnectionTest, ResetClearsTheSendBuffer)
+{
+    RecordingConnection c;
+    const auto sendBufferIsZero = [&c] {
+        return std::all_of(c.SendBuffer(), c.SendBuffer() + kSendBufferSize, [](uint8_t b) { return b == 0; });
+    };
+    EXPECT_TRUE(sendBufferIsZero());
+    Bytes message = Variable(0xBF, 300, 0x5A);
+    LengthFieldToHostOrder(message);
+    ASSERT_TRUE(c.QueueMessage(message));
+    EXPECT_FALSE(sendBufferIsZero());
+    c.Reset();
+    EXPECT_EQ(c.SendLength(), 0u);
+    EXPECT_TRUE(sendBufferIsZero());
 }
 
 TEST_F(ConnectionTest, QueueRefusesAMessageLongerThanItsBuffer)

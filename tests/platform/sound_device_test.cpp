@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,36 @@ TEST(SoundDeviceTest, LockWrapsInTwoPartsAndOnlyUnlockedBytesArePlayed)
     buffer->Play(true);
     device.AdvanceFrames(16); // eight source frames, at half the output rate
     EXPECT_EQ(device.PlayedBy(0), (std::vector<int16_t> { 3, 4, 9, 0, 0, 0, 1, 2 }));
+}
+
+TEST(SoundDeviceTest, ZeroSoundBufferSilencesWhatWasWrittenOrLeftLocked)
+{
+    SilentSoundDevice device;
+    device.SetCapture(true);
+    // A new buffer plays silence without being cleared.
+    auto fresh = device.CreateBuffer(kMono22, 8);
+    ZeroSoundBuffer(*fresh);
+    fresh->Play(true);
+    // Written samples are cleared.
+    auto written = device.CreateBuffer(kMono22, 8);
+    WriteSamples(*written, 0, { 5, 6, 7, 8 });
+    ZeroSoundBuffer(*written);
+    written->Play(true);
+    // Bytes written into a lock but not committed are cleared too: the next lock finds silence.
+    auto locked = device.CreateBuffer(kMono22, 8);
+    LockedSoundRange range;
+    ASSERT_TRUE(locked->Lock(0, 8, range));
+    std::memset(range.part1, 0x55, range.bytes1);
+    locked->Unlock(range, 0, 0);
+    ZeroSoundBuffer(*locked);
+    ASSERT_TRUE(locked->Lock(0, 8, range));
+    EXPECT_TRUE(std::all_of(range.part1, range.part1 + range.bytes1, [](uint8_t b) { return b == 0; }));
+    locked->Unlock(range, range.bytes1, 0);
+    locked->Play(true);
+
+    device.AdvanceFrames(8);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(device.PlayedBy(i), std::vector<int16_t>(4, 0)) << i;
 }
 
 TEST(SoundDeviceTest, LevelAndPanAttenuateByTheirDecibels)

@@ -22,6 +22,7 @@
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "app/waiting_hooks.h"
+#include "data/anim_data.h"
 #include "data/art_access.h"
 #include "data/map.h"
 #include "data/map_view.h"
@@ -62,6 +63,8 @@ std::string ReadText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+constexpr int kAnimatedTile = 0x1234;
+
 class ClientStartup : public client_test::InProcessClientSuite<ClientStartup> {
 public:
     static constexpr const char* kMarkerTag = "wiring";
@@ -72,6 +75,14 @@ public:
         }));
         // Every body walks and runs in 6 ticks.
         install.Write("animinfo.mul", std::vector<uint8_t>(2000, 6));
+        // One animated tile: the animation data is read while the splash shows, and is there when
+        // the start-up returns, before the main loop runs.
+        datakit::AnimDataBuilder animData;
+        datakit::AnimDataSpec& torch = animData.Entry(kAnimatedTile);
+        torch.count = 5;
+        torch.interval = 3;
+        torch.offsets[1] = 2;
+        install.Write("animdata.mul", animData.Build());
         // The see-through circle's place and size, as a player may have set them.
         const std::string settings
             = ReadText(install.PathOf("vh.cfg")) + "CircleTransPos=100,120\r\nCircleTransRadius=40\r\n"
@@ -179,6 +190,11 @@ TEST_F(ClientStartup, TheInitialisersRan)
     EXPECT_EQ(GetPalette()[3 * 7], 7);
     EXPECT_EQ(GetPalette()[3 * 7 + 2], 248);
     EXPECT_EQ(GetAnimTiming(5).walk, 6);
+    const AnimDataEntry* torch = GetAnimDataEntry(kAnimatedTile);
+    ASSERT_NE(torch, nullptr);
+    EXPECT_EQ(torch->frameCount, 5);
+    EXPECT_EQ(torch->frameInterval, 3);
+    EXPECT_EQ(torch->frameOffsets[1], 2);
     EXPECT_FALSE(IsEditServerActive());
     // The character data writer runs with the settings save, so the session's hues are kept.
     EXPECT_NE(GetCharacterDataWriter(), nullptr);

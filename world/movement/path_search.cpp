@@ -12,6 +12,7 @@
 #include "comms/system_messages.h"
 #include "gump/gump.h"
 #include "net/send_game_message.h"
+#include "platform/zeroed_array.h"
 #include "render/world_object.h"
 #include "world/movement/walk_queue.h"
 #include "world/movement/walk_test.h"
@@ -26,7 +27,8 @@ constexpr int kMaxNodesPerSearch = kPathNodeCeiling * 8 + 1;
 
 // Which list holds the node of a cell and height: looked up by key instead of scanning both
 // lists. Open addressing over a fixed table; entries of earlier searches are told apart by their
-// generation, so starting a search clears nothing.
+// generation, so starting a search clears nothing. The table (1.5 MB) starts as untouched zero
+// pages: a search uses a few of them, and clearing it all cost the start-up several milliseconds.
 class NodeIndex {
 public:
     NodeIndex()
@@ -74,7 +76,7 @@ private:
         return (uint64_t(uint32_t(x) & 0xFFFFFF) << 40) | (uint64_t(uint32_t(y) & 0xFFFFFF) << 16) | uint16_t(z);
     }
     static size_t Hash(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 48) & (kCapacity - 1); }
-    std::vector<Slot> m_slots;
+    platform::ZeroedArray<Slot> m_slots;
     uint32_t m_generation = 1;
 };
 
