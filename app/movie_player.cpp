@@ -41,14 +41,12 @@ void InitMovieSound()
 
 int OpenMovie(const std::string& path, int width, int height, bool doubled)
 {
-    (void)width;
-    (void)height; // the decoder takes the size from the file
     if (!g_player.soundReady || g_player.open)
         return -1;
     try {
         std::string error;
         std::unique_ptr<platform::MovieDecoder> movie = platform::OpenMovieFile(
-            platform::ResolvePathNoCase(platform::ToForwardSlashes(path)), MovieSoundDevice(), error);
+            platform::ResolvePathNoCase(platform::ToForwardSlashes(path)), width, height, MovieSoundDevice(), error);
         if (!movie) {
             ReportError("OpenMovie - %s %s\n", path.c_str(), error.c_str());
             return -2;
@@ -82,13 +80,16 @@ int CopyMovieFrame(uint16_t* destination, size_t pitchBytes, int height, int x, 
     if (!g_player.framePending)
         g_player.framePending = movie.FrameDue(now);
     if (g_player.framePending && !movie.DecodeFrame(now)) {
+        // The last frame stays on the screen for this draw.
+        movie.CopyFrame(destination, pitchBytes, height, x, y, g_player.copyFlags);
         g_player.ended = true;
         return 3;
     }
     // Every call copies, so a redraw between frames shows the same frame again.
     movie.CopyFrame(destination, pitchBytes, height, x, y, g_player.copyFlags);
     g_player.framePending = false;
-    if (movie.FrameCount() == movie.CurrentFrame() + 1) {
+    // A large picture's first frame may still be on its way.
+    if (movie.HasFrame() && movie.FrameCount() == movie.CurrentFrame() + 1) {
         g_player.ended = true;
         return 3;
     }

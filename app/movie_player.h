@@ -16,6 +16,8 @@ class MovieSound;
 void InitMovieSound();
 // 0 when the movie opened; -1 when the sound is not ready or a movie is already open; -2 when the
 // file cannot be read as a movie (one error line says why); -4 when opening failed unexpectedly.
+// The movie is shown in width x height pixels, doubled or not: a larger picture is scaled down to
+// fit them, keeping its shape.
 int OpenMovie(const std::string& path, int width, int height, bool doubled);
 // Shows the current frame (decoding the next one first when it is due) at (x, y) of a destination
 // of pitchBytes / 2 x height pixels: 1, or 3 when this was the last frame or the movie has ended;

@@ -1,6 +1,11 @@
-// Opens bytes as a movie file, pictures and sound track each with their own reader, and reads both
+// Opens bytes as a movie file, as the client does: the pictures for the client's movie area, then
+// the sound track with its own reader from what the pictures' reader learnt of the file. Reads both
 // to their end: every frame decoded and copied doubled into a screen-sized buffer, the sound read
 // as stereo at 44100 samples a second (as far as a minute of it).
+//
+// Pictures are held to 512 pixels a side: larger ones take the same paths at many times the work
+// (save the reading thread of the largest pictures, which the tests drive: its timing would make
+// runs differ), and a few such inputs in the corpus took most of a run.
 //
 // What does not depend on the input is made once per process: the in-memory file the bytes are
 // written into (only its contents change), the screen and the sound buffer (what an input drew in
@@ -53,6 +58,8 @@ struct Shared {
     std::vector<int16_t> pcm = std::vector<int16_t>(4096 * 2);
 };
 
+constexpr int kMaxSide = 512;
+
 Shared& Once()
 {
     static Shared shared;
@@ -69,20 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& path = shared.file.Path();
 
     std::string error;
-    if (auto movie = platform::OpenMovieFile(path, nullptr, error)) {
-        uint32_t now = 0;
-        // One millisecond a call: sooner than any frame is due, so each call decodes one frame.
-        while (movie->DecodeFrame(now)) {
-            movie->CopyFrame(shared.screen.data(), 640 * 2, 480, 0, 54,
-                platform::kMovieCopyDoubled | platform::kMovieFormat565);
-            if (movie->CurrentFrame() + 1 > movie->FrameCount())
-                std::abort();
-            ++now;
-        }
+    auto movie = platform::OpenMovieFile(path, 320, 160, nullptr, error, kMaxSide);
+    if (!movie)
+        return 0;
+    uint32_t now = 0;
+    // One millisecond a call: sooner than any frame is due, so each call shows the next frame.
+    while (movie->DecodeFrame(now)) {
+        movie->CopyFrame(shared.screen.data(), 640 * 2, 480, 0, 54, platform::kMovieCopyDoubled | platform::kMovieFormat565);
+        if (movie->CurrentFrame() + 1 > movie->FrameCount())
+            std::abort();
+        ++now;
     }
 
     std::string problem;
-    if (auto sound = platform::OpenMovieSoundTrack(path, 44100, problem)) {
+    if (auto sound = movie->OpenSoundTrack(44100, problem)) {
         int64_t total = 0;
         for (;;) {
             const int n = sound->Read(shared.pcm.data(), 4096);

@@ -3,8 +3,10 @@
 // Only the platform layer includes this (it alone sees FFmpeg's headers).
 
 #include <memory>
+#include <string>
 
 #include "platform/ffmpeg_library.h"
+#include "platform/movie_sound.h"
 
 namespace platform::ffmpeg {
 
@@ -21,10 +23,30 @@ struct FrameFreer {
 struct PacketFreer {
     void operator()(AVPacket* p) const { Api().av_packet_free(&p); }
 };
+struct ParametersFreer {
+    void operator()(AVCodecParameters* p) const { Api().avcodec_parameters_free(&p); }
+};
 
 using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecHandle = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FrameHandle = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketHandle = std::unique_ptr<AVPacket, PacketFreer>;
+using ParametersHandle = std::unique_ptr<AVCodecParameters, ParametersFreer>;
+
+// What the pictures' reader learnt of a movie file that its sound track's reader needs: the file's
+// format, and the best sound stream with its decoder and details.
+struct SoundTrackInfo {
+    const AVInputFormat* format = nullptr;
+    int stream = AVERROR_STREAM_NOT_FOUND; // below 0: none, or none the decoder knows
+    const AVCodec* codec = nullptr;
+    ParametersHandle parameters;
+    AVRational timeBase { 0, 1 };
+};
+
+// Opens the sound track of the movie file at `path`, converted to stereo at `rate` samples a second,
+// with its own reader of the file. Null with `problem` empty when the file has no sound track, and
+// with the reason when it has one that cannot be played.
+std::unique_ptr<MovieSoundSource> OpenSoundTrack(
+    const std::string& path, int rate, const SoundTrackInfo& track, std::string& problem);
 
 } // namespace platform::ffmpeg

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
@@ -32,15 +33,21 @@ namespace platform::ffmpeg {
     X(AvUtil, av_channel_layout_uninit)                                                                                \
     X(AvUtil, av_rescale_q)                                                                                            \
     X(AvUtil, av_rescale_rnd)                                                                                          \
+    X(AvUtil, av_dict_set_int)                                                                                         \
+    X(AvUtil, av_dict_free)                                                                                            \
     X(AvCodec, avcodec_alloc_context3)                                                                                 \
     X(AvCodec, avcodec_free_context)                                                                                   \
     X(AvCodec, avcodec_parameters_to_context)                                                                          \
+    X(AvCodec, avcodec_parameters_alloc)                                                                               \
+    X(AvCodec, avcodec_parameters_copy)                                                                                \
+    X(AvCodec, avcodec_parameters_free)                                                                                \
     X(AvCodec, avcodec_open2)                                                                                          \
     X(AvCodec, avcodec_send_packet)                                                                                    \
     X(AvCodec, avcodec_receive_frame)                                                                                  \
     X(AvCodec, av_packet_alloc)                                                                                        \
     X(AvCodec, av_packet_free)                                                                                         \
     X(AvCodec, av_packet_unref)                                                                                        \
+    X(AvCodec, av_packet_move_ref)                                                                                     \
     X(AvFormat, avformat_open_input)                                                                                   \
     X(AvFormat, avformat_find_stream_info)                                                                             \
     X(AvFormat, avformat_close_input)                                                                                  \

@@ -1,6 +1,7 @@
 // A movie's sound track over FFmpeg: libavformat reads the file (a reader of its own, apart from the
 // pictures', so the sound thread never waits on the main thread), libavcodec decodes the best sound
-// stream and libswresample turns it into 16-bit stereo at the sound device's rate.
+// stream and libswresample turns it into 16-bit stereo at the sound device's rate. What the
+// pictures' reader learnt of the file (its format, the stream and its details) is taken as found.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -36,37 +37,34 @@ public:
     {
     }
 
-    bool Open(const std::string& path, int rate, std::string& problem)
+    bool Open(const std::string& path, int rate, const SoundTrackInfo& track, std::string& problem)
     {
+        if (track.stream == AVERROR_STREAM_NOT_FOUND)
+            return false; // a silent movie
+        if (track.stream < 0 || !track.codec || !track.parameters) {
+            problem = "its sound track is in a format the decoder does not know";
+            return false;
+        }
         av_.av_log_set_level(AV_LOG_QUIET);
         rate_ = rate;
+        stream_ = track.stream;
+        timeBase_ = track.timeBase;
+        // The pictures' reader has found the file's format and learnt its streams: the file is not
+        // probed or read ahead for them again.
         AVFormatContext* raw = nullptr;
-        if (av_.avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        if (av_.avformat_open_input(&raw, path.c_str(), track.format, nullptr) < 0) {
             problem = "the file cannot be opened for its sound";
             return false;
         }
         format_.reset(raw);
-        if (av_.avformat_find_stream_info(format_.get(), nullptr) < 0) {
-            problem = "the file holds no readable streams";
-            return false;
-        }
-        const AVCodec* codec = nullptr;
-        stream_ = av_.av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (stream_ == AVERROR_STREAM_NOT_FOUND)
-            return false; // a silent movie
-        if (stream_ < 0 || !codec) {
-            problem = "its sound track is in a format the decoder does not know";
-            return false;
-        }
-        // Only the sound is read here; the demuxer passes over everything else.
+        // Only the sound is read here; the demuxer passes over everything else (streams that show
+        // up only as the file is read are passed over by their number).
         for (unsigned i = 0; i < format_->nb_streams; ++i)
             if (static_cast<int>(i) != stream_)
                 format_->streams[i]->discard = AVDISCARD_ALL;
-        AVStream* stream = format_->streams[stream_];
-        timeBase_ = stream->time_base;
-        codec_.reset(av_.avcodec_alloc_context3(codec));
-        if (!codec_ || av_.avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0
-            || av_.avcodec_open2(codec_.get(), codec, nullptr) < 0) {
+        codec_.reset(av_.avcodec_alloc_context3(track.codec));
+        if (!codec_ || av_.avcodec_parameters_to_context(codec_.get(), track.parameters.get()) < 0
+            || av_.avcodec_open2(codec_.get(), track.codec, nullptr) < 0) {
             problem = "its sound track cannot be decoded";
             return false;
         }
@@ -247,18 +245,20 @@ private:
 
 } // namespace
 
-std::unique_ptr<MovieSoundSource> OpenMovieSoundTrack(const std::string& path, int rate, std::string& problem)
+namespace ffmpeg {
+
+std::unique_ptr<MovieSoundSource> OpenSoundTrack(
+    const std::string& path, int rate, const SoundTrackInfo& track, std::string& problem)
 {
     problem.clear();
     if (rate <= 0)
         return nullptr;
-    const Functions* av = ffmpeg::Load(problem);
-    if (!av)
-        return nullptr;
-    auto source = std::make_unique<FfmpegMovieSound>(*av);
-    if (!source->Open(path, rate, problem))
+    auto source = std::make_unique<FfmpegMovieSound>(Api());
+    if (!source->Open(path, rate, track, problem))
         return nullptr;
     return source;
 }
+
+} // namespace ffmpeg
 
 } // namespace platform

@@ -24,11 +24,6 @@ public:
     virtual int Read(int16_t* out, int frames) = 0;
 };
 
-// Opens the sound track of a movie file, converted to stereo at `rate` samples a second. Null with
-// `problem` empty when the file has no sound track, and with the reason when it has one that cannot
-// be played (the pictures play on without it).
-std::unique_ptr<MovieSoundSource> OpenMovieSoundTrack(const std::string& path, int rate, std::string& problem);
-
 class MovieSound {
 public:
     // Buffer size: about three quarters of a second at 44100 samples a second. The feeding thread

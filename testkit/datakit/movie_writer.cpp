@@ -80,7 +80,7 @@ bool OpenStream(Writer& w, Encoder& e, const AVCodec* codec)
 
 bool SetUpVideo(Writer& w, const MovieSpec& spec)
 {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+    const AVCodec* codec = avcodec_find_encoder(spec.uncompressed ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_FFV1);
     if (!codec || !AddStream(w, w.video, codec))
         return false;
     AVCodecContext* c = w.video.codec;
@@ -88,7 +88,10 @@ bool SetUpVideo(Writer& w, const MovieSpec& spec)
     c->height = spec.height;
     c->time_base = AVRational { 1, spec.framesPerSecond };
     c->framerate = AVRational { spec.framesPerSecond, 1 };
-    c->pix_fmt = AV_PIX_FMT_0RGB32;
+    // Uncompressed AVI pictures are 32-bit BGR words.
+    c->pix_fmt = spec.uncompressed ? AV_PIX_FMT_BGRA : AV_PIX_FMT_0RGB32;
+    if (spec.keyFrameInterval > 0)
+        c->gop_size = spec.keyFrameInterval;
     if (!OpenStream(w, w.video, codec))
         return false;
     AVFrame* f = w.video.frame;
@@ -120,7 +123,7 @@ bool WriteVideoFrame(Writer& w, const MovieSpec& spec, int n)
     if (av_frame_make_writable(f) < 0)
         return false;
     for (int y = 0; y < spec.height; ++y) {
-        // 0RGB32 is one native 32-bit word per pixel: 0xAARRGGBB.
+        // 0RGB32 and BGRA are one native 32-bit word per pixel: 0xAARRGGBB.
         auto* row = reinterpret_cast<uint32_t*>(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0]);
         for (int x = 0; x < spec.width; ++x)
             row[x] = 0xFF000000u | (spec.pixel(n, x, y) & 0xFFFFFF);

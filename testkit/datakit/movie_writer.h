@@ -1,7 +1,7 @@
 #pragma once
 // Writes small synthetic movies for the data kit: frames drawn by code, encoded losslessly (FFV1 in
-// an AVI file) so that a test knows every pixel the decoder must give back, and optionally a sound
-// track of samples drawn by code.
+// an AVI file, or stored uncompressed) so that a test knows every pixel the decoder must give back,
+// and optionally a sound track of samples drawn by code.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +29,12 @@ struct MovieSpec {
     int height = 160;
     int frames = 8;
     int framesPerSecond = 15;
+    // A key frame (one that needs no frame before it) every this many frames; 0 keeps the
+    // encoder's own choice.
+    int keyFrameInterval = 0;
+    // Pictures stored as they are rather than encoded: the encoder sets aside room for its worst
+    // case, some gigabytes for a 4096 x 4096 picture, where this writes what the picture takes.
+    bool uncompressed = false;
     // The colour of pixel (x, y) in frame n, as 0xRRGGBB. Colours whose channels are multiples of 8
     // survive the trip to 5-5-5 exactly.
     std::function<uint32_t(int frame, int x, int y)> pixel;

@@ -243,51 +243,159 @@ TEST_F(MovieTest, FramesWhoseTimeHasPassedArePassedOverSoTheMovieKeepsItsPace)
     EXPECT_NE(GetMainMenuGump(), nullptr);
 }
 
-TEST_F(MovieTest, AStepDecodesABoundedNumberOfFramesHoweverFarBehindTheMovieIs)
+TEST_F(MovieTest, AStepDecodesABoundedShareOfFramesAndPassesOverLateOnesUpToAKeyFrame)
 {
-    // 120 frames a second drawn every 250 ms: 30 frames fall due between two draws.
+    // 120 frames a second drawn every 250 ms: 30 frames fall due between two draws. A step decodes
+    // four frames of this size at most.
     spec_.frames = 100;
     spec_.framesPerSecond = 120;
-    spec_.width = 32;
-    spec_.height = 16;
+    spec_.keyFrameInterval = 25;
+    spec_.width = 512;
+    spec_.height = 512;
+    spec_.pixel = [](int frame, int x, int) { return static_cast<uint32_t>(frame * 2 + x) << 16; };
     WriteMovie();
     std::string error;
     std::unique_ptr<platform::MovieDecoder> movie
-        = platform::OpenMovieFile((install_ / "MUSIC" / "intro.bik").string(), nullptr, error);
+        = platform::OpenMovieFile((install_ / "MUSIC" / "intro.bik").string(), 512, 512, nullptr, error);
     ASSERT_TRUE(movie) << error;
-    constexpr int kBound = platform::MovieDecoder::kMaxFramesPerStep;
+    ASSERT_FALSE(movie->ReadsAhead());
+    std::vector<uint16_t> screen(512 * 512);
     uint32_t now = 0;
     std::vector<uint32_t> shown;
-    while (shown.size() < 5) {
+    std::vector<uint64_t> decoded;
+    while (shown.size() < 20) {
         const uint64_t before = movie->FramesDecoded();
-        ASSERT_TRUE(movie->DecodeFrame(now));
-        EXPECT_LE(movie->FramesDecoded() - before, static_cast<uint64_t>(kBound));
+        if (!movie->DecodeFrame(now))
+            break;
+        decoded.push_back(movie->FramesDecoded() - before);
         shown.push_back(movie->CurrentFrame());
+        // What shows is the frame of that number, decoded from its key frame on.
+        movie->CopyFrame(screen.data(), 512 * 2, 512, 0, 0, platform::kMovieFormat555);
+        EXPECT_EQ(screen[0] >> 10, (shown.back() * 2 & 0xFF) >> 3) << "frame " << shown.back();
+        if (movie->CurrentFrame() + 1 == movie->FrameCount())
+            break;
         now += 250;
     }
-    EXPECT_EQ(shown, (std::vector<uint32_t> { 0, kBound, 2 * kBound, 3 * kBound, 4 * kBound }));
+    // From the key frame before the one due (25, 50, 75), four at a time; the last frame at the end.
+    EXPECT_EQ(shown, (std::vector<uint32_t> { 0, 28, 53, 78, 82, 86, 90, 94, 98, 99 }));
+    EXPECT_EQ(decoded, (std::vector<uint64_t> { 0, 4, 4, 4, 4, 4, 4, 4, 4, 1 }));
 }
 
-TEST_F(MovieTest, PicturesFarLargerThanTheClientShowsAreRefused)
+// The area is 320 x 160 shown doubled: a larger picture is scaled down to fit it, keeping its
+// shape, and shown from the area's top-left corner.
+TEST_F(MovieTest, PicturesLargerThanTheAreaAreShownScaledToItAndOnlyHugeOnesAreRefused)
 {
     struct Case {
         int width, height;
         bool opens;
-    } cases[] = { { 1024, 8, true }, { 1040, 8, false }, { 8, 1040, false } };
-    InitMovieSound();
+        int shownWidth, shownHeight; // on the screen, doubled
+    } cases[] = {
+        { 4096, 4096, true, 320, 320 },
+        { 1024, 8, true, 640, 4 },
+        { 8, 1024, true, 2, 320 },
+        { 4097, 8, false, 0, 0 },
+        { 8, 4097, false, 0, 0 },
+    };
+    // Red on the left half, blue on the right.
+    struct Halves {
+        int width;
+        uint32_t operator()(int, int x, int) const { return x < width / 2 ? 0xF80000u : 0x0000F8u; }
+    };
+    constexpr int kTop = CMovieGump::kAreaY;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         spec_.width = c.width;
         spec_.height = c.height;
         spec_.frames = 1;
+        spec_.pixel = Halves { c.width };
+        spec_.uncompressed = true;
         WriteMovie("sized.bik");
-        const int opened = OpenMovie((install_ / "MUSIC" / "sized.bik").string(), 320, 160, true);
-        EXPECT_EQ(opened, c.opens ? 0 : -2);
+        auto* gump = new CMovieGump("sized.bik");
+        EXPECT_EQ(gump->IsPlaying(), c.opens);
         if (!c.opens) {
             EXPECT_NE(GetLastReportText().find("unusable picture size"), std::string::npos) << GetLastReportText();
         }
-        CloseMovie();
+        // The largest picture's first frame comes from the decoder's thread, a few draws later.
+        const int right = std::max(c.shownWidth - 1, 0), bottom = kTop + std::max(c.shownHeight - 1, 0);
+        for (int draws = 0; c.opens && GetMovieGump() && ScreenPixel(right, bottom) == 0 && draws < 1000; ++draws)
+            Draw(GetMovieGump());
+        if (c.opens) {
+            ASSERT_NE(GetMovieGump(), nullptr);
+            EXPECT_NE(ScreenPixel(right, bottom), 0);
+            if (c.shownWidth < 640) {
+                EXPECT_EQ(ScreenPixel(right + 1, kTop), 0);
+            }
+            EXPECT_EQ(ScreenPixel(0, bottom + 1), 0);
+            if (c.shownWidth >= 8) {
+                // Colours may blend at the seam only.
+                const uint16_t left = ScreenPixel(0, kTop), far = ScreenPixel(right, kTop);
+                EXPECT_GE(left >> 10 & 31, 28) << std::hex << left;
+                EXPECT_LE(left & 31, 3) << std::hex << left;
+                EXPECT_GE(far & 31, 28) << std::hex << far;
+                EXPECT_LE(far >> 10 & 31, 3) << std::hex << far;
+            }
+        }
+        // A one-frame movie is over, and a movie refused never began: the next draw ends it.
+        if (GetMovieGump())
+            Draw(GetMovieGump());
+        EXPECT_EQ(GetMovieGump(), nullptr);
+        delete GetMainMenuGump();
     }
+}
+
+TEST_F(MovieTest, ALargePictureIsDecodedByAThreadFromItsFirstFrameAndPlaysToItsLastFrame)
+{
+    // Over a million pixels; each frame one shade, so a scaled frame still tells its number.
+    spec_.width = 2048;
+    spec_.height = 1024;
+    spec_.frames = 4;
+    spec_.framesPerSecond = 10;
+    spec_.pixel = [](int frame, int, int) { return static_cast<uint32_t>(frame * 64 + 32) << 16; };
+    spec_.uncompressed = true;
+    WriteMovie();
+    const fs::path path = install_ / "MUSIC" / "intro.bik";
+    std::string error;
+    std::unique_ptr<platform::MovieDecoder> movie = platform::OpenMovieFile(path.string(), 320, 160, nullptr, error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_TRUE(movie->ReadsAhead());
+    EXPECT_EQ(movie->Width(), 320);
+    EXPECT_EQ(movie->Height(), 160);
+    std::vector<uint16_t> screen(640 * 480);
+    std::vector<uint32_t> shown;
+    uint32_t now = 0;
+    // Each step waits for the thread a little at most, so a slow machine takes more steps; the
+    // pace starts with the first frame shown.
+    for (int step = 0; step < 5000 && movie->DecodeFrame(now); ++step) {
+        if (!movie->HasFrame())
+            continue;
+        movie->CopyFrame(screen.data(), 640 * 2, 480, 0, 54, platform::kMovieCopyDoubled | platform::kMovieFormat555);
+        const uint32_t number = movie->CurrentFrame();
+        if (shown.empty() || shown.back() != number) {
+            shown.push_back(number);
+            EXPECT_NEAR(screen[100 * 640 + 100] >> 10, (number * 64 + 32) >> 3, 1) << "frame " << number;
+        }
+        if (number + 1 == movie->FrameCount())
+            break;
+        now += 100;
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.front(), 0u);
+    EXPECT_EQ(shown.back(), 3u);
+    movie.reset();
+
+    // Cut before its first frame, such a file opens (nothing is decoded while it opens) and ends
+    // at its first frame step without a picture.
+    const std::string bytes = ReadBytes(path);
+    const size_t frames = bytes.find("movi");
+    ASSERT_NE(frames, std::string::npos);
+    fs::resize_file(path, frames + 4);
+    auto* gump = new CMovieGump("intro.bik");
+    EXPECT_TRUE(gump->IsPlaying());
+    for (int draws = 0; GetMovieGump() && draws < 1000; ++draws)
+        Draw(GetMovieGump());
+    EXPECT_EQ(GetMovieGump(), nullptr);
+    EXPECT_NE(GetMainMenuGump(), nullptr);
 }
 
 TEST_F(MovieTest, WithoutItsLibraryTheMovieIsSkippedWithOneLineNamingIt)
