@@ -19,6 +19,7 @@
 
 #include "app/movie_player.h"
 #include "platform/clock.h"
+#include "platform/movie_decoder.h"
 #include "testkit/datakit/datakit.h"
 #include "testkit/datakit/movie_writer.h"
 
@@ -51,6 +52,9 @@ const std::string& MovieFile(int side, int framesPerSecond, int frames)
     spec.framesPerSecond = framesPerSecond;
     // Bands that move with the frame, so every frame differs from the one before.
     spec.pixel = [](int frame, int x, int y) { return static_cast<uint32_t>(((x + frame) / 16 + y / 16) % 2 ? 0xF8F8F8 : 0x204080); };
+    // A movie the player refuses is never decoded: it is stored as it is, which is much quicker to
+    // write at that size.
+    spec.uncompressed = side > platform::kMaxMovieSide;
     const std::string path = folder.Path() + "/movie-" + std::to_string(side) + "-" + std::to_string(framesPerSecond)
         + "-" + std::to_string(frames) + ".bik";
     std::string error;
@@ -127,7 +131,7 @@ void BM_MovieFrameStep(benchmark::State& state)
 BENCHMARK(BM_MovieFrameStep)
     ->Args({ 320, 25, 50 })
     ->Args({ 1024, 120, 36 })
-    ->Args({ 4096, 120, 12 })
+    ->Args({ 4096, 120, 6 })
     ->Args({ 4097, 120, 1 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -1,11 +1,12 @@
 // Opens bytes as a movie file, as the client does: the pictures for the client's movie area, then
 // the sound track with its own reader from what the pictures' reader learnt of the file. Reads both
-// to their end: every frame decoded and copied doubled into a screen-sized buffer, the sound read
-// as stereo at 44100 samples a second (as far as a minute of it).
+// to their end: frames decoded and copied doubled into a screen-sized buffer (now and then late, so
+// that frames are passed over as well), the sound read as stereo at 44100 samples a second.
 //
-// Pictures are held to 512 pixels a side: larger ones take the same paths at many times the work
-// (save the reading thread of the largest pictures, which the tests drive: its timing would make
-// runs differ), and a few such inputs in the corpus took most of a run.
+// Each input's work is kept small: pictures are held to 512 pixels a side and the sound to its first
+// five seconds. Larger pictures and longer sounds take the same paths at many times the work (save
+// the reading thread of the largest pictures, which the tests drive: its timing would make runs
+// differ), and a few such inputs in the corpus took most of a run.
 //
 // What does not depend on the input is made once per process: the in-memory file the bytes are
 // written into (only its contents change), the screen and the sound buffer (what an input drew in
@@ -59,6 +60,7 @@ struct Shared {
 };
 
 constexpr int kMaxSide = 512;
+constexpr int64_t kMaxSoundFrames = 44100 * 5;
 
 Shared& Once()
 {
@@ -80,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!movie)
         return 0;
     uint32_t now = 0;
-    // One millisecond a call: sooner than any frame is due, so each call shows the next frame.
-    while (movie->DecodeFrame(now)) {
+    // One millisecond a call, sooner than any frame is due, shows the next frame; every fourth call
+    // comes a second late, as after a client held up, and the frames due meanwhile are passed over.
+    for (uint32_t call = 1; movie->DecodeFrame(now); ++call) {
         movie->CopyFrame(shared.screen.data(), 640 * 2, 480, 0, 54, platform::kMovieCopyDoubled | platform::kMovieFormat565);
         if (movie->CurrentFrame() + 1 > movie->FrameCount())
             std::abort();
-        ++now;
+        now += call % 4 == 0 ? 1000 : 1;
     }
 
     std::string problem;
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (n < 0 || n > 4096)
                 std::abort();
             total += n;
-            if (n < 4096 || total > 44100 * 60)
+            if (n < 4096 || total >= kMaxSoundFrames)
                 break;
         }
     }

@@ -49,6 +49,7 @@ namespace platform::ffmpeg {
     X(AvCodec, av_packet_unref)                                                                                        \
     X(AvCodec, av_packet_move_ref)                                                                                     \
     X(AvFormat, avformat_open_input)                                                                                   \
+    X(AvFormat, av_find_input_format)                                                                                  \
     X(AvFormat, avformat_find_stream_info)                                                                             \
     X(AvFormat, avformat_close_input)                                                                                  \
     X(AvFormat, av_find_best_stream)                                                                                   \

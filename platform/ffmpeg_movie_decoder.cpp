@@ -5,9 +5,13 @@
 #include "platform/movie_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/ffmpeg_handles.h"
 
@@ -51,6 +55,26 @@ void KeepScale(Scale scale)
     g_keptScale = std::move(scale);
 }
 
+// The reader of the file's format when its first bytes name it for certain, else null (the library
+// then tries every format it knows on the start of the file, which takes longer than reading a
+// small movie's header). Only AVI is named here: its own test is these bytes alone, so the answer is
+// the one that trying every format would give.
+const AVInputFormat* KnownFormat(const Functions& av, const std::string& path)
+{
+    static const AVInputFormat* const avi = av.av_find_input_format("avi");
+    unsigned char head[12] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const ssize_t got = pread(fd, head, sizeof head, 0);
+    close(fd);
+    if (got != static_cast<ssize_t>(sizeof head) || std::memcmp(head, "RIFF", 4) != 0)
+        return nullptr;
+    if (std::memcmp(head + 8, "AVI ", 4) == 0 || std::memcmp(head + 8, "AVIX", 4) == 0)
+        return avi;
+    return nullptr;
+}
+
 // True when some video stream of the file declares a picture size the decoder would accept (no side
 // over maxSide), or none declares one (the size is then learnt from the stream).
 bool DeclaresUsableSize(const AVFormatContext& format, int maxSide)
@@ -67,10 +91,11 @@ bool DeclaresUsableSize(const AVFormatContext& format, int maxSide)
     return !declared;
 }
 
-// True when the file's header already gives what the readers need of every stream: its decoder,
-// a picture's size and pace, a sound's rate and channels. Learning the streams by reading the
-// start of the file decodes its first picture (then decoded again to be shown) and opens a
-// decoder of each stream, which for a small movie is most of its opening.
+// True when the file's header already gives what the readers need of every picture and sound
+// stream: its decoder, a picture's size and pace, a sound's rate and channels (other streams are
+// never read). Learning the streams by reading the start of the file decodes its first picture
+// (then decoded again to be shown) and opens a decoder of each stream, which for a small movie is
+// most of its opening.
 bool HeaderSuffices(const AVFormatContext& format)
 {
     if (format.ctx_flags & AVFMTCTX_NOHEADER)
@@ -79,16 +104,15 @@ bool HeaderSuffices(const AVFormatContext& format)
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
         const AVCodecParameters& p = *stream.codecpar;
+        if (p.codec_type != AVMEDIA_TYPE_VIDEO && p.codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
         if (p.codec_id == AV_CODEC_ID_NONE)
             return false;
         if (p.codec_type == AVMEDIA_TYPE_VIDEO) {
             if (p.width <= 0 || p.height <= 0 || stream.avg_frame_rate.num <= 0 || stream.avg_frame_rate.den <= 0)
                 return false;
             video = true;
-        } else if (p.codec_type == AVMEDIA_TYPE_AUDIO) {
-            if (p.sample_rate <= 0 || p.ch_layout.nb_channels <= 0)
-                return false;
-        } else {
+        } else if (p.sample_rate <= 0 || p.ch_layout.nb_channels <= 0) {
             return false;
         }
     }
@@ -114,7 +138,7 @@ public:
         av_.av_log_set_level(AV_LOG_QUIET);
         path_ = path;
         AVFormatContext* raw = nullptr;
-        if (av_.avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        if (av_.avformat_open_input(&raw, path.c_str(), KnownFormat(av_, path), nullptr) < 0) {
             error = "cannot be opened as a movie";
             return false;
         }

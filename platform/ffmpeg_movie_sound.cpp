@@ -4,6 +4,7 @@
 // pictures' reader learnt of the file (its format, the stream and its details) is taken as found.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/ffmpeg_handles.h"
@@ -17,6 +18,37 @@ using namespace ffmpeg;
 struct ResampleFreer {
     void operator()(SwrContext* s) const { Api().swr_free(&s); }
 };
+
+// A resampler with what it was set up for: rates, the track's sample layout and its channels.
+struct Resampler {
+    struct Key {
+        int inRate = 0, outRate = 0, inFormat = -1, channels = 0;
+        uint64_t mask = 0;
+        bool operator==(const Key&) const = default;
+    };
+    std::unique_ptr<SwrContext, ResampleFreer> context;
+    Key key;
+};
+
+// The resampler of the last sound track closed, kept for the next one. Setting one up between rates
+// that are no simple multiple of each other builds a filter of a thousand phases, which takes longer
+// than opening the rest of the movie; set up again for the same track, it keeps that filter.
+std::mutex g_keptResamplerLock;
+Resampler g_keptResampler;
+
+Resampler TakeKeptResampler()
+{
+    std::lock_guard<std::mutex> guard(g_keptResamplerLock);
+    return std::move(g_keptResampler);
+}
+
+void KeepResampler(Resampler resampler)
+{
+    if (!resampler.context)
+        return;
+    std::lock_guard<std::mutex> guard(g_keptResamplerLock);
+    g_keptResampler = std::move(resampler);
+}
 
 // Sound tracks outside these bounds are broken or hostile; none a movie of the client's needs comes near.
 constexpr int kMinTrackRate = 1000;
@@ -36,6 +68,7 @@ public:
         : av_(av)
     {
     }
+    ~FfmpegMovieSound() override { KeepResampler(std::move(resampler_)); }
 
     bool Open(const std::string& path, int rate, const SoundTrackInfo& track, std::string& problem)
     {
@@ -112,14 +145,28 @@ private:
             av_.av_channel_layout_default(&in, inLayout.nb_channels);
         else if (av_.av_channel_layout_copy(&in, &inLayout) < 0)
             return false;
-        AVChannelLayout stereo {};
-        av_.av_channel_layout_default(&stereo, 2);
-        SwrContext* raw = nullptr;
-        const int made = av_.swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, rate_, &in, inFormat, inRate, 0, nullptr);
+        // Only a layout named by its channels' mask is told apart from others; any other one is
+        // set up anew.
+        const Resampler::Key key { inRate, rate_, inFormat, in.nb_channels,
+            in.order == AV_CHANNEL_ORDER_NATIVE ? in.u.mask : 0 };
+        const bool keyed = in.order == AV_CHANNEL_ORDER_NATIVE;
+        resampler_ = TakeKeptResampler();
+        if (!keyed || !resampler_.context || !(resampler_.key == key)) {
+            AVChannelLayout stereo {};
+            av_.av_channel_layout_default(&stereo, 2);
+            SwrContext* raw = nullptr;
+            const int made = av_.swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, rate_, &in, inFormat, inRate, 0, nullptr);
+            resampler_.context.reset(raw);
+            resampler_.key = keyed ? key : Resampler::Key {};
+            if (made < 0)
+                resampler_.context.reset();
+        }
         av_.av_channel_layout_uninit(&in);
-        resampler_.reset(raw);
-        if (made < 0 || !resampler_ || av_.swr_init(resampler_.get()) < 0)
+        // Setting up again starts from nothing held, with the filter kept when the rates are the same.
+        if (!resampler_.context || av_.swr_init(resampler_.context.get()) < 0) {
+            resampler_.context.reset();
             return false;
+        }
         inRate_ = inRate;
         inFormat_ = inFormat;
         inChannels_ = inLayout.nb_channels;
@@ -151,13 +198,13 @@ private:
         }
         if (av_.av_rescale_rnd(frame.nb_samples, rate_, inRate_, AV_ROUND_UP) > kMaxFrameOutput)
             return;
-        const int room = av_.swr_get_out_samples(resampler_.get(), frame.nb_samples);
+        const int room = av_.swr_get_out_samples(resampler_.context.get(), frame.nb_samples);
         if (room <= 0)
             return;
         const size_t at = pending_.size();
         pending_.resize(at + static_cast<size_t>(room) * 2);
         uint8_t* planes[1] = { reinterpret_cast<uint8_t*>(pending_.data() + at) };
-        const int made = av_.swr_convert(resampler_.get(), planes, room,
+        const int made = av_.swr_convert(resampler_.context.get(), planes, room,
             const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
         pending_.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
     }
@@ -165,13 +212,13 @@ private:
     // What the resampler still holds once the track has ended.
     void Flush()
     {
-        const int room = av_.swr_get_out_samples(resampler_.get(), 0);
+        const int room = av_.swr_get_out_samples(resampler_.context.get(), 0);
         if (room <= 0)
             return;
         const size_t at = pending_.size();
         pending_.resize(at + static_cast<size_t>(room) * 2);
         uint8_t* planes[1] = { reinterpret_cast<uint8_t*>(pending_.data() + at) };
-        const int made = av_.swr_convert(resampler_.get(), planes, room, nullptr, 0);
+        const int made = av_.swr_convert(resampler_.context.get(), planes, room, nullptr, 0);
         pending_.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
     }
 
@@ -229,7 +276,7 @@ private:
     CodecHandle codec_;
     FrameHandle frame_;
     PacketHandle packet_;
-    std::unique_ptr<SwrContext, ResampleFreer> resampler_;
+    Resampler resampler_;
     int stream_ = -1;
     AVRational timeBase_ { 0, 1 };
     int rate_ = 0;

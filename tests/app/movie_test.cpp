@@ -600,7 +600,10 @@ TEST_F(MovieSoundTest, ATrackAtAnotherRateIsConvertedToTheDevicesAndKeepsItsPitc
         { "MP2 22050 stereo", datakit::MovieSoundSpec::Codec::kMp2, 22050, 2 },
         { "MP2 48000 mono", datakit::MovieSoundSpec::Codec::kMp2, 48000, 1 },
         { "PCM 11025 mono", datakit::MovieSoundSpec::Codec::kPcm, 11025, 1 },
+        // The resampler kept from the movie before: the same sound, sample for sample.
+        { "PCM 11025 mono again", datakit::MovieSoundSpec::Codec::kPcm, 11025, 1 },
     };
+    std::vector<int16_t> before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         datakit::MovieSoundSpec sound;
@@ -629,6 +632,11 @@ TEST_F(MovieSoundTest, ATrackAtAnotherRateIsConvertedToTheDevicesAndKeepsItsPitc
                     && played[static_cast<size_t>(i) * 2 + channel] >= 0;
             EXPECT_NEAR(rises, 220, 3) << "channel " << channel;
         }
+        const std::vector<int16_t> start(played.begin(), played.begin() + kRate * 6 / 10 * 2);
+        if (std::strstr(c.name, "again")) {
+            EXPECT_EQ(start, before);
+        }
+        before = start;
         while (CGump* g = TopLevelGumpList())
             delete g;
         movieBuffer_ = device_->BuffersCreated();
