@@ -3,6 +3,7 @@
 // Only the platform layer includes this (it alone sees FFmpeg's headers).
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/ffmpeg_library.h"
@@ -32,6 +33,28 @@ using CodecHandle = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FrameHandle = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketHandle = std::unique_ptr<AVPacket, PacketFreer>;
 using ParametersHandle = std::unique_ptr<AVCodecParameters, ParametersFreer>;
+
+// One costly converter (a scaler, a resampler) kept from the last movie closed for the next one to
+// take; a value without a context is not kept.
+template <typename Converter> class KeptConverter {
+public:
+    Converter Take()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return std::move(kept_);
+    }
+    void Keep(Converter converter)
+    {
+        if (!converter.context)
+            return;
+        std::lock_guard<std::mutex> guard(lock_);
+        kept_ = std::move(converter);
+    }
+
+private:
+    std::mutex lock_;
+    Converter kept_;
+};
 
 // What the pictures' reader learnt of a movie file that its sound track's reader needs: the file's
 // format, and the best sound stream with its decoder and details.

@@ -38,22 +38,7 @@ struct Scale {
 
 // The converter of the last movie closed, kept for the next one: making a converter takes longer
 // than converting a small picture, and the next movie is most often the same size and layout.
-std::mutex g_keptScaleLock;
-Scale g_keptScale;
-
-Scale TakeKeptScale()
-{
-    std::lock_guard<std::mutex> guard(g_keptScaleLock);
-    return std::move(g_keptScale);
-}
-
-void KeepScale(Scale scale)
-{
-    if (!scale.context)
-        return;
-    std::lock_guard<std::mutex> guard(g_keptScaleLock);
-    g_keptScale = std::move(scale);
-}
+KeptConverter<Scale> g_keptScale;
 
 // The reader of the file's format when its first bytes name it for certain, else null (the library
 // then tries every format it knows on the start of the file, which takes longer than reading a
@@ -128,7 +113,7 @@ public:
     ~FfmpegMovieDecoder() override
     {
         StopReading();
-        KeepScale(std::move(scale_));
+        g_keptScale.Keep(std::move(scale_));
     }
 
     bool Open(const std::string& path, int areaWidth, int areaHeight, SoundDevice* sound, int maxSide, std::string& error)
@@ -270,7 +255,7 @@ protected:
             format == kMovieFormat565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE,
             Width() == SourceWidth() && Height() == SourceHeight() ? SWS_POINT : SWS_FAST_BILINEAR };
         if (!scale_.context)
-            scale_ = TakeKeptScale();
+            scale_ = g_keptScale.Take();
         if (!scale_.context || !(scale_.key == key)) {
             scale_.context.reset(av_.sws_getCachedContext(nullptr, key.sourceWidth, key.sourceHeight,
                 static_cast<AVPixelFormat>(key.sourceFormat), key.width, key.height, static_cast<AVPixelFormat>(key.format),

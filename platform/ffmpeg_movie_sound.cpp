@@ -33,22 +33,7 @@ struct Resampler {
 // The resampler of the last sound track closed, kept for the next one. Setting one up between rates
 // that are no simple multiple of each other builds a filter of a thousand phases, which takes longer
 // than opening the rest of the movie; set up again for the same track, it keeps that filter.
-std::mutex g_keptResamplerLock;
-Resampler g_keptResampler;
-
-Resampler TakeKeptResampler()
-{
-    std::lock_guard<std::mutex> guard(g_keptResamplerLock);
-    return std::move(g_keptResampler);
-}
-
-void KeepResampler(Resampler resampler)
-{
-    if (!resampler.context)
-        return;
-    std::lock_guard<std::mutex> guard(g_keptResamplerLock);
-    g_keptResampler = std::move(resampler);
-}
+KeptConverter<Resampler> g_keptResampler;
 
 // Sound tracks outside these bounds are broken or hostile; none a movie of the client's needs comes near.
 constexpr int kMinTrackRate = 1000;
@@ -68,7 +53,7 @@ public:
         : av_(av)
     {
     }
-    ~FfmpegMovieSound() override { KeepResampler(std::move(resampler_)); }
+    ~FfmpegMovieSound() override { g_keptResampler.Keep(std::move(resampler_)); }
 
     bool Open(const std::string& path, int rate, const SoundTrackInfo& track, std::string& problem)
     {
@@ -150,7 +135,7 @@ private:
         const Resampler::Key key { inRate, rate_, inFormat, in.nb_channels,
             in.order == AV_CHANNEL_ORDER_NATIVE ? in.u.mask : 0 };
         const bool keyed = in.order == AV_CHANNEL_ORDER_NATIVE;
-        resampler_ = TakeKeptResampler();
+        resampler_ = g_keptResampler.Take();
         if (!keyed || !resampler_.context || !(resampler_.key == key)) {
             AVChannelLayout stereo {};
             av_.av_channel_layout_default(&stereo, 2);
