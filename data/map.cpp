@@ -233,6 +233,46 @@ int GetLandTileId(int x, int y)
     return RemapLandForSeason(ReadMapCell(bytes, x, y).landTile);
 }
 
+MapCellReader::MapCellReader()
+    : dims_(GetMapDimensions())
+{
+}
+
+MapCellReader::Block& MapCellReader::BlockOf(int x, int y)
+{
+    const int number = (x >> 3) * dims_.blocksHigh + (y >> 3);
+    Block& block = blocks_[(((x >> 3) & 7) << 3) | ((y >> 3) & 7)];
+    if (block.number != number)
+        block = Block { number, BlockOfCurrentFacet(number), false };
+    return block;
+}
+
+int MapCellReader::CellZ(int x, int y)
+{
+    x = Wrap(x, dims_.width);
+    y = Wrap(y, dims_.height);
+    Block& block = BlockOf(x, y);
+    if (!block.bytes)
+        return 0;
+    if (!block.checked && State().checkEnabled) {
+        CheckBlock(block.number, block.bytes);
+        block.checked = true;
+    }
+    return ReadMapCell(block.bytes, x, y).z;
+}
+
+int MapCellReader::LandTileId(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= dims_.width || y >= dims_.height)
+        return kNoLandTile;
+    const uint8_t* bytes = BlockOf(x, y).bytes;
+    if (!bytes)
+        return kNoLandTile;
+    return RemapLandForSeason(ReadMapCell(bytes, x, y).landTile);
+}
+
+bool MapCellReader::BlockPresent(int x, int y) { return BlockOf(x, y).bytes != nullptr; }
+
 const int8_t* GetCornerHeights(int x, int y)
 {
     MapState& state = State();

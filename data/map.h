@@ -68,6 +68,31 @@ const uint8_t* LookupStaticsBlock(int blockNumber, int32_t* length, int32_t* ext
 int GetMapCellZ(int x, int y);
 // The cell's land tile after the season's remap; 32769 outside the map or when the block is absent.
 int GetLandTileId(int x, int y);
+// Reads cells of the current facet's map with each block looked up once: for a caller that reads many
+// cells while the map stays as it is (the land of a view being built). Its answers are GetMapCellZ's,
+// GetLandTileId's and GetMapBlock's, and a block goes through the map-block check at its first height
+// read, where GetMapCellZ would check it. Made for one run of reads and dropped after it.
+class MapCellReader {
+public:
+    MapCellReader();
+    int CellZ(int x, int y);
+    int LandTileId(int x, int y);
+    // GetMapBlock(GetMapBlockNumber(x, y)) != nullptr, for a cell inside the map.
+    bool BlockPresent(int x, int y);
+
+private:
+    struct Block {
+        int32_t number = -1;
+        const uint8_t* bytes = nullptr;
+        bool checked = false;
+    };
+    // The block of cell (x, y), a cell inside the map. A view's cells span at most 7 x 7 blocks, so
+    // eight block columns and rows each have a slot of their own; a block that shares its slot with
+    // another (a read past the wrap) is looked up again.
+    Block& BlockOf(int x, int y);
+    const MapDimensions& dims_;
+    Block blocks_[64];
+};
 // The z of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); all 0 outside the map. One shared buffer, overwritten
 // by the next call.
 const int8_t* GetCornerHeights(int x, int y);

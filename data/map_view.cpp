@@ -26,13 +26,11 @@ MapViewState g_view;
 
 constexpr int kBeyondWrapLandTile = 580;
 
-bool IsOutsideMap(int x, int y)
-{
-    const MapDimensions& dims = GetMapDimensions();
-    return x < 0 || y < 0 || x >= dims.width || y >= dims.height;
-}
-
-bool IsBlockPresent(int x, int y) { return GetMapBlock(GetMapBlockNumber(x, y)) != nullptr; }
+// The heights of a cell's four corners, as GetCornerHeights gives them. Kept by value, so that a flat
+// tile's build keeps them in registers.
+struct CornerHeights {
+    int8_t z[4] = { 0, 0, 0, 0 };
+};
 
 struct CellEntry {
     uint32_t generation = 0;
@@ -46,11 +44,12 @@ struct CellEntry {
 // The map cells one view build reads. Each land tile reads its four corners and, when flat, the
 // 4 x 4 cells around it, so a cell is asked for up to twenty times in one build; the map does not
 // change meanwhile, so each cell's height and its block's presence are read once and kept by the
-// coordinates asked for. The first reads come in the same order as without it, so the map's block
-// check sees the blocks in the same order.
+// coordinates asked for, and each block is looked up once. The first reads come in the same order
+// as without it, so the map's block check sees the blocks in the same order.
 class CellReads {
 public:
     CellReads()
+        : dims_(GetMapDimensions())
     {
         // A new build forgets the last one's cells.
         if (++generation_ == 0) {
@@ -58,11 +57,27 @@ public:
             generation_ = 1;
         }
     }
-    int Z(int x, int y)
+    const MapDimensions& Dims() const { return dims_; }
+    [[gnu::always_inline]] bool IsOutsideMap(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= dims_.width || y >= dims_.height;
+    }
+    int LandTileId(int x, int y) { return map_.LandTileId(x, y); }
+    // The texture of a land tile id; a view's tiles come in runs of the same few.
+    int TextureOf(int landId)
+    {
+        if (landId != textureLandId_) {
+            const LandTileData* record = GetLandTileData(landId & 0x7FFF);
+            textureLandId_ = landId;
+            texture_ = record ? record->textureId : 0;
+        }
+        return texture_;
+    }
+    [[gnu::always_inline]] int Z(int x, int y)
     {
         CellEntry& e = At(x, y);
         if (!(e.known & kZ)) {
-            e.z = static_cast<int8_t>(GetMapCellZ(x, y));
+            e.z = static_cast<int8_t>(map_.CellZ(x, y));
             e.known |= kZ;
         }
         return e.z;
@@ -71,23 +86,30 @@ public:
     {
         CellEntry& e = At(x, y);
         if (!(e.known & kBlock)) {
-            e.present = IsBlockPresent(x, y);
+            e.present = map_.BlockPresent(x, y);
             e.known |= kBlock;
         }
         return e.present;
     }
     // As GetCornerHeights: cells (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); 0 off the map.
-    void Corners(int x, int y, int8_t corners[4])
+    [[gnu::always_inline]] CornerHeights Corners(int x, int y)
     {
-        const MapDimensions& dims = GetMapDimensions();
-        if (x < 0 || y < 0 || x >= dims.width || y >= dims.height) {
-            std::fill(corners, corners + 4, int8_t { 0 });
-            return;
+        CornerHeights corners;
+        if (IsOutsideMap(x, y)) {
+            haveLastCorners_ = false;
+            return corners;
         }
-        corners[0] = static_cast<int8_t>(Z(x, y));
-        corners[1] = static_cast<int8_t>(Z(x + 1, y));
-        corners[2] = static_cast<int8_t>(Z(x + 1, y + 1));
-        corners[3] = static_cast<int8_t>(Z(x, y + 1));
+        // The tile before in the row has read the west corners, as its east ones.
+        const bool follows = haveLastCorners_ && x == lastCornersX_ + 1 && y == lastCornersY_;
+        corners.z[0] = follows ? lastCorners_.z[1] : static_cast<int8_t>(Z(x, y));
+        corners.z[1] = static_cast<int8_t>(Z(x + 1, y));
+        corners.z[2] = static_cast<int8_t>(Z(x + 1, y + 1));
+        corners.z[3] = follows ? lastCorners_.z[2] : static_cast<int8_t>(Z(x, y + 1));
+        lastCorners_ = corners;
+        haveLastCorners_ = true;
+        lastCornersX_ = x;
+        lastCornersY_ = y;
+        return corners;
     }
 
 private:
@@ -95,13 +117,21 @@ private:
     static constexpr uint8_t kBlock = 2;
     // A view and its border span 41 x 41 cells: a 64 x 64 table holds them all, and a cell that
     // shares a slot with another (coordinates past a wrap) is read again rather than mixed up.
-    CellEntry& At(int x, int y)
+    [[gnu::always_inline]] CellEntry& At(int x, int y)
     {
         CellEntry& e = entries_[static_cast<size_t>(((y & 63) << 6) | (x & 63))];
         if (e.generation != generation_ || e.x != x || e.y != y)
             e = CellEntry { generation_, x, y, 0, false, 0 };
         return e;
     }
+    const MapDimensions& dims_;
+    MapCellReader map_;
+    int textureLandId_ = -1;
+    int texture_ = 0;
+    bool haveLastCorners_ = false;
+    int lastCornersX_ = 0;
+    int lastCornersY_ = 0;
+    CornerHeights lastCorners_;
     static inline std::array<CellEntry, 64 * 64> entries_ {};
     static inline uint32_t generation_ = 0;
 };
@@ -115,29 +145,49 @@ int Wrap(int value, int size)
     return value;
 }
 
-// Creates and places the land tile of cell (x, y), reading the map at (dataX, dataY).
-void CreateLandTile(CellReads& cells, int x, int y, int dataX, int dataY, int landId)
+// A flat or stretched land tile for cell (x, y): one the scroll took out of the grid, set up anew, or
+// a new one when none of its kind is left.
+[[gnu::always_inline]] inline CWorldObject* FlatLandTile(LandSpares& spares, int landId, int x, int y, int z)
 {
-    int8_t corners[4] = { 0, 0, 0, 0 };
-    if (!IsOutsideMap(dataX, dataY))
-        cells.Corners(dataX, dataY, corners);
-    const LandTileData* record = GetLandTileData(landId & 0x7FFF);
-    const int texture = record ? record->textureId : 0;
+    if (spares.flat.empty())
+        return AllocLandTile(landId, x, y, z);
+    CLandTile* tile = spares.flat.back();
+    spares.flat.pop_back();
+    tile->SetTile(landId, x, y, z);
+    return tile;
+}
+
+CWorldObject* StretchedLandTile(LandSpares& spares, int landId, int x, int y, int z, CornerHeights corners)
+{
+    if (spares.stretched.empty())
+        return AllocStretchedLandTile(landId, x, y, z, corners.z);
+    CStretchedLandTile* tile = spares.stretched.back();
+    spares.stretched.pop_back();
+    tile->SetTile(landId, x, y, z, corners.z);
+    return tile;
+}
+
+// Creates and places the land tile of cell (x, y), reading the map at (dataX, dataY).
+void CreateLandTile(CellReads& cells, LandSpares& spares, int x, int y, int dataX, int dataY, int landId)
+{
+    const CornerHeights corners = cells.Corners(dataX, dataY);
+    const int8_t(&z)[4] = corners.z;
+    const int texture = cells.TextureOf(landId);
     bool stretched = false;
     if (texture != 0) {
-        if (corners[0] != corners[1] || corners[0] != corners[2] || corners[0] != corners[3]) {
+        if (z[0] != z[1] || z[0] != z[2] || z[0] != z[3]) {
             stretched = true;
         } else {
             bool outside = false;
             for (int cy = dataY - 1; cy <= dataY + 2 && !outside && !stretched; ++cy) {
                 for (int cx = dataX - 1; cx <= dataX + 2; ++cx) {
-                    if (IsOutsideMap(cx, cy)) {
+                    if (cells.IsOutsideMap(cx, cy)) {
                         outside = true;
                         break;
                     }
                     if (!cells.BlockPresent(cx, cy))
                         continue;
-                    if (cells.Z(cx, cy) != corners[0]) {
+                    if (cells.Z(cx, cy) != z[0]) {
                         stretched = true;
                         break;
                     }
@@ -149,41 +199,83 @@ void CreateLandTile(CellReads& cells, int x, int y, int dataX, int dataY, int la
     }
     CWorldObject* tile;
     if (stretched)
-        tile = AllocStretchedLandTile(landId, x, y, (corners[0] + corners[1] + corners[2] + corners[3]) >> 2, corners);
+        tile = StretchedLandTile(spares, landId, x, y, (z[0] + z[1] + z[2] + z[3]) >> 2, corners);
     else
-        tile = AllocLandTile(landId, x, y, corners[0]);
+        tile = FlatLandTile(spares, landId, x, y, z[0]);
     if (tile)
         tile->PlaceInGrid();
 }
 
-void CreateLandTileWrapped(CellReads& cells, int x, int y)
+void CreateLandTileWrapped(CellReads& cells, LandSpares& spares, int x, int y)
 {
-    const MapDimensions& dims = GetMapDimensions();
+    const MapDimensions& dims = cells.Dims();
     const int dataX = Wrap(x, dims.wrapWidth);
     const int dataY = Wrap(y, dims.wrapHeight);
-    const int landId = IsOutsideMap(dataX, dataY) ? kNoLandTile : GetLandTileId(dataX, dataY);
-    CreateLandTile(cells, x, y, dataX, dataY, landId);
+    const int landId = cells.IsOutsideMap(dataX, dataY) ? kNoLandTile : cells.LandTileId(dataX, dataY);
+    CreateLandTile(cells, spares, x, y, dataX, dataY, landId);
 }
 
-void CreateLandTileBeyondWrap(CellReads& cells, int x, int y)
+void CreateLandTileBeyondWrap(CellReads& cells, LandSpares& spares, int x, int y)
 {
-    const MapDimensions& dims = GetMapDimensions();
+    const MapDimensions& dims = cells.Dims();
     int landId;
     if (x < dims.wrapWidth || x >= dims.width || y < 0 || y >= dims.wrapHeight)
         landId = kBeyondWrapLandTile;
-    else if (IsOutsideMap(x, y))
+    else if (cells.IsOutsideMap(x, y))
         landId = kNoLandTile;
     else
-        landId = GetLandTileId(x, y);
-    CreateLandTile(cells, x, y, x, y, landId);
+        landId = cells.LandTileId(x, y);
+    CreateLandTile(cells, spares, x, y, x, y, landId);
 }
 
-bool HasLandAt(int x, int y)
+[[gnu::always_inline]] inline bool HasLandAt(int x, int y)
 {
     for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(x, y)]; e; e = e->m_next)
         if (e->IsLand() && e->m_x == x && e->m_y == y)
             return true;
     return false;
+}
+
+// Gives every cell within the view radius of (cx, cy) its land tile, from the spares first, and
+// destroys the spares left. Out of line, so that the builds that trace coverage can leave the view's
+// land out by name (fuzz/coverage_ignorelist.txt): no input makes it.
+[[gnu::noinline]] void BuildViewLand(int cx, int cy, LandSpares& spares)
+{
+    const MapDimensions& dims = GetMapDimensions();
+    CellReads cells;
+    const auto ensureLand = [&](int x, int y) {
+        if (HasLandAt(x, y))
+            return;
+        if (cx < dims.wrapWidth)
+            CreateLandTileWrapped(cells, spares, x, y);
+        else
+            CreateLandTileBeyondWrap(cells, spares, x, y);
+    };
+    // The cells of the last rebuild's square still hold their land while none of it has left the
+    // grid: only the cells of the view outside it are looked at (after a step, one row and column).
+    WorldDrawGrid::LandSquare& kept = GetWorldDrawGrid().wholeLand;
+    const int left = cx - kViewLandRadius;
+    const int right = cx + kViewLandRadius;
+    for (int y = cy - kViewLandRadius; y <= cy + kViewLandRadius; ++y) {
+        const int keptLeft = std::max(left, kept.x - kept.radius);
+        const int keptRight = std::min(right, kept.x + kept.radius);
+        if (!kept.whole || std::abs(y - kept.y) > kept.radius || keptLeft > keptRight) {
+            for (int x = left; x <= right; ++x)
+                ensureLand(x, y);
+            continue;
+        }
+        for (int x = left; x < keptLeft; ++x)
+            ensureLand(x, y);
+        for (int x = keptRight + 1; x <= right; ++x)
+            ensureLand(x, y);
+    }
+    kept = { true, cx, cy, kViewLandRadius };
+    for (CLandTile* tile : spares.flat)
+        tile->Destroy();
+    for (CStretchedLandTile* tile : spares.stretched)
+        tile->Destroy();
+    spares.flat.clear();
+    spares.stretched.clear();
 }
 
 bool IsPlayerInWorld()
@@ -256,39 +348,14 @@ void MoveViewCenter(int dx, int dy, int z)
 
 void RebuildView()
 {
-    ScrollDrawGrid();
+    // The land the scroll takes out of the grid (all of it after a jump) is filed again in the cells
+    // the view gains. Only its storage outlives the call: it is emptied before the end.
+    static LandSpares spares;
+    ScrollDrawGrid(&spares);
     LoadStaticsWindow();
-    const MapDimensions& dims = GetMapDimensions();
     const int cx = g_view.centerX;
     const int cy = g_view.centerY;
-    CellReads cells;
-    const auto ensureLand = [&](int x, int y) {
-        if (HasLandAt(x, y))
-            return;
-        if (cx < dims.wrapWidth)
-            CreateLandTileWrapped(cells, x, y);
-        else
-            CreateLandTileBeyondWrap(cells, x, y);
-    };
-    // The cells of the last rebuild's square still hold their land while none of it has left the
-    // grid: only the cells of the view outside it are looked at (after a step, one row and column).
-    WorldDrawGrid::LandSquare& kept = GetWorldDrawGrid().wholeLand;
-    const int left = cx - kViewLandRadius;
-    const int right = cx + kViewLandRadius;
-    for (int y = cy - kViewLandRadius; y <= cy + kViewLandRadius; ++y) {
-        const int keptLeft = std::max(left, kept.x - kept.radius);
-        const int keptRight = std::min(right, kept.x + kept.radius);
-        if (!kept.whole || std::abs(y - kept.y) > kept.radius || keptLeft > keptRight) {
-            for (int x = left; x <= right; ++x)
-                ensureLand(x, y);
-            continue;
-        }
-        for (int x = left; x < keptLeft; ++x)
-            ensureLand(x, y);
-        for (int x = keptRight + 1; x <= right; ++x)
-            ensureLand(x, y);
-    }
-    kept = { true, cx, cy, kViewLandRadius };
+    BuildViewLand(cx, cy, spares);
     RebuildRadarImage();
     int landZ = 0;
     for (CWorldObject* e = GetWorldDrawGrid().cells[DrawGridCellIndex(cx, cy)]; e; e = e->m_next) {
@@ -334,9 +401,15 @@ void LoadStaticsWindow()
     }
     const MapDimensions& dims = GetMapDimensions();
     const int blocksHigh = dims.blocksHigh > 0 ? dims.blocksHigh : 1;
-    for (int32_t& block : g_view.loadedBlocks)
+    bool anyLoaded = false;
+    for (int32_t& block : g_view.loadedBlocks) {
         if (block >= 0 && !inWindow(block / blocksHigh, block % blocksHigh))
             block = -1;
+        anyLoaded = anyLoaded || block >= 0;
+    }
+    // After a jump no block stays: each block of the window takes the next slot, as the search for
+    // a free one would give it, without the search.
+    int nextSlot = 0;
     const CDefTable* art = GetDefTableSet().Get(CDefTableSet::kArt);
     for (int by = by0; by < by0 + kStaticsWindowBlocks; ++by) {
         if (by < 0 || by >= dims.blocksHigh)
@@ -347,11 +420,17 @@ void LoadStaticsWindow()
             const int n = by + blocksHigh * bx;
             int32_t* freeSlot = nullptr;
             bool loaded = false;
-            for (int32_t& block : g_view.loadedBlocks) {
-                if (block == n)
-                    loaded = true;
-                else if (block < 0 && !freeSlot)
-                    freeSlot = &block;
+            if (!anyLoaded) {
+                freeSlot = &g_view.loadedBlocks[nextSlot++];
+            } else {
+                for (int32_t& block : g_view.loadedBlocks) {
+                    if (block == n) {
+                        loaded = true;
+                        break;
+                    }
+                    if (block < 0 && !freeSlot)
+                        freeSlot = &block;
+                }
             }
             if (loaded)
                 continue;
@@ -385,17 +464,11 @@ void LoadStaticsWindow()
 void ShiftWorldObjects(int dx, int dy)
 {
     RequestFullRedraw();
-    WorldDrawGrid& grid = GetWorldDrawGrid();
-    // Every land tile moves to another cell.
-    grid.wholeLand = {};
-    std::vector<CWorldObject*> filed;
-    for (CWorldObject* head : grid.cells)
-        for (CWorldObject* e = head; e; e = e->m_next)
-            filed.push_back(e);
+    // Every object moves, so all of them leave the grid at once and are filed again where they went.
+    const std::vector<CWorldObject*> filed = TakeAllFromGrid();
     for (CWorldObject* e : filed) {
         e->m_x = static_cast<int16_t>(e->m_x + dx);
         e->m_y = static_cast<int16_t>(e->m_y + dy);
-        UnlinkFromGrid(e);
     }
     for (CWorldObject* e : filed)
         e->PlaceInGrid();

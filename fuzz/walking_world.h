@@ -110,6 +110,10 @@ inline void DestroyLandBeyondStartIn(CWorldObject*& head)
 // between two looks at it).
 inline void DestroyLandBeyondStart()
 {
+    // The view just built has a land tile in each of its cells: when no others are alive, there is
+    // none beyond it (as after a jump back, whose new grid held no land).
+    if (LiveLandTiles() == kViewTiles)
+        return;
     WorldDrawGrid& grid = GetWorldDrawGrid();
     const StartView& start = Start();
     const int left = std::max(grid.anchorX, start.leftX - kViewLandRadius);

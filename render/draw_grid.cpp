@@ -7,6 +7,7 @@
 #include "data/map.h"
 #include "data/map_view.h"
 #include "render/dirty_rects.h"
+#include "render/land_tile.h"
 #include "render/lighting.h"
 #include "render/seated.h"
 #include "render/transparency_circle.h"
@@ -27,29 +28,37 @@ bool IsFlatObject(const CWorldObject* object)
     return item->IsMultiComponent() && item->GetTileHeight() <= 1;
 }
 
-void ClearObjectGridState(CWorldObject* object)
+// The small helpers of filing and unlinking are inlined into each caller, so that the land's own
+// paths (left out of the fuzz builds' coverage by name) make no traced call per tile.
+[[gnu::always_inline]] inline void ClearObjectGridState(CWorldObject* object)
 {
     object->m_placed = 0;
     object->m_next = nullptr;
     object->m_prev = nullptr;
 }
 
-void RecycleColumn(int column)
+void RecycleColumn(int column, LandSpares* spares)
 {
     for (int row = 0; row < kDrawGridSize; ++row)
-        ClearGridCell(column & 63, row);
+        ClearGridCell(column & 63, row, spares);
 }
 
-void RecycleRow(int row)
+void RecycleRow(int row, LandSpares* spares)
 {
     for (int column = 0; column < kDrawGridSize; ++column)
-        ClearGridCell(column, row & 63);
+        ClearGridCell(column, row & 63, spares);
 }
 } // namespace
 
 WorldDrawGrid& GetWorldDrawGrid() { return g_grid; }
 
-void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
+// The one writer of an object's filed cell.
+struct DrawGridLinks {
+    static void SetFiledCell(CWorldObject* object, int cell) { object->m_filedCell = cell; }
+};
+
+namespace {
+[[gnu::always_inline]] inline void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
 {
     CWorldObject*& head = g_grid.cells[cell];
     if (!after) {
@@ -65,28 +74,31 @@ void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell)
             after->m_next->m_prev = object;
         after->m_next = object;
     }
-    object->m_filedCell = cell;
+    DrawGridLinks::SetFiledCell(object, cell);
 }
 
-void NoteLandLeavingGrid(const CWorldObject* land)
+[[gnu::always_inline]] inline void LandLeavesGrid(const CWorldObject* land)
 {
     const WorldDrawGrid::LandSquare& square = g_grid.wholeLand;
     if (square.whole && std::abs(land->m_x - square.x) <= square.radius
         && std::abs(land->m_y - square.y) <= square.radius)
         g_grid.wholeLand.whole = false;
 }
+} // namespace
+
+void NoteLandLeavingGrid(const CWorldObject* land) { LandLeavesGrid(land); }
 
 void UnlinkFromGrid(CWorldObject* object)
 {
     // A land tile being destroyed has told the grid already: its land part is gone by the time the
     // base destructor unlinks it.
     if (object->IsLand())
-        NoteLandLeavingGrid(object);
+        LandLeavesGrid(object);
     if (object->m_prev) {
         object->m_prev->m_next = object->m_next;
-    } else if (object->m_filedCell >= 0 || object->m_placed) {
+    } else if (object->GetFiledCell() >= 0 || object->m_placed) {
         // It was a head: of its own cell normally, else of whichever cell points at it.
-        int cell = object->m_filedCell >= 0 ? object->m_filedCell : DrawGridCellIndex(object->m_x, object->m_y);
+        int cell = object->GetFiledCell() >= 0 ? object->GetFiledCell() : DrawGridCellIndex(object->m_x, object->m_y);
         if (g_grid.cells[cell] != object) {
             cell = -1;
             for (int i = 0; i < kDrawGridCells; ++i) {
@@ -102,14 +114,64 @@ void UnlinkFromGrid(CWorldObject* object)
     if (object->m_next)
         object->m_next->m_prev = object->m_prev;
     ClearObjectGridState(object);
-    object->m_filedCell = -1;
+    DrawGridLinks::SetFiledCell(object, -1);
+}
+
+std::vector<CWorldObject*> TakeAllFromGrid()
+{
+    std::vector<CWorldObject*> taken;
+    // One allocation for the grid's usual fill: the view's land and what stands on it.
+    taken.reserve(kDrawGridCells);
+    for (CWorldObject*& head : g_grid.cells) {
+        for (CWorldObject* e = head; e;) {
+            CWorldObject* next = e->m_next;
+            ClearObjectGridState(e);
+            DrawGridLinks::SetFiledCell(e, -1);
+            taken.push_back(e);
+            e = next;
+        }
+        head = nullptr;
+    }
+    // No land is left in the grid, whole or not.
+    g_grid.wholeLand = {};
+    return taken;
+}
+
+namespace {
+// Filing once the place is found: linked after `after` (at the head when null), marked placed, its
+// bounds updated and, when visible, invalidated.
+[[gnu::always_inline]] inline void LinkFiled(CWorldObject* object, CWorldObject* after, int cell)
+{
+    LinkIntoCell(object, after, cell);
+    object->m_placed = 1;
+    object->UpdateBounds();
+    // While the whole view waits to be redrawn (as after a jump, when every land tile is filed anew)
+    // no rectangle is listed, so none is worked out.
+    if (!InvalidationsIgnored() && !object->IsHidden())
+        InvalidateWorldObject(object);
+}
+} // namespace
+
+void FileLandInCell(CWorldObject* land, int cx, int cy)
+{
+    const int cell = DrawGridCellIndex(cx, cy);
+    CWorldObject* after = nullptr;
+    for (CWorldObject* e = g_grid.cells[cell]; e; e = e->m_next) {
+        if (e->m_sortKey > land->m_sortKey || (e->m_sortKey == land->m_sortKey && !e->IsLand()))
+            break;
+        after = e;
+    }
+    LinkFiled(land, after, cell);
 }
 
 void FileInCell(CWorldObject* object, int cx, int cy)
 {
-    const int cell = DrawGridCellIndex(cx, cy);
     const bool isProxy = object->IsDrawProxy();
-    const bool isLand = object->IsLand();
+    if (!isProxy && object->IsLand()) {
+        FileLandInCell(object, cx, cy);
+        return;
+    }
+    const int cell = DrawGridCellIndex(cx, cy);
     const bool flat = !isProxy && IsFlatObject(object);
     CWorldObject* after = nullptr;
     for (CWorldObject* e = g_grid.cells[cell]; e; e = e->m_next) {
@@ -123,19 +185,11 @@ void FileInCell(CWorldObject* object, int cx, int cy)
         }
         if (e->m_sortKey > object->m_sortKey)
             break;
-        if (e->m_sortKey == object->m_sortKey) {
-            if (isLand && !e->IsLand())
-                break;
-            if (flat)
-                continue;
-        }
+        if (e->m_sortKey == object->m_sortKey && flat)
+            continue;
         after = e;
     }
-    LinkIntoCell(object, after, cell);
-    object->m_placed = 1;
-    object->UpdateBounds();
-    if (!object->IsHidden())
-        InvalidateWorldObject(object);
+    LinkFiled(object, after, cell);
 }
 
 void FileInShiftedCell(CWorldObject* object, int cx, int cy, const int32_t* cellShift)
@@ -148,7 +202,7 @@ void FileInShiftedCell(CWorldObject* object, int cx, int cy, const int32_t* cell
     for (CWorldObject* e = g_grid.cells[cell]; e && e->m_sortKey <= object->m_sortKey; e = e->m_next)
         after = e;
     LinkIntoCell(object, after, cell);
-    if (!object->IsHidden())
+    if (!InvalidationsIgnored() && !object->IsHidden())
         InvalidateWorldObject(object);
 }
 
@@ -200,9 +254,33 @@ void ClearDrawGrid()
     g_grid.anchorLowY = 0;
 }
 
-void ClearGridCell(int column, int row)
+[[gnu::noinline]] void MoveLandToSpares(int cell, LandSpares& spares)
+{
+    // The cell is walked from its head, so a tile without a predecessor is the head.
+    for (CWorldObject* e = g_grid.cells[cell]; e;) {
+        CWorldObject* next = e->m_next;
+        if (e->IsLand()) {
+            LandLeavesGrid(e);
+            (e->m_prev ? e->m_prev->m_next : g_grid.cells[cell]) = next;
+            if (next)
+                next->m_prev = e->m_prev;
+            ClearObjectGridState(e);
+            DrawGridLinks::SetFiledCell(e, -1);
+            if (e->IsStretchedLand())
+                spares.stretched.push_back(static_cast<CStretchedLandTile*>(e));
+            else
+                spares.flat.push_back(static_cast<CLandTile*>(e));
+        }
+        e = next;
+    }
+}
+
+void ClearGridCell(int column, int row, LandSpares* spares)
 {
     const int cell = DrawGridCellIndex(column, row);
+    // The land goes to the spares first; the rest of the cell as without them.
+    if (spares)
+        MoveLandToSpares(cell, *spares);
     bool replacePlayer = false;
     CPlayerMobile* player = nullptr;
     // The next candidate is found from the head again after every destruction, since destroying
@@ -226,14 +304,22 @@ void ClearGridCell(int column, int row)
         player->PlaceInGrid();
 }
 
-void RebuildDrawGrid()
+void RebuildDrawGrid(LandSpares* spares)
 {
-    for (int row = 0; row < kDrawGridSize; ++row)
-        for (int column = 0; column < kDrawGridSize; ++column)
-            ClearGridCell(column, row);
+    // Most cells hold nothing: those outside the last view's square, after a jump. Of the view's
+    // cells most hold their land alone, and nothing is left to recycle once it has gone aside.
+    for (CWorldObject*& head : g_grid.cells) {
+        if (!head)
+            continue;
+        const int cell = static_cast<int>(&head - g_grid.cells);
+        if (spares)
+            MoveLandToSpares(cell, *spares);
+        if (head)
+            ClearGridCell(cell & 63, cell >> 6);
+    }
 }
 
-void ScrollDrawGrid()
+void ScrollDrawGrid(LandSpares* spares)
 {
     const MapViewState& view = GetMapViewState();
     const MapDimensions& dims = GetMapDimensions();
@@ -256,12 +342,12 @@ void ScrollDrawGrid()
             oldY += dims.wrapHeight;
     }
     if (std::abs(newX - oldX) >= 64 || std::abs(newY - oldY) >= 64) {
-        RebuildDrawGrid();
+        RebuildDrawGrid(spares);
     } else {
         for (int x = std::min(oldX, newX); x < std::max(oldX, newX); ++x)
-            RecycleColumn(x);
+            RecycleColumn(x, spares);
         for (int y = std::min(oldY, newY); y < std::max(oldY, newY); ++y)
-            RecycleRow(y);
+            RecycleRow(y, spares);
     }
     g_grid.anchorX = newX;
     g_grid.anchorY = newY;

@@ -140,7 +140,7 @@ void CLandTile::PlaceInGrid()
         RemoveFromGrid();
     m_sortKey = m_z - 1;
     ComputePlacementKeys();
-    FileInCell(this, m_x, m_y);
+    FileLandInCell(this, m_x, m_y);
 }
 
 void CStretchedLandTile::SetTile(int graphic, int x, int y, int z, const int8_t corners[4])
@@ -247,7 +247,7 @@ void CStretchedLandTile::PlaceInGrid()
         RemoveFromGrid();
     m_sortKey = GetSurfaceZ() - 1;
     ComputePlacementKeys();
-    FileInCell(this, m_x, m_y);
+    FileLandInCell(this, m_x, m_y);
 }
 
 int CStretchedLandTile::GetSurfaceZ() const { return GetLandCentreZ(m_corners); }

@@ -4,6 +4,7 @@
 
 #include "app/utilities.h"
 #include "data/map.h"
+#include "render/dirty_rects.h"
 #include "render/draw_grid.h"
 #include "world/world_objects.h"
 #include "world/world_store.h"
@@ -43,7 +44,7 @@ void CWorldObject::PlaceInGrid()
 
 void CWorldObject::RemoveFromGrid()
 {
-    if (m_placed && !IsHidden())
+    if (m_placed && !InvalidationsIgnored() && !IsHidden())
         InvalidateWorldObject(this);
     UnlinkFromGrid(this);
 }
@@ -70,12 +71,6 @@ bool CWorldObject::IsInUpdateRange() const
 int CWorldObject::GetScreenX() const { return (m_x - m_y + GetDrawFacetWidth()) * 22 - GetWorldDrawGrid().scrollX; }
 
 int CWorldObject::GetScreenY() const { return (m_x + m_y) * 22 - 4 * m_z - GetWorldDrawGrid().scrollY + 20; }
-
-void CWorldObject::ComputePlacementKeys()
-{
-    m_columnKey = m_x - m_y + GetDrawFacetWidth();
-    m_depthKey = m_x + m_y;
-}
 
 int GetDrawFacetWidth() { return GetMapDimensions().width; }
 

@@ -64,13 +64,20 @@ protected:
     void ComputePlacementKeys();
 
 private:
-    friend void LinkIntoCell(CWorldObject* object, CWorldObject* after, int cell);
-    friend void UnlinkFromGrid(CWorldObject* object);
+    // The draw grid's filing and unlinking keep the cell up to date.
+    friend struct DrawGridLinks;
     int m_filedCell = -1;
 };
 
 // The facet width W used by the column key.
 int GetDrawFacetWidth();
+
+// Inlined into every placement: a call cost more than its two sums, on every tile a view build files.
+[[gnu::always_inline]] inline void CWorldObject::ComputePlacementKeys()
+{
+    m_columnKey = m_x - m_y + GetDrawFacetWidth();
+    m_depthKey = m_x + m_y;
+}
 
 // Invalidates the object's rectangle (bounds minus scroll); nothing for null, the freed fill or an
 // object that is not placed.

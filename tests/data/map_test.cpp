@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,45 @@ TEST_F(MapTest, BlockCheckReportsEachDifferingBlockOncePerRun)
     // Blocks beyond the table are never read from it.
     GetMapCellZ(7000, 4000);
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// A reader keeps each block it looked up for the next cells of that block: cells of two blocks that
+// share its slot (eight block columns apart) read as the map has them, wherever the wrap takes a
+// read, and only a height read puts a block through the check, once.
+TEST_F(MapTest, ACellReaderAnswersAsTheSingleReadsDo)
+{
+    PatchFacet0Cell(3, 100, 600, 12);
+    PatchFacet0Cell(67, 100, 601, -5); // eight block columns east: the same slot
+    PatchFacet0Cell(7167, 100, 602, 30); // the last column, read past the east edge as x -1
+    PatchFacet0Cell(0, 56, 300, 1); // block 7
+    Mount();
+    MapCellReader reader;
+    const int cells[][2] = { { 3, 100 }, { 67, 100 }, { 3, 100 }, { 4, 101 }, { 67, 100 }, { -1, 100 }, { 7167, 100 },
+        { 7168, 100 }, { 0, 100 }, { 3, 4196 }, { 8000, 100 } };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(testing::Message() << c[0] << ", " << c[1]);
+        EXPECT_EQ(reader.CellZ(c[0], c[1]), GetMapCellZ(c[0], c[1]));
+        EXPECT_EQ(reader.LandTileId(c[0], c[1]), GetLandTileId(c[0], c[1]));
+        const bool inside = c[0] >= 0 && c[1] >= 0 && c[0] < 7168 && c[1] < 4096;
+        if (inside) {
+            EXPECT_EQ(reader.BlockPresent(c[0], c[1]), GetMapBlock(GetMapBlockNumber(c[0], c[1])) != nullptr);
+        }
+    }
+    EXPECT_EQ(reader.CellZ(67, 100), -5);
+    EXPECT_EQ(reader.LandTileId(3, 100), 600);
+
+    std::vector<uint32_t> sent;
+    SetMapBlockMismatchSender([&](uint32_t block, std::span<const uint8_t>) { sent.push_back(block); });
+    EnableMapBlockCheck();
+    std::vector<uint8_t> table(8, 0);
+    table[3] = static_cast<uint8_t>((MapBlockDigestNibble(7, { GetMapBlock(7), 196 }) + 1) & 0x0F);
+    SetMapBlockCheckTable(table);
+    MapCellReader checking;
+    checking.LandTileId(0, 56);
+    EXPECT_TRUE(sent.empty());
+    checking.CellZ(0, 56);
+    checking.CellZ(1, 57);
+    EXPECT_EQ(sent, std::vector<uint32_t> { 7 });
 }
 
 } // namespace
