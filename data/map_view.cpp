@@ -153,6 +153,9 @@ int Wrap(int value, int size)
         return AllocLandTile(landId, x, y, z);
     CLandTile* tile = spares.flat.back();
     spares.flat.pop_back();
+    // The spares lie scattered over the tile pool: the next one is fetched while this one is set up.
+    if (!spares.flat.empty())
+        __builtin_prefetch(spares.flat.back(), 1);
     tile->SetTile(landId, x, y, z);
     return tile;
 }

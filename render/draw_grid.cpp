@@ -312,6 +312,9 @@ void RebuildDrawGrid(LandSpares* spares)
         if (!head)
             continue;
         const int cell = static_cast<int>(&head - g_grid.cells);
+        // The next cell's first object is fetched while this cell is emptied.
+        if (cell + 1 < kDrawGridCells && g_grid.cells[cell + 1])
+            __builtin_prefetch(g_grid.cells[cell + 1], 1);
         if (spares)
             MoveLandToSpares(cell, *spares);
         if (head)

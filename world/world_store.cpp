@@ -777,6 +777,9 @@ bool CheckWorldInvariants(const char** problem)
     size_t filed = 0;
     const WorldDrawGrid& grid = GetWorldDrawGrid();
     for (int cell = 0; cell < kDrawGridCells; ++cell) {
+        // The next cell's first object (most often its land tile) is fetched while this cell is walked.
+        if (cell + 1 < kDrawGridCells && grid.cells[cell + 1])
+            __builtin_prefetch(grid.cells[cell + 1]);
         const CWorldObject* previous = nullptr;
         for (const CWorldObject* e = grid.cells[cell]; e; e = e->m_next) {
             if (e->m_prev != previous || !e->m_placed || e->GetFiledCell() != cell)
