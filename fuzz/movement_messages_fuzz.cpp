@@ -37,20 +37,11 @@ void LiftFromBag()
         PickUpWorldItem(bag->m_contents, 0);
 }
 
-// A walk reject's position (big-endian x and y after the sequence byte) made the view's centre, where
-// the client has the player: the view is not moved (a move rebuilds the view, and putting it back
-// cost a fifth of each run). The height is the message's own. A reject cut short is made whole
-// first: its missing position would read as 0, 0.
-void KeepRejectInPlace(std::vector<uint8_t>& message)
-{
-    if (message.size() < 8)
-        message.resize(8);
-    const MapViewState& view = GetMapViewState();
-    message[2] = static_cast<uint8_t>(view.centerX >> 8);
-    message[3] = static_cast<uint8_t>(view.centerX);
-    message[4] = static_cast<uint8_t>(view.centerY >> 8);
-    message[5] = static_cast<uint8_t>(view.centerY);
-}
+// A walk reject (its position after the sequence byte) is kept where the client has the player:
+// the view is not moved (a move rebuilds the view, and putting it back cost a fifth of each run).
+// The height is the message's own.
+constexpr size_t kRejectPosition = 2;
+constexpr size_t kRejectSize = 8;
 
 } // namespace
 
@@ -64,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (MessageHandler handler = GetMessageHandler(message[0])) {
             if (message[0] == 0x21) {
                 std::vector<uint8_t> near(message.begin(), message.end());
-                KeepRejectInPlace(near);
+                KeepPositionInPlace(near, kRejectPosition, kRejectSize);
                 handler(near);
             } else {
                 handler(message);

@@ -11,6 +11,11 @@
 // What does not depend on the input is made once per process: the in-memory file the bytes are
 // written into (only its contents change), the screen and the sound buffer (what an input drew in
 // them is never read back, so nothing is cleared), and the decoder's libraries, which stay loaded.
+//
+// A small file for which the library's AVI reader builds a very large index opens in some 40 ms in the
+// client's own build, but in seconds here (every growth of that index is a fresh mapping under
+// AddressSanitizer): the fuzzer weighs inputs by their run time, or a campaign that
+// finds such a file early spends it on little else.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +24,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "fuzz/weigh_by_run_time.h"
 #include "platform/movie_decoder.h"
 #include "platform/movie_sound.h"
 
@@ -69,6 +75,8 @@ Shared& Once()
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return WeighInputsByRunTime(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

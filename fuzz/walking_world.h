@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/client_wiring.h"
 #include "app/report.h"
@@ -200,6 +201,20 @@ inline void PlaceInputWorld()
     CreateServerObject(0x40000030, 1001, 0)->PlaceAt(kStartX - 1, kStartY, 0);
     auto* other = new CMobile(0x23, 400, 0);
     other->PlaceAt(kStartX + 2, kStartY + 1, 0);
+}
+
+// Puts the view's centre, where the client has the player, into a message's position (big-endian
+// x at `at`, y after it), so that handling it does not move the view. A message cut short is made
+// whole first (`size` bytes with its id): its missing position would read as 0, 0.
+inline void KeepPositionInPlace(std::vector<uint8_t>& message, size_t at, size_t size)
+{
+    if (message.size() < size)
+        message.resize(size);
+    const MapViewState& view = GetMapViewState();
+    message[at] = static_cast<uint8_t>(view.centerX >> 8);
+    message[at + 1] = static_cast<uint8_t>(view.centerX);
+    message[at + 2] = static_cast<uint8_t>(view.centerY >> 8);
+    message[at + 3] = static_cast<uint8_t>(view.centerY);
 }
 
 // After a message: the world ticks once and the player asks for a step in the direction the
