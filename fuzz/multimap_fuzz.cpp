@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const auto word = [bytes](size_t at) { return int(bytes[at] | bytes[at + 1] << 8); };
     // The picture as the window cuts it (at most 1024 a side).
     const int width = word(8) % 1025, height = word(10) % 1025;
-    std::vector<uint8_t> counts;
+    // One picture for the process: the reader fills it anew for each input, and a fresh megabyte an
+    // input (mapped and faulted in under AddressSanitizer) took most of each run.
+    static std::vector<uint8_t> counts;
     CountMultiMapLand(std::span(bytes + 12, size - 12), word(0), word(2), word(4), word(6), width, height, counts);
     if (counts.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         __builtin_trap();
