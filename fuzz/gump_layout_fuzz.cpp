@@ -81,28 +81,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // over the list. Each of those looks at every item and may draw the page, so a layout that is
     // much work gets fewer of them (at most 64, at least 1) and stays quick: each item counts one,
     // and more for the characters its drawing reads and the pixels it covers. A page is drawn when it
-    // is shown, and the last once more at the end with what the presses and keys changed: drawing it
-    // again for every item took all of a large layout's time.
-    auto render = [&] {
-        gump->Render();
+    // is shown (the gump drew its first page when it was made), and the last once more at the end
+    // with what the presses and keys changed: drawing it again for every item took all of a large
+    // layout's time.
+    auto checkBitmap = [&] {
         if (gump->width > CGenericGump::kMaxExtent || gump->height > CGenericGump::kMaxExtent)
             std::abort();
     };
+    auto render = [&] {
+        gump->Render();
+        checkBitmap();
+    };
+    checkBitmap();
     size_t work = 0;
     for (const CGenericGumpItem* item : items)
         work += 1 + std::min(item->text.size(), CGenericGumpItem::kMaxDrawnText) / 32
             + static_cast<size_t>(std::max(item->width, 0)) * static_cast<size_t>(std::max(item->height, 0)) / 4096;
     const size_t visits = std::clamp<size_t>(4096 / (work + 1), 1, 64);
     const size_t step = items.size() / visits + 1;
-    bool drawn = false;
     for (size_t i = 0; i < items.size(); i += step) {
         CGenericGumpItem* item = items[i];
         if (!IsValidGump(gump))
             break;
-        if (!drawn || gump->currentPage != item->page) {
+        if (gump->currentPage != item->page) {
             gump->currentPage = item->page;
             render();
-            drawn = true;
         }
         const int px = item->x + item->width / 2, py = item->y + item->height / 2;
         gump->OnMouseMove(px, py);

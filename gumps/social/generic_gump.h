@@ -319,6 +319,12 @@ private:
 
     int32_t parsePage_ = 0;
     int32_t parseGroup_ = 0;
+    // The first group (in the items' order) of the number last looked up, or null when there is
+    // none; 0 when none was looked up since a group of that number was filed. Items are never
+    // taken out, so it holds until then: a search of every item for each item filed in a group made
+    // a long group's layout quadratic.
+    int32_t foundGroupNumber_ = 0;
+    CGenericGumpItem* foundGroup_ = nullptr;
     CGenericGumpItem* lastItem_ = nullptr;
     size_t itemCount_ = 0;
     int64_t itemArea_ = 0;

@@ -172,15 +172,20 @@ bool CGenericGump::Admit(Target& target, int32_t kind, int64_t px, int64_t py, i
     }
     target = Target { &items, nullptr };
     if (parseGroup_ != 0) {
-        CGenericGumpItem* group = nullptr;
-        for (const auto& item : items) {
-            if (item->kind == kGenericGroup && item->groupNumber == parseGroup_)
-                group = item.get();
-            else
-                group = item->FindGroupItem(parseGroup_);
-            if (group)
-                break;
+        if (foundGroupNumber_ != parseGroup_) {
+            CGenericGumpItem* group = nullptr;
+            for (const auto& item : items) {
+                if (item->kind == kGenericGroup && item->groupNumber == parseGroup_)
+                    group = item.get();
+                else
+                    group = item->FindGroupItem(parseGroup_);
+                if (group)
+                    break;
+            }
+            foundGroupNumber_ = parseGroup_;
+            foundGroup_ = group;
         }
+        CGenericGumpItem* group = foundGroup_;
         if (!group) {
             Refuse("no group of that number is open");
             return false;
@@ -212,6 +217,9 @@ bool CGenericGump::Admit(Target& target, int32_t kind, int64_t px, int64_t py, i
 CGenericGumpItem* CGenericGump::File(const Target& target, std::unique_ptr<CGenericGumpItem> item)
 {
     item->parent = target.parent;
+    // A new group of the number last looked up may come before the one found.
+    if (item->kind == kGenericGroup && item->groupNumber == foundGroupNumber_)
+        foundGroupNumber_ = 0;
     CGenericGumpItem* filed = item.get();
     target.list->push_back(std::move(item));
     lastItem_ = filed;
