@@ -1,6 +1,7 @@
 // A server-described gump's costs that grow with what the server sends: opening and drawing one whose
 // text items all name one long line (a cropped text's cut, a text's measure, the lines kept once), and
-// a press that lands on many items at one place (each item's press would otherwise draw the gump).
+// a press that lands on many items at one place (each item's press would otherwise draw the gump), and
+// a long group's layout.
 #include <string>
 #include <vector>
 
@@ -96,5 +97,26 @@ void BM_GenericGumpPressOnStackedEntries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 BENCHMARK(BM_GenericGumpPressOnStackedEntries)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// Opening a gump of `count` texts, then a group holding `count` more: each item filed in the group
+// had searched every item before it for the open group.
+void BM_GenericGumpLongGroup(benchmark::State& state)
+{
+    GumpWorld world;
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::string layout;
+    for (size_t i = 0; i < count; ++i)
+        layout += "{ text 0 0 0 0 }";
+    layout += "{ group 1 }";
+    for (size_t i = 0; i < count; ++i)
+        layout += "{ text 0 0 0 0 }";
+    const std::vector<std::u16string> lines = { u"x" };
+    for (auto _ : state) {
+        auto* gump = new CGenericGump(0, 0, layout, lines, 1, 2);
+        delete gump;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(2 * count));
+}
+BENCHMARK(BM_GenericGumpLongGroup)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
