@@ -1,12 +1,21 @@
 // Arbitrary property lists (0xD6), revision notices (0xDC, 0xBF 0x10) and context menus (0xBF 0x14)
 // through their handlers with the demo fonts and texts: every field is read inside its message, the
 // cache stays bounded, the markup built from the lists and the menus built from the entries stay on
-// the screen, and every gump made is gone at the end.
+// the screen, and every gump an input made is gone at the end (the kept window below aside).
 //
 // Input: a stream of records {selector, length (u16 little-endian), length bytes}. The selector picks
 // the message: 0 a property list, 1 a revision notice, 2 the extended revision notice, 3 a menu. With
 // bit 7 set the message's serial is made one of the two objects the client knows (the wanderer or
 // the ingots), and a menu is asked for first, so lists and menus reach the windows.
+//
+// The item-properties window is made once per process and taken through one record's steps, so it
+// stands as every record leaves it (collapsed, Follow Mouse, its pictures at their sizes). After each
+// input the other gumps go and the window is kept when it is still in that state; otherwise it is
+// made afresh. An input that holds no record makes it afresh too: so the window's making and going
+// stay among the paths the fuzzer sees (what runs before the first input is not traced).
+//
+// An input costs about one window update per record, and inputs hold from one record to dozens, so
+// the fuzzer weighs each by its run time.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -17,6 +26,7 @@
 #include "app/report.h"
 #include "app/utilities.h"
 #include "data/cliloc.h"
+#include "fuzz/weigh_by_run_time.h"
 #include "gump/gump.h"
 #include "gump/mouse_input.h"
 #include "gump/property_cache.h"
@@ -44,7 +54,57 @@ void PutSerial(std::vector<uint8_t>& message, size_t at, uint32_t serial)
         message[at + static_cast<size_t>(i)] = static_cast<uint8_t>(serial >> (24 - 8 * i));
 }
 
+// The window's steps after every record: shown for the record's object, then Always Up, then
+// Follow Mouse (which collapses it).
+void StepWindow(uint32_t serial)
+{
+    ShowItemProperties(serial, 0, 1);
+    SetItemPropsMode(1, 0);
+    SetItemPropsMode(2, 0);
+}
+
+// What the kept window must look like after an input; anything else has it made again.
+struct WindowStart {
+    CNewItemPropGump* popup = nullptr;
+    int x = 0, y = 0, homeX = 0, homeY = 0;
+};
+
+WindowStart& Start()
+{
+    static WindowStart start;
+    return start;
+}
+
+void MakeWindowAfresh()
+{
+    while (CGump* g = TopLevelGumpList())
+        delete g;
+    ResetItemPropsForTest();
+    EnsureItemPropertiesGump();
+    StepWindow(0);
+    WindowStart& start = Start();
+    start.popup = FindItemPropsGump();
+    if (!start.popup)
+        std::abort();
+    start.x = start.popup->x;
+    start.y = start.popup->y;
+    GetItemPropsHome(start.homeX, start.homeY);
+}
+
+bool WindowAsStarted()
+{
+    const WindowStart& start = Start();
+    CNewItemPropGump* popup = FindItemPropsGump();
+    int homeX = 0, homeY = 0;
+    GetItemPropsHome(homeX, homeY);
+    return popup == start.popup && popup->minimised && !popup->icon && popup->x == start.x && popup->y == start.y
+        && homeX == start.homeX && homeY == start.homeY && GetItemPropsMode() == 2 && ItemPropsShownSerial() == 0
+        && ItemPropsHoveredSerial() == 0;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return WeighInputsByRunTime(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -69,10 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             all.push_back(datakit::DemoUnicodeFontFile(slot));
         for (int slot = 0; slot < kUnicodeFontCount; ++slot)
             UseUnicodeFontBytes(slot, all[static_cast<size_t>(slot)]);
+        MakeWindowAfresh();
         return all;
     }();
     (void)fonts;
-    EnsureItemPropertiesGump();
+    static std::vector<uint8_t> message;
+    if (size < 3)
+        MakeWindowAfresh();
 
     size_t at = 0;
     while (at + 3 <= size) {
@@ -83,23 +146,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int kind = (selector & 0x7F) % 4;
         const bool known = (selector & 0x80) != 0;
         const uint32_t knownSerial = kKnown[selector & 1];
-        std::vector<uint8_t> message;
         switch (kind) {
         case 0:
-            message = { 0xD6, 0, 0 };
+            message.assign({ 0xD6, 0, 0 });
             message.insert(message.end(), body, body + length);
             if (known)
                 PutSerial(message, 5, knownSerial);
             break;
         case 1:
-            message = { 0xDC };
+            message.assign({ 0xDC });
             message.insert(message.end(), body, body + std::min<size_t>(length, 8));
             message.resize(9);
             if (known)
                 PutSerial(message, 1, knownSerial);
             break;
         default:
-            message = { 0xBF, 0, 0, 0, static_cast<uint8_t>(kind == 2 ? 0x10 : 0x14) };
+            message.assign({ 0xBF, 0, 0, 0, static_cast<uint8_t>(kind == 2 ? 0x10 : 0x14) });
             message.insert(message.end(), body, body + length);
             if (known) {
                 PutSerial(message, kind == 2 ? 5 : 7, knownSerial);
@@ -124,16 +186,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (HasPropertyList(serial) > kMaxPropertyLines)
                 std::abort();
         }
-        ShowItemProperties(kKnown[selector & 1], 0, 1);
-        SetItemPropsMode(1, 0);
-        SetItemPropsMode(2, 0);
+        StepWindow(kKnown[selector & 1]);
         if (CPopupMenuGump* menu = GetOpenPopupMenu(); menu && (menu->width > 640 || menu->height > 480))
             std::abort();
     }
     ClosePopupMenu();
-    while (CGump* g = TopLevelGumpList())
+    // Every gump the input made goes; the window is kept only as it started.
+    const CGump* popup = Start().popup;
+    for (CGump* g = TopLevelGumpList(); g;) {
+        if (g == popup) {
+            g = g->next;
+            continue;
+        }
         delete g;
+        g = TopLevelGumpList();
+    }
     ResetPropertyCacheForTest();
-    ResetItemPropsForTest();
+    if (!WindowAsStarted())
+        MakeWindowAfresh();
     return 0;
 }

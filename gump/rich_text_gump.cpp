@@ -105,7 +105,7 @@ std::u16string CRichTextGump::Text() const
 
 bool CRichTextGump::ContainsPoint(int px, int py) { return !noHit && px >= 0 && py >= 0 && px < width && py < height; }
 
-void CRichTextGump::SetRect(int px, int py, int w, int h)
+void CRichTextGump::SetRect(int px, int py, int w, int h, bool render)
 {
     MoveAndSizeWithFrame(*this, px, py, w, h);
     const int leftWidth = ArtWidth(frameArts[3]);
@@ -120,7 +120,8 @@ void CRichTextGump::SetRect(int px, int py, int w, int h)
             scrollBar->SetRect(inner.right + ((flags & kNoFrame) ? 0 : leftWidth),
                 inner.top - ((flags & kNoFrame) ? 0 : topHeight), height);
     }
-    Render();
+    if (render)
+        Render();
 }
 
 void CRichTextGump::SetText(std::u16string_view text, int32_t colour)

@@ -41,8 +41,9 @@ public:
     ~CRichTextGump() override;
 
     // Places and sizes the view; the document's rectangle is inset by the frame (not with 0x80) and
-    // leaves room for the scroll bar on the right. Renders.
-    void SetRect(int x, int y, int width, int height);
+    // leaves room for the scroll bar on the right. Renders unless `render` is false (a caller that
+    // sets a new text next, which renders it again).
+    void SetRect(int x, int y, int width, int height, bool render = true);
     // A new document of the text (a copy) with the view's flags and the colour; scrolled to the top.
     void SetText(std::u16string_view text, int32_t colour);
     // Draws the frame and the document into the view's bitmap and places the thumb.

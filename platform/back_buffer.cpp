@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace platform {
 
@@ -75,8 +76,19 @@ void SurfaceView::SetPixel(int x, int y, uint16_t colour) const
 void SurfaceView::FillRect(const SurfaceRect& rect, uint16_t colour) const
 {
     SurfaceRect r = rect.Offset(originX_, originY_).Intersect(clip_);
-    for (int y = r.top; y < r.bottom; ++y)
-        std::fill_n(At(r.left, y), r.Width(), colour);
+    // A colour of two equal bytes (black above all) is set as bytes, a row (or rows that lie end to
+    // end) in one call: the checked builds check each call once rather than pixel by pixel.
+    const bool bytes = (colour >> 8) == (colour & 0xFF);
+    if (bytes && r.left == 0 && r.Width() * 2 == pitchBytes_ && r.bottom > r.top) {
+        std::memset(At(0, r.top), colour & 0xFF, static_cast<size_t>(pitchBytes_) * static_cast<size_t>(r.Height()));
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (bytes)
+            std::memset(At(r.left, y), colour & 0xFF, static_cast<size_t>(r.Width()) * sizeof(uint16_t));
+        else
+            std::fill_n(At(r.left, y), r.Width(), colour);
+    }
 }
 
 bool BackBuffer::Create(int width, int height, PixelFormat16 format)

@@ -582,14 +582,16 @@ void UpdateItemPropsGump(uint8_t onlyWhenOpen)
         }
     }
 
+    // The views are sized without drawing: the pop-up's Render below gives both their texts, which
+    // draws them.
     if (CRichTextGump* view = LiveView(g_props.titleView)) {
-        view->SetRect(4, 4, newWidth - 8, 24);
+        view->SetRect(4, 4, newWidth - 8, 24, false);
         view->visible = true;
     }
     if (CRichTextGump* view = LiveView(g_props.bodyView)) {
         const bool shown = (popup->hasBody || mode == kAtIcon || mode == kAlwaysUp) && newHeight - 24 > 0;
         if (newHeight - 24 > 0)
-            view->SetRect(4, 20, newWidth - 8, newHeight - 24);
+            view->SetRect(4, 20, newWidth - 8, newHeight - 24, false);
         view->visible = shown;
     }
     popup->visible = true;

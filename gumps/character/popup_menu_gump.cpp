@@ -171,8 +171,9 @@ CPopupMenuGump::CPopupMenuGump(int menuForm, const PopupMenuRecord& record)
         DrawUnicodeText(highlightImage.View(), texts[i], kMargin, ty,
             dimmed ? MenuColour(kDimmedColour) : MenuColour(kNormalColour), textClip);
     }
-    GumpImage* frame = AllocateFrame(0, width, height);
-    frame->pixels = normalImage.pixels;
+    // The shown picture starts as a copy of the normal one (made as the copy, not cleared first).
+    frames.clear();
+    frames.push_back(std::make_unique<GumpImage>(normalImage));
 
     // At the click, moved in from the right and bottom edges, never above or left of the corner.
     x = record.x + width >= screenW ? screenW - width - 10 : record.x;

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/back_buffer.h"
@@ -93,6 +95,41 @@ TEST_F(SurfaceViewTest, RegionWhollyOutsideIsEmpty)
     far.FillRect({ -200, -200, 400, 400 }, 6);
     EXPECT_EQ(far.PixelPtr(-100, -100), nullptr);
     EXPECT_EQ(Count(6), 0);
+}
+
+// Colours of two equal bytes are set as bytes: whole rows that lie end to end at once, else row by
+// row; either way only the clipped rectangle changes, never a row's pad or a pixel beside it.
+TEST(SurfaceViewFillTest, ColoursOfEqualBytesFillOnlyTheRectangle)
+{
+    struct Case {
+        int pitchPixels;
+        SurfaceRect region; // x, y, w, h of the subregion filled whole
+        int filled;
+    };
+    const Case cases[] = {
+        { 8, { 0, 0, 8, 6 }, 48 }, // every row, end to end
+        { 8, { 0, 2, 8, 3 }, 24 }, // whole rows in the middle
+        { 8, { 1, 1, 6, 4 }, 24 }, // part of each row
+        { 11, { 0, 0, 8, 6 }, 48 }, // whole rows with pads between them
+    };
+    for (const uint16_t colour : { uint16_t { 0x0000 }, uint16_t { 0x0101 }, uint16_t { 0xFFFF } }) {
+        for (const Case& c : cases) {
+            std::vector<uint16_t> memory(static_cast<size_t>(c.pitchPixels) * 6, 0x1234);
+            const SurfaceView view(memory.data(), 8, 6, c.pitchPixels * 2);
+            view.Subregion(c.region.left, c.region.top, c.region.right, c.region.bottom)
+                .FillRect({ -5, -5, 50, 50 }, colour);
+            int filled = 0;
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < c.pitchPixels; ++x) {
+                    const bool inside = x >= c.region.left && x < c.region.left + c.region.right && y >= c.region.top
+                        && y < c.region.top + c.region.bottom;
+                    const uint16_t p = memory[static_cast<size_t>(y * c.pitchPixels + x)];
+                    EXPECT_EQ(p, inside ? colour : 0x1234) << "colour " << colour << " at " << x << "," << y;
+                    filled += inside;
+                }
+            EXPECT_EQ(filled, c.filled);
+        }
+    }
 }
 
 } // namespace
