@@ -6,7 +6,9 @@
 // Input: a stream of records {selector, length (u16 little-endian), length bytes}. The selector picks
 // the message: 0 a property list, 1 a revision notice, 2 the extended revision notice, 3 a menu. With
 // bit 7 set the message's serial is made one of the two objects the client knows (the wanderer or
-// the ingots), and a menu is asked for first, so lists and menus reach the windows.
+// the ingots), and a menu is asked for first, so menus reach their window and lists the markup built
+// from them. (The item-properties window is only stepped through its modes: its hover delay never
+// passes within a record, so it shows no object's list.)
 //
 // The item-properties window is made once per process and taken through one record's steps, so it
 // stands as every record leaves it (collapsed, Follow Mouse, its pictures at their sizes). After each
